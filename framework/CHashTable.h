@@ -1,0 +1,212 @@
+#pragma once
+// Name -> value table shared by the framework and the program: the document's object table
+// (HOSTINFO*, 16 bits) and the calculator's variables (double*, 13 bits). Layout and hash are
+// part of the contract, so both sides must agree on them.
+
+#include "basalt_export.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+// SuperFastHash-style string hash masked to the low `bits` bits; empty or null key hashes to 0.
+BASALT_EXPORT uint32_t HashString(const char* key, int bits);
+
+template <class T>
+struct CHashEntry {
+    char* key = nullptr;
+    T value{};
+    CHashEntry* previous = nullptr;
+    CHashEntry* next = nullptr;
+};
+
+template <class T>
+class CHashTable {
+public:
+    using Entry = CHashEntry<T>;
+    using Bucket = std::vector<Entry*>;
+    using HashFunction = uint32_t (*)(const char*, int);
+
+    CHashTable() : CHashTable(13, false) {}
+    CHashTable(int hashBits, bool sorted)
+        : m_bucketCount(1 << hashBits), m_hashBits(hashBits), m_hash(&HashString),
+          m_buckets(new Bucket*[size_t(1) << hashBits]()), m_sorted(sorted) {}
+    ~CHashTable()
+    {
+        RemoveAll(false);
+        delete[] m_buckets;
+    }
+    CHashTable(const CHashTable&) = delete;
+    CHashTable& operator=(const CHashTable&) = delete;
+
+    bool Insert(const char* key, T value)
+    {
+        if (!m_buckets || !m_hash || m_bucketCount < 1 || !key)
+            return false;
+        char* copy = strdup(key);
+        uint32_t index = m_hash(copy, m_hashBits);
+        if (index >= uint32_t(m_bucketCount)) {
+            free(copy);
+            return false;
+        }
+        Bucket*& bucket = m_buckets[index];
+        if (!bucket)
+            bucket = new Bucket;
+        for (Entry* e : *bucket) {
+            if (strcmp(e->key, copy) == 0) {
+                free(copy);
+                return false;
+            }
+        }
+        Entry* entry = new Entry;
+        entry->key = copy;
+        entry->value = value;
+        bucket->push_back(entry);
+        Link(entry);
+        ++m_count;
+        if (bucket->size() > m_longestChain)
+            m_longestChain = uint32_t(bucket->size());
+        return true;
+    }
+
+    T Find(const char* key) const
+    {
+        Entry* e = FindEntry(key);
+        return e ? e->value : T{};
+    }
+
+    bool Remove(const char* key, bool deleteValue)
+    {
+        Entry* e = FindEntry(key);
+        if (!e)
+            return false;
+        Unlink(e);
+        --m_count;
+        if (deleteValue)
+            DeleteValue(e->value);
+        uint32_t index = m_hash(e->key, m_hashBits);
+        Bucket*& bucket = m_buckets[index];
+        for (auto it = bucket->begin(); it != bucket->end(); ++it) {
+            if (*it == e) {
+                bucket->erase(it);
+                break;
+            }
+        }
+        free(e->key);
+        delete e;
+        if (bucket->empty()) {
+            delete bucket;
+            bucket = nullptr;
+        }
+        return true;
+    }
+
+    bool RemoveAll(bool deleteValues)
+    {
+        bool removed = false;
+        if (!m_buckets)
+            return false;
+        for (int i = 0; i < m_bucketCount; ++i) {
+            Bucket* bucket = m_buckets[i];
+            if (!bucket)
+                continue;
+            for (Entry* e : *bucket) {
+                if (deleteValues)
+                    DeleteValue(e->value);
+                free(e->key);
+                delete e;
+                removed = true;
+            }
+            delete bucket;
+            m_buckets[i] = nullptr;
+        }
+        m_first = m_last = nullptr;
+        m_count = 0;
+        return removed;
+    }
+
+    Entry* GetFirst() const { return m_first; }
+    Entry* GetLast() const { return m_last; }
+    uint32_t GetCount() const { return m_count; }
+    uint32_t GetLongestChain() const { return m_longestChain; }
+    int GetBucketCount() const { return m_bucketCount; }
+    int GetHashBits() const { return m_hashBits; }
+    bool IsSorted() const { return m_sorted; }
+
+private:
+    Entry* FindEntry(const char* key) const
+    {
+        if (!key || !m_buckets || !m_hash)
+            return nullptr;
+        uint32_t index = m_hash(key, m_hashBits);
+        if (index >= uint32_t(m_bucketCount) || !m_buckets[index])
+            return nullptr;
+        for (Entry* e : *m_buckets[index])
+            if (strcmp(e->key, key) == 0)
+                return e;
+        return nullptr;
+    }
+
+    void Link(Entry* entry)
+    {
+        if (!m_first) {
+            m_first = m_last = entry;
+            return;
+        }
+        if (!m_sorted) {
+            entry->previous = m_last;
+            m_last->next = entry;
+            m_last = entry;
+            return;
+        }
+        Entry* at = m_first;
+        while (at && strcmp(entry->key, at->key) >= 0)
+            at = at->next;
+        if (!at) {
+            entry->previous = m_last;
+            m_last->next = entry;
+            m_last = entry;
+            return;
+        }
+        entry->next = at;
+        entry->previous = at->previous;
+        if (at->previous)
+            at->previous->next = entry;
+        else
+            m_first = entry;
+        at->previous = entry;
+    }
+
+    void Unlink(Entry* e)
+    {
+        if (e->previous)
+            e->previous->next = e->next;
+        else
+            m_first = e->next;
+        if (e->next)
+            e->next->previous = e->previous;
+        else
+            m_last = e->previous;
+        e->previous = e->next = nullptr;
+    }
+
+    static void DeleteValue(T& value)
+    {
+        if constexpr (std::is_pointer_v<T>) {
+            delete value;
+            value = nullptr;
+        }
+    }
+
+    uint32_t m_longestChain = 0;
+    int m_bucketCount;
+    int m_hashBits;
+    HashFunction m_hash;
+    Bucket** m_buckets;
+    Entry* m_first = nullptr;
+    Entry* m_last = nullptr;
+    uint32_t m_count = 0;
+    bool m_sorted;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Windows that answer the object protocol, and message delivery to them from any thread.
+
+#include "basalt_export.h"
+#include "wintypes.h"
+
+#include <functional>
+#include <string>
+
+// Mixed into a widget that answers the object protocol. Registration makes the widget reachable
+// through SendMessage/PostMessage; after destruction messages to it answer 0.
+class BASALT_EXPORT CObjectWindow {
+public:
+    explicit CObjectWindow(QWidget* self);
+    virtual ~CObjectWindow();
+    CObjectWindow(const CObjectWindow&) = delete;
+    CObjectWindow& operator=(const CObjectWindow&) = delete;
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    QWidget* GetSafeHwnd() const { return m_self; }
+
+private:
+    QWidget* m_self;
+};
+
+// On the user-interface thread: calls the window directly. From another thread: queues the call
+// to the user-interface thread and blocks until it has run. 0 for windows that are gone and
+// after shutdown.
+BASALT_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues the call without waiting; FALSE after shutdown.
+BASALT_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BASALT_EXPORT bool a_IsWindow(HWND window);
+BASALT_EXPORT bool a_IsUiThread();
+// Marks the calling thread as the user-interface thread (done by the first QApplication user).
+BASALT_EXPORT void a_SetUiThread();
+// Runs the calls that other threads are waiting on; the user-interface thread calls this from
+// any loop that waits for a worker, so the worker's SendMessage never deadlocks.
+BASALT_EXPORT int a_ServePendingSends();
+// Waits until `done` is true, serving pending sends meanwhile; false on time-out (ms, <0 = none).
+BASALT_EXPORT bool a_WaitServing(const std::function<bool()>& done, int timeoutMs = -1);
+// Ends message delivery: pending and later sends answer 0.
+BASALT_EXPORT void a_ShutdownMessages();
+BASALT_EXPORT void a_RestartMessages();  // for tests that run several lifecycles
+
+// Per-window data the framework keeps: class name and style bits.
+BASALT_EXPORT std::string a_GetWindowClassName(HWND window);
+BASALT_EXPORT uint32_t a_GetWindowStyle(HWND window);
+BASALT_EXPORT void a_SetWindowStyle(HWND window, uint32_t style);
+BASALT_EXPORT void a_SetWindowClassName(HWND window, const std::string& className);

@@ -1,0 +1,165 @@
+#pragma once
+// The framework's services: object tree, lines, paths, bit sets, modules, windows and messages,
+// request lists, trace, idle service. Texts are returned by value (thread-safe).
+
+#include "HOSTINFO.h"
+#include "ObjectWindow.h"
+#include "basalt_export.h"
+#include "wintypes.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// ---- object tree ----------------------------------------------------------------------------
+BASALT_EXPORT void a_InitializeHostinfo(HWND window, HOSTINFO* object, HOSTINFO* parent);
+// Enters the object under its name in the table of the parent (or of the nearest ancestor that
+// has one). FALSE when the name is taken or there is no table.
+BASALT_EXPORT BOOL a_AddHostinfo(HOSTINFO* parent, HOSTINFO* object);
+// Takes the object out of that table and tells the table's owner (OnSystem 7).
+BASALT_EXPORT BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object);
+// Releases what the framework holds for the object (timers, cached state).
+BASALT_EXPORT void a_CleanHostinfo(HOSTINFO* object);
+// Announce a new or vanishing object: every object of the root's table gets OnSystem 6 / 7.
+BASALT_EXPORT void a_HostinfoCreated(HOSTINFO* root, HOSTINFO* object);
+BASALT_EXPORT void a_HostinfoDestroyed(HOSTINFO* root, HOSTINFO* object);
+// "doc" names the root; a path whose last component carries a member part (Dev1.sub) finds the
+// object the member belongs to when no object has the whole path.
+BASALT_EXPORT HOSTINFO* a_FindHostinfo(HOSTINFO* root, const char* path);
+BASALT_EXPORT HOSTINFO* a_FindRootHostinfo(HOSTINFO* object);
+BASALT_EXPORT HWND a_FindHwnd(HOSTINFO* parent, const char* name);
+// Finds a free object name: the wanted name, else the name with its trailing number counted up.
+BASALT_EXPORT std::string a_MakeUniqueName(HOSTINFO* root, const char* wanted);
+
+// Sends a request to an object: through its window (WM_APP+0) when it has one, else OnMessage.
+BASALT_EXPORT LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request);
+// Find-then-set and get of one keyword as text (a 4096-byte buffer behind the scenes).
+BASALT_EXPORT LRESULT a_SetObjectText(HOSTINFO* object, const char* keyword, const char* value);
+BASALT_EXPORT LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& value);
+
+// ---- lines ----------------------------------------------------------------------------------
+constexpr size_t LINE_PIECE_SIZE = 4095;
+// Cuts the line end and leading blanks in place; 0 = nothing to execute (empty or comment).
+BASALT_EXPORT int a_PrepareLine(char* line);
+BASALT_EXPORT int a_PrepareLine(std::string& line);
+// The parts of a keyword line: object path (before the last '*' of the text before the first
+// '='), keyword, value (after the first '='). FALSE when the part is absent.
+BASALT_EXPORT BOOL a_GetObjectName(const char* line, std::string& out);
+BASALT_EXPORT BOOL a_GetKeyword(const char* line, std::string& out);
+BASALT_EXPORT BOOL a_GetParameter(const char* line, std::string& out);
+// Field n (from 0) of a line split at `separator`; FALSE when there is no such field.
+BASALT_EXPORT BOOL a_GetPartialStringFromLine(const char* line, char separator, std::string& out, int n);
+BASALT_EXPORT std::string a_GetRectString(const RECT& rect);  // "x,y,wxh"
+BASALT_EXPORT BOOL a_ParseRectString(const char* text, RECT& rect);
+// Reads a keyword-line file: with a root every line goes to its OnLoad with load code 1, with a
+// null root as WM_APP+1 to the window. Lines over 4095 characters are handed on in pieces.
+BASALT_EXPORT BOOL a_LoadFile(HOSTINFO* root, HWND window, const char* path);
+// Calls `line` for every line of a text file (pieces of at most 4095 characters).
+BASALT_EXPORT BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line);
+BASALT_EXPORT std::string a_BuildString(const CStringList& list);  // joined by ","
+BASALT_EXPORT CStringList a_SplitString(const char* text, char separator = ',');
+
+// ---- paths ----------------------------------------------------------------------------------
+// Everything "below the program folder" is below this folder.
+BASALT_EXPORT void a_SetProgramFolder(const std::string& folder);
+BASALT_EXPORT std::string a_GetProgramFolder();
+// Turns a path in Windows form (".\Dialogs\x.pn", "Temp\a.pn", "\Bitmaps\b.bmp") into a file
+// system path: '\' becomes '/', relative and leading-'\' paths are below the program folder,
+// each component is matched without regard to case when the exact name does not exist.
+BASALT_EXPORT std::string a_MapPath(const std::string& path);
+BASALT_EXPORT std::string a_MakeFullPathName(const char* base, const char* relative);
+BASALT_EXPORT void a_MakeFullPathName2(std::string& path);           // in place
+BASALT_EXPORT void a_MakeRelativePath(std::string& path);            // in place, Windows form
+BASALT_EXPORT std::string a_MakeFullTempPathName(const char* relative);  // below "Temp"
+BASALT_EXPORT std::string a_GetFileTitle(const char* path);          // name without extension
+BASALT_EXPORT BOOL a_EmptyDirectory(const char* fsPath);             // never follows links
+BASALT_EXPORT void a_SetDocumentPath(const std::string& path);
+BASALT_EXPORT std::string a_GetDocumentPath();
+// True when `relative` (either separator) stays inside its folder: no empty, "." or ".."
+// component, no leading separator, no drive letter.
+BASALT_EXPORT bool a_IsSafeRelativePath(const std::string& relative);
+
+// ---- bit sets and 'u' lists -----------------------------------------------------------------
+BASALT_EXPORT int getonebit(const void* set, int bit);
+BASALT_EXPORT void setonebit(void* set, int bit, int value);
+// First set bit at or after `start`, -1 when none.
+BASALT_EXPORT int findbitset(const void* set, int nbits, int start);
+// Writes the set bits as ascending numbers joined by ','; `base` is the number written for bit 0.
+BASALT_EXPORT std::string print_list_based_char(const void* set, int nbits, int base, char form);
+// Reads numbers and "a-b" ranges separated by ',', ';' or blanks; "NONE" or empty = empty set;
+// numbers outside the range are ignored. Returns the number of bits set.
+BASALT_EXPORT int put_list_based_char(const char* text, void* set, int nbits, int base, char form);
+
+// ---- modules --------------------------------------------------------------------------------
+class CModule;
+// Loads every module (*.so) of the folder below the program folder; returns how many loaded.
+BASALT_EXPORT int a_LoadLibrarys(const char* folder);
+BASALT_EXPORT CModule* a_GetModule(int i);                    // null after the last
+BASALT_EXPORT CModule* a_GetModuleByName(const char* title);  // by file title, any case
+BASALT_EXPORT FNCALLBACK a_GetModuleCallback(CModule* module);
+BASALT_EXPORT std::string a_GetModuleTitle(CModule* module);
+BASALT_EXPORT std::string a_GetModulePath(CModule* module);
+// Calls every module's fnCallback; nonzero when at least one answered nonzero.
+BASALT_EXPORT LRESULT a_BroadcastModules(UINT message, HOSTINFO* root, intptr_t parameter);
+BASALT_EXPORT void* a_Alloc(size_t bytes);
+BASALT_EXPORT void a_Free(void* pointer, const char* tag, int);
+BASALT_EXPORT void a_UnloadLibrarys();
+
+// ---- window classes and creation from lines -------------------------------------------------
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;  // the parent HOSTINFO*
+    HWND hwndParent = nullptr;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    std::string name;
+    std::string className;
+};
+using WINDOWFACTORY = HWND (*)(const CREATESTRUCT& cs);
+// Registers a class by name; during a_LoadLibrarys the class belongs to the loading module.
+BASALT_EXPORT BOOL a_RegisterWindowClass(const char* className, WINDOWFACTORY factory);
+BASALT_EXPORT BOOL a_UnregisterWindowClass(const char* className);
+BASALT_EXPORT CModule* a_GetClassModule(const char* className);
+BASALT_EXPORT HWND a_CreateWindow(const CREATESTRUCT& cs);
+// control= definition: extended style (hex), class, "name", style (hex), x,y,wxh.
+BASALT_EXPORT HWND a_CreateControl(int mode, HOSTINFO* root, HWND parentWindow, const char* definition);
+// mfccontrol= definition: module, class, "name", x,y,wxh; the module's fnCallback(9) makes the window.
+BASALT_EXPORT HWND a_CreateMFCControl(int mode, HOSTINFO* root, HWND parentWindow, const char* definition);
+
+// ---- trace ----------------------------------------------------------------------------------
+// A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).
+using TRACESINK = std::function<void(HWND window, const std::string& text)>;
+BASALT_EXPORT void a_SetTraceSink(TRACESINK sink);
+BASALT_EXPORT void TRACE(const char* format, ...) __attribute__((format(printf, 1, 2)));
+BASALT_EXPORT void EDITTRACE(HWND window, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- request lists --------------------------------------------------------------------------
+struct REQUESTENTRY {
+    std::string object;   // connected object's path
+    std::string keyword;  // its parameter
+};
+using CRequestList = std::vector<REQUESTENTRY>;
+// One request per connected object and parameter name; a connection "Obj.keyword" names its
+// own parameter. Returns the number of requests.
+BASALT_EXPORT int a_BuildRequestList(HOSTINFO* object, const CStringList& names, const CStringList& connections,
+                                     CRequestList& list);
+// Delivers operation 1 or 2 with the value to each request's object (looked up anew, so a
+// deleted object is skipped); nonzero when a value was delivered. `result` gets the count.
+BASALT_EXPORT int a_SendRequest(HOSTINFO* object, CRequestList& list, UINT operation, UINT type, void* value,
+                                long* result);
+BASALT_EXPORT void a_EmptyRequestList(CRequestList& list);
+BASALT_EXPORT void a_EmptyStringList(CStringList& list);
+// Apply a connection= or function= value (comma list) and rebuild the requests.
+BASALT_EXPORT int a_ConnectionChanged(const char* text, HOSTINFO* object, CStringList& names,
+                                      CStringList& connections, CRequestList& requests);
+BASALT_EXPORT int a_FunctionChanged(const char* text, HOSTINFO* object, CStringList& names,
+                                    CStringList& connections, CRequestList& requests);
+
+// ---- file output ----------------------------------------------------------------------------
+// Writes text to a file handle (FILE*) as OnSave receives it.
+BASALT_EXPORT BOOL a_WriteText(HANDLE file, const std::string& text);
+
+// ---- idle service and shutdown --------------------------------------------------------------
+// Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.
+BASALT_EXPORT void a_OnIdle(HOSTINFO* root, HOSTINFO* root2, int activeLayer, int reserved);
+BASALT_EXPORT void a_CleanUp();

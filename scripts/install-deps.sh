@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The one list of Debian packages Kelonet needs to build, run and test. Installs what is missing.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev
+    libxml2-dev libsqlite3-dev zlib1g-dev libminizip-dev libbz2-dev libfftw3-dev libpam0g-dev
+    libgtest-dev libgmock-dev
+    python3 curl sqlite3 unzip libxml2-utils xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

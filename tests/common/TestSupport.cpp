@@ -1,0 +1,96 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempProgramFolder::TempProgramFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "kelonet-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    m_path = made ? made : pattern;
+    for (const char* sub : {"Temp", "Spool", "Log", "Menu", "Dialogs", "Bitmaps", "Controls", "Devices", "Interfaces"})
+        fs::create_directories(fs::path(m_path) / sub);
+    m_previous = a_GetProgramFolder();
+    a_SetProgramFolder(m_path);
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    a_SetProgramFolder(m_previous);
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+void TempProgramFolder::write(const std::string& relative, const std::string& content) const
+{
+    fs::path p = fs::path(m_path) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+}
+
+std::string TempProgramFolder::read(const std::string& relative) const
+{
+    std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TempProgramFolder::installTestModule(const std::string& name, const std::string& subfolder) const
+{
+    fs::path target = fs::path(m_path) / subfolder;
+    fs::create_directories(target);
+    fs::copy_file(fs::path(TEST_MODULE_DIR) / (name + ".so"), target / (name + ".so"),
+                  fs::copy_options::overwrite_existing);
+}
+
+TraceCollector::TraceCollector()
+{
+    a_SetTraceSink([this](HWND, const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(text);
+    });
+}
+
+TraceCollector::~TraceCollector() { a_SetTraceSink(nullptr); }
+
+std::vector<std::string> TraceCollector::lines() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+}
+
+bool TraceCollector::contains(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& line : m_lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+void TraceCollector::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
