@@ -1,0 +1,13 @@
+#pragma once
+// Options of the Kelonet command line.
+
+#include <string>
+
+struct CommandLine {
+    std::string programFolder;  // --program-folder DIR; empty = the executable's folder
+    std::string projectFile;    // the optional file to open
+    bool embedded = false;      // --embedded: the embedded panel mode
+    std::string error;          // set when the command line cannot be used
+};
+
+CommandLine ParseCommandLine(int argc, char** argv);
