@@ -192,11 +192,16 @@ private:
         e->previous = e->next = nullptr;
     }
 
+    // Objects without a virtual destructor (HOSTINFO) belong to the module that made them and
+    // cannot be deleted safely through a base pointer: the table never deletes those.
     static void DeleteValue(T& value)
     {
         if constexpr (std::is_pointer_v<T>) {
-            delete value;
-            value = nullptr;
+            using Pointee = std::remove_pointer_t<T>;
+            if constexpr (!std::is_polymorphic_v<Pointee> || std::has_virtual_destructor_v<Pointee>) {
+                delete value;
+                value = nullptr;
+            }
         }
     }
 

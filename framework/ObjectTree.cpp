@@ -1,0 +1,288 @@
+// The object tree: objects live under their names in the table of the root object (or of the
+// nearest ancestor that has a table).
+
+#include "basalt.h"
+#include "IdleTimers.h"
+
+#include <cctype>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ObjectTable = CHashTable<HOSTINFO*>;
+
+// Guards against a parent chain that loops back on itself.
+constexpr int MAX_TREE_DEPTH = 1024;
+
+// The nearest object from `start` upwards that owns a table.
+HOSTINFO* FindTableOwner(HOSTINFO* start)
+{
+    int depth = 0;
+    for (HOSTINFO* at = start; at && depth < MAX_TREE_DEPTH; at = at->m_pParent, ++depth) {
+        if (at->HasHostinfoTable() && at->GetHostinfoTable())
+            return at;
+    }
+    return nullptr;
+}
+
+ObjectTable* TableOf(HOSTINFO* owner)
+{
+    return owner ? owner->GetHostinfoTable() : nullptr;
+}
+
+// A snapshot of the table, so that handlers may add or remove objects while it is walked.
+std::vector<std::pair<std::string, HOSTINFO*>> Snapshot(const ObjectTable& table)
+{
+    std::vector<std::pair<std::string, HOSTINFO*>> entries;
+    entries.reserve(table.GetCount());
+    for (auto* e = table.GetFirst(); e; e = e->next)
+        entries.emplace_back(e->key, e->value);
+    return entries;
+}
+
+// Tells every object of the root's table; an object that left the table meanwhile is skipped.
+void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
+{
+    ObjectTable* table = TableOf(FindTableOwner(root));
+    if (!table)
+        return;
+    for (const auto& [name, target] : Snapshot(*table)) {
+        if (target && table->Find(name.c_str()) == target)
+            target->OnSystem(code, long(object));
+    }
+}
+
+// The key under which `object` is entered: its name, or (after a rename) wherever it is.
+const char* KeyOf(const ObjectTable& table, HOSTINFO* object)
+{
+    if (table.Find(object->GetName()) == object)
+        return object->GetName();
+    for (auto* e = table.GetFirst(); e; e = e->next)
+        if (e->value == object)
+            return e->key;
+    return nullptr;
+}
+
+// The path with the member part of its last component cut off ("Dlg*Dev1.sub" -> "Dlg*Dev1"),
+// or an empty text when that component has no member part.
+std::string WithoutMember(const std::string& path)
+{
+    size_t componentStart = path.rfind('*');
+    componentStart = componentStart == std::string::npos ? 0 : componentStart + 1;
+    size_t dot = path.find('.', componentStart);
+    if (dot == std::string::npos || dot == componentStart)
+        return {};
+    return path.substr(0, dot);
+}
+
+// Splits "Fader12" into "Fader" and 12; false when the name has no trailing number. At most nine
+// digits are counted so the number never overflows.
+bool SplitTrailingNumber(const std::string& name, std::string& base, unsigned long& number)
+{
+    size_t digits = 0;
+    while (digits < name.size() && digits < 9 && isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+        ++digits;
+    if (digits == 0)
+        return false;
+    base = name.substr(0, name.size() - digits);
+    number = std::stoul(name.substr(name.size() - digits));
+    return true;
+}
+
+// Keeps a made name inside the name field by shortening its base.
+std::string Compose(const std::string& base, const std::string& suffix)
+{
+    size_t room = HOSTINFO_NAME_SIZE - 1;
+    if (base.size() + suffix.size() <= room)
+        return base + suffix;
+    return base.substr(0, room > suffix.size() ? room - suffix.size() : 0) + suffix;
+}
+
+} // namespace
+
+void a_InitializeHostinfo(HWND window, HOSTINFO* object, HOSTINFO* parent)
+{
+    if (!object) {
+        TRACE("a_InitializeHostinfo: no object\n");
+        return;
+    }
+    object->m_hWnd = window;
+    object->m_pParent = parent;
+}
+
+BOOL a_AddHostinfo(HOSTINFO* parent, HOSTINFO* object)
+{
+    if (!object) {
+        TRACE("a_AddHostinfo: no object\n");
+        return FALSE;
+    }
+    if (object->GetName()[0] == '\0') {
+        TRACE("a_AddHostinfo: object without a name refused\n");
+        return FALSE;
+    }
+    ObjectTable* table = TableOf(FindTableOwner(parent));
+    if (!table) {
+        TRACE("a_AddHostinfo: no object table above %s\n", object->GetName());
+        return FALSE;
+    }
+    if (!table->Insert(object->GetName(), object)) {
+        TRACE("a_AddHostinfo: name %s is taken\n", object->GetName());
+        return FALSE;
+    }
+    if (!object->m_pParent && object != parent)
+        object->m_pParent = parent;
+    return TRUE;
+}
+
+BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
+{
+    if (!object)
+        return FALSE;
+    HOSTINFO* owner = FindTableOwner(parent ? parent : object->m_pParent);
+    ObjectTable* table = TableOf(owner);
+    if (!table)
+        return FALSE;
+    BOOL removed = FALSE;
+    if (const char* key = KeyOf(*table, object)) {
+        std::string name = key;  // the key dies with the entry
+        removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
+    }
+    // The owner may cache object pointers (the root's renaming cache): it must drop them.
+    owner->OnSystem(7, long(object));
+    return removed;
+}
+
+void a_CleanHostinfo(HOSTINFO* object)
+{
+    if (!object)
+        return;
+    // No more timer ticks, and nothing of the framework's own bookkeeping survives.
+    a_ForgetTimer(object);
+    object->m_dwTimer = 0;
+    object->m_dwReserved24 = 0;
+    object->m_wReserved30 = 0;
+    object->m_dwReserved176 = 0;
+    object->m_background = cBackground{};
+}
+
+void a_HostinfoCreated(HOSTINFO* root, HOSTINFO* object)
+{
+    NotifyAll(root, 6, object);
+}
+
+void a_HostinfoDestroyed(HOSTINFO* root, HOSTINFO* object)
+{
+    NotifyAll(root, 7, object);
+}
+
+HOSTINFO* a_FindHostinfo(HOSTINFO* root, const char* path)
+{
+    if (!root || !path || !*path)
+        return nullptr;
+    if (strcmp(path, "doc") == 0)
+        return root;
+    ObjectTable* table = TableOf(FindTableOwner(root));
+    if (!table)
+        return nullptr;
+    if (HOSTINFO* found = table->Find(path))
+        return found;
+    std::string head = WithoutMember(path);
+    return head.empty() ? nullptr : table->Find(head.c_str());
+}
+
+HOSTINFO* a_FindRootHostinfo(HOSTINFO* object)
+{
+    HOSTINFO* at = object;
+    for (int depth = 0; at && at->m_pParent && depth < MAX_TREE_DEPTH; ++depth)
+        at = at->m_pParent;
+    return at;
+}
+
+HWND a_FindHwnd(HOSTINFO* parent, const char* name)
+{
+    HOSTINFO* found = a_FindHostinfo(FindTableOwner(parent), name);
+    return found ? found->m_hWnd : nullptr;
+}
+
+// The wanted name when it is free. Otherwise a name with a trailing decimal number has that
+// number counted up from the next value ("Fader9" -> "Fader10", "Fader11", ...), and a name
+// without one gets "_2", "_3", ... appended ("Lamp" -> "Lamp_2"). An empty wish counts as "Object".
+std::string a_MakeUniqueName(HOSTINFO* root, const char* wanted)
+{
+    std::string name = wanted && *wanted ? wanted : "Object";
+    if (name.size() >= HOSTINFO_NAME_SIZE)
+        name.resize(HOSTINFO_NAME_SIZE - 1);
+    ObjectTable* table = TableOf(FindTableOwner(root));
+    if (!table || !table->Find(name.c_str()))
+        return name;
+
+    std::string base;
+    unsigned long number = 0;
+    std::string separator;
+    if (!SplitTrailingNumber(name, base, number)) {
+        base = name;
+        separator = "_";
+        number = 1;
+    }
+    for (unsigned long n = number + 1; n < number + 1000000; ++n) {
+        std::string candidate = Compose(base, separator + std::to_string(n));
+        if (!table->Find(candidate.c_str()))
+            return candidate;
+    }
+    TRACE("a_MakeUniqueName: no free name for %s\n", name.c_str());
+    return {};
+}
+
+LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request)
+{
+    if (!object || !request)
+        return 0;
+    if (object->m_hWnd)
+        return SendMessage(object->m_hWnd, WM_APP_REQUEST, 0, LPARAM(request));
+    return object->OnMessage(0, long(request));
+}
+
+LRESULT a_SetObjectText(HOSTINFO* object, const char* keyword, const char* value)
+{
+    if (!object || !keyword)
+        return 0;
+    REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword)};
+    if (!a_SendObjectRequest(object, &request))
+        return 0;
+
+    // Handlers may rely on a full text buffer.
+    std::vector<char> buffer(REQUEST_TEXT_SIZE, '\0');
+    size_t length = value ? strlen(value) : 0;
+    if (length >= REQUEST_TEXT_SIZE) {
+        TRACE("a_SetObjectText: value of %s cut to %zu characters\n", keyword, REQUEST_TEXT_SIZE - 1);
+        length = REQUEST_TEXT_SIZE - 1;
+    }
+    if (length)
+        memcpy(buffer.data(), value, length);
+    request.dwOperation = REQ_SET;
+    request.dwType = TYPE_TEXT;
+    request.pValue = buffer.data();
+    request.pKeyword = keyword;
+    return a_SendObjectRequest(object, &request);
+}
+
+LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& value)
+{
+    value.clear();
+    if (!object || !keyword)
+        return 0;
+    REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword)};
+    if (!a_SendObjectRequest(object, &request))
+        return 0;
+
+    std::vector<char> buffer(REQUEST_TEXT_SIZE, '\0');
+    request.dwOperation = REQ_GET;
+    request.dwType = TYPE_TEXT;
+    request.pValue = buffer.data();
+    request.pKeyword = keyword;
+    LRESULT result = a_SendObjectRequest(object, &request);
+    value.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    return result;
+}

@@ -1,0 +1,318 @@
+// Object windows and message delivery. Every window the framework knows has a record; messages
+// find their target through it at delivery time, so a window that is gone answers 0 instead of
+// being called. Calls from other threads run on the user-interface thread.
+
+#include "ObjectWindow.h"
+#include "basalt.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+// ---- window records -------------------------------------------------------------------------
+
+struct WindowRecord {
+    CObjectWindow* object = nullptr;  // null for a plain widget that only carries data
+    uint64_t serial = 0;              // tells a new window at a reused address from the old one
+    std::string className;
+    uint32_t style = 0;
+    bool watched = false;             // plain widget: its destroyed() signal removes the record
+};
+
+std::mutex g_windowsMutex;
+std::unordered_map<QWidget*, WindowRecord> g_windows;
+uint64_t g_nextSerial = 1;
+
+// The target of a message as seen when the message was sent.
+struct Target {
+    QWidget* window = nullptr;
+    uint64_t serial = 0;
+};
+
+Target Lookup(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end() || !it->second.object)
+        return {};
+    return {window, it->second.serial};
+}
+
+// The object window of a target if it is still the same window.
+CObjectWindow* Resolve(const Target& target)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(target.window);
+    if (it == g_windows.end() || it->second.serial != target.serial)
+        return nullptr;
+    return it->second.object;
+}
+
+// Record for data of a window; a plain widget gets its record dropped when it is destroyed.
+WindowRecord& RecordFor(QWidget* window)
+{
+    auto [it, inserted] = g_windows.try_emplace(window);
+    if (inserted)
+        it->second.serial = g_nextSerial++;
+    if (!it->second.object && !it->second.watched) {
+        it->second.watched = true;
+        QObject::connect(window, &QObject::destroyed, [window] {
+            std::lock_guard<std::mutex> lock(g_windowsMutex);
+            auto found = g_windows.find(window);
+            if (found != g_windows.end() && !found->second.object)
+                g_windows.erase(found);
+        });
+    }
+    return it->second;
+}
+
+// ---- threads ----------------------------------------------------------------------------------
+
+std::mutex g_uiThreadMutex;
+std::thread::id g_uiThread;
+bool g_uiThreadSet = false;
+
+// ---- calls waiting for the user-interface thread ----------------------------------------------
+
+struct PendingSend {
+    Target target;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+std::mutex g_sendMutex;
+std::condition_variable g_sendDone;    // a pending call was answered, or shutdown
+std::condition_variable g_sendQueued;  // a pending call arrived (wakes a_WaitServing)
+std::deque<std::shared_ptr<PendingSend>> g_pending;
+bool g_shutdown = false;
+
+bool IsShutDown()
+{
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    return g_shutdown;
+}
+
+LRESULT Deliver(const Target& target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CObjectWindow* object = Resolve(target);
+    return object ? object->WindowProc(message, wParam, lParam) : 0;
+}
+
+// Runs a function on the user-interface thread through the application's event queue.
+bool QueueToUiThread(std::function<void()> call)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    return QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+LRESULT SendFromWorker(const Target& target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto call = std::make_shared<PendingSend>();
+    call->target = target;
+    call->message = message;
+    call->wParam = wParam;
+    call->lParam = lParam;
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        if (g_shutdown)
+            return 0;
+        g_pending.push_back(call);
+    }
+    g_sendQueued.notify_all();
+    // Without an event loop the call still runs when the user-interface thread serves pending sends.
+    QueueToUiThread([] { a_ServePendingSends(); });
+
+    std::unique_lock<std::mutex> lock(g_sendMutex);
+    g_sendDone.wait(lock, [&] { return call->done || g_shutdown; });
+    return call->done ? call->result : 0;
+}
+
+}  // namespace
+
+// ---- CObjectWindow ----------------------------------------------------------------------------
+
+CObjectWindow::CObjectWindow(QWidget* self) : m_self(self)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    WindowRecord& record = g_windows[self];
+    record.object = this;
+    record.serial = g_nextSerial++;
+}
+
+CObjectWindow::~CObjectWindow()
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(m_self);
+    if (it != g_windows.end() && it->second.object == this)
+        g_windows.erase(it);
+}
+
+// ---- threads ----------------------------------------------------------------------------------
+
+bool a_IsUiThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_uiThreadMutex);
+        if (g_uiThreadSet)
+            return g_uiThread == std::this_thread::get_id();
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    // Without an application and a marked thread every caller counts as the user-interface thread.
+    return !app || app->thread() == QThread::currentThread();
+}
+
+void a_SetUiThread()
+{
+    std::lock_guard<std::mutex> lock(g_uiThreadMutex);
+    g_uiThread = std::this_thread::get_id();
+    g_uiThreadSet = true;
+}
+
+// ---- messages ---------------------------------------------------------------------------------
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Target target = Lookup(window);
+    if (!target.window || IsShutDown())
+        return 0;
+    if (a_IsUiThread())
+        return Deliver(target, message, wParam, lParam);
+    return SendFromWorker(target, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Target target = Lookup(window);
+    if (!target.window || IsShutDown())
+        return FALSE;
+    bool queued = QueueToUiThread([target, message, wParam, lParam] {
+        if (!IsShutDown())
+            Deliver(target, message, wParam, lParam);
+    });
+    return queued ? TRUE : FALSE;
+}
+
+int a_ServePendingSends()
+{
+    if (!a_IsUiThread())
+        return 0;
+    int served = 0;
+    for (;;) {
+        std::shared_ptr<PendingSend> call;
+        {
+            std::lock_guard<std::mutex> lock(g_sendMutex);
+            if (g_pending.empty())
+                break;
+            call = g_pending.front();
+            g_pending.pop_front();
+        }
+        // The window procedure may itself wait and serve; the call is out of the queue by now.
+        LRESULT result = Deliver(call->target, call->message, call->wParam, call->lParam);
+        {
+            std::lock_guard<std::mutex> lock(g_sendMutex);
+            call->result = result;
+            call->done = true;
+        }
+        g_sendDone.notify_all();
+        ++served;
+    }
+    return served;
+}
+
+bool a_WaitServing(const std::function<bool()>& done, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const bool ui = a_IsUiThread();
+    for (;;) {
+        if (ui)
+            a_ServePendingSends();
+        if (done())
+            return true;
+        if (timeoutMs >= 0 && Clock::now() >= deadline)
+            return false;
+        if (ui && QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Sleep briefly, but wake at once when a worker queues a call.
+        std::unique_lock<std::mutex> lock(g_sendMutex);
+        g_sendQueued.wait_for(lock, std::chrono::milliseconds(2), [] { return !g_pending.empty(); });
+    }
+}
+
+void a_ShutdownMessages()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        g_shutdown = true;
+        for (auto& call : g_pending) {
+            call->result = 0;
+            call->done = true;
+        }
+        g_pending.clear();
+    }
+    g_sendDone.notify_all();
+    g_sendQueued.notify_all();
+}
+
+void a_RestartMessages()
+{
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    g_shutdown = false;
+}
+
+// ---- window data ------------------------------------------------------------------------------
+
+bool a_IsWindow(HWND window)
+{
+    if (!window)
+        return false;
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    return g_windows.count(window) != 0;
+}
+
+std::string a_GetWindowClassName(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(window);
+    return it == g_windows.end() ? std::string() : it->second.className;
+}
+
+uint32_t a_GetWindowStyle(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(window);
+    return it == g_windows.end() ? 0 : it->second.style;
+}
+
+void a_SetWindowStyle(HWND window, uint32_t style)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    RecordFor(window).style = style;
+}
+
+void a_SetWindowClassName(HWND window, const std::string& className)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    RecordFor(window).className = className;
+}

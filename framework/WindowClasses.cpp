@@ -1,0 +1,354 @@
+// Window classes registered by name, and windows created from control= and mfccontrol= lines.
+
+#include "CModule.h"
+#include "basalt.h"
+
+#include <QWidget>
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+struct WindowClass {
+    std::string name;  // as registered
+    WINDOWFACTORY factory = nullptr;
+    CModule* owner = nullptr;
+};
+
+std::mutex g_classesMutex;
+std::map<std::string, WindowClass> g_classes;  // key: upper-case name (class names ignore case)
+
+std::string ClassKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool FindClass(const std::string& name, WindowClass& out)
+{
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    auto it = g_classes.find(ClassKey(name));
+    if (it == g_classes.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+// ---- parsing of the definitions -------------------------------------------------------------
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Splits off the first blank-separated word.
+std::string_view NextWord(std::string_view& text)
+{
+    text = Trim(text);
+    size_t end = 0;
+    while (end < text.size() && !isspace(static_cast<unsigned char>(text[end])))
+        ++end;
+    std::string_view word = text.substr(0, end);
+    text = Trim(text.substr(end));
+    return word;
+}
+
+// 1 to 8 hex digits with an optional 0x.
+bool ParseHex(std::string_view text, uint32_t& value)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 8)
+        return false;
+    uint32_t result = 0;
+    for (char c : text) {
+        if (!isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        int digit = isdigit(static_cast<unsigned char>(c)) ? c - '0' : (tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+        result = result << 4 | uint32_t(digit);
+    }
+    value = result;
+    return true;
+}
+
+struct ControlDefinition {
+    std::string module;  // mfccontrol only
+    std::string className;
+    std::string name;
+    uint32_t exStyle = 0;
+    uint32_t style = 0;
+    RECT rect;
+};
+
+// The text around the object name, which sits between the first two double quotes.
+bool SplitAtName(std::string_view text, std::string_view& head, std::string& name, std::string_view& tail,
+                 std::string& error)
+{
+    size_t open = text.find('"');
+    size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+        error = "the object name must stand in double quotes";
+        return false;
+    }
+    head = text.substr(0, open);
+    name = std::string(text.substr(open + 1, close - open - 1));
+    tail = Trim(text.substr(close + 1));
+    if (name.empty()) {
+        error = "empty object name";
+        return false;
+    }
+    if (name.size() >= HOSTINFO_NAME_SIZE) {
+        error = "object name too long";
+        return false;
+    }
+    return true;
+}
+
+bool ParseRect(std::string_view text, RECT& rect, std::string& error)
+{
+    std::string copy(Trim(text));
+    if (!a_ParseRectString(copy.c_str(), rect) || rect.right < rect.left || rect.bottom < rect.top) {
+        error = "bad rectangle \"" + copy + "\" (x,y,wxh expected)";
+        return false;
+    }
+    return true;
+}
+
+// <exstyle hex> <CLASS> "<name>" <style hex> x,y,wxh
+bool ParseControl(std::string_view text, ControlDefinition& def, std::string& error)
+{
+    std::string_view head, tail;
+    if (!SplitAtName(text, head, def.name, tail, error))
+        return false;
+    std::string_view exStyle = NextWord(head);
+    std::string_view className = NextWord(head);
+    if (!ParseHex(exStyle, def.exStyle)) {
+        error = "bad extended style";
+        return false;
+    }
+    if (className.empty() || !head.empty()) {
+        error = "one window class expected before the name";
+        return false;
+    }
+    def.className = std::string(className);
+    if (!ParseHex(NextWord(tail), def.style)) {
+        error = "bad style";
+        return false;
+    }
+    return ParseRect(tail, def.rect, error);
+}
+
+// <module>, <class>, "<name>", x,y,wxh
+bool ParseMfcControl(std::string_view text, ControlDefinition& def, std::string& error)
+{
+    std::string_view head, tail;
+    if (!SplitAtName(text, head, def.name, tail, error))
+        return false;
+    size_t first = head.find(',');
+    size_t second = first == std::string_view::npos ? first : head.find(',', first + 1);
+    if (second == std::string_view::npos || !Trim(head.substr(second + 1)).empty()) {
+        error = "module and class expected before the name";
+        return false;
+    }
+    def.module = std::string(Trim(head.substr(0, first)));
+    def.className = std::string(Trim(head.substr(first + 1, second - first - 1)));
+    if (def.module.empty() || def.className.empty()) {
+        error = "module and class expected before the name";
+        return false;
+    }
+    if (tail.empty() || tail.front() != ',') {
+        error = "',' expected after the name";
+        return false;
+    }
+    return ParseRect(tail.substr(1), def.rect, error);
+}
+
+// ---- placing a new control ------------------------------------------------------------------
+
+bool IsInTable(HOSTINFO* root, HOSTINFO* object)
+{
+    return root && a_FindHostinfo(root, object->GetName()) == object;
+}
+
+// Names, places and enters the window's object unless its class did that itself.
+bool RegisterObject(HOSTINFO* root, HWND window, HOSTINFO* object, const ControlDefinition& def,
+                    const std::string& name)
+{
+    if (object->GetName()[0] == '\0')
+        object->SetName(name.c_str());
+    object->m_rcPosition = def.rect;
+    if (!root || IsInTable(root, object))
+        return true;
+    a_InitializeHostinfo(window, object, root);
+    if (!a_AddHostinfo(root, object)) {
+        TRACE("Can not create control \"%s\": the name %s can not be entered\n", def.name.c_str(), object->GetName());
+        return false;
+    }
+    a_HostinfoCreated(root, object);
+    return true;
+}
+
+// A popup window becomes a child of the parent window; the window stays hidden for the view.
+void PlaceWindow(HWND window, HWND parentWindow, const RECT& rect)
+{
+    uint32_t style = a_GetWindowStyle(window);
+    if (style & WS_POPUP)
+        a_SetWindowStyle(window, (style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS);
+    if (parentWindow && window->parentWidget() != parentWindow)
+        window->setParent(parentWindow);
+    window->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    window->hide();  // explicitly, so showing the parent does not show it
+}
+
+HWND FinishControl(HOSTINFO* root, HWND parentWindow, HWND window, const ControlDefinition& def,
+                   const std::string& name)
+{
+    if (a_GetWindowClassName(window).empty())
+        a_SetWindowClassName(window, def.className);
+    PlaceWindow(window, parentWindow, def.rect);
+    auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+    if (object && !RegisterObject(root, window, object, def, name)) {
+        delete window;  // its class deletes the object with it
+        return nullptr;
+    }
+    return window;
+}
+
+// The asked-for name, or a free one like it when it is taken; empty when there is none.
+std::string UniqueName(HOSTINFO* root, const std::string& wanted)
+{
+    std::string name = root ? a_MakeUniqueName(root, wanted.c_str()) : wanted;
+    if (name.empty())
+        TRACE("Can not create control \"%s\": no free object name\n", wanted.c_str());
+    return name;
+}
+
+bool CanCreate(const char* what, const char* definition)
+{
+    if (!definition) {
+        TRACE("%s: no definition\n", what);
+        return false;
+    }
+    if (!a_IsUiThread()) {
+        TRACE("%s: windows are created on the user-interface thread only: %s\n", what, definition);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void UnregisterModuleClasses(const CModule* module)
+{
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    for (auto it = g_classes.begin(); it != g_classes.end();)
+        it = it->second.owner == module ? g_classes.erase(it) : std::next(it);
+}
+
+BOOL a_RegisterWindowClass(const char* className, WINDOWFACTORY factory)
+{
+    if (!className || !*className || !factory) {
+        TRACE("a_RegisterWindowClass: class name and factory needed\n");
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    auto [it, inserted] = g_classes.try_emplace(ClassKey(className), WindowClass{className, factory, LoadingModule()});
+    if (!inserted) {
+        TRACE("a_RegisterWindowClass: class %s is already registered\n", className);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL a_UnregisterWindowClass(const char* className)
+{
+    if (!className)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_classesMutex);
+    return g_classes.erase(ClassKey(className)) ? TRUE : FALSE;
+}
+
+CModule* a_GetClassModule(const char* className)
+{
+    WindowClass wc;
+    return className && FindClass(className, wc) ? wc.owner : nullptr;
+}
+
+HWND a_CreateWindow(const CREATESTRUCT& cs)
+{
+    WindowClass wc;
+    if (!FindClass(cs.className, wc)) {
+        TRACE("Can not create window \"%s\": unknown window class %s\n", cs.name.c_str(), cs.className.c_str());
+        return nullptr;
+    }
+    HWND window = wc.factory(cs);
+    if (!window) {
+        TRACE("Can not create window \"%s\": class %s made none\n", cs.name.c_str(), cs.className.c_str());
+        return nullptr;
+    }
+    a_SetWindowClassName(window, wc.name);
+    a_SetWindowStyle(window, cs.style);
+    return window;
+}
+
+HWND a_CreateControl(int, HOSTINFO* root, HWND parentWindow, const char* definition)
+{
+    if (!CanCreate("control", definition))
+        return nullptr;
+    ControlDefinition def;
+    std::string error;
+    if (!ParseControl(definition, def, error)) {
+        TRACE("Can not create control: %s: %s\n", error.c_str(), definition);
+        return nullptr;
+    }
+    CREATESTRUCT cs;
+    cs.lpCreateParams = root;
+    cs.hwndParent = parentWindow;
+    cs.x = def.rect.left;
+    cs.y = def.rect.top;
+    cs.cx = def.rect.right - def.rect.left;
+    cs.cy = def.rect.bottom - def.rect.top;
+    cs.style = def.style;
+    cs.exStyle = def.exStyle;
+    cs.name = UniqueName(root, def.name);
+    cs.className = def.className;
+    if (cs.name.empty())
+        return nullptr;
+    HWND window = a_CreateWindow(cs);
+    return window ? FinishControl(root, parentWindow, window, def, cs.name) : nullptr;
+}
+
+HWND a_CreateMFCControl(int, HOSTINFO* root, HWND parentWindow, const char* definition)
+{
+    if (!CanCreate("mfccontrol", definition))
+        return nullptr;
+    ControlDefinition def;
+    std::string error;
+    if (!ParseMfcControl(definition, def, error)) {
+        TRACE("Can not create mfccontrol: %s: %s\n", error.c_str(), definition);
+        return nullptr;
+    }
+    FNCALLBACK callback = a_GetModuleCallback(a_GetModuleByName(def.module.c_str()));
+    if (!callback) {
+        TRACE("Can not create mfccontrol: module %s is not loaded or has no fnCallback\n", def.module.c_str());
+        return nullptr;
+    }
+    std::string name = UniqueName(root, def.name);
+    if (name.empty())
+        return nullptr;
+    auto window = reinterpret_cast<HWND>(callback(9, root, reinterpret_cast<intptr_t>(name.c_str())));
+    if (!window) {
+        TRACE("Can not create mfccontrol: module %s made no window for \"%s\"\n", def.module.c_str(), name.c_str());
+        return nullptr;
+    }
+    return FinishControl(root, parentWindow, window, def, name);
+}

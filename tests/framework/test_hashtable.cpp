@@ -1,0 +1,147 @@
+#include "CHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using IntTable = CHashTable<int*>;
+
+std::vector<std::string> Forward(const IntTable& table)
+{
+    std::vector<std::string> keys;
+    for (auto* e = table.GetFirst(); e; e = e->next)
+        keys.push_back(e->key);
+    return keys;
+}
+
+// Walking back from the last entry must give the forward list reversed, and the ends must be
+// open: a broken link shows as a mismatch here.
+void ExpectLinksConsistent(const IntTable& table)
+{
+    std::vector<std::string> forward = Forward(table);
+    std::vector<std::string> backward;
+    for (auto* e = table.GetLast(); e; e = e->previous)
+        backward.insert(backward.begin(), e->key);
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward.size(), table.GetCount());
+    if (table.GetFirst()) {
+        EXPECT_EQ(table.GetFirst()->previous, nullptr);
+        EXPECT_EQ(table.GetLast()->next, nullptr);
+    } else {
+        EXPECT_EQ(table.GetLast(), nullptr);
+    }
+}
+
+} // namespace
+
+TEST(HashString, KnownValues)
+{
+    struct Case {
+        const char* key;
+        int bits;
+        uint32_t hash;
+    } cases[] = {
+        {"abc", 13, 6538}, {"abc", 16, 6538}, {"a", 13, 1922}, {"a", 16, 42882}, {"", 16, 0}, {nullptr, 16, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HashString(c.key, c.bits), c.hash) << (c.key ? c.key : "(null)") << " bits " << c.bits;
+}
+
+TEST(HashString, TailBytesAreSigned)
+{
+    // A byte above 0x7F in the tail is widened as a negative number; reading it unsigned gives
+    // another bucket, and tables built by other modules would no longer be found.
+    EXPECT_NE(HashString("\xE9", 16), HashString("\x69", 16));
+    EXPECT_LT(HashString("ab\xE9", 16), 65536u);
+}
+
+TEST(CHashTable, SecondInsertOfAKeyIsRefusedAndKeepsTheFirstValue)
+{
+    IntTable table(16, false);
+    int first = 1, second = 2;
+    EXPECT_TRUE(table.Insert("x", &first));
+    EXPECT_FALSE(table.Insert("x", &second));
+    EXPECT_EQ(table.Find("x"), &first);
+    EXPECT_EQ(table.GetCount(), 1u);
+}
+
+TEST(CHashTable, ListOrderSortedOrInsertion)
+{
+    for (bool sorted : {true, false}) {
+        IntTable table(16, sorted);
+        for (const char* key : {"b", "a", "c"})
+            table.Insert(key, nullptr);
+        std::vector<std::string> expected = sorted ? std::vector<std::string>{"a", "b", "c"}
+                                                   : std::vector<std::string>{"b", "a", "c"};
+        EXPECT_EQ(Forward(table), expected) << "sorted " << sorted;
+        ExpectLinksConsistent(table);
+    }
+}
+
+TEST(CHashTable, RemoveKeepsLinksConsistent)
+{
+    struct Case {
+        std::vector<const char*> keys;
+        const char* remove;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"a", "b", "c"}, "a", {"b", "c"}},
+        {{"a", "b", "c"}, "c", {"a", "b"}},
+        {{"a", "b", "c"}, "b", {"a", "c"}},
+        {{"a"}, "a", {}},
+    };
+    for (const Case& c : cases) {
+        IntTable table(16, false);
+        for (const char* key : c.keys)
+            table.Insert(key, nullptr);
+        EXPECT_TRUE(table.Remove(c.remove, false));
+        EXPECT_FALSE(table.Remove(c.remove, false));
+        EXPECT_EQ(Forward(table), c.left) << "removing " << c.remove;
+        ExpectLinksConsistent(table);
+    }
+}
+
+TEST(CHashTable, SharedBucketSurvivesRemovalOfOneEntry)
+{
+    // One hash bit: two buckets for five keys, so buckets are shared.
+    IntTable table(1, false);
+    int values[5] = {};
+    const char* keys[] = {"k0", "k1", "k2", "k3", "k4"};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(table.Insert(keys[i], &values[i]));
+    EXPECT_GE(table.GetLongestChain(), 3u);
+    EXPECT_TRUE(table.Remove("k2", false));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(table.Find(keys[i]), i == 2 ? nullptr : &values[i]) << keys[i];
+    ExpectLinksConsistent(table);
+}
+
+TEST(CHashTable, RemoveAllThenReuse)
+{
+    IntTable table(13, false);
+    table.Insert("old1", new int(1));
+    table.Insert("old2", new int(2));
+    EXPECT_TRUE(table.RemoveAll(true));
+    EXPECT_FALSE(table.RemoveAll(false));
+    EXPECT_EQ(table.GetFirst(), nullptr);
+    EXPECT_EQ(table.Find("old1"), nullptr);
+
+    int value = 3;
+    EXPECT_TRUE(table.Insert("new", &value));
+    EXPECT_TRUE(table.Insert("old1", &value));
+    EXPECT_EQ(Forward(table), (std::vector<std::string>{"new", "old1"}));
+    ExpectLinksConsistent(table);
+}
+
+TEST(CHashTable, FindWithNullKeyIsNull)
+{
+    IntTable table;
+    int value = 1;
+    table.Insert("a", &value);
+    EXPECT_EQ(table.Find(nullptr), nullptr);
+    EXPECT_EQ(table.GetHashBits(), 13);
+    EXPECT_FALSE(table.IsSorted());
+}

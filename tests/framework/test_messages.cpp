@@ -1,0 +1,202 @@
+// Message delivery to object windows across threads, and the waits that must not deadlock.
+
+#include "TestSupport.h"
+#include "basalt.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr UINT WM_PROBE = WM_APP + 0x100;
+
+// Answers lParam + 1 and notes where and how often it ran.
+class ProbeWindow : public QWidget, public CObjectWindow {
+public:
+    ProbeWindow() : CObjectWindow(this) {}
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message != WM_PROBE)
+            return 0;
+        calls++;
+        thread = std::this_thread::get_id();
+        lastParam = lParam;
+        return lParam + 1;
+    }
+    std::atomic<int> calls{0};
+    std::thread::id thread;
+    LPARAM lastParam = 0;
+};
+
+// Runs `work` on a worker; the user-interface thread joins it while serving its sends.
+class Worker {
+public:
+    explicit Worker(std::function<void()> work)
+        : m_thread([this, work = std::move(work)] {
+              work();
+              m_finished = true;
+          })
+    {
+    }
+    ~Worker()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool joinServing(int timeoutMs = 5000)
+    {
+        bool done = a_WaitServing([this] { return m_finished.load(); }, timeoutMs);
+        if (done)
+            m_thread.join();
+        return done;
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
+
+TEST(Messages, SendOnUiThreadCallsDirectly)
+{
+    ProbeWindow window;
+    EXPECT_EQ(SendMessage(&window, WM_PROBE, 0, 41), 42);
+    EXPECT_EQ(window.calls, 1);
+    EXPECT_TRUE(a_IsWindow(&window));
+}
+
+TEST(Messages, SendFromWorkerRunsOnUiThread)
+{
+    ProbeWindow window;
+    LRESULT answer = 0;
+    Worker worker([&] { answer = SendMessage(&window, WM_PROBE, 0, 7); });
+    ASSERT_TRUE(worker.joinServing());
+    EXPECT_EQ(answer, 8);
+    EXPECT_EQ(window.thread, std::this_thread::get_id());
+}
+
+TEST(Messages, SendFromWorkerIsServedByTheEventLoop)
+{
+    ProbeWindow window;
+    std::atomic<LRESULT> answer{0};
+    Worker worker([&] { answer = SendMessage(&window, WM_PROBE, 0, 1); });
+    ASSERT_TRUE(pumpUntil([&] { return worker.finished(); }));
+    EXPECT_EQ(answer, 2);
+}
+
+TEST(Messages, PostIsDeliveredLaterOnUiThread)
+{
+    ProbeWindow window;
+    std::atomic<BOOL> posted{FALSE};
+    std::thread([&] { posted = PostMessage(&window, WM_PROBE, 0, 5); }).join();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(window.calls, 0);
+    ASSERT_TRUE(pumpUntil([&] { return window.calls == 1; }));
+    EXPECT_EQ(window.lastParam, 5);
+    EXPECT_EQ(window.thread, std::this_thread::get_id());
+}
+
+TEST(Messages, GoneWindowAnswersZero)
+{
+    auto window = std::make_unique<ProbeWindow>();
+    HWND hwnd = window.get();
+    ASSERT_TRUE(PostMessage(hwnd, WM_PROBE, 0, 1));  // delivered after the window is gone
+    window.reset();
+    EXPECT_FALSE(a_IsWindow(hwnd));
+    EXPECT_EQ(SendMessage(hwnd, WM_PROBE, 0, 1), 0);
+    EXPECT_FALSE(PostMessage(hwnd, WM_PROBE, 0, 1));
+    LRESULT fromWorker = -1;
+    Worker worker([&] { fromWorker = SendMessage(hwnd, WM_PROBE, 0, 1); });
+    ASSERT_TRUE(worker.joinServing());
+    EXPECT_EQ(fromWorker, 0);
+    pumpUntil([] { return false; }, 50);  // the stale post runs into nothing
+}
+
+// The window dies while a worker's send is still queued: the send answers 0.
+TEST(Messages, WindowDestroyedWhileSendIsQueued)
+{
+    auto window = std::make_unique<ProbeWindow>();
+    HWND hwnd = window.get();
+    std::atomic<bool> sending{false};
+    LRESULT answer = -1;
+    Worker worker([&] {
+        sending = true;
+        answer = SendMessage(hwnd, WM_PROBE, 0, 1);
+    });
+    while (!sending)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    window.reset();
+    ASSERT_TRUE(worker.joinServing());
+    EXPECT_EQ(answer, 0);
+}
+
+// A stop function on the user-interface thread joins a worker that keeps sending to it.
+TEST(Messages, StopWhileWorkerSendsDoesNotDeadlock)
+{
+    ProbeWindow window;
+    std::atomic<bool> running{true};
+    std::atomic<int> sent{0};
+    Worker worker([&] {
+        while (running) {
+            SendMessage(&window, WM_PROBE, 0, 0);
+            sent++;
+        }
+    });
+    while (window.calls == 0 && sent == 0)
+        a_ServePendingSends();
+    running = false;  // the worker is blocked in, or about to enter, a send
+    EXPECT_TRUE(worker.joinServing(5000));
+}
+
+TEST(Messages, ShutdownReleasesBlockedSender)
+{
+    ProbeWindow window;
+    std::atomic<bool> sending{false};
+    auto answer = std::async(std::launch::async, [&] {
+        sending = true;
+        return SendMessage(&window, WM_PROBE, 0, 1);
+    });
+    while (!sending)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    a_ShutdownMessages();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), 0);
+    EXPECT_EQ(SendMessage(&window, WM_PROBE, 0, 1), 0);
+    EXPECT_FALSE(PostMessage(&window, WM_PROBE, 0, 1));
+    pumpUntil([] { return false; }, 30);
+    EXPECT_EQ(window.calls, 0);
+    a_RestartMessages();
+    EXPECT_EQ(SendMessage(&window, WM_PROBE, 0, 1), 2);
+}
+
+TEST(Messages, WaitServingTimesOut)
+{
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(a_WaitServing([] { return false; }, 30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(WindowData, ClassNameAndStyleLiveWithTheWindow)
+{
+    auto widget = std::make_unique<QWidget>();
+    HWND hwnd = widget.get();
+    a_SetWindowClassName(hwnd, "PLAIN");
+    a_SetWindowStyle(hwnd, WS_CHILD | WS_VISIBLE);
+    EXPECT_EQ(a_GetWindowClassName(hwnd), "PLAIN");
+    EXPECT_EQ(a_GetWindowStyle(hwnd), WS_CHILD | WS_VISIBLE);
+    EXPECT_EQ(SendMessage(hwnd, WM_PROBE, 0, 1), 0);  // not an object window
+    widget.reset();
+    EXPECT_EQ(a_GetWindowClassName(hwnd), "");
+    EXPECT_EQ(a_GetWindowStyle(hwnd), 0u);
+    EXPECT_FALSE(a_IsWindow(hwnd));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+class PathsTest : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    std::string Full(const std::string& relative) const { return folder.path() + "/" + relative; }
+};
+
+TEST_F(PathsTest, MapPathBelowTheProgramFolder)
+{
+    folder.write("Bitmaps/x.bmp", "");
+    folder.write("Dialogs/Add Controls.pn", "");
+    struct Case {
+        const char* windowsPath;
+        std::string expected;
+    } cases[] = {
+        {".\\bitmaps\\X.BMP", Full("Bitmaps/x.bmp")},
+        {"Bitmaps\\x.bmp", Full("Bitmaps/x.bmp")},
+        {"\\Bitmaps\\x.bmp", Full("Bitmaps/x.bmp")},
+        {".\\DIALOGS\\add controls.pn", Full("Dialogs/Add Controls.pn")},
+        {"Temp\\new.pn", Full("Temp/new.pn")},
+        {"temp\\sub\\", Full("Temp/sub/")},
+        {".\\Menu\\..\\Bitmaps\\x.bmp", Full("Bitmaps/x.bmp")},
+        {"", folder.path()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(a_MapPath(c.windowsPath), c.expected) << c.windowsPath;
+}
+
+TEST_F(PathsTest, ExactNameWinsOverOtherCase)
+{
+    fs::create_directories(Full("data"));
+    fs::create_directories(Full("Data"));
+    EXPECT_EQ(a_MapPath("Data\\f"), Full("Data/f"));
+    EXPECT_EQ(a_MapPath("data\\f"), Full("data/f"));
+}
+
+TEST_F(PathsTest, AbsoluteAndDrivePaths)
+{
+    // A Linux path that exists stays as it is; a drive path starts at the file-system root.
+    EXPECT_EQ(a_MapPath(Full("Temp")), Full("Temp"));
+    EXPECT_EQ(a_MapPath("C:\\tmp"), "/tmp");
+    // "/Bitmaps" is no folder of the file-system root: it is the program folder's.
+    ASSERT_FALSE(fs::exists("/Bitmaps"));
+    EXPECT_EQ(a_MapPath("/Bitmaps/b.bmp"), Full("Bitmaps/b.bmp"));
+}
+
+TEST_F(PathsTest, FullPathNamesAndTemp)
+{
+    EXPECT_EQ(a_MakeFullPathName(nullptr, "Menu\\m.pn"), Full("Menu/m.pn"));
+    EXPECT_EQ(a_MakeFullPathName("Dialogs", "sub\\d.pn"), Full("Dialogs/sub/d.pn"));
+    EXPECT_EQ(a_MakeFullPathName(Full("Dialogs").c_str(), "d.pn"), Full("Dialogs/d.pn"));
+    EXPECT_EQ(a_MakeFullTempPathName(".\\User Controls\\a.pn"), Full("Temp/User Controls/a.pn"));
+    EXPECT_EQ(a_MakeFullTempPathName("\\User Controls"), Full("Temp/User Controls"));
+    std::string path = ".\\Dialogs\\x.pn";
+    a_MakeFullPathName2(path);
+    EXPECT_EQ(path, Full("Dialogs/x.pn"));
+}
+
+TEST_F(PathsTest, RelativePathRoundTrip)
+{
+    folder.write("Bitmaps/Sub Dir/x.bmp", "");
+    std::string full = a_MakeFullPathName(nullptr, ".\\bitmaps\\sub dir\\x.bmp");
+    std::string relative = full;
+    a_MakeRelativePath(relative);
+    EXPECT_EQ(relative, ".\\Bitmaps\\Sub Dir\\x.bmp");
+    EXPECT_EQ(a_MapPath(relative), full);
+
+    for (std::string unchanged : {std::string("/etc/hostname"), folder.path() + "-other/x", std::string("Temp\\a.pn")}) {
+        std::string copy = unchanged;
+        a_MakeRelativePath(copy);
+        EXPECT_EQ(copy, unchanged);
+    }
+}
+
+TEST(Paths, FileTitle)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"Controls/KeloSupportLib.so", "KeloSupportLib"}, {"C:\\a.b\\name.tar.gz", "name.tar"},
+        {"noext", "noext"}, {".hidden", ".hidden"}, {"dir\\", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(a_GetFileTitle(c.path), c.title) << c.path;
+}
+
+TEST(Paths, SafeRelativePath)
+{
+    struct Case {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"main.pn", true}, {"User Controls\\a\\b.png", true}, {"a/b.c", true}, {"a..b", true},
+        {"", false}, {"/etc/passwd", false}, {"\\x", false}, {"C:\\x", false}, {"c:x", false},
+        {"a\\..\\..\\x", false}, {"../x", false}, {"a/./b", false}, {"a//b", false}, {"a\\", false},
+        {"..", false}, {".", false}, {"a:b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(a_IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+TEST_F(PathsTest, EmptyDirectoryRemovesLinksNotTheirTargets)
+{
+    folder.write("Outside/keep.txt", "keep");
+    folder.write("Temp/a.pn", "x");
+    folder.write("Temp/sub/b.pn", "y");
+    fs::create_directory_symlink(Full("Outside"), Full("Temp/link"));
+    fs::create_symlink(Full("Outside/keep.txt"), Full("Temp/filelink"));
+
+    EXPECT_TRUE(a_EmptyDirectory(Full("Temp").c_str()));
+    EXPECT_TRUE(fs::is_empty(Full("Temp")));
+    EXPECT_EQ(folder.read("Outside/keep.txt"), "keep");
+
+    // A link to a folder is never emptied through.
+    fs::create_directory_symlink(Full("Outside"), Full("Link"));
+    TraceCollector trace;
+    EXPECT_FALSE(a_EmptyDirectory(Full("Link").c_str()));
+    EXPECT_EQ(folder.read("Outside/keep.txt"), "keep");
+    EXPECT_FALSE(a_EmptyDirectory(Full("Missing").c_str()));
+    EXPECT_FALSE(a_EmptyDirectory(""));
+}
+
+TEST(Paths, DocumentPath)
+{
+    a_SetDocumentPath("/projects/a");
+    EXPECT_EQ(a_GetDocumentPath(), "/projects/a");
+    a_SetDocumentPath("");
+}

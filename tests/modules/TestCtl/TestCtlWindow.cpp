@@ -1,0 +1,52 @@
+#include "TestCtlWindow.h"
+
+#include <cstdio>
+
+TestCtlWindow::TestCtlWindow(const CREATESTRUCT& cs)
+    : QWidget(cs.hwndParent), CObjectWindow(this), m_control(std::make_unique<TestControl>())
+{
+    m_control->SetName(cs.name.c_str());
+    m_control->m_pParent = static_cast<HOSTINFO*>(cs.lpCreateParams);
+    m_control->m_hWnd = this;
+}
+
+// The object leaves the tree before it is deleted with its window.
+TestCtlWindow::~TestCtlWindow()
+{
+    HOSTINFO* object = m_control.get();
+    HOSTINFO* root = a_FindRootHostinfo(object);
+    if (root && root != object && a_FindHostinfo(root, object->GetName()) == object) {
+        a_RemoveHostinfo(object->m_pParent, object);
+        a_HostinfoDestroyed(root, object);
+    }
+    a_CleanHostinfo(object);
+}
+
+HWND TestCtlWindow::Create(const CREATESTRUCT& cs)
+{
+    // The widget tree owns the window once it has a parent; the caller owns it until then.
+    return new TestCtlWindow(cs);
+}
+
+LRESULT TestCtlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_APP_GETHOSTINFO:
+        return reinterpret_cast<LRESULT>(m_control.get());
+    case WM_APP_REQUEST:
+        return m_control->OnMessage(0, lParam);
+    case WM_APP_LINE:
+        return m_control->OnLoad(UINT(wParam), lParam);
+    case WM_APP_SAVE:
+        return m_control->OnSave(UINT(wParam), lParam);
+    case WM_TIMER:
+        return m_control->OnTimer(UINT(wParam), lParam);
+    case WM_APP_DISPLAYNAME:
+        if (!lParam)
+            return 0;
+        snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "Test %s", m_control->GetName());
+        return 1;
+    default:
+        return 0;
+    }
+}
