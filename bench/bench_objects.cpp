@@ -1,0 +1,165 @@
+// Figures of the object model: lines per second through the root's LoadLine to a control,
+// SendMessage round trips per second from a worker thread, and the peak memory of a large tree.
+#include "CDocumentHost.h"
+#include "CRootWindow.h"
+#include "basalt.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A control object that keeps one value; its window never repaints.
+class BenchControl : public HOSTINFO {
+public:
+    long OnLoad(UINT, long line) override
+    {
+        std::string value;
+        if (!a_GetParameter(reinterpret_cast<const char*>(line), value))
+            return 0;
+        m_value = value;
+        return 1;
+    }
+    long OnMessage(UINT, long request) override
+    {
+        auto* r = reinterpret_cast<REQUESTITEM*>(request);
+        if (r->dwOperation == REQ_FIND)
+            return (r->dwIndex = 1);
+        if (r->dwOperation == REQ_SET && r->dwType == TYPE_TEXT) {
+            m_value = static_cast<const char*>(r->pValue);
+            return 1;
+        }
+        return 0;
+    }
+    std::string m_value;
+};
+
+class BenchWindow : public QWidget, public CObjectWindow {
+public:
+    explicit BenchWindow(HOSTINFO* parent) : CObjectWindow(this)
+    {
+        a_InitializeHostinfo(this, &m_object, parent);
+    }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_APP_GETHOSTINFO)
+            return reinterpret_cast<LRESULT>(&m_object);
+        if (message == WM_APP_REQUEST)
+            return m_object.OnMessage(0, lParam);
+        return 0;
+    }
+    BenchControl m_object;
+};
+
+HWND CreateBenchWindow(const CREATESTRUCT& cs)
+{
+    return new BenchWindow(static_cast<HOSTINFO*>(cs.lpCreateParams));
+}
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void BenchLoadLine(CDocumentHost& root)
+{
+    root.LoadLine("control=0x00000000 BENCHCTL \"Fader1\" 0x50000000 10,10,40x120");
+    const int lines = 100000;
+    auto start = Clock::now();
+    char line[64];
+    for (int i = 0; i < lines; ++i) {
+        snprintf(line, sizeof line, "Fader1*gain=%d", i % 100 - 50);
+        root.LoadLine(line);
+    }
+    double s = Seconds(start);
+    printf("LoadLine to a control: %d lines in %.3f s = %.0f lines/s\n", lines, s, lines / s);
+}
+
+void BenchSendMessage(CDocumentHost& root)
+{
+    HWND window = a_FindHwnd(&root, "Fader1");
+    const int trips = 20000;
+    std::atomic<bool> done{false};
+    auto start = Clock::now();
+    std::thread worker([&] {
+        char value[REQUEST_TEXT_SIZE] = "-3";
+        for (int i = 0; i < trips; ++i) {
+            REQUESTITEM r;
+            r.dwOperation = REQ_SET;
+            r.dwIndex = 1;
+            r.dwType = TYPE_TEXT;
+            r.pValue = value;
+            SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&r));
+        }
+        done = true;
+    });
+    a_WaitServing([&] { return done.load(); });
+    worker.join();
+    double s = Seconds(start);
+    printf("SendMessage from a worker: %d round trips in %.3f s = %.0f round trips/s\n", trips, s, trips / s);
+}
+
+void BenchTree()
+{
+    long before = PeakKiB();
+    CDocumentHost root;
+    std::vector<std::unique_ptr<HOSTINFO>> objects;
+    const int count = 100000;
+    objects.reserve(count);
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        auto object = std::make_unique<HOSTINFO>();
+        object->SetName(("Object_" + std::to_string(i)).c_str());
+        a_InitializeHostinfo(nullptr, object.get(), &root);
+        a_AddHostinfo(&root, object.get());
+        objects.push_back(std::move(object));
+    }
+    double s = Seconds(start);
+    long after = PeakKiB();
+    printf("Tree of %d objects: built in %.3f s, peak memory %.1f MiB (%.1f MiB above the start)\n", count, s,
+           after / 1024.0, (after - before) / 1024.0);
+    for (auto& object : objects)
+        a_RemoveHostinfo(&root, object.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    a_SetUiThread();
+    a_RegisterWindowClass("BENCHCTL", &CreateBenchWindow);
+    {
+        CDocumentHost root;
+        CRootWindow window(&root);
+        BenchLoadLine(root);
+        BenchSendMessage(root);
+        root.DestroyObjects();
+    }
+    BenchTree();
+    a_CleanUp();
+    return 0;
+}

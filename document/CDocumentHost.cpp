@@ -1,0 +1,370 @@
+#include "CDocumentHost.h"
+
+#include "CDottedName.h"
+#include "CKeywordLine.h"
+#include "DocumentKeywords.h"
+#include "basalt.h"
+
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int PAGE_WIDTH = 2048;
+constexpr int PAGE_HEIGHT = 2048;
+
+using FilePtr = std::unique_ptr<FILE, decltype(&fclose)>;
+
+std::string FirstComponent(const std::string& path) { return path.substr(0, path.find('*')); }
+
+// Steps a pasted object back onto the page by its own size, then clamps it there; an object
+// without size or larger than the page never loops.
+int KeepInside(int position, int size, int page)
+{
+    if (size > 0) {
+        while (position < 0)
+            position += size;
+        while (position + size > page && position >= size)
+            position -= size;
+    }
+    return std::clamp(position, 0, std::max(0, page - size));
+}
+
+void MoveRect(RECT& rect, int left, int top)
+{
+    rect.right += left - rect.left;
+    rect.bottom += top - rect.top;
+    rect.left = left;
+    rect.top = top;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    size_t n = strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+CDocumentHost::CDocumentHost()
+{
+    m_szName[0] = '\0';
+    m_hLogFile = nullptr;
+    m_dwNewLogText = 0;
+    m_hDatabase = nullptr;
+}
+
+CDocumentHost::~CDocumentHost()
+{
+    DestroyObjects();
+}
+
+bool CDocumentHost::HasHostinfoTable() { return true; }
+
+CHashTable<HOSTINFO*>* CDocumentHost::GetHostinfoTable() { return &m_objects; }
+
+long CDocumentHost::OnLoad(UINT code, long line)
+{
+    const char* text = reinterpret_cast<const char*>(line);
+    if (!text)
+        return 1;
+    std::string prepared(text);
+    if (!a_PrepareLine(prepared))
+        return 1;
+    CKeywordLine split(prepared);
+    const std::string path = split.GetObjectName();
+    if (path.empty())
+        return LoadDocumentLine(code, split.GetKeyword(), split.GetValue(), prepared.c_str());
+
+    std::string objectLine = split.GetKeyword() + "=" + split.GetValue();
+    CDottedName dotted(path);
+    if (!dotted.GetMember().empty())
+        objectLine = dotted.GetMember() + "." + objectLine;
+    return LoadObjectLine(code, path, std::move(objectLine));
+}
+
+long CDocumentHost::LoadObjectLine(UINT code, const std::string& path, std::string line)
+{
+    if (m_pLastObject && path == m_lastName) {
+        m_pLastObject->OnLoad(code, reinterpret_cast<long>(line.data()));
+        return 0;
+    }
+    const std::string name = ResolveCachedPrefix(path);
+    ++m_lookupCount;
+    m_pLastObject = a_FindHostinfo(this, name.c_str());
+    if (m_pLastObject) {
+        m_lastName = path;
+        m_pLastObject->OnLoad(code, reinterpret_cast<long>(line.data()));
+        return 0;
+    }
+    m_lastName.clear();
+    return AppendToDeferralFile(name, line) ? 0 : 1;
+}
+
+// A path follows a renamed object only when its first component is the whole first component
+// of the cached name: "Fader" must not follow a renamed "Fader1".
+std::string CDocumentHost::ResolveCachedPrefix(const std::string& path)
+{
+    if (m_prefix.empty())
+        return path;
+    const std::string component = FirstComponent(path);
+    if (component.empty() || component != FirstComponent(m_lastName)) {
+        m_prefix.clear();
+        return path;
+    }
+    return m_prefix + path.substr(component.size());
+}
+
+long CDocumentHost::LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value,
+                                     const char* line)
+{
+    ClearRenamingCache();
+    const int row = FindKeyword(keyword.c_str());
+    const auto& entry = g_documentKeywords[row];
+    if (!entry.handler) {
+        if (row != 0)
+            EDITTRACE(m_hTraceWnd, "Not implemented %s", line);
+        return 0;
+    }
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    if (value.size() > TEXT_LIMIT)
+        TRACE("Doc value of %s cut to %zu characters\n", keyword.c_str(), TEXT_LIMIT);
+    value.copy(buffer.data(), TEXT_LIMIT);
+    REQUESTITEM request;
+    request.dwOperation = REQ_SET;
+    request.dwIndex = uint32_t(row);
+    request.dwType = TYPE_TEXT;
+    request.dwLoadCode = code;
+    request.pValue = buffer.data();
+    if (!entry.handler(&request, this))
+        return 0;
+    if (m_hPropertyWnd)
+        PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
+    return 1;
+}
+
+long CDocumentHost::OnSave(UINT saveCode, long file)
+{
+    if (saveCode != 0)
+        return 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    for (int row = 1; g_documentKeywords[row].keyword; ++row) {
+        const auto& entry = g_documentKeywords[row];
+        if (!entry.handler || !(entry.flags & KW_SAVED))
+            continue;
+        std::array<char, REQUEST_TEXT_SIZE> buffer{};
+        REQUESTITEM request;
+        request.dwOperation = REQ_GET;
+        request.dwType = TYPE_TEXT;
+        request.pValue = buffer.data();
+        entry.handler(&request, this);
+        buffer.back() = '\0';
+        a_WriteText(handle, std::string(entry.keyword) + "=" + buffer.data() + "\r\n");
+    }
+    return 0;
+}
+
+long CDocumentHost::OnSaveToListCtrl(UINT code, long listView)
+{
+    auto* list = qobject_cast<QTableWidget*>(reinterpret_cast<QWidget*>(listView));
+    if (!list)
+        return 0;
+    list->setColumnCount(std::max(list->columnCount(), 2));
+    for (int row = 1; g_documentKeywords[row].keyword; ++row) {
+        const auto& entry = g_documentKeywords[row];
+        if (!entry.handler || !(entry.flags & (KW_SAVED | KW_INFO)))
+            continue;
+        std::array<char, REQUEST_TEXT_SIZE> buffer{};
+        REQUESTITEM request;
+        request.dwOperation = REQ_GET;
+        request.dwType = TYPE_TEXT;
+        request.pValue = buffer.data();
+        entry.handler(&request, this);
+        buffer.back() = '\0';
+        const int item = list->rowCount();
+        list->insertRow(item);
+        list->setItem(item, 0, new QTableWidgetItem(QString::fromLatin1(entry.keyword)));
+        list->setItem(item, 1, new QTableWidgetItem(QString::fromLatin1(buffer.data())));
+    }
+    return 0;
+}
+
+long CDocumentHost::OnMessage(UINT code, long param)
+{
+    auto* request = reinterpret_cast<REQUESTITEM*>(param);
+    if (!request)
+        return 0;
+    switch (request->dwOperation) {
+    case REQ_GET:
+    case REQ_SET: {
+        if (request->dwIndex == 0 || request->dwIndex >= uint32_t(DOCUMENT_KEYWORD_ROWS))
+            return 0;
+        const auto& entry = g_documentKeywords[request->dwIndex];
+        return entry.handler ? entry.handler(request, this) : 0;
+    }
+    case REQ_FIND:
+        request->dwIndex = uint32_t(FindKeyword(static_cast<const char*>(request->pValue)));
+        return request->dwIndex != 0;
+    default:
+        return 0;
+    }
+}
+
+long CDocumentHost::OnSystem(UINT code, long param)
+{
+    if (code == 7)
+        ClearRenamingCache();
+    return 0;
+}
+
+int CDocumentHost::FindKeyword(const char* keyword) const
+{
+    const char* key = keyword ? keyword : "";
+    const int row = FindKeywordRow(g_documentKeywords, DOCUMENT_KEYWORD_ROWS, key);
+    if (row == 0)
+        TRACE("Doc Keyword not found: %s\n", key);
+    return row;
+}
+
+int CDocumentHost::LoadLine(const char* line)
+{
+    OnLoad(m_nLoadCode, reinterpret_cast<long>(line));
+    return 1;
+}
+
+// The state follows the request even when no module confirms it, so the program never sticks
+// online; the result only decides what is logged.
+void CDocumentHost::SetOnline(UINT state)
+{
+    const UINT wanted = state ? 1 : 0;
+    if (wanted == m_dwOnline)
+        return;
+    const LRESULT result = a_BroadcastModules(15, this, wanted ? 1 : 8);
+    m_dwOnline = wanted;
+    LogOnline(wanted != 0, result != 0);
+}
+
+void CDocumentHost::LogOnline(bool online, bool success) const
+{
+    if (!m_pfnLog || !m_loggingOption || !m_loggingOption(1))
+        return;
+    m_pfnLog(long(time(nullptr)), 2, "Application", online ? "System goes Online" : "System goes offline", 0,
+             success ? "Success" : "Error", 0, 0, "");
+}
+
+void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
+{
+    const int width = object->m_rcPosition.right - object->m_rcPosition.left;
+    const int height = object->m_rcPosition.bottom - object->m_rcPosition.top;
+    const int x = object->m_rcPosition.left + m_ptInsert.x;
+    const int y = object->m_rcPosition.top + m_ptInsert.y;
+    HWND window = object->m_hWnd;
+    if (!IsInsertPointSet()) {
+        MoveRect(object->m_rcPosition, x, y);
+        if (window) {
+            window->move(x, y);
+            window->hide();
+        }
+        return;
+    }
+    int left = x;
+    int top = y;
+    if (keepOnPage) {
+        left = KeepInside(left, width, PAGE_WIDTH);
+        top = KeepInside(top, height, PAGE_HEIGHT);
+    }
+    MoveRect(object->m_rcPosition, left, top);
+    if (m_nActiveLayer >= 0 && m_nActiveLayer < 32)
+        setonebit(&object->m_dwLayers, m_nActiveLayer, 1);
+    if (window) {
+        window->move(left, top);
+        window->show();
+    }
+}
+
+void CDocumentHost::PrimeRenamingCache(const std::string& asked, HOSTINFO* object)
+{
+    const std::string actual = object->GetName();
+    m_lastName = asked.empty() ? actual : asked;
+    m_pLastObject = object;
+    if (actual != m_lastName)
+        m_prefix = actual;
+    else
+        m_prefix.clear();
+}
+
+void CDocumentHost::ClearRenamingCache()
+{
+    m_prefix.clear();
+    m_lastName.clear();
+    m_pLastObject = nullptr;
+}
+
+void CDocumentHost::DestroyObjects()
+{
+    std::vector<HWND> windows;
+    for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
+        if (entry->value && entry->value->m_hWnd)
+            windows.push_back(entry->value->m_hWnd);
+    // A page takes its children with it, so each window is checked again before it goes.
+    for (HWND window : windows)
+        if (a_IsWindow(window))
+            delete window;
+    std::vector<HOSTINFO*> stayed;
+    for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
+        stayed.push_back(entry->value);
+    for (HOSTINFO* object : stayed) {
+        TRACE("Object %s stayed after its window was destroyed; removed\n", object ? object->GetName() : "");
+        a_RemoveHostinfo(this, object);
+    }
+    ClearRenamingCache();
+}
+
+void CDocumentHost::SetFunctionKeyText(size_t key, const char* text)
+{
+    std::string& target = m_functionKeys.at(key);
+    target = text ? text : "";
+    if (target.size() > TEXT_LIMIT) {
+        TRACE("F%zu text cut to %zu characters\n", key + 1, TEXT_LIMIT);
+        target.resize(TEXT_LIMIT);
+    }
+}
+
+bool CDocumentHost::IsDeferralName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    if (name.find_first_of("\\/:<>\"|?*") != std::string::npos)
+        return false;
+    return !EqualsNoCase(name, "main") && !EqualsNoCase(name, "mainp");
+}
+
+std::string CDocumentHost::DeferralFilePath(const std::string& name)
+{
+    return a_MakeFullTempPathName((name + ".pn").c_str());
+}
+
+bool CDocumentHost::AppendToDeferralFile(const std::string& name, const std::string& line)
+{
+    if (!IsDeferralName(name))
+        return false;
+    FilePtr file(fopen(DeferralFilePath(name).c_str(), "r+b"), &fclose);
+    if (!file)
+        return false;
+    const std::string text = line + "\r\n";
+    if (fseek(file.get(), 0, SEEK_END) != 0 || fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+        TRACE("Can not append to deferral file of %s\n", name.c_str());
+    return true;
+}

@@ -1,0 +1,332 @@
+#include "DocumentKeywords.h"
+
+#include "CDocumentHost.h"
+#include "basalt.h"
+
+#include <QWidget>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+char* TextOf(REQUESTITEM* request)
+{
+    return request->dwType == TYPE_TEXT ? static_cast<char*>(request->pValue) : nullptr;
+}
+
+int* IntOf(REQUESTITEM* request)
+{
+    return request->dwType == TYPE_INT ? static_cast<int*>(request->pValue) : nullptr;
+}
+
+const char* SetTextOf(REQUESTITEM* request)
+{
+    return request->dwOperation == REQ_SET ? TextOf(request) : nullptr;
+}
+
+BOOL WriteText(char* buffer, const char* text)
+{
+    snprintf(buffer, REQUEST_TEXT_SIZE, "%s", text);
+    return 1;
+}
+
+// Gets that pollers use to notice changes: the caller's value is only overwritten when it differs.
+BOOL WriteIntIfChanged(int* value, int current)
+{
+    if (*value == current)
+        return 0;
+    *value = current;
+    return 1;
+}
+
+// y/Y is true, n/N false; anything else is not a yes/no text.
+bool ParseYesNo(const char* text, bool& value)
+{
+    const int first = tolower(static_cast<unsigned char>(text[0]));
+    if (first != 'y' && first != 'n')
+        return false;
+    value = first == 'y';
+    return true;
+}
+
+// The name a control line asks for: the text between its first two double quotes.
+std::string QuotedName(const char* value)
+{
+    const char* open = strchr(value, '"');
+    const char* close = open ? strchr(open + 1, '"') : nullptr;
+    return close ? std::string(open + 1, close) : std::string();
+}
+
+template <size_t Key>
+BOOL FunctionKey(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    if (request->dwOperation == REQ_SET) {
+        root->SetFunctionKeyText(Key, text);
+        return 1;
+    }
+    if (request->dwOperation != REQ_GET)
+        return 0;
+    const std::string& current = root->GetFunctionKeyText(Key);
+    if (current != text)
+        WriteText(text, current.c_str());
+    return 1;
+}
+
+template <bool (CDocumentHost::*Get)() const, void (CDocumentHost::*Set)(bool)>
+BOOL YesNoFlag(REQUESTITEM* request, CDocumentHost* root)
+{
+    const bool on = (root->*Get)();
+    int* number = IntOf(request);
+    char* text = TextOf(request);
+    if (request->dwOperation == REQ_GET) {
+        if (number)
+            return WriteIntIfChanged(number, on ? 1 : 0);
+        return text ? WriteText(text, on ? "yes" : "no") : 0;
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    bool wanted = false;
+    if (number)
+        wanted = *number != 0;
+    else if (!text || !ParseYesNo(text, wanted))
+        return 0;
+    (root->*Set)(wanted);
+    return 1;
+}
+
+BOOL AutoOnline(REQUESTITEM* request, CDocumentHost* root)
+{
+    const bool on = root->GetAutoOnline();
+    if (request->dwOperation == REQ_GET) {
+        if (int* number = IntOf(request))
+            return WriteIntIfChanged(number, on ? -1 : 0);
+        char* text = TextOf(request);
+        return text ? WriteText(text, on ? "yes" : "no") : 0;
+    }
+    const char* text = SetTextOf(request);
+    bool wanted = false;
+    if (!text || !ParseYesNo(text, wanted))
+        return 0;
+    root->SetAutoOnline(wanted);
+    return 1;
+}
+
+BOOL Bandwidth(REQUESTITEM* request, CDocumentHost* root)
+{
+    int* number = IntOf(request);
+    char* text = TextOf(request);
+    if (request->dwOperation == REQ_GET) {
+        if (number)
+            return WriteIntIfChanged(number, root->GetBandwidth() ? 1 : 0);
+        return text ? WriteText(text, root->GetBandwidth() ? "bw" : "q") : 0;
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (number) {
+        root->SetBandwidth(*number != 0);
+        return 1;
+    }
+    if (!text)
+        return 0;
+    root->SetBandwidth(text[0] == 'b' || text[0] == 'B');
+    return WriteText(text, root->GetBandwidth() ? "bw" : "q");
+}
+
+BOOL GoingOnline(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    if (request->dwOperation == REQ_GET) {
+        const UINT mode = root->GetGoingOnlineMode();
+        return WriteText(text, mode == 1 ? "write" : mode == 2 ? "auto" : "read");
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    const int first = tolower(static_cast<unsigned char>(text[0]));
+    root->SetGoingOnlineMode(first == 'a' ? 2 : first == 'w' ? 1 : 0);
+    return 1;
+}
+
+BOOL NeverShowAgain(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    if (request->dwOperation == REQ_GET) {
+        snprintf(text, REQUEST_TEXT_SIZE, "%u", root->GetNeverShowAgain());
+        return 1;
+    }
+    if (request->dwOperation != REQ_SET || (text[0] != '0' && text[0] != '1'))
+        return 0;
+    root->SetNeverShowAgain(text[0] == '1' ? 1 : 0);
+    return 1;
+}
+
+BOOL Online(REQUESTITEM* request, CDocumentHost* root)
+{
+    int* number = IntOf(request);
+    char* text = TextOf(request);
+    if (request->dwOperation == REQ_GET) {
+        if (number)
+            return WriteIntIfChanged(number, int(root->IsOnline()));
+        return text ? WriteText(text, root->IsOnline() ? "1" : "0") : 0;
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (number) {
+        root->SetOnline(*number != 0);
+        return 1;
+    }
+    if (!text || (strcmp(text, "1") != 0 && strcmp(text, "0") != 0))
+        return 0;
+    root->SetOnline(text[0] == '1');
+    return 1;
+}
+
+BOOL RuntimeObject(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* name = SetTextOf(request);
+    if (!name)
+        return 0;
+    if (!*name)
+        return 1;
+    if (!CDocumentHost::IsDeferralName(name)) {
+        EDITTRACE(root->m_hTraceWnd, "runtimeobject: name refused: %s", name);
+        return 0;
+    }
+    const std::string path = CDocumentHost::DeferralFilePath(name);
+    std::unique_ptr<FILE, decltype(&fclose)> file(fopen(path.c_str(), "wb"), &fclose);
+    if (!file) {
+        EDITTRACE(root->m_hTraceWnd, "runtimeobject: can not create %s", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// A control made with the popup style lives on the page as a child of the root window.
+void MakeChildOfRoot(HWND window, HWND rootWindow)
+{
+    const uint32_t style = a_GetWindowStyle(window);
+    if (!(style & WS_POPUP))
+        return;
+    a_SetWindowStyle(window, (style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_POPUP);
+    if (rootWindow && window->parentWidget() != rootWindow)
+        window->setParent(rootWindow);
+}
+
+using CreateFunction = HWND (*)(int, HOSTINFO*, HWND, const char*);
+
+template <CreateFunction Create, bool KeepOnPage>
+BOOL CreateControl(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    HWND window = Create(0, root, root->m_hWnd, value);
+    if (!window) {
+        EDITTRACE(root->m_hTraceWnd, "Can not create Control: %s", value);
+        return 0;
+    }
+    MakeChildOfRoot(window, root->m_hWnd);
+    auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+    if (!object) {
+        EDITTRACE(root->m_hTraceWnd, "Control has no object: %s", value);
+        return 0;
+    }
+    root->PlaceNewObject(object, KeepOnPage);
+    root->PrimeRenamingCache(QuotedName(value), object);
+    return 1;
+}
+
+BOOL Dummy(REQUESTITEM*, CDocumentHost*) { return 0; }
+
+constexpr uint32_t S = KW_SAVED;
+constexpr uint32_t I = KW_INFO;
+constexpr uint32_t C = KW_COMMAND;
+
+}  // namespace
+
+const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
+    {" ", Dummy, C},
+    {"F1", FunctionKey<0>, S},
+    {"F2", FunctionKey<1>, S},
+    {"F3", FunctionKey<2>, S},
+    {"F4", FunctionKey<3>, S},
+    {"autologin", YesNoFlag<&CDocumentHost::GetAutologin, &CDocumentHost::SetAutologin>, S},
+    {"autoonline", AutoOnline, S},
+    {"bandwidth", Bandwidth, S},
+    {"bitmap", nullptr, C},
+    {"boardtemp", nullptr, I},
+    {"changecurrentuser", nullptr, I},
+    {"changelayer", nullptr, I},
+    {"classdialog", nullptr, C},
+    {"computername", nullptr, I},
+    {"control", CreateControl<a_CreateControl, true>, C},
+    {"creationdate", nullptr, S},
+    {"dialog", nullptr, C},
+    {"dialoglayers", YesNoFlag<&CDocumentHost::GetDialogLayers, &CDocumentHost::SetDialogLayers>, I},
+    {"diskspace", nullptr, I},
+    {"documentname", nullptr, I},
+    {"documentpath", nullptr, I},
+    {"dropcontrol", nullptr, C},
+    {"eventlogger.file", nullptr, C},
+    {"eventlogger.filesize", nullptr, C},
+    {"eventlogger.filter", nullptr, C},
+    {"eventlogger.period", nullptr, C},
+    {"exit", nullptr, C},
+    {"file", nullptr, C},
+    {"fp", nullptr, C},
+    {"fullscreen", nullptr, S},
+    {"goingonline", GoingOnline, S},
+    {"grid", nullptr, S},
+    {"hidecursor", nullptr, S},
+    {"importtemplate", nullptr, C},
+    {"insertmenuitem", nullptr, C},
+    {"inserttoolbaritem", nullptr, C},
+    {"layer", nullptr, C},
+    {"layeractive", nullptr, S},
+    {"lbuttondblclk", nullptr, C},
+    {"load", nullptr, C},
+    {"logout", nullptr, C},
+    {"logview", nullptr, S},
+    {"macro", nullptr, C},
+    {"memoryinfo", nullptr, S},
+    {"menuitem", nullptr, C},  // one handler with removemenuitem
+    {"message", nullptr, C},
+    {"mfccontrol", CreateControl<a_CreateMFCControl, false>, C},
+    {"mixer.mute", nullptr, S},
+    {"mixer.volume", nullptr, S},
+    {"nevershowagain", NeverShowAgain, C},
+    {"newbitmap", nullptr, C},
+    {"newobject", nullptr, C},
+    {"newusercontrol", nullptr, C},
+    {"online", Online, C},
+    {"parameterdlg", nullptr, C},
+    {"password", nullptr, C},
+    {"play", nullptr, C},
+    {"projectfile", nullptr, S},
+    {"removemenuitem", nullptr, C},
+    {"resourcefile", nullptr, C},
+    {"runtimeobject", RuntimeObject, C},
+    {"save", nullptr, C},
+    {"script", nullptr, C},
+    {"showinterpreterdialog", nullptr, C},
+    {"template", nullptr, C},
+    {"textbox", nullptr, C},
+    {"toolbars", nullptr, S},
+    {"ui", nullptr, S},
+    {"update", nullptr, C},
+    {"updateport", nullptr, I},
+    {"username", nullptr, I},
+    {"version", nullptr, I},
+    {"watchdog", nullptr, I},
+    {nullptr, nullptr, 0},
+};
