@@ -1,0 +1,171 @@
+#include "FtpDataConnection.h"
+
+#include "FtpConnectionRegistry.h"
+
+#include <algorithm>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Transfers move through a buffer of this size; the wire does not see it.
+constexpr size_t kChunk = 256 * 1024;
+// Longest single wait before the stop flag is looked at again.
+constexpr int kPollStepMs = 250;
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+CFtpDataConnection::CFtpDataConnection(CFtpConnectionRegistry& registry, std::chrono::milliseconds stallTimeout)
+    : m_registry(registry), m_stallTimeout(stallTimeout)
+{
+}
+
+CFtpDataConnection::~CFtpDataConnection()
+{
+    Close();
+}
+
+void CFtpDataConnection::Close()
+{
+    if (!m_socket.IsOpen())
+        return;
+    m_registry.Remove(m_socket.Fd());
+    m_socket.Close();
+}
+
+CFtpDataConnection::Wait CFtpDataConnection::WaitFor(short events, std::chrono::milliseconds limit) const
+{
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (m_registry.Stopping())
+            return Wait::Stopped;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return Wait::TimedOut;
+        pollfd pfd{m_socket.Fd(), events, 0};
+        int r = ::poll(&pfd, 1, int(std::min<long long>(left, kPollStepMs)));
+        if (r < 0 && errno != EINTR)
+            return Wait::Failed;
+        if (r > 0)
+            return m_registry.Stopping() ? Wait::Stopped : Wait::Ready;
+    }
+}
+
+FtpConnectResult CFtpDataConnection::Connect(const sockaddr_in& address, std::chrono::milliseconds timeout)
+{
+    Close();
+    CSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.IsOpen())
+        return FtpConnectResult::NoSocket;
+    if (!m_registry.Add(socket.Fd()))
+        return FtpConnectResult::NoConnection;
+    m_socket = std::move(socket);
+    if (::connect(m_socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return FtpConnectResult::Connected;
+    if (errno != EINPROGRESS || WaitFor(POLLOUT, timeout) != Wait::Ready) {
+        Close();
+        return FtpConnectResult::NoConnection;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        Close();
+        return FtpConnectResult::NoConnection;
+    }
+    return FtpConnectResult::Connected;
+}
+
+FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::send(m_socket.Fd(), data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Wait w = WaitFor(POLLOUT, m_stallTimeout);
+            if (w == Wait::Stopped)
+                return FtpTransferResult::Stopped;
+            if (w != Wait::Ready)
+                return FtpTransferResult::DataError;
+            continue;
+        }
+        return m_registry.Stopping() ? FtpTransferResult::Stopped : FtpTransferResult::DataError;
+    }
+    return FtpTransferResult::Complete;
+}
+
+FtpTransferResult CFtpDataConnection::SendText(const std::string& text)
+{
+    return SendBytes(text.data(), text.size());
+}
+
+FtpTransferResult CFtpDataConnection::SendFile(int fd)
+{
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FtpTransferResult::FileError;
+        if (n == 0)
+            return FtpTransferResult::Complete;
+        FtpTransferResult sent = SendBytes(buffer.data(), size_t(n));
+        if (sent != FtpTransferResult::Complete)
+            return sent;
+    }
+}
+
+FtpTransferResult CFtpDataConnection::ReceiveFile(int fd)
+{
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        ssize_t n = ::recv(m_socket.Fd(), buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            if (!WriteAll(fd, buffer.data(), size_t(n)))
+                return FtpTransferResult::FileError;
+            continue;
+        }
+        // Our own stop shuts the socket down, which reads like the client's end.
+        if (m_registry.Stopping())
+            return FtpTransferResult::Stopped;
+        if (n == 0)
+            return FtpTransferResult::Complete;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            Wait w = WaitFor(POLLIN, m_stallTimeout);
+            if (w == Wait::Stopped)
+                return FtpTransferResult::Stopped;
+            if (w != Wait::Ready)
+                return FtpTransferResult::DataError;
+            continue;
+        }
+        return FtpTransferResult::DataError;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// One data connection of an FTP session: the server connects to the address the client named
+// with PORT, then sends or receives one file. Every wait is bounded, and the server's stop ends
+// it at once.
+
+#include "CSocket.h"
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <string>
+
+class CFtpConnectionRegistry;
+
+enum class FtpConnectResult { Connected, NoSocket, NoConnection };
+enum class FtpTransferResult { Complete, DataError, FileError, Stopped };
+
+class CFtpDataConnection {
+public:
+    CFtpDataConnection(CFtpConnectionRegistry& registry, std::chrono::milliseconds stallTimeout);
+    ~CFtpDataConnection();
+    CFtpDataConnection(const CFtpDataConnection&) = delete;
+    CFtpDataConnection& operator=(const CFtpDataConnection&) = delete;
+
+    FtpConnectResult Connect(const sockaddr_in& address, std::chrono::milliseconds timeout);
+    // Sends the rest of an open file until its end.
+    FtpTransferResult SendFile(int fd);
+    FtpTransferResult SendText(const std::string& text);
+    // Writes what arrives into an open file until the client closes the connection.
+    FtpTransferResult ReceiveFile(int fd);
+    void Close();
+
+private:
+    enum class Wait { Ready, TimedOut, Stopped, Failed };
+    Wait WaitFor(short events, std::chrono::milliseconds limit) const;
+    FtpTransferResult SendBytes(const char* data, size_t size);
+
+    CFtpConnectionRegistry& m_registry;
+    std::chrono::milliseconds m_stallTimeout;
+    CSocket m_socket;
+};

@@ -1,0 +1,46 @@
+#include "FtpServer.h"
+
+#include "FtpService.h"
+#include "basalt.h"
+
+FtpServerContext::FtpServerContext() = default;
+
+FtpServerContext::~FtpServerContext()
+{
+    FtpServerStop(this);
+}
+
+int FtpServerStart(FtpServerContext* context)
+{
+    if (!context)
+        return 0;
+    if (context->server && context->server->IsRunning())
+        return 1;
+    return FtpListen(context, context->settings.port);
+}
+
+int FtpListen(FtpServerContext* context, uint16_t port)
+{
+    FtpServerStop(context);
+    FtpSettings settings = context->settings;
+    settings.port = port;
+    if (settings.rootFolder.empty())
+        settings.rootFolder = a_GetProgramFolder();
+    if (!settings.loginChecker)
+        settings.loginChecker = CreatePamLoginChecker();
+    auto server = std::make_unique<CFtpService>(std::move(settings));
+    if (!server->Start())
+        return 0;
+    context->listeningPort = server->Port();
+    context->server = std::move(server);
+    return 1;
+}
+
+void FtpServerStop(FtpServerContext* context)
+{
+    if (!context || !context->server)
+        return;
+    context->server->Stop();
+    context->server.reset();
+    context->listeningPort = 0;
+}

@@ -1,0 +1,47 @@
+#include "FtpService.h"
+
+#include "FtpSession.h"
+#include "basalt.h"
+
+CFtpService::CFtpService(FtpSettings settings)
+    : CTcpServer("ftp"), m_settings(std::move(settings)), m_root(m_settings.rootFolder)
+{
+}
+
+CFtpService::~CFtpService()
+{
+    Stop();
+}
+
+bool CFtpService::Start()
+{
+    if (!m_root.IsValid()) {
+        TRACE("ftp: root folder %s not found\n", m_settings.rootFolder.c_str());
+        return false;
+    }
+    // The base traces a failure with the system's error.
+    if (!CTcpServer::Start(m_settings.address, m_settings.port, m_settings.maxSessions))
+        return false;
+    TRACE("bind ok\n");
+    TRACE("listen ok\n");
+    TRACE("selecting\n");
+    return true;
+}
+
+void CFtpService::Stop()
+{
+    // Transfers first: a session blocked on its data connection wakes and sees the stop.
+    m_registry.ShutdownAll();
+    CTcpServer::Stop();
+}
+
+void CFtpService::RunSession(CSocket& client)
+{
+    CFtpSession session(client, m_settings, m_root, m_registry, ++m_sessionNumber);
+    session.Run();
+}
+
+void CFtpService::RefuseSession(CSocket& client)
+{
+    client.SendAll("421 Too many connections.\r\n");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The FTP server on the shared TCP service base: one thread per session, and a stop that also
+// shuts the sessions' data connections down so that no transfer outlives the server.
+
+#include "CTcpServer.h"
+#include "FtpConnectionRegistry.h"
+#include "FtpRoot.h"
+#include "FtpSettings.h"
+
+#include <atomic>
+
+class CFtpService : public CTcpServer {
+public:
+    // The settings must name a login checker; the root folder must exist.
+    explicit CFtpService(FtpSettings settings);
+    ~CFtpService() override;
+
+    bool Start();
+    void Stop();
+
+protected:
+    void RunSession(CSocket& client) override;
+    void RefuseSession(CSocket& client) override;
+
+private:
+    FtpSettings m_settings;
+    CFtpRoot m_root;
+    CFtpConnectionRegistry m_registry;
+    std::atomic<unsigned> m_sessionNumber{0};
+};

@@ -1,0 +1,188 @@
+#pragma once
+// Helpers of the FTP server tests: a throw-away folder, a raw control-connection client that
+// reads reply lines exactly as sent, and a data listener for PORT.
+
+#include "CSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace ftptest {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelo-ftp-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& relative) const { return m_path + "/" + relative; }
+    void write(const std::string& relative, const std::string& content) const
+    {
+        std::ofstream(file(relative), std::ios::binary) << content;
+    }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(file(relative), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string& relative) const
+    {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(file(relative), ignored));
+    }
+
+private:
+    std::string m_path;
+};
+
+// Bytes 0..255 over and over, with a twist so that shifted copies differ.
+inline std::string BinaryContent(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 251) & 0xff);
+    return data;
+}
+
+inline CSocket ConnectTo(uint16_t port)
+{
+    CSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s.Fd(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return {};
+    return s;
+}
+
+// Closes with a reset instead of an orderly end: the peer sees an error.
+inline void Abort(CSocket& socket)
+{
+    linger hard{1, 0};
+    ::setsockopt(socket.Fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket.Close();
+}
+
+// Reads until the peer closes or the time-out passes.
+inline std::string ReadAll(const CSocket& socket, int timeoutMs = 5000)
+{
+    std::string data;
+    char buffer[65536];
+    while (socket.WaitReadable(timeoutMs) == 1) {
+        ssize_t n = ::recv(socket.Fd(), buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        data.append(buffer, size_t(n));
+    }
+    return data;
+}
+
+// Where the server connects for a transfer (active mode).
+class DataListener {
+public:
+    DataListener() : m_socket(CSocket::Listen("127.0.0.1", 0, 4)) {}
+    std::string portCommand() const
+    {
+        uint16_t port = m_socket.LocalPort();
+        char text[64];
+        snprintf(text, sizeof text, "PORT 127,0,0,1,%u,%u", port / 256, port % 256);
+        return text;
+    }
+    // The server's connection, or an invalid socket when none came within the time-out.
+    CSocket accept(int timeoutMs = 5000) const
+    {
+        if (m_socket.WaitReadable(timeoutMs) != 1)
+            return {};
+        return CSocket(::accept4(m_socket.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+    }
+
+private:
+    CSocket m_socket;
+};
+
+class FtpTestClient {
+public:
+    bool connect(uint16_t port)
+    {
+        m_socket = ConnectTo(port);
+        return m_socket.IsOpen();
+    }
+    CSocket& socket() { return m_socket; }
+    void send(const std::string& bytes) { m_socket.SendAll(bytes); }
+    // One reply line with its CR LF, as sent; empty when the server closed or kept silent.
+    std::string readReply(int timeoutMs = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            size_t end = m_pending.find("\r\n");
+            if (end != std::string::npos) {
+                std::string line = m_pending.substr(0, end + 2);
+                m_pending.erase(0, end + 2);
+                return line;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || m_socket.WaitReadable(int(left)) != 1)
+                return {};
+            char buffer[4096];
+            ssize_t n = ::recv(m_socket.Fd(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return {};
+            m_pending.append(buffer, size_t(n));
+        }
+    }
+    // The reply line without its line end.
+    std::string command(const std::string& line)
+    {
+        send(line + "\r\n");
+        std::string reply = readReply();
+        return reply.size() >= 2 ? reply.substr(0, reply.size() - 2) : reply;
+    }
+    bool login(const std::string& user, const std::string& password)
+    {
+        if (readReply().rfind("220 ", 0) != 0)
+            return false;
+        command("USER " + user);
+        return command("PASS " + password).rfind("230 ", 0) == 0;
+    }
+    // True when the server closed the connection within the time-out.
+    bool closedByServer(int timeoutMs = 5000)
+    {
+        if (!m_pending.empty())
+            return false;
+        if (m_socket.WaitReadable(timeoutMs) != 1)
+            return false;
+        char c;
+        return ::recv(m_socket.Fd(), &c, 1, 0) <= 0;
+    }
+
+private:
+    CSocket m_socket;
+    std::string m_pending;
+};
+
+} // namespace ftptest

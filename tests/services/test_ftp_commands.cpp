@@ -1,0 +1,320 @@
+// The FTP server's control connection: command words, exact replies, login, line ends and limits.
+#include "FtpServerFixture.h"
+#include "TestSupport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using ftptest::FtpTestClient;
+
+struct ReplyCase {
+    const char* line;
+    const char* reply;
+};
+
+void ExpectReplies(FtpTestClient& client, const std::vector<ReplyCase>& cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(client.command(c.line), c.reply) << c.line;
+}
+
+TEST_F(FtpServerTest, BeforeLoginOnlyUserPassAndQuitRun)
+{
+    auto client = connected();
+    ExpectReplies(*client, {
+        {"LIST", "530 Not logged in."},
+        {"NLST", "530 Not logged in."},
+        {"PWD", "530 Not logged in."},
+        {"CWD /", "530 Not logged in."},
+        {"RETR data", "530 Not logged in."},
+        {"STOR x", "530 Not logged in."},
+        {"XMKD x", "530 Not logged in."},
+        {"DELE x", "530 Not logged in."},
+        {"TYPE I", "530 Not logged in."},
+        {"PORT 127,0,0,1,4,1", "530 Not logged in."},
+        {"FEAT", "500 'FEAT': command not understood"},
+        {"user admin", "500 'user admin': command not understood"},
+        {"USER", "500 'USER': command not understood"},
+        {"USER admin", "331 Password required for admin."},
+        {"QUIT", "221 Goodbye"},
+    });
+    EXPECT_TRUE(client->closedByServer());
+    EXPECT_FALSE(std::filesystem::exists(m_root.file("x")));
+}
+
+TEST_F(FtpServerTest, RepliesAfterLogin)
+{
+    m_root.write("file.bin", "abc");
+    auto client = loggedIn();
+    ExpectReplies(*client, {
+        {"PWD", "257 \"/\" is current directory."},
+        {"XPWD", "257 \"/\" is current directory."},
+        {"MKD x", "500 'MKD x': command not understood"},
+        {"RMD x", "500 'RMD x': command not understood"},
+        {"PWD x", "500 'PWD x': command not understood"},
+        {"LISTING", "500 'LISTING': command not understood"},
+        {"TYPE A", "200 Type set to A"},
+        {"TYPE I", "200 Type set to I"},
+        {"TYPE L 8", "500 'TYPE L 8': command not understood"},
+        {"CWD nothere", "550 nothere: can't find the directory."},
+        {"CWD file.bin", "550 file.bin: can't find the directory."},
+        {"XMKD data", "550 data: can't create a file when that file already exists."},
+        {"XMKD /", "550 /: can't create a file when that file already exists."},
+        {"XRMD nothere", "550 nothere: can't find the file."},
+        {"XRMD /", "550 /: can't find the file."},
+        {"DELE nothere", "550 nothere: can't find the file."},
+        {"DELE data", "550 data: can't find the file."},
+        {"DELE /", "550 /: can't find the file."},
+        {"RETR data", "550 \\data: can't find the file"},
+        {"RETR /", "550 \\: can't find the file"},
+        {"STOR /", "550 \\: can't open the file"},
+        {"STOR data", "550 \\data: can't open the file"},
+        // Without PORT there is nowhere to connect.
+        {"RETR file.bin", "500 can't connect socket"},
+        {"LIST", "500 can't connect socket"},
+        // PORT only to the client's own host, every field a byte.
+        {"PORT 10,0,0,1,4,1", "500 Illegal PORT command."},
+        {"PORT 127,0,0,2,4,1", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,300,1", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,4", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,4,1,7", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,4,x", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,0,0", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,-4,1", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,0004,1", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,4,1", "200 PORT command successful."},
+        // A new USER does not end the login.
+        {"USER other", "331 Password required for other."},
+        {"PWD", "257 \"/\" is current directory."},
+    });
+    EXPECT_EQ(client->command("XMKD made"), "257 MKD command successful.");
+    EXPECT_TRUE(std::filesystem::is_directory(m_root.file("made")));
+    EXPECT_EQ(client->command("XRMD made"), "250 RMD command successful.");
+    EXPECT_FALSE(std::filesystem::exists(m_root.file("made")));
+    EXPECT_EQ(client->command("DELE file.bin"), "250 DELE command successful.");
+    EXPECT_FALSE(std::filesystem::exists(m_root.file("file.bin")));
+    EXPECT_EQ(client->command("QUIT"), "221 Goodbye");
+    EXPECT_TRUE(client->closedByServer());
+}
+
+TEST_F(FtpServerTest, ChangesFolderByComponents)
+{
+    struct Step {
+        const char* argument;
+        const char* reply;
+        const char* pwd;
+    };
+    const Step steps[] = {
+        {"data", "250 CWD command successful.", "/data"},
+        {"..", "250 CWD command successful.", "/"},
+        {"data/sub", "250 CWD command successful.", "/data/sub"},
+        {"/", "250 CWD command successful.", "/"},
+        {"\\data\\sub\\", "250 CWD command successful.", "/data/sub"},
+        {"../../..", "250 CWD command successful.", "/"},
+        {"/..", "250 CWD command successful.", "/"},
+        {"./data/./sub/..", "250 CWD command successful.", "/data"},
+        {"sub/../../data/sub", "250 CWD command successful.", "/data/sub"},
+        {"missing", "550 missing: can't find the directory.", "/data/sub"},
+    };
+    auto client = loggedIn();
+    for (const auto& step : steps) {
+        EXPECT_EQ(client->command(std::string("CWD ") + step.argument), step.reply) << step.argument;
+        EXPECT_EQ(client->command("PWD"), std::string("257 \"") + step.pwd + "\" is current directory.")
+            << step.argument;
+    }
+}
+
+TEST_F(FtpServerTest, EveryLineEndRunsTheLine)
+{
+    auto client = connected();
+    // Two commands in one packet are both answered, in order.
+    client->send("USER admin\r\nPASS secret\r\n");
+    EXPECT_EQ(client->readReply(), "331 Password required for admin.\r\n");
+    EXPECT_EQ(client->readReply(), "230 User admin logged in.\r\n");
+    // Bare LF and bare CR end lines too.
+    client->send("TYPE A\nTYPE I\rPWD\r\n");
+    EXPECT_EQ(client->readReply(), "200 Type set to A\r\n");
+    EXPECT_EQ(client->readReply(), "200 Type set to I\r\n");
+    EXPECT_EQ(client->readReply(), "257 \"/\" is current directory.\r\n");
+    // A CR LF split across packets is one line end, and a line may arrive in pieces.
+    client->send("TYPE A\r");
+    EXPECT_EQ(client->readReply(), "200 Type set to A\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client->send("\nPW");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client->send("D\r\n");
+    EXPECT_EQ(client->readReply(), "257 \"/\" is current directory.\r\n");
+    // An empty line is a command like any other.
+    client->send("\r\n");
+    EXPECT_EQ(client->readReply(), "500 '': command not understood\r\n");
+}
+
+TEST_F(FtpServerTest, WrongPasswordIsRefusedAfterTheDelayAndEndsTheSession)
+{
+    m_context.settings.deniedDelay = std::chrono::milliseconds(300);
+    FtpServerStop(&m_context);
+    ASSERT_EQ(FtpServerStart(&m_context), 1);
+    struct Case {
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {{"admin", "wrong"}, {"nobody", "secret"}, {"admin", ""}, {"", "secret"}};
+    for (const auto& c : cases) {
+        auto client = connected();
+        client->command(std::string("USER ") + c.user);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client->command(std::string("PASS ") + c.password), "530 Access denied") << c.user;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+        EXPECT_TRUE(client->closedByServer()) << c.user;
+    }
+    // PASS without USER checks an empty name.
+    auto client = connected();
+    EXPECT_EQ(client->command("PASS secret"), "530 Access denied");
+}
+
+TEST_F(FtpServerTest, PasswordsNeverReachTheTrace)
+{
+    TraceCollector trace;
+    m_checker->add("tracer", "pw-Xyzzy-4711");
+    {
+        auto client = connected();
+        client->command("USER tracer");
+        EXPECT_EQ(client->command("PASS pw-Xyzzy-4711"), "230 User tracer logged in.");
+        client->command("QUIT");
+    }
+    {
+        auto client = connected();
+        client->command("USER tracer");
+        EXPECT_EQ(client->command("PASS pw-Wrong-0815"), "530 Access denied");
+        EXPECT_TRUE(client->closedByServer());
+    }
+    FtpServerStop(&m_context);
+    EXPECT_TRUE(trace.contains("ftp accepting"));
+    for (const auto& line : trace.lines()) {
+        EXPECT_EQ(line.find("Xyzzy"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Wrong"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FtpServerTest, OverlongInputKeepsRepliesShort)
+{
+    const std::string longName(600, 'u');
+    m_checker->add(longName, "secret");
+    m_checker->add(std::string(127, 'k'), "secret");
+    auto client = connected();
+
+    std::string reply = client->command("USER " + longName);
+    EXPECT_LT(reply.size() + 2, 250u);
+    EXPECT_EQ(reply.rfind("331 Password required for uuuu", 0), 0u) << reply;
+    // A name over 127 characters never logs in, even with the right password.
+    EXPECT_EQ(client->command("PASS secret"), "530 Access denied");
+
+    client = connected();
+    client->command("USER " + std::string(127, 'k'));
+    EXPECT_EQ(client->command("PASS secret").substr(0, 4), "230 ");
+    const std::string garbage(1000, 'G');
+    reply = client->command(garbage);
+    EXPECT_LT(reply.size() + 2, 250u);
+    EXPECT_EQ(reply.rfind("500 'GGGG", 0), 0u);
+    EXPECT_EQ(reply.substr(reply.size() - 25), "': command not understood");
+
+    // Paths over 259 characters are refused.
+    const std::string deep = "CWD " + std::string(300, 'd');
+    reply = client->command(deep);
+    EXPECT_LT(reply.size() + 2, 250u);
+    EXPECT_EQ(reply.rfind("550 dddd", 0), 0u);
+    EXPECT_EQ(client->command("XMKD " + std::string(300, 'm')).substr(0, 4), "550 ");
+    EXPECT_EQ(client->command("STOR " + std::string(300, 's')).substr(0, 4), "550 ");
+    EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
+}
+
+TEST_F(FtpServerTest, FullReceiveBufferEndsTheSession)
+{
+    auto client = connected();
+    client->send(std::string(1023, 'x'));
+    EXPECT_FALSE(client->closedByServer(200));
+    client->send("yy");
+    EXPECT_TRUE(client->closedByServer());
+}
+
+TEST_F(FtpServerTest, SessionLimitRefusesFurtherConnections)
+{
+    m_context.settings.maxSessions = 2;
+    FtpServerStop(&m_context);
+    ASSERT_EQ(FtpServerStart(&m_context), 1);
+    auto first = connected();
+    auto second = connected();
+    FtpTestClient third;
+    ASSERT_TRUE(third.connect(port()));
+    EXPECT_EQ(third.readReply(), "421 Too many connections.\r\n");
+    EXPECT_TRUE(third.closedByServer());
+    EXPECT_EQ(first->command("QUIT"), "221 Goodbye");
+    ASSERT_TRUE(first->closedByServer());
+    std::unique_ptr<FtpTestClient> again;
+    ASSERT_TRUE(pumpUntil([&] {
+        again = std::make_unique<FtpTestClient>();
+        return again->connect(port()) && again->readReply() == "220 FtpSvr\r\n";
+    }));
+}
+
+class FtpIdleTest : public FtpServerTest {
+protected:
+    void configure(FtpSettings& settings) override { settings.idleTimeout = std::chrono::milliseconds(300); }
+};
+
+TEST_F(FtpIdleTest, IdleSessionIsClosed)
+{
+    auto client = loggedIn();
+    EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
+    EXPECT_EQ(client->readReply(3000), "421 Timeout.\r\n");
+    EXPECT_TRUE(client->closedByServer());
+}
+
+TEST(FtpServerLifecycle, StartAndStopEdgeCases)
+{
+    FtpServerContext never;
+    FtpServerStop(&never); // nothing to do
+    FtpServerStop(nullptr);
+    EXPECT_EQ(FtpServerStart(nullptr), 0);
+
+    ftptest::TempFolder folder;
+    auto checker = std::make_shared<FakeLoginChecker>();
+    FtpServerContext missingRoot;
+    missingRoot.settings.address = "127.0.0.1";
+    missingRoot.settings.port = 0;
+    missingRoot.settings.rootFolder = folder.file("missing");
+    missingRoot.settings.loginChecker = checker;
+    EXPECT_EQ(FtpServerStart(&missingRoot), 0);
+    EXPECT_FALSE(missingRoot.server);
+
+    FtpServerContext first;
+    first.settings = missingRoot.settings;
+    first.settings.rootFolder = folder.path();
+    ASSERT_EQ(FtpServerStart(&first), 1);
+    EXPECT_EQ(FtpServerStart(&first), 1); // already running
+    FtpServerContext busyPort;
+    busyPort.settings = first.settings;
+    busyPort.settings.port = first.listeningPort;
+    EXPECT_EQ(FtpServerStart(&busyPort), 0);
+    FtpServerStop(&first);
+    FtpServerStop(&first);
+    EXPECT_FALSE(ftptest::ConnectTo(busyPort.settings.port).IsOpen());
+}
+
+TEST(FtpPamLogin, UnknownAccountIsRefusedPromptly)
+{
+    auto checker = CreatePamLoginChecker();
+    LoginAccount account;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(checker->Check("kelo-no-such-user", "guess", account));
+    EXPECT_FALSE(checker->Check("", "guess", account));
+    EXPECT_FALSE(checker->Check("root", "", account));
+    EXPECT_FALSE(checker->Check("ro\not", "x", account));
+    // The modules' own failure delay is left to the server.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+// FTP transfers over active data connections: byte-exact downloads and uploads, listings, the
+// served folder's bounds, failed transfers, vanished clients and the stop during a transfer.
+#include "FtpServerFixture.h"
+#include "FtpService.h"
+#include "TestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ftptest::DataListener;
+using ftptest::FtpTestClient;
+
+// Runs a transfer command: PORT, the command, the 150 reply; the data connection is returned.
+CSocket StartTransfer(FtpTestClient& client, const DataListener& listener, const std::string& command,
+                      std::string& reply150)
+{
+    EXPECT_EQ(client.command(listener.portCommand()), "200 PORT command successful.");
+    reply150 = client.command(command);
+    if (reply150.rfind("150 ", 0) != 0)
+        return {};
+    return listener.accept();
+}
+
+std::string Download(FtpTestClient& client, const std::string& file, std::string& reply150)
+{
+    DataListener listener;
+    CSocket data = StartTransfer(client, listener, "RETR " + file, reply150);
+    return ftptest::ReadAll(data);
+}
+
+TEST_F(FtpServerTest, DownloadsAreByteExact)
+{
+    const size_t sizes[] = {0, 1, 259, 260, 520, 521, 300000};
+    auto client = loggedIn();
+    for (size_t size : sizes) {
+        const std::string content = ftptest::BinaryContent(size);
+        m_root.write("data/file.bin", content);
+        std::string reply;
+        EXPECT_EQ(Download(*client, "data/file.bin", reply), content) << size;
+        EXPECT_EQ(reply, "150 Opening BINARY mode data connection for \\data\\file.bin(" + std::to_string(size)
+                             + " bytes).");
+        EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n") << size;
+    }
+    // ASCII type changes only the word: the bytes go as they are.
+    m_root.write("text.txt", "one\r\ntwo\nthree\r");
+    EXPECT_EQ(client->command("TYPE A"), "200 Type set to A");
+    std::string reply;
+    EXPECT_EQ(Download(*client, "/text.txt", reply), "one\r\ntwo\nthree\r");
+    EXPECT_EQ(reply, "150 Opening ASCII mode data connection for \\text.txt(15 bytes).");
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+}
+
+TEST_F(FtpServerTest, UploadsAreByteExact)
+{
+    auto client = loggedIn();
+    EXPECT_EQ(client->command("CWD data"), "250 CWD command successful.");
+    const size_t sizes[] = {0, 520, 1000003};
+    for (size_t size : sizes) {
+        const std::string content = ftptest::BinaryContent(size);
+        DataListener listener;
+        std::string reply;
+        CSocket data = StartTransfer(*client, listener, "STOR up.bin", reply);
+        EXPECT_EQ(reply, "150 Opening BINARY mode data connection for \\data\\up.bin.");
+        ASSERT_TRUE(data.IsOpen());
+        EXPECT_TRUE(data.SendAll(content));
+        data.Close();
+        EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+        EXPECT_EQ(m_root.read("data/up.bin"), content) << size;
+    }
+    // An existing file is overwritten, not appended to.
+    EXPECT_EQ(client->command("TYPE A"), "200 Type set to A");
+    DataListener listener;
+    std::string reply;
+    CSocket data = StartTransfer(*client, listener, "STOR up.bin", reply);
+    EXPECT_EQ(reply, "150 Opening ASCII mode data connection for \\data\\up.bin.");
+    data.SendAll("a\r\nb");
+    data.Close();
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+    EXPECT_EQ(m_root.read("data/up.bin"), "a\r\nb");
+}
+
+TEST_F(FtpServerTest, ListingsAreBuiltInMemory)
+{
+    m_root.write("a.txt", "12345");
+    m_root.write("old.EXE", "x");
+    m_root.write("locked.txt", "ro");
+    ::chmod(m_root.file("locked.txt").c_str(), 0444);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 3);
+    fs::last_write_time(m_root.file("old.EXE"), old);
+    fs::create_symlink("/etc", m_root.file("etclink"));
+    fs::create_symlink("a.txt", m_root.file("alias.txt"));
+
+    auto client = loggedIn();
+    DataListener names;
+    std::string reply;
+    CSocket data = StartTransfer(*client, names, "NLST", reply);
+    const std::string nlst = ftptest::ReadAll(data);
+    // The link that leads outside is left out.
+    EXPECT_EQ(nlst, "a.txt\r\nalias.txt\r\ndata\r\nlocked.txt\r\nold.EXE\r\n");
+    EXPECT_EQ(reply.rfind("150 Opening ASCII mode data connection for \\TEMP\\", 0), 0u) << reply;
+    EXPECT_NE(reply.find(".FTP(" + std::to_string(nlst.size()) + " bytes)."), std::string::npos) << reply;
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+
+    DataListener longForm;
+    data = StartTransfer(*client, longForm, "LIST -la", reply);
+    const std::string list = ftptest::ReadAll(data);
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(list.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 5u) << list;
+    EXPECT_EQ(lines[0].rfind("-rw-rw-rw-   1 owner    group      5          ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), " a.txt");
+    EXPECT_EQ(lines[1].rfind("-rw-rw-rw-   1 owner    group      5          ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("drwxrwxrwx", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("-r--r--r--", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("-rwxrwxrwx", 0), 0u) << lines[4];
+    // A file written this year shows hour and minute, an older one its year.
+    EXPECT_NE(lines[0].find(':'), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[4].find(':'), std::string::npos) << lines[4];
+}
+
+TEST_F(FtpServerTest, SizesBeyondFourGigabytesAreUnsigned)
+{
+    {
+        std::ofstream(m_root.file("big.img"));
+    }
+    fs::resize_file(m_root.file("big.img"), 5368709120ULL); // sparse
+    auto client = loggedIn();
+    DataListener listener;
+    std::string reply;
+    CSocket data = StartTransfer(*client, listener, "RETR big.img", reply);
+    EXPECT_EQ(reply, "150 Opening BINARY mode data connection for \\big.img(5368709120 bytes).");
+    // The client gives up at once: the transfer failed, and the reply says so.
+    ftptest::Abort(data);
+    EXPECT_EQ(client->readReply(), "426 Connection closed; transfer aborted.\r\n");
+
+    DataListener list;
+    data = StartTransfer(*client, list, "LIST", reply);
+    EXPECT_NE(ftptest::ReadAll(data).find(" 5368709120 "), std::string::npos);
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+}
+
+TEST_F(FtpServerTest, FailedUploadIsNeverReportedComplete)
+{
+    auto client = loggedIn();
+    DataListener listener;
+    std::string reply;
+    CSocket data = StartTransfer(*client, listener, "STOR broken.bin", reply);
+    ASSERT_TRUE(data.IsOpen());
+    data.SendAll(ftptest::BinaryContent(100000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ftptest::Abort(data);
+    EXPECT_EQ(client->readReply(), "426 Connection closed; transfer aborted.\r\n");
+}
+
+TEST_F(FtpServerTest, TraversalReadsNothingOutsideTheRoot)
+{
+    ftptest::TempFolder outside;
+    outside.write("secret.txt", "secret");
+    fs::create_directory_symlink("/", m_root.file("slash"));
+    fs::create_directory_symlink(outside.path(), m_root.file("out"));
+    fs::create_symlink(outside.file("secret.txt"), m_root.file("secretlink"));
+    fs::create_symlink(outside.file("target.txt"), m_root.file("uplink"));
+    outside.write("target.txt", "unchanged");
+
+    auto client = loggedIn();
+    const char* reads[] = {"../../etc/passwd", "/../etc/passwd", "..\\..\\etc\\passwd", "slash/etc/passwd",
+                           "a/../../../etc/passwd", "out/secret.txt", "secretlink"};
+    for (const char* path : reads) {
+        DataListener listener;
+        EXPECT_EQ(client->command(listener.portCommand()), "200 PORT command successful.");
+        EXPECT_EQ(client->command(std::string("RETR ") + path).substr(0, 4), "550 ") << path;
+        EXPECT_FALSE(listener.accept(20).IsOpen()) << path;
+    }
+    const char* folders[] = {"slash", "out", "/slash/etc", "secretlink"};
+    for (const char* path : folders)
+        EXPECT_EQ(client->command(std::string("CWD ") + path), std::string("550 ") + path
+                                                                   + ": can't find the directory.");
+    EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
+
+    // Nothing outside is written, created or removed.
+    const char* writes[] = {"STOR out/new.txt", "STOR uplink", "STOR slash/tmp/kelo-ftp-escape", "XMKD out/dir",
+                            "DELE out/secret.txt", "DELE ../../etc/passwd", "XRMD slash/tmp"};
+    for (const char* line : writes) {
+        DataListener listener;
+        client->command(listener.portCommand());
+        EXPECT_EQ(client->command(line).substr(0, 4), "550 ") << line;
+        EXPECT_FALSE(listener.accept(20).IsOpen()) << line;
+    }
+    EXPECT_EQ(outside.read("secret.txt"), "secret");
+    EXPECT_EQ(outside.read("target.txt"), "unchanged");
+    EXPECT_FALSE(outside.exists("new.txt"));
+    EXPECT_FALSE(outside.exists("dir"));
+    EXPECT_FALSE(fs::exists("/tmp/kelo-ftp-escape"));
+
+    // A link that stays inside works; deleting it removes the link, not its target.
+    m_root.write("data/real.txt", "inner");
+    fs::create_symlink("data/real.txt", m_root.file("inner.txt"));
+    std::string reply;
+    EXPECT_EQ(Download(*client, "inner.txt", reply), "inner");
+    EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+    EXPECT_EQ(client->command("DELE inner.txt"), "250 DELE command successful.");
+    EXPECT_EQ(m_root.read("data/real.txt"), "inner");
+}
+
+TEST_F(FtpServerTest, SpecialFilesAreNotOpened)
+{
+    ASSERT_EQ(::mkfifo(m_root.file("pipe").c_str(), 0666), 0);
+    auto client = loggedIn();
+    DataListener listener;
+    client->command(listener.portCommand());
+    EXPECT_EQ(client->command("RETR pipe"), "550 \\pipe: can't find the file");
+    EXPECT_EQ(client->command("STOR pipe"), "550 \\pipe: can't open the file");
+    EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
+}
+
+TEST_F(FtpServerTest, VanishedClientLeavesOthersServed)
+{
+    m_root.write("large.bin", ftptest::BinaryContent(16 * 1024 * 1024));
+    auto other = loggedIn();
+    {
+        auto client = loggedIn();
+        DataListener listener;
+        std::string reply;
+        CSocket data = StartTransfer(*client, listener, "RETR large.bin", reply);
+        ASSERT_TRUE(data.IsOpen());
+        char chunk[65536];
+        ASSERT_GT(::recv(data.Fd(), chunk, sizeof chunk, 0), 0);
+        ftptest::Abort(data);
+        ftptest::Abort(client->socket());
+    }
+    EXPECT_TRUE(pumpUntil([&] { return m_context.server->SessionCount() == 1; }));
+    EXPECT_EQ(other->command("PWD"), "257 \"/\" is current directory.");
+    std::string reply;
+    EXPECT_EQ(Download(*other, "large.bin", reply).size(), 16u * 1024 * 1024);
+    EXPECT_EQ(other->readReply(), "226 Transfer complete.\r\n");
+    auto late = loggedIn();
+    EXPECT_EQ(late->command("CWD data"), "250 CWD command successful.");
+}
+
+// A stop while sessions wait in every kind of place ends them all at once.
+TEST_F(FtpServerTest, StopEndsSessionsBlockedAnywhere)
+{
+    m_root.write("large.bin", ftptest::BinaryContent(32 * 1024 * 1024));
+    auto idle = loggedIn();
+    auto greeted = connected();
+
+    auto reading = loggedIn(); // a download nobody reads: the server blocks in send
+    DataListener readListener;
+    std::string reply;
+    CSocket unread = StartTransfer(*reading, readListener, "RETR large.bin", reply);
+    ASSERT_TRUE(unread.IsOpen());
+
+    auto writing = loggedIn(); // an upload that never ends: the server blocks in receive
+    DataListener writeListener;
+    CSocket silent = StartTransfer(*writing, writeListener, "STOR slow.bin", reply);
+    ASSERT_TRUE(silent.IsOpen());
+    silent.SendAll("partial");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint16_t served = port();
+    const auto start = std::chrono::steady_clock::now();
+    FtpServerStop(&m_context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(m_context.server);
+
+    for (FtpTestClient* client : {idle.get(), greeted.get()})
+        EXPECT_TRUE(client->closedByServer(2000));
+    // The stopped upload is not reported complete.
+    EXPECT_NE(writing->readReply(1000), "226 Transfer complete.\r\n");
+    EXPECT_FALSE(ftptest::ConnectTo(served).IsOpen());
+}
+
+} // namespace
