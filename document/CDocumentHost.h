@@ -2,6 +2,7 @@
 // The document's root object: the document keywords, the table of all objects, the online state
 // and the entry through which every keyword line of the system is executed.
 
+#include "../workspace/CAudioMixer.h"
 #include "HOSTINFO.h"
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <map>
 #include <string>
 
-class CDocumentHost : public HOSTINFO {
+class CDocumentHost : public HOSTINFO, public CAudioMixer {
 public:
     static constexpr size_t FUNCTION_KEYS = 4;
     static constexpr size_t TEXT_LIMIT = REQUEST_TEXT_SIZE - 1;

@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -246,6 +250,61 @@ BOOL CreateControl(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
+float* FloatOf(REQUESTITEM* request)
+{
+    return request->dwType == TYPE_FLOAT ? static_cast<float*>(request->pValue) : nullptr;
+}
+
+// A decimal number as "%d" reads it: leading blanks, a sign, digits; the rest is ignored.
+bool ParseDecimal(const char* text, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = strtol(text, &end, 10);
+    if (end == text)
+        return false;
+    value = number > INT_MAX || errno == ERANGE ? (number < 0 ? INT_MIN : INT_MAX) : number < INT_MIN ? INT_MIN : int(number);
+    return true;
+}
+
+// The mixer's volume and mute: gets answer only a changed value (pollers notice changes), sets
+// pass int, float (cut) and decimal text to the mixer and succeed when the mixer does.
+template <int (CAudioMixer::*Get)(), int (CAudioMixer::*Set)(int)>
+BOOL MixerSetting(REQUESTITEM* request, CDocumentHost* root)
+{
+    int* number = IntOf(request);
+    float* real = FloatOf(request);
+    char* text = TextOf(request);
+    if (request->dwOperation == REQ_GET) {
+        const int current = (root->*Get)();
+        if (number)
+            return WriteIntIfChanged(number, current);
+        if (real) {
+            if (*real == float(current))
+                return 0;
+            *real = float(current);
+            return 1;
+        }
+        if (!text)
+            return 0;
+        char formatted[16];
+        snprintf(formatted, sizeof formatted, "%d", current);
+        if (strcmp(text, formatted) == 0)
+            return 0;
+        return WriteText(text, formatted);
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    int wanted = 0;
+    if (number)
+        wanted = *number;
+    else if (real && std::isfinite(*real))
+        wanted = int(std::clamp(*real, -1000.0f, 1000.0f));  // the mixer clamps further
+    else if (!text || !ParseDecimal(text, wanted))
+        return 0;
+    return (root->*Set)(wanted) == 0 ? 1 : 0;
+}
+
 BOOL Dummy(REQUESTITEM*, CDocumentHost*) { return 0; }
 
 constexpr uint32_t S = KW_SAVED;
@@ -302,8 +361,8 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"menuitem", nullptr, C},  // one handler with removemenuitem
     {"message", nullptr, C},
     {"mfccontrol", CreateControl<a_CreateMFCControl, false>, C},
-    {"mixer.mute", nullptr, S},
-    {"mixer.volume", nullptr, S},
+    {"mixer.mute", MixerSetting<&CAudioMixer::GetMute, &CAudioMixer::SetMute>, S},
+    {"mixer.volume", MixerSetting<&CAudioMixer::GetVolume, &CAudioMixer::SetVolume>, S},
     {"nevershowagain", NeverShowAgain, C},
     {"newbitmap", nullptr, C},
     {"newobject", nullptr, C},

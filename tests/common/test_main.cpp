@@ -9,6 +9,8 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Tests never touch the machine's real volume.
+    setenv("KELONET_AUDIO_MIXER", "none", 0);
     QApplication app(argc, argv);
     a_SetUiThread();
     ::testing::InitGoogleTest(&argc, argv);

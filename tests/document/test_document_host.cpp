@@ -1,5 +1,6 @@
 // The root object on its own: keyword table, document keywords, requests, saving, online state.
 #include "CDocumentHost.h"
+#include "CNullMixer.h"
 #include "CRootWindow.h"
 #include "DocumentKeywords.h"
 #include "TestSupport.h"
@@ -262,17 +263,19 @@ TEST(DocumentKeywords, SuccessfulSetsAreAnnouncedToThePropertyWindow)
 TEST(DocumentSave, WritesTheSavedRowsInTableOrder)
 {
     CDocumentHost root;
+    root.SetMixerBackend(std::make_unique<CNullMixer>());  // no sound card: the mixer reads 0
     for (const char* line : {"F1=changelayer=2", "autologin=yes", "bandwidth=b", "goingonline=Auto",
                              "dialoglayers=yes", "nevershowagain=1"})
         ASSERT_EQ(Line(root, line), 1) << line;
     EXPECT_EQ(Saved(root, 0), "F1=changelayer=2\r\nF2=\r\nF3=\r\nF4=\r\nautologin=yes\r\nautoonline=no\r\n"
-                              "bandwidth=bw\r\ngoingonline=auto\r\n");
+                              "bandwidth=bw\r\ngoingonline=auto\r\nmixer.mute=0\r\nmixer.volume=0\r\n");
     EXPECT_EQ(Saved(root, 1), "");
 }
 
 TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
 {
     CDocumentHost root;
+    root.SetMixerBackend(std::make_unique<CNullMixer>());
     Line(root, "dialoglayers=yes");
     QTableWidget list;
     EXPECT_EQ(root.OnSaveToListCtrl(0, reinterpret_cast<long>(&list)), 0);
@@ -282,7 +285,7 @@ TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
                         {"F1", ""}, {"F2", ""}, {"F3", ""}, {"F4", ""}, {"autologin", "no"},
                         {"autoonline", "no"}, {"bandwidth", "q"}, {"dialoglayers", "yes"},
-                        {"goingonline", "read"}}));
+                        {"goingonline", "read"}, {"mixer.mute", "0"}, {"mixer.volume", "0"}}));
 
     QWidget notAList;
     EXPECT_EQ(root.OnSaveToListCtrl(0, reinterpret_cast<long>(&notAList)), 0);

@@ -1,0 +1,312 @@
+#include "CProjectArchive.h"
+
+#include "CUnzipFile.h"
+#include "CZipWriter.h"
+#include "FileHelpers.h"
+#include "basalt.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t COPY_BLOCK = 16384;
+
+std::string FullArchivePath(CModule* module, const char* archivePath)
+{
+    if (module)
+        return a_MakeFullPathName(GetModuleFolder(module).c_str(), archivePath);
+    std::string path = archivePath;
+    a_MakeFullPathName2(path);
+    return path;
+}
+
+std::string TempFolder()
+{
+    std::string folder = "Temp";
+    a_MakeFullPathName2(folder);
+    return folder;
+}
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The entry's DOS date and time are local time.
+time_t LocalTime(const tm_unz& date)
+{
+    struct tm local {};
+    local.tm_year = int(date.tm_year) - 1900;
+    local.tm_mon = int(date.tm_mon);
+    local.tm_mday = int(date.tm_mday);
+    local.tm_hour = int(date.tm_hour);
+    local.tm_min = int(date.tm_min);
+    local.tm_sec = int(date.tm_sec);
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+// Unpacks the entries of one archive into the destination folder.
+class ArchiveExtractor {
+public:
+    ArchiveExtractor(CUnzipFile& zip, std::string archive, std::string destination)
+        : m_zip(zip), m_archive(std::move(archive)), m_destination(std::move(destination))
+    {
+    }
+
+    // False when the extraction must fail.
+    bool ExtractCurrent();
+
+private:
+    bool CopyEntry(const std::string& name, FILE* file);
+
+    CUnzipFile& m_zip;
+    std::string m_archive;
+    std::string m_destination;
+    uint64_t m_written = 0;
+};
+
+bool ArchiveExtractor::ExtractCurrent()
+{
+    unz_file_info64 info{};
+    std::vector<char> nameBuffer(ARCHIVE_NAME_LIMIT + 1, '\0');
+    int result = unzGetCurrentFileInfo64(m_zip.Get(), &info, nameBuffer.data(), uLong(nameBuffer.size()), nullptr, 0,
+                                         nullptr, 0);
+    if (result != UNZ_OK) {
+        TRACE("error %d with zipfile %s in unzGetCurrentFileInfo\n", result, m_archive.c_str());
+        return false;
+    }
+    if (info.size_filename > ARCHIVE_NAME_LIMIT) {
+        TRACE("entry name longer than %zu characters refused\n", ARCHIVE_NAME_LIMIT);
+        return false;
+    }
+    const std::string name(nameBuffer.data(), info.size_filename);
+    TRACE("%s (%llu)\n", name.c_str(), static_cast<unsigned long long>(info.uncompressed_size));
+    if (!name.empty() && IsSeparator(name.back()))
+        return true;  // folders arrive with their files
+    if (!a_IsSafeRelativePath(name) || name.find('\0') != std::string::npos) {
+        TRACE("entry %s would leave the temporary folder: skipped\n", name.c_str());
+        return true;
+    }
+    if (info.uncompressed_size > ARCHIVE_EXTRACT_LIMIT - m_written) {
+        TRACE("archive unpacks to more than %llu bytes: refused\n", static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+        return false;
+    }
+    result = m_zip.OpenEntry();
+    if (result != UNZ_OK) {
+        TRACE("error %d with zipfile in unzOpenCurrentFile\n", result);
+        return false;
+    }
+    FilePtr file(l_FileOpen(m_destination.c_str(), name.c_str(), "w+b"));
+    if (!file) {
+        TRACE("fopen\n");
+        return false;
+    }
+    if (!CopyEntry(name, file.get()))
+        return false;
+    // The entry's time becomes the file's modification and access time.
+    const time_t stamp = LocalTime(info.tmu_date);
+    const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    if (futimens(fileno(file.get()), times) != 0)
+        TRACE("can not set the time of %s: %s\n", name.c_str(), strerror(errno));
+    if (fclose(file.release()) != 0) {
+        TRACE("can not write %s: %s\n", name.c_str(), strerror(errno));
+        return false;
+    }
+    result = m_zip.CloseEntry();
+    if (result != UNZ_OK) {
+        TRACE("error %d with zipfile in unzCloseCurrentFile\n", result);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
+{
+    std::vector<char> block(COPY_BLOCK);
+    for (;;) {
+        const int got = unzReadCurrentFile(m_zip.Get(), block.data(), unsigned(block.size()));
+        if (got < 0) {
+            TRACE("error %d with zipfile in unzReadCurrentFile (%s)\n", got, name.c_str());
+            return false;
+        }
+        if (got == 0)
+            break;
+        m_written += uint64_t(got);
+        if (m_written > ARCHIVE_EXTRACT_LIMIT) {
+            TRACE("archive unpacks to more than %llu bytes: refused\n",
+                  static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+            return false;
+        }
+        if (fwrite(block.data(), 1, size_t(got), file) != size_t(got) || fflush(file) != 0) {
+            TRACE("can not write %s: %s\n", name.c_str(), strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the temporary folder owner-only when it is missing.
+bool EnsureFolder(const std::string& folder)
+{
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return true;
+    TRACE("can not create %s: %s\n", folder.c_str(), strerror(errno));
+    return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool AddFile(CZipWriter& archive, const std::string& path, const std::string& entryName, const struct stat& st)
+{
+    if (entryName.size() > ARCHIVE_NAME_LIMIT) {
+        TRACE("name longer than %zu characters: %s\n", ARCHIVE_NAME_LIMIT, path.c_str());
+        return false;
+    }
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        TRACE("fopen\n");
+        TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
+        return false;
+    }
+    if (!archive.BeginEntry(entryName, st.st_mtime))
+        return false;
+    std::vector<char> block(COPY_BLOCK);
+    for (;;) {
+        const ssize_t got = read(fd.Get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!archive.Write(block.data(), size_t(got)))
+            return false;
+    }
+    if (!archive.EndEntry())
+        return false;
+    TRACE("Adding %s\n", entryName.c_str());
+    return true;
+}
+
+}  // namespace
+
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment)
+{
+    if (!archivePath) {
+        TRACE("ExtractArchive: no archive given\n");
+        return FALSE;
+    }
+    const std::string destination = TempFolder();
+    const std::string path = FullArchivePath(module, archivePath);
+    CUnzipFile zip;
+    if (!zip.Open(path)) {
+        if (CUnzipFile::IsEmptyArchive(path)) {
+            TRACE("no file found in the zipfile\n");
+            return EnsureFolder(destination);
+        }
+        TRACE("Can not open %s\n", path.c_str());
+        return FALSE;
+    }
+    const std::string comment = zip.Comment();
+    if (expectedComment && comment != expectedComment)
+        TRACE("archive comment \"%s\", expected \"%s\"\n", comment.c_str(), expectedComment);
+    if (!EnsureFolder(destination))
+        return FALSE;
+    ArchiveExtractor extractor(zip, path, destination);
+    int result = unzGoToFirstFile(zip.Get());
+    if (result == UNZ_END_OF_LIST_OF_FILE)
+        TRACE("no file found in the zipfile\n");
+    for (; result == UNZ_OK; result = unzGoToNextFile(zip.Get())) {
+        if (!extractor.ExtractCurrent())
+            return FALSE;
+    }
+    if (result != UNZ_END_OF_LIST_OF_FILE) {
+        TRACE("error %d with zipfile %s in unzGoToNextFile\n", result, path.c_str());
+        return FALSE;
+    }
+    if (zip.Close() != UNZ_OK) {
+        TRACE("Error in closing %s\n", path.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PackTempFolder(CModule* module, const char* archivePath)
+{
+    if (!archivePath) {
+        TRACE("PackTempFolder: no archive given\n");
+        return FALSE;
+    }
+    const std::string source = TempFolder();
+    const std::string path = FullArchivePath(module, archivePath);
+    CZipWriter archive;
+    if (!archive.Open(path)) {
+        TRACE("Can not open %s\n", path.c_str());
+        return FALSE;
+    }
+    if (!AddFolderToArchive(archive, source, "") || !archive.Commit("ARCHIV")) {
+        TRACE("Can not write %s; the previous file is kept\n", path.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix)
+{
+    struct stat own {};
+    const bool haveOwn = !archive.TempPath().empty() && stat(archive.TempPath().c_str(), &own) == 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+        return FALSE;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
+    errno = 0;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
+            return FALSE;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!AddFolderToArchive(archive, path, entryName))
+                return FALSE;
+        } else if (!S_ISREG(st.st_mode)) {
+            TRACE("%s is not a plain file: not packed\n", path.c_str());
+        } else if (!(haveOwn && SameFile(st, own)) && !AddFile(archive, path, entryName, st)) {
+            return FALSE;
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool IsZipArchive(const std::string& fsPath)
+{
+    CUnzipFile zip;
+    return zip.Open(fsPath) || CUnzipFile::IsEmptyArchive(fsPath);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A project file on disk is a zip archive of the temporary folder "Temp": packed when the
+// document is saved, unpacked when a project or a resource file is opened.
+
+#include "wintypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CModule;
+class CZipWriter;
+
+// Longest entry name read or written (longer names are refused, never cut).
+constexpr size_t ARCHIVE_NAME_LIMIT = 4095;
+// An extraction that would write more than this fails.
+constexpr uint64_t ARCHIVE_EXTRACT_LIMIT = uint64_t(1) << 30;
+
+// Unpacks every entry into "Temp". The archive path is made full below the program folder, or
+// below the module's folder. Names that would leave "Temp" are skipped. FALSE when the archive
+// cannot be opened or closed, or when an entry cannot be read or written completely.
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment);
+
+// Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
+// The previous archive is replaced only when the new one is complete.
+BOOL PackTempFolder(CModule* module, const char* archivePath);
+
+// Adds every plain file below `folder` (a file-system path) with names prefix + '\' + relative
+// path. FALSE as soon as a file cannot be read or written into the archive.
+BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix);
+
+// Whether the file opens as a zip archive at all (whatever its entries hold).
+bool IsZipArchive(const std::string& fsPath);

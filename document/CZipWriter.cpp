@@ -1,0 +1,160 @@
+#include "CZipWriter.h"
+
+#include "basalt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// minizip's file functions, except that the file is created exclusively and owner-only, and
+// that closing flushes it to the disk and reports every failure.
+voidpf ZCALLBACK OpenExclusive(voidpf, const void* filename, int mode)
+{
+    if (!(mode & ZLIB_FILEFUNC_MODE_CREATE))
+        return nullptr;
+    const int fd = open(static_cast<const char*>(filename), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "w+b");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+int ZCALLBACK CloseSynced(voidpf, voidpf stream)
+{
+    FILE* file = static_cast<FILE*>(stream);
+    int result = fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : -1;
+    if (fclose(file) != 0)
+        result = -1;
+    return result;
+}
+
+zlib_filefunc64_def FileFunctions()
+{
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = OpenExclusive;
+    functions.zclose_file = CloseSynced;
+    return functions;
+}
+
+tm_zip ZipTime(time_t modified)
+{
+    struct tm local {};
+    localtime_r(&modified, &local);
+    tm_zip out{};
+    out.tm_sec = uInt(local.tm_sec);
+    out.tm_min = uInt(local.tm_min);
+    out.tm_hour = uInt(local.tm_hour);
+    out.tm_mday = uInt(local.tm_mday);
+    out.tm_mon = uInt(local.tm_mon);
+    out.tm_year = uInt(local.tm_year + 1900);
+    return out;
+}
+
+}  // namespace
+
+CZipWriter::~CZipWriter()
+{
+    Discard();
+}
+
+bool CZipWriter::Open(const std::string& target)
+{
+    Discard();
+    m_target = target;
+    m_tempPath = target + ".tmp";
+    // A temporary file left by an earlier crash goes first (a link is removed, not followed).
+    if (unlink(m_tempPath.c_str()) != 0 && errno != ENOENT)
+        TRACE("can not remove %s: %s\n", m_tempPath.c_str(), strerror(errno));
+    zlib_filefunc64_def functions = FileFunctions();
+    m_zip = zipOpen2_64(m_tempPath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!m_zip) {
+        m_error = ZIP_ERRNO;
+        m_tempPath.clear();
+        return false;
+    }
+    m_error = ZIP_OK;
+    return true;
+}
+
+bool CZipWriter::Check(int result, const char* call)
+{
+    if (result == ZIP_OK)
+        return true;
+    TRACE("error %d with zipfile in %s\n", result, call);
+    m_error = result;
+    return false;
+}
+
+bool CZipWriter::BeginEntry(const std::string& name, time_t modified)
+{
+    if (!m_zip || m_entryOpen)
+        return false;
+    zip_fileinfo info{};
+    info.tmz_date = ZipTime(modified);
+    m_entryOpen = Check(zipOpenNewFileInZip64(m_zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                              Z_DEFAULT_COMPRESSION, 0),
+                        "zipOpenNewFileInZip");
+    return m_entryOpen;
+}
+
+bool CZipWriter::Write(const void* data, size_t size)
+{
+    if (!m_entryOpen)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const unsigned block = size > (1u << 30) ? (1u << 30) : unsigned(size);
+        if (!Check(zipWriteInFileInZip(m_zip, bytes, block), "zipWriteInFileInZip"))
+            return false;
+        bytes += block;
+        size -= block;
+    }
+    return true;
+}
+
+bool CZipWriter::EndEntry()
+{
+    if (!m_entryOpen)
+        return false;
+    m_entryOpen = false;
+    return Check(zipCloseFileInZip(m_zip), "zipCloseFileInZip");
+}
+
+bool CZipWriter::Commit(const char* comment)
+{
+    if (!m_zip || m_error != ZIP_OK || (m_entryOpen && !EndEntry()))
+        return false;
+    zipFile zip = m_zip;
+    m_zip = nullptr;
+    if (!Check(zipClose(zip, comment), "zipClose"))
+        return false;
+    if (rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        TRACE("can not replace %s: %s\n", m_target.c_str(), strerror(errno));
+        m_error = ZIP_ERRNO;
+        return false;
+    }
+    m_tempPath.clear();
+    return true;
+}
+
+void CZipWriter::Discard()
+{
+    if (m_zip) {
+        zipClose(m_zip, nullptr);
+        m_zip = nullptr;
+    }
+    m_entryOpen = false;
+    if (!m_tempPath.empty()) {
+        unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}

@@ -1,0 +1,223 @@
+#include "FileHelpers.h"
+
+#include "basalt.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other)
+        Reset(other.Release());
+    return *this;
+}
+
+int UniqueFd::Release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void UniqueFd::Reset(int fd)
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = fd;
+}
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+std::vector<std::string> SplitName(const std::string& name)
+{
+    std::vector<std::string> parts(1);
+    for (char c : name) {
+        if (IsSeparator(c))
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+struct OpenMode {
+    int flags = 0;
+    bool creates = false;
+    std::string stdioMode;  // what fdopen gets
+};
+
+// The fopen mode letters: r, w or a, then '+'; 'b', 't' and the rest change nothing here.
+bool ParseMode(const char* mode, OpenMode& out)
+{
+    const bool update = strchr(mode, '+') != nullptr;
+    const int access = update ? O_RDWR : O_RDONLY;
+    switch (mode[0]) {
+    case 'r':
+        out.flags = access;
+        break;
+    case 'w':
+        out.flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        out.creates = true;
+        break;
+    case 'a':
+        out.flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        out.creates = true;
+        break;
+    default:
+        return false;
+    }
+    if (strchr(mode, 'x') && out.creates)
+        out.flags |= O_EXCL;
+    out.stdioMode = std::string(1, mode[0]) + (update ? "+" : "");
+    return true;
+}
+
+// The entry of the folder that `name` means: the exact name, else one that differs only in
+// letter case (projects made elsewhere use any case), else the name as given.
+std::string EntryName(int folder, const std::string& name)
+{
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return name;
+    const int listing = dup(folder);
+    if (listing < 0)
+        return name;
+    DIR* dir = fdopendir(listing);
+    if (!dir) {
+        close(listing);
+        return name;
+    }
+    rewinddir(dir);
+    std::string match = name;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            match = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return match;
+}
+
+// Steps into the sub-folder `part`, creating it when asked; never through a link.
+UniqueFd OpenSubFolder(int folder, const std::string& part, bool create)
+{
+    const std::string actual = EntryName(folder, part);
+    UniqueFd next(openat(folder, actual.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.IsOpen() && errno == ENOENT && create) {
+        if (mkdirat(folder, actual.c_str(), 0777) != 0 && errno != EEXIST)
+            return next;
+        next.Reset(openat(folder, actual.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return next;
+}
+
+// Opens the last component as a plain file; links, folders, devices and pipes are refused.
+UniqueFd OpenPlainFile(int folder, const std::string& part, const OpenMode& mode)
+{
+    const std::string actual = EntryName(folder, part);
+    UniqueFd fd(openat(folder, actual.c_str(), mode.flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+    if (!fd.IsOpen())
+        return fd;
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return UniqueFd();
+    }
+    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+extern "C" FILE* l_FileOpen(const char* folder, const char* name, const char* mode)
+{
+    if (!folder || !name || !mode) {
+        TRACE("l_FileOpen: missing argument\n");
+        return nullptr;
+    }
+    if (strlen(folder) + 1 + strlen(name) > FILE_PATH_LIMIT) {
+        TRACE("l_FileOpen: path longer than %zu characters\n", FILE_PATH_LIMIT);
+        return nullptr;
+    }
+    if (!a_IsSafeRelativePath(name)) {
+        TRACE("l_FileOpen: refused name %s\n", name);
+        return nullptr;
+    }
+    OpenMode openMode;
+    if (!ParseMode(mode, openMode)) {
+        TRACE("l_FileOpen: bad mode %s\n", mode);
+        return nullptr;
+    }
+    UniqueFd dir(open(a_MapPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen())
+        return nullptr;
+    const std::vector<std::string> parts = SplitName(name);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        dir = OpenSubFolder(dir.Get(), parts[i], openMode.creates);
+        if (!dir.IsOpen()) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                TRACE("l_FileOpen: %s passes through a link or a file\n", name);
+            return nullptr;
+        }
+    }
+    UniqueFd fd = OpenPlainFile(dir.Get(), parts.back(), openMode);
+    if (!fd.IsOpen()) {
+        if (errno == ELOOP || errno == EINVAL)
+            TRACE("l_FileOpen: %s is a link or not a plain file\n", name);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd.Get(), openMode.stdioMode.c_str());
+    if (file)
+        fd.Release();
+    return file;
+}
+
+std::string GetModuleFolder(CModule* module)
+{
+    const std::string path = module ? a_GetModulePath(module) : a_GetProgramFolder() + "/";
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string MakeProgramPath(const std::string& relative)
+{
+    return a_MapPath(relative);
+}
+
+CStringList ListFolder(const std::string& folder, const std::string& mask)
+{
+    const std::string combined = folder + mask;
+    const size_t separator = combined.find_last_of("/\\");
+    const std::string where = separator == std::string::npos ? std::string(".") : combined.substr(0, separator + 1);
+    std::string pattern = separator == std::string::npos ? combined : combined.substr(separator + 1);
+    if (pattern == "*.*")
+        pattern = "*";
+    const std::string fsFolder = a_MapPath(where);
+    CStringList names;
+    DIR* dir = opendir(fsFolder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0)
+            continue;
+        if (fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}

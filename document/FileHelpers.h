@@ -1,0 +1,56 @@
+#pragma once
+// Small file and path helpers shared by the document, the archives and the object bar.
+
+#include "HOSTINFO.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CModule;
+
+struct FileCloser {
+    void operator()(FILE* file) const
+    {
+        if (file)
+            fclose(file);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// A file descriptor that closes itself.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Release();
+    void Reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// The longest path that folder, '\' and name may make together.
+constexpr size_t FILE_PATH_LIMIT = 4095;
+
+// Opens `name` below `folder` with an fopen mode text ("w+b"). The name (either separator) must
+// stay inside the folder and never pass through a link; when the mode creates files, missing
+// folders of the name are created. The folder itself must exist. Exported for plug-ins.
+extern "C" __attribute__((visibility("default"))) FILE* l_FileOpen(const char* folder, const char* name,
+                                                                   const char* mode);
+
+// The folder of the module's file with its trailing separator; the program folder for null.
+std::string GetModuleFolder(CModule* module);
+// The file-system path of a name below the program folder.
+std::string MakeProgramPath(const std::string& relative);
+// Names of the plain files (no folders) that match folder + mask, in the file system's order.
+// The mask's wildcards ignore case, as the project files expect; "*.*" matches every name.
+CStringList ListFolder(const std::string& folder, const std::string& mask);

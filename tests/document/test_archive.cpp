@@ -1,0 +1,328 @@
+// Project archives against the real zip tools: unpacking archives that zip and python made,
+// hostile and damaged archives, packing and what unzip sees of it, failures that must keep
+// the previous archive.
+#include "ArchiveTestTools.h"
+#include "CProjectArchive.h"
+#include "CUserArchive.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace archivetest;
+
+namespace {
+
+class ProjectArchive : public ::testing::Test {
+protected:
+    std::string temp(const std::string& relative = "") const
+    {
+        return relative.empty() ? program.file("Temp") : program.file("Temp/" + relative);
+    }
+    std::string work(const std::string& relative) const { return program.file("work/" + relative); }
+
+    // A file that deflate cannot shrink, so size limits are reached quickly.
+    static std::string Noise(size_t size)
+    {
+        std::string text(size, '\0');
+        uint32_t x = 2463534242u;
+        for (char& c : text) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = char(x);
+        }
+        return text;
+    }
+
+    // Files anywhere in the program folder that are neither in Temp nor the test's own.
+    std::set<std::string> StrayFiles() const
+    {
+        std::set<std::string> stray;
+        for (const std::string& file : FilesBelow(program.path()))
+            if (file.rfind("Temp/", 0) != 0 && file.rfind("work/", 0) != 0)
+                stray.insert(file);
+        return stray;
+    }
+
+    TempProgramFolder program;
+    TraceCollector trace;
+};
+
+// Sets the local time zone while it lives (DOS times in archives are local time).
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        const char* previous = getenv("TZ");
+        m_had = previous != nullptr;
+        if (m_had)
+            m_previous = previous;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            setenv("TZ", m_previous.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_previous;
+};
+
+time_t Local(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+void SetModified(const std::string& path, time_t stamp)
+{
+    const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(ProjectArchive, RoundTripThroughRealTools)
+{
+    const std::string source = work("source");
+    const std::string mainText = "version=V 1.0.0\r\npassword=Administrator,,1\r\nlayer=1,Page 1\r\n";
+    const std::string bitmap = "BM" + Noise(3000);
+    WriteFile(source + "/main.pn", mainText);
+    WriteFile(source + "/Bitmaps/logo.bmp", bitmap);
+    WriteFile(source + "/password.pn", "password=anna,secret,1,2\r\npassword=ben,,3\r\n");
+    int status = -1;
+    Shell("cd " + Quote(source) + " && echo PASSWORDS | zip -q -z mainp.pn password.pn && rm password.pn", &status);
+    ASSERT_EQ(status, 0);
+    Shell("cd " + Quote(source) + " && echo ARCHIV | zip -q -r -z ../project.pn .", &status);
+    ASSERT_EQ(status, 0);
+    ZipTool("add " + Quote(work("project.pn")) + " '..\\evil.txt' escaped");
+    ASSERT_NE(ZipTool("names " + Quote(work("project.pn"))).find("..\\evil.txt"), std::string::npos);
+
+    // A path in the stored form, below the program folder.
+    ASSERT_TRUE(ExtractArchive(nullptr, "work\\project.pn", "ARCHIV"));
+    EXPECT_EQ(FilesBelow(temp()), (std::set<std::string>{"main.pn", "mainp.pn", "Bitmaps/logo.bmp"}));
+    EXPECT_EQ(ReadFile(temp("main.pn")), mainText);
+    EXPECT_EQ(ReadFile(temp("Bitmaps/logo.bmp")), bitmap);
+    EXPECT_EQ(StrayFiles(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(fs::path(program.path()).parent_path() / "evil.txt"));
+    EXPECT_TRUE(trace.contains("..\\evil.txt would leave the temporary folder"));
+
+    std::vector<std::string> users;
+    ASSERT_TRUE(CUserArchive::Read(temp("mainp.pn"), [&](const char* line) { users.push_back(line); }));
+    EXPECT_EQ(users, (std::vector<std::string>{"password=anna,secret,1,2", "password=ben,,3"}));
+
+    const std::string saved = work("saved.pn");
+    ASSERT_TRUE(PackTempFolder(nullptr, saved.c_str()));
+    EXPECT_EQ(Permissions(saved), 0600u);
+    EXPECT_FALSE(fs::exists(saved + ".tmp"));
+    EXPECT_NE(Shell("unzip -z " + Quote(saved)).find("\nARCHIV"), std::string::npos);
+    const std::string listing = Shell("unzip -l " + Quote(saved));
+    for (const char* name : {"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"})
+        EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
+    const std::string names = ZipTool("names " + Quote(saved));
+    EXPECT_NE(names.find("Bitmaps\\logo.bmp\n"), std::string::npos) << names;
+    EXPECT_EQ(names.find("Bitmaps/"), std::string::npos) << "folders have no entries";
+    // Deflated (8), no extra field, no entry comment.
+    EXPECT_NE(ZipTool("info " + Quote(saved) + " 'Bitmaps\\logo.bmp'").find(" 8 0 0"), std::string::npos);
+    EXPECT_NE(Shell("unzip -t " + Quote(saved)).find("No errors detected"), std::string::npos);
+}
+
+TEST_F(ProjectArchive, EmptyTempFolderPacksToACommentedArchiveWithoutEntries)
+{
+    const std::string saved = work("empty.pn");
+    fs::create_directories(work(""));
+    ASSERT_TRUE(PackTempFolder(nullptr, saved.c_str()));
+    EXPECT_NE(Shell("unzip -z " + Quote(saved)).find("ARCHIV"), std::string::npos);
+    EXPECT_EQ(ZipTool("names " + Quote(saved)), "");
+    EXPECT_TRUE(IsZipArchive(saved));
+    ASSERT_TRUE(ExtractArchive(nullptr, saved.c_str(), "ARCHIV"));
+    EXPECT_TRUE(trace.contains("no file found in the zipfile"));
+    EXPECT_EQ(FilesBelow(temp()), std::set<std::string>{});
+}
+
+TEST_F(ProjectArchive, HostileNamesAreSkippedAndNothingLandsOutsideTemp)
+{
+    const std::string archive = work("hostile.pn");
+    fs::create_directories(work(""));
+    const char* hostile[] = {"..\\evil1.txt", "../evil2.txt",   "Sub\\..\\..\\evil3.txt", "/tmp/evil4.txt",
+                             "\\evil5.txt",   "C:\\evil6.txt",  "C:evil7.txt",            "Sub\\.\\evil8.txt",
+                             "Sub//evil9.txt", "..",            "Sub/../evil10.txt"};
+    std::string entries;
+    for (const char* name : hostile)
+        entries += " " + Quote(name) + " bad";
+    // A folder's name in another letter case leads into that folder.
+    fs::create_directories(temp("Bitmaps"));
+    ZipTool("add " + Quote(archive) + entries + " 'Good\\one.txt' fine 'Good/two.txt' fine 'bitmaps\\pic.bmp' pic");
+
+    ASSERT_TRUE(ExtractArchive(nullptr, archive.c_str(), "COMMENT"));
+    EXPECT_EQ(FilesBelow(temp()), (std::set<std::string>{"Good/one.txt", "Good/two.txt", "Bitmaps/pic.bmp"}));
+    EXPECT_EQ(StrayFiles(), std::set<std::string>{});
+    for (const char* name : hostile)
+        EXPECT_TRUE(trace.contains(std::string(name) + " would leave the temporary folder")) << name;
+    EXPECT_FALSE(fs::exists("/tmp/evil4.txt"));
+}
+
+TEST_F(ProjectArchive, ALinkOnTheWayIsNeverFollowed)
+{
+    const std::string outside = work("outside");
+    fs::create_directories(outside);
+    fs::create_symlink(outside, temp("Link"));
+    const std::string archive = work("link.pn");
+    ZipTool("add " + Quote(archive) + " 'Link\\planted.txt' bad");
+    EXPECT_FALSE(ExtractArchive(nullptr, archive.c_str(), "ARCHIV"));
+    EXPECT_EQ(FilesBelow(outside), std::set<std::string>{});
+    EXPECT_TRUE(trace.contains("passes through a link"));
+}
+
+TEST_F(ProjectArchive, TimesSurviveARoundTripAsLocalTime)
+{
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+        const char* file;
+        const char* entry;
+        int date[6];
+    } cases[] = {
+        {"summer.txt", "summer.txt", {2021, 7, 15, 10, 20, 30}},
+        {"winter.txt", "winter.txt", {2021, 1, 15, 8, 9, 10}},
+        {"Sub/late.txt", "Sub\\late.txt", {2019, 3, 30, 23, 59, 58}},
+    };
+    for (const Case& c : cases) {
+        WriteFile(temp(c.file), c.file);
+        SetModified(temp(c.file), Local(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]));
+    }
+    const std::string saved = work("times.pn");
+    fs::create_directories(work(""));
+    ASSERT_TRUE(PackTempFolder(nullptr, saved.c_str()));
+    for (const Case& c : cases) {
+        char expected[64];
+        snprintf(expected, sizeof expected, "%d %d %d %d %d %d ", c.date[0], c.date[1], c.date[2], c.date[3],
+                 c.date[4], c.date[5]);
+        EXPECT_EQ(ZipTool("info " + Quote(saved) + " " + Quote(c.entry)).rfind(expected, 0), 0u) << c.entry;
+    }
+    fs::remove_all(temp());
+    ASSERT_TRUE(ExtractArchive(nullptr, saved.c_str(), "ARCHIV"));
+    for (const Case& c : cases)
+        EXPECT_EQ(ModifiedTime(temp(c.file)), Local(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]))
+            << c.file;
+    // unzip reads the same times (it takes backslash names from this kind of archive as folders).
+    int status = -1;
+    Shell("TZ='CET-1CEST,M3.5.0,M10.5.0/3' unzip -q -o " + Quote(saved) + " -d " + Quote(work("unzipped")), &status);
+    EXPECT_LE(status, 1);  // 1: warnings about the backslashes
+    EXPECT_EQ(ModifiedTime(work("unzipped/summer.txt")), ModifiedTime(temp("summer.txt")));
+}
+
+TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
+{
+    WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
+    WriteFile(temp("Bitmaps/big.bmp"), Noise(512 * 1024));
+    const std::string folder = work("keep");
+    const std::string target = folder + "/project.pn";
+    const std::string old = "PK old archive bytes " + Noise(100);
+    struct Case {
+        const char* what;
+        bool rootBypasses;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+    } cases[] = {
+        {"the temporary file's name is taken", false, [&] { fs::create_directories(target + ".tmp/x"); },
+         [&] { fs::remove_all(target + ".tmp"); }},
+        {"the disk fills up", false,
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             struct rlimit limit {};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 64 * 1024;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [&] {
+             struct rlimit limit {};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_FSIZE, &limit);
+             signal(SIGXFSZ, SIG_DFL);
+         }},
+        {"the folder can not be written", true, [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+        {"a file can not be read", true, [&] { fs::permissions(temp("main.pn"), fs::perms::none); },
+         [&] { fs::permissions(temp("main.pn"), fs::perms::owner_read | fs::perms::owner_write); }},
+    };
+    for (const Case& c : cases) {
+        if (c.rootBypasses && geteuid() == 0)
+            continue;  // root writes and reads regardless of permissions
+        WriteFile(target, old);
+        c.arrange();
+        const BOOL packed = PackTempFolder(nullptr, target.c_str());
+        c.restore();
+        EXPECT_FALSE(packed) << c.what;
+        EXPECT_EQ(ReadFile(target), old) << c.what;
+        EXPECT_EQ(FilesBelow(folder), std::set<std::string>{"project.pn"}) << c.what;
+    }
+    EXPECT_FALSE(PackTempFolder(nullptr, work("missing/project.pn").c_str()));
+    // Nothing of the failures sticks: the next save works.
+    ASSERT_TRUE(PackTempFolder(nullptr, target.c_str()));
+    EXPECT_NE(ReadFile(target), old);
+}
+
+TEST_F(ProjectArchive, DamagedArchivesFailCleanly)
+{
+    const std::string text = "marker-" + std::string(20000, 'k') + "\r\n";
+    WriteFile(work("good/main.pn"), text);
+    int status = -1;
+    Shell("cd " + Quote(work("good")) + " && zip -q -0 ../stored.pn main.pn && zip -q ../deflated.pn main.pn", &status);
+    ASSERT_EQ(status, 0);
+    const std::string stored = ReadFile(work("stored.pn"));
+    const std::string deflated = ReadFile(work("deflated.pn"));
+    const size_t content = stored.find("marker-");
+    ASSERT_NE(content, std::string::npos);
+    // The deflated data begin behind the local header, its name and its extra field.
+    auto word = [&](size_t at) { return size_t(uint8_t(deflated[at])) | size_t(uint8_t(deflated[at + 1])) << 8; };
+    const size_t packed = 30 + word(26) + word(28);
+    auto changed = [](std::string bytes, size_t at) {
+        bytes[at] = char(bytes[at] ^ 0x55);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut in half", stored.substr(0, stored.size() / 2)},
+        {"cut before the end record", stored.substr(0, stored.size() - 10)},
+        {"stored content changed (checksum)", changed(stored, content + 5000)},
+        {"deflated content changed", changed(deflated, packed + 3)},
+        {"not an archive", "password=x,y,1\r\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(temp());
+        WriteFile(work("damaged.pn"), c.bytes);
+        trace.clear();
+        EXPECT_FALSE(ExtractArchive(nullptr, work("damaged.pn").c_str(), "ARCHIV")) << c.what;
+        EXPECT_FALSE(trace.lines().empty()) << c.what;
+    }
+    // A forged directory that promises more than a gigabyte is refused before anything is written.
+    WriteFile(work("bomb.pn"), deflated);
+    ZipTool("forge-size " + Quote(work("bomb.pn")) + " " + std::to_string(ARCHIVE_EXTRACT_LIMIT + 1));
+    fs::remove_all(temp());
+    EXPECT_FALSE(ExtractArchive(nullptr, work("bomb.pn").c_str(), "ARCHIV"));
+    EXPECT_FALSE(fs::exists(temp("main.pn")));
+    EXPECT_TRUE(trace.contains("more than 1073741824 bytes"));
+}
+
+}  // namespace
