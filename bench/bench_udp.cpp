@@ -1,0 +1,121 @@
+// Discovery replies per second of the UDP service on 127.0.0.1: one request at a time (round
+// trips) and in bursts, with a fixed adapter list (the socket path alone) and with the
+// system's adapters read at every discovery as the service does.
+#include "CNetworkAdapters.h"
+#include "CSocket.h"
+#include "UdpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPhase = std::chrono::seconds(2);
+constexpr int kBurst = 32;
+
+class FixedAdapters : public CNetworkAdapters {
+public:
+    bool Read(std::vector<NetworkAdapter>& adapters) override
+    {
+        NetworkAdapter adapter;
+        adapter.name = adapter.description = "eth0";
+        adapter.index = 2;
+        adapter.hardwareAddress = {0x02, 0, 0, 0, 0, 1};
+        inet_pton(AF_INET, "192.168.1.10", &adapter.ip);
+        inet_pton(AF_INET, "255.255.255.0", &adapter.mask);
+        adapters = {adapter};
+        return true;
+    }
+    std::vector<std::pair<uint32_t, std::string>> Interfaces() override { return {{1, "lo"}, {2, "eth0"}}; }
+};
+
+sockaddr_in Loopback(uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+struct Client {
+    CSocket socket{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in server{};
+    uint8_t request[4] = {0, 1, 0x12, 0x34};
+
+    Client()
+    {
+        sockaddr_in local = Loopback(0);
+        ::bind(socket.Fd(), reinterpret_cast<sockaddr*>(&local), sizeof local);
+        int buffer = 4 << 20;
+        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
+    void Send() { ::sendto(socket.Fd(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&server), sizeof server); }
+    bool Receive()
+    {
+        uint8_t reply[256];
+        return socket.WaitReadable(1000) == 1 && ::recv(socket.Fd(), reply, sizeof reply, 0) == 140;
+    }
+};
+
+// Replies per second; bursts of `burst` requests, each burst waited for before the next.
+double Measure(Client& client, int burst, long& lost)
+{
+    long replies = 0;
+    lost = 0;
+    auto start = Clock::now();
+    while (Clock::now() - start < kPhase) {
+        for (int i = 0; i < burst; ++i)
+            client.Send();
+        for (int i = 0; i < burst; ++i) {
+            if (client.Receive())
+                ++replies;
+            else
+                ++lost;
+        }
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return replies / seconds;
+}
+
+void Run(const char* title, std::shared_ptr<CNetworkAdapters> adapters)
+{
+    Client client;
+    UdpServerContext context;
+    context.bindAddress = "127.0.0.1";
+    context.port = 0;
+    context.group = "";
+    context.replyAddress = "127.0.0.1";
+    context.replyPort = client.socket.LocalPort();
+    context.version = "bench";
+    context.adapters = std::move(adapters);
+    UdpServerStart(&context);
+    while (context.boundPort == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    client.server = Loopback(context.boundPort);
+
+    long lost = 0;
+    double sequential = Measure(client, 1, lost);
+    printf("%-34s one at a time: %9.0f replies/s (%.1f us per round trip), %ld lost\n", title, sequential,
+           sequential > 0 ? 1e6 / sequential : 0.0, lost);
+    double burst = Measure(client, kBurst, lost);
+    printf("%-34s bursts of %d:   %9.0f replies/s, %ld lost\n", title, kBurst, burst, lost);
+    UdpServerStop(&context);
+}
+
+}  // namespace
+
+int main()
+{
+    Run("fixed adapter list:", std::make_shared<FixedAdapters>());
+    Run("system adapters at each discovery:", CreateSystemNetworkAdapters());
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "CStopEvent.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+CStopEvent::CStopEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+CStopEvent::~CStopEvent()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void CStopEvent::Set()
+{
+    uint64_t one = 1;
+    ssize_t ignored = ::write(m_fd, &one, sizeof one);
+    (void)ignored;
+}
+
+void CStopEvent::Reset()
+{
+    uint64_t value = 0;
+    ssize_t ignored = ::read(m_fd, &value, sizeof value);
+    (void)ignored;
+}
+
+bool CStopEvent::IsSet() const
+{
+    return Wait(0);
+}
+
+bool CStopEvent::Wait(int timeoutMs) const
+{
+    pollfd pfd{m_fd, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&pfd, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    return r > 0 && (pfd.revents & POLLIN);
+}
