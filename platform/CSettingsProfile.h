@@ -1,0 +1,21 @@
+#pragma once
+// The program's settings profile (profile "Kelo", section "Settings"): an INI file. The default
+// file is $KELONET_SETTINGS, else Kelo/Kelo.ini in the user's configuration folder; tests point
+// it at a temporary file.
+
+#include "basalt_export.h"
+
+#include <string>
+
+class BASALT_EXPORT CSettingsProfile {
+public:
+    static void SetFile(const std::string& path);
+    static std::string GetFile();
+
+    static std::string ReadString(const std::string& section, const std::string& key,
+                                  const std::string& fallback = std::string());
+    static int ReadInt(const std::string& section, const std::string& key, int fallback = 0);
+    static bool Contains(const std::string& section, const std::string& key);
+    static bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    static bool WriteInt(const std::string& section, const std::string& key, int value);
+};
