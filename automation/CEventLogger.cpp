@@ -1,0 +1,281 @@
+#include "CEventLogger.h"
+
+#include "basalt.h"
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <type_traits>
+#include <utility>
+
+static_assert(std::is_same_v<decltype(&CEventLogger::Log), LOGFUNCTION>,
+              "the root object publishes Log through its LOGFUNCTION field");
+
+namespace {
+
+// The names of the levels; a level's number is its bit in the filter.
+constexpr std::array<const char*, 4> kLevelNames = {"MESSAGE", "INFO", "WARNING", "ERROR"};
+
+// One queue per process: every logger and every caller of Log share it.
+struct EventQueue {
+    std::mutex lock;
+    std::deque<EventRecord> records;
+    uint32_t lastTimestamp = 0;  // of the record the writer handled last
+    size_t dropped = 0;          // records pushed out of a full queue since the last batch
+};
+
+EventQueue& Queue()
+{
+    static EventQueue queue;
+    return queue;
+}
+
+std::string Bounded(const char* text)
+{
+    if (!text)
+        return {};
+    return std::string(text, strnlen(text, CEventLogger::TEXT_LIMIT));
+}
+
+// Keeps the newest records when the queue is over its limit; true on the first drop since
+// the last batch.
+bool TrimQueue(EventQueue& queue)
+{
+    bool first = false;
+    while (queue.records.size() > CEventLogger::QUEUE_LIMIT) {
+        queue.records.pop_front();
+        if (queue.dropped++ == 0)
+            first = true;
+    }
+    return first;
+}
+
+void TraceFirstDrop()
+{
+    TRACE("EventLogger: queue full, the oldest events are dropped\n");
+}
+
+}  // namespace
+
+CEventLogger::CEventLogger(std::chrono::milliseconds writeInterval) : m_writeInterval(writeInterval) {}
+
+CEventLogger::~CEventLogger()
+{
+    Stop();
+}
+
+int CEventLogger::Log(long timestamp, int msgid, const char* device, const char* detail, int level,
+                      const char* facility, int userdata1, int userdata2, const char* userdata3)
+{
+    EventQueue& queue = Queue();
+    if (uint32_t(timestamp) == 0) {
+        std::lock_guard<std::mutex> lock(queue.lock);
+        return int(queue.lastTimestamp);
+    }
+    EventRecord record{uint32_t(timestamp), uint32_t(msgid),     Bounded(device),     Bounded(detail),
+                       uint32_t(level),     Bounded(facility),   uint32_t(userdata1), uint32_t(userdata2),
+                       Bounded(userdata3)};
+    bool firstDrop = false;
+    int last = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue.lock);
+        queue.records.push_back(std::move(record));
+        firstDrop = TrimQueue(queue);
+        last = int(queue.lastTimestamp);
+    }
+    if (firstDrop)
+        TraceFirstDrop();
+    return last;
+}
+
+int CEventLogger::Start(bool fallback)
+{
+    if (m_embedded || m_database.IsOpen())
+        return 0;
+    std::string file = FileName();
+    if (file.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(a_MakeFullPathName(nullptr, "Log"), ec);
+        if (ec)
+            TRACE("EventLogger: can not create the folder Log: %s\n", ec.message().c_str());
+        file = a_MakeFullPathName(nullptr, "Log\\event.log");
+        SetFileName(file);
+        fallback = true;
+    }
+
+    int result = SQLITE_OK;
+    EventDatabase database = EventDatabase::Open(file, result);
+    if (result == SQLITE_CANTOPEN && !fallback) {
+        SetFileName({});
+        return Start(true);
+    }
+    if (!database.IsOpen()) {
+        TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
+        return FailStart();
+    }
+    // A file that is not a database fails the check; that is a failed start, not a missing table.
+    int table = database.HasTable();
+    if (table < 0 || (table == 0 && !database.CreateTable()) || database.IsReadOnly()) {
+        TRACE("EventLogger: %s: %s\n", file.c_str(), database.ErrorMessage().c_str());
+        return FailStart();
+    }
+    m_database = std::move(database);
+    StartThread();
+    TRACE("EventLogger: Logging successfully started!\n");
+    return 0;
+}
+
+int CEventLogger::FailStart()
+{
+    TRACE("EventLogger: Start Logging failed!!\n");
+    SetFileName({});
+    return 1;
+}
+
+void CEventLogger::Stop()
+{
+    if (!m_database.IsOpen())
+        return;
+    StopThread();
+    m_database.Close();
+}
+
+void CEventLogger::SetFile(const char* name)
+{
+    // The stop writes what is queued into the file in force so far.
+    Stop();
+    SetFileName(name && *name ? a_MakeFullPathName(nullptr, name) : std::string());
+    Start(false);
+}
+
+std::string CEventLogger::GetRelativeFileName() const
+{
+    std::string name = FileName();
+    if (!name.empty())
+        a_MakeRelativePath(name);
+    return name;
+}
+
+std::string CEventLogger::GetFilterText() const
+{
+    std::string text;
+    uint32_t filter = m_filter;
+    for (size_t level = 0; level < kLevelNames.size(); ++level) {
+        if (!(filter & (1u << level)))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += kLevelNames[level];
+    }
+    return text;
+}
+
+void CEventLogger::SetFilterText(const char* text)
+{
+    uint32_t filter = 0;
+    for (const std::string& piece : a_SplitString(text ? text : "", ',')) {
+        for (size_t level = 0; level < kLevelNames.size(); ++level)
+            if (piece == kLevelNames[level])
+                filter |= 1u << level;
+    }
+    m_filter = filter;
+}
+
+void CEventLogger::SetWriteInterval(std::chrono::milliseconds interval)
+{
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    m_writeInterval = interval;
+}
+
+std::string CEventLogger::FileName() const
+{
+    std::lock_guard<std::mutex> lock(Queue().lock);
+    return m_fileName;
+}
+
+void CEventLogger::SetFileName(std::string name)
+{
+    std::lock_guard<std::mutex> lock(Queue().lock);
+    m_fileName = std::move(name);
+}
+
+void CEventLogger::StartThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeSet = false;
+    }
+    m_running = true;
+    m_writer = std::thread(&CEventLogger::WriterThread, this);
+}
+
+void CEventLogger::StopThread()
+{
+    if (!m_writer.joinable())
+        return;
+    m_running = false;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakeSet = true;
+    }
+    m_wake.notify_all();
+    // The writer never waits for the user-interface thread (it takes the queue lock only to
+    // swap the queue out), so this join ends after at most one batch.
+    m_writer.join();
+}
+
+void CEventLogger::WriterThread()
+{
+    while (m_running) {
+        bool woken = false;
+        {
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            woken = m_wake.wait_for(lock, m_writeInterval, [this] { return m_wakeSet; });
+            m_wakeSet = false;
+        }
+        if (!woken)
+            WriteQueued();
+    }
+    TRACE("EventLogger: Closing \n");
+    // What was queued since the last batch belongs to this file.
+    WriteQueued();
+}
+
+void CEventLogger::WriteQueued()
+{
+    EventQueue& queue = Queue();
+    std::deque<EventRecord> batch;
+    std::string file;
+    size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue.lock);
+        if (queue.records.empty())
+            return;
+        batch.swap(queue.records);
+        file = m_fileName;
+        dropped = std::exchange(queue.dropped, 0);
+    }
+    if (dropped)
+        TRACE("EventLogger: %zu events were dropped from a full queue\n", dropped);
+
+    int result = SQLITE_OK;
+    EventDatabase database = EventDatabase::Open(file, result);
+    if (!database.IsOpen()) {
+        // Nothing is lost: the records wait for the next batch, in front of newer ones.
+        TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
+        bool firstDrop = false;
+        {
+            std::lock_guard<std::mutex> lock(queue.lock);
+            queue.records.insert(queue.records.begin(), std::make_move_iterator(batch.begin()),
+                                 std::make_move_iterator(batch.end()));
+            firstDrop = TrimQueue(queue);
+        }
+        if (firstDrop)
+            TraceFirstDrop();
+        return;
+    }
+    database.WriteBatch(batch, m_filter);
+    std::lock_guard<std::mutex> lock(queue.lock);
+    queue.lastTimestamp = batch.back().timestamp;
+}

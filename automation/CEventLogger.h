@@ -1,0 +1,86 @@
+#pragma once
+// The event log. Any thread hands an event to Log, which only queues it; a writer thread wakes
+// every write interval and writes what is queued in one transaction into the SQLite table
+// log_messages. The queue and its lock are one per process; the logger object holds the
+// database file, the level filter and the writer.
+
+#include "EventDatabase.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CEventLogger {
+public:
+    static constexpr int DEFAULT_PERIOD = 7;              // days; stored and reported only
+    static constexpr int DEFAULT_FILE_SIZE = 10000000;    // bytes; stored and reported only
+    static constexpr std::chrono::milliseconds DEFAULT_WRITE_INTERVAL{5000};
+    static constexpr uint32_t ALL_LEVELS = 0xFFFFFFFFu;
+    // While logging cannot run, events wait in the queue; beyond this many the oldest go.
+    static constexpr size_t QUEUE_LIMIT = 100000;
+    // Longer texts handed to Log are cut.
+    static constexpr size_t TEXT_LIMIT = 4095;
+
+    explicit CEventLogger(std::chrono::milliseconds writeInterval = DEFAULT_WRITE_INTERVAL);
+    ~CEventLogger();
+    CEventLogger(const CEventLogger&) = delete;
+    CEventLogger& operator=(const CEventLogger&) = delete;
+
+    // Queues one event (nothing for a timestamp of 0) and returns the timestamp of the record
+    // the writer handled last. Any thread; never touches the database. Its type is LOGFUNCTION,
+    // so the root object can publish it.
+    static int Log(long timestamp, int msgid, const char* device, const char* detail, int level,
+                   const char* facility, int userdata1, int userdata2, const char* userdata3);
+
+    // Opens the database and starts the writer; 0 on success (or when the panel mode keeps
+    // logging off), 1 on failure.
+    int Start(bool fallback);
+    // Writes what is queued, ends the writer and closes the database; nothing when not running.
+    void Stop();
+    // Restarts logging with the file (relative to the program folder); empty = the default file.
+    void SetFile(const char* name);
+    std::string GetRelativeFileName() const;
+    sqlite3* GetDatabase() const { return m_database.Handle(); }
+
+    std::string GetFilterText() const;
+    void SetFilterText(const char* text);
+    uint32_t GetFilter() const { return m_filter; }
+
+    int GetFileSize() const { return m_fileSize; }
+    void SetFileSize(int bytes) { m_fileSize = bytes; }
+    int GetPeriod() const { return m_period; }
+    void SetPeriod(int days) { m_period = days; }
+
+    // The panel mode: logging never starts and events stay queued.
+    void SetEmbedded(bool embedded) { m_embedded = embedded; }
+    void SetWriteInterval(std::chrono::milliseconds interval);
+    bool IsRunning() const { return m_running; }
+
+private:
+    void StartThread();
+    void StopThread();
+    void WriterThread();
+    // Takes the queue and the file name under the lock and writes outside it.
+    void WriteQueued();
+    int FailStart();
+    std::string FileName() const;
+    void SetFileName(std::string name);
+
+    EventDatabase m_database;  // open exactly while logging runs
+    std::thread m_writer;
+    std::atomic<bool> m_running{false};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_wakeSet = false;
+    std::chrono::milliseconds m_writeInterval;
+
+    std::string m_fileName;  // full path; empty = the default file; guarded by the queue lock
+    std::atomic<uint32_t> m_filter{ALL_LEVELS};
+    int m_period = DEFAULT_PERIOD;
+    int m_fileSize = DEFAULT_FILE_SIZE;
+    bool m_embedded = false;
+};

@@ -1,0 +1,127 @@
+#include "EventDatabase.h"
+
+#include "basalt.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+const char* const kColumns[] = {
+    "timestamp INTEGER", "msgid INTEGER",     "device TEXT",       "detail TEXT",    "level INTEGER",
+    "facility TEXT",     "userdata1 INTEGER", "userdata2 INTEGER", "userdata3 TEXT",
+};
+static_assert(std::size(kColumns) == 9, "one definition per column of EventRecord");
+
+const char kTableCheck[] = "SELECT * FROM SQLITE_MASTER WHERE name = 'log_messages';";
+const char kInsert[] =
+    "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, userdata2, "
+    "userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);";
+
+// A writer that finds the file locked by a reader waits this long before the batch fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+bool LevelAllowed(uint32_t filter, uint32_t level)
+{
+    return level < 32 && (filter & (1u << level)) != 0;
+}
+
+}  // namespace
+
+EventDatabase EventDatabase::Open(const std::string& path, int& result)
+{
+    EventDatabase database;
+    sqlite3* db = nullptr;
+    result = sqlite3_open(path.c_str(), &db);
+    database.m_db.reset(db);  // closed with the object, also after a failed open
+    if (result != SQLITE_OK)
+        database.Close();
+    else
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return database;
+}
+
+std::string EventDatabase::ErrorMessage() const
+{
+    return m_db ? sqlite3_errmsg(m_db.get()) : "no connection";
+}
+
+std::string EventDatabase::CreateTableStatement()
+{
+    char text[512];
+    snprintf(text, sizeof text,
+             "CREATE TABLE IF NOT EXISTS log_messages ( %s, %s, %s, %s, %s, %s, %s, %s, %s, "
+             "PRIMARY KEY (timestamp, msgid, device, detail) );",
+             kColumns[0], kColumns[1], kColumns[2], kColumns[3], kColumns[4], kColumns[5], kColumns[6],
+             kColumns[7], kColumns[8]);
+    return text;
+}
+
+EventDatabase::Statement EventDatabase::Prepare(const char* sql) const
+{
+    sqlite3_stmt* statement = nullptr;
+    if (!m_db || sqlite3_prepare_v2(m_db.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+int EventDatabase::HasTable() const
+{
+    Statement check = Prepare(kTableCheck);
+    if (!check)
+        return -1;
+    switch (sqlite3_step(check.get())) {
+    case SQLITE_ROW:
+        return 1;
+    case SQLITE_DONE:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+bool EventDatabase::CreateTable() const
+{
+    return m_db && sqlite3_exec(m_db.get(), CreateTableStatement().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool EventDatabase::IsReadOnly() const
+{
+    return !m_db || sqlite3_db_readonly(m_db.get(), "main") != 0;
+}
+
+bool EventDatabase::Insert(sqlite3_stmt* statement, const EventRecord& record) const
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    sqlite3_bind_int64(statement, 1, record.timestamp);
+    sqlite3_bind_int64(statement, 2, record.msgid);
+    sqlite3_bind_text(statement, 3, record.device.c_str(), int(record.device.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 4, record.detail.c_str(), int(record.detail.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(statement, 5, record.level);
+    sqlite3_bind_text(statement, 6, record.facility.c_str(), int(record.facility.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(statement, 7, record.userdata1);
+    sqlite3_bind_int64(statement, 8, record.userdata2);
+    sqlite3_bind_text(statement, 9, record.userdata3.c_str(), int(record.userdata3.size()), SQLITE_STATIC);
+    return sqlite3_step(statement) == SQLITE_DONE;
+}
+
+void EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const
+{
+    if (sqlite3_exec(m_db.get(), "begin;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        TRACE("begin failed\n");
+    Statement insert = Prepare(kInsert);
+    if (!insert) {
+        TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
+    } else {
+        for (const EventRecord& record : records) {
+            if (LevelAllowed(filter, record.level) && !Insert(insert.get(), record))
+                TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
+        }
+    }
+    insert.reset();
+    if (sqlite3_exec(m_db.get(), "commit;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        TRACE("commit failed\n");
+}

@@ -1,0 +1,229 @@
+#include "TelnetCommand.h"
+
+#include "basalt.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kFieldLimit = TelnetSessionState::FIELD_LIMIT;
+
+// One keyword of one object, reached through text requests. The get and the set reuse the
+// item of the look-up, so they carry the row index it returned. Handlers may fill the whole
+// 4096-byte text buffer; what is kept of a value is cut to the field limit.
+class KeywordRequest {
+public:
+    KeywordRequest(HOSTINFO* object, const std::string& keyword) : m_object(object)
+    {
+        Fill(keyword);
+        m_item.dwOperation = REQ_FIND;
+        m_item.dwType = TYPE_TEXT;
+        m_item.pValue = m_buffer.data();
+        a_SendObjectRequest(m_object, &m_item);
+    }
+
+    uint32_t Row() const { return m_item.dwIndex; }
+
+    bool Get(std::string& value)
+    {
+        Fill({});
+        if (!Send(REQ_GET))
+            return false;
+        value.assign(m_buffer.data(), strnlen(m_buffer.data(), kFieldLimit));
+        return true;
+    }
+
+    bool Set(const std::string& value)
+    {
+        Fill(value);
+        return Send(REQ_SET);
+    }
+
+private:
+    void Fill(const std::string& text)
+    {
+        m_buffer.fill('\0');
+        memcpy(m_buffer.data(), text.data(), std::min(text.size(), m_buffer.size() - 1));
+    }
+
+    bool Send(uint32_t operation)
+    {
+        m_item.dwOperation = operation;
+        m_item.pValue = m_buffer.data();
+        return a_SendObjectRequest(m_object, &m_item) != 0;
+    }
+
+    HOSTINFO* m_object;
+    REQUESTITEM m_item;
+    std::array<char, REQUEST_TEXT_SIZE> m_buffer{};
+};
+
+struct LineParts {
+    std::string path;
+    std::string keyword;
+    std::string parameter;
+};
+
+// A keyword needs its '=': a line without one is a bare value (or only selects an object).
+LineParts Split(const std::string& line)
+{
+    LineParts parts;
+    a_GetObjectName(line.c_str(), parts.path);
+    a_GetKeyword(line.c_str(), parts.keyword);
+    a_GetParameter(line.c_str(), parts.parameter);
+    if (line.find('=') == std::string::npos)
+        parts.keyword.clear();
+    return parts;
+}
+
+bool TooLong(const std::string& text)
+{
+    return text.size() > kFieldLimit;
+}
+
+// An empty parameter reads the value, any other sets it; success makes it the current value.
+void Transfer(KeywordRequest& request, const std::string& parameter, TelnetSessionState& state)
+{
+    if (parameter.empty()) {
+        std::string value;
+        if (request.Get(value))
+            state.value = value;
+    } else if (request.Set(parameter)) {
+        state.value = parameter;
+    }
+}
+
+// "..": the keyword goes first, then the object.
+void StepBack(TelnetSessionState& state)
+{
+    if (!state.keyword.empty())
+        state.keyword.clear();
+    else if (!state.object.empty())
+        state.object.clear();
+}
+
+// The names of the objects whose windows sit directly in the root's window, joined by ','.
+std::string Listing(HOSTINFO* root)
+{
+    std::string names;
+    if (!root || !root->HasHostinfoTable())
+        return names;
+    CHashTable<HOSTINFO*>* table = root->GetHostinfoTable();
+    HOSTINFO* top = a_FindRootHostinfo(root);
+    HWND topWindow = top ? top->m_hWnd : nullptr;
+    if (!table || !topWindow)
+        return names;
+    for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
+        HOSTINFO* object = entry->value;
+        if (!object || !object->m_hWnd || object->m_hWnd->parentWidget() != topWindow)
+            continue;
+        if (!names.empty())
+            names += ',';
+        names += object->GetName();
+    }
+    return names;
+}
+
+// A line with an object path: select the object and, with a keyword, read or set it.
+void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state)
+{
+    std::string path = parts.path;
+    size_t colon = path.find(':');
+    if (colon != std::string::npos) {
+        std::string host = path.substr(0, colon);
+        path.erase(0, colon + 1);
+        if (TooLong(host) || TooLong(path)) {
+            TRACE("telnet: host or object path over %zu characters refused\n", kFieldLimit);
+            return;
+        }
+        state.host = host;
+    } else if (TooLong(path)) {
+        TRACE("telnet: object path over %zu characters refused\n", kFieldLimit);
+        return;
+    }
+    HOSTINFO* object = a_FindHostinfo(root, path.c_str());
+    if (!object)
+        return;
+    state.object = path;
+    if (parts.keyword.empty())
+        return;
+    KeywordRequest request(object, parts.keyword);
+    state.keyword = parts.keyword;
+    Transfer(request, parts.parameter, state);
+}
+
+// A keyword without a path: a keyword the current object knows becomes the current one.
+void RunKeywordLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state)
+{
+    HOSTINFO* object = a_FindHostinfo(root, state.object.c_str());
+    if (!object)
+        return;
+    KeywordRequest request(object, parts.keyword);
+    if (request.Row() == 0 && parts.keyword != " ")
+        return;
+    state.keyword = parts.keyword;
+    Transfer(request, parts.parameter, state);
+}
+
+// A bare value (or an empty line) for the current keyword; an unknown keyword is dropped.
+void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+{
+    HOSTINFO* object = a_FindHostinfo(root, state.object.c_str());
+    if (!object)
+        return;
+    KeywordRequest request(object, state.keyword);
+    if (request.Row() == 0 && state.keyword != " ") {
+        state.keyword.clear();
+        state.value.clear();
+        return;
+    }
+    Transfer(request, line, state);
+}
+
+void RunLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+{
+    LineParts parts = Split(line);
+    if (TooLong(parts.keyword) || TooLong(parts.parameter)) {
+        TRACE("telnet: keyword or value over %zu characters refused\n", kFieldLimit);
+        return;
+    }
+    if (!parts.path.empty()) {
+        RunPathLine(root, parts, state);
+    } else if (!parts.keyword.empty()) {
+        RunKeywordLine(root, parts, state);
+    } else if (TooLong(line)) {
+        TRACE("telnet: value over %zu characters refused\n", kFieldLimit);
+    } else {
+        RunValueLine(root, line, state);
+    }
+}
+
+}  // namespace
+
+std::string TelnetCommand(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+{
+    if (line == "..")
+        StepBack(state);
+    if (line == "dir" && state.object.empty())
+        return Listing(root) + "\r\n" + TelnetReplyLine(state);
+    RunLine(root, line, state);
+    return TelnetReplyLine(state);
+}
+
+std::string TelnetReplyLine(const TelnetSessionState& state)
+{
+    std::string reply;
+    if (!state.host.empty())
+        reply += state.host + ":";
+    if (!state.object.empty())
+        reply += state.object + "*";
+    if (!state.keyword.empty()) {
+        reply += state.keyword + "=" + state.value;
+        if (!state.value.empty())
+            reply += ' ';
+    }
+    return reply + "\r\n";
+}

@@ -1,0 +1,154 @@
+#include "TelnetServer.h"
+
+#include "TelnetCommand.h"
+#include "TelnetCommandWindow.h"
+#include "TelnetLineEditor.h"
+#include "TelnetSessionState.h"
+#include "basalt.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+
+namespace {
+
+const char kBanner[] = "\r\n*********************\r\nWelcome to Kelo\r\n*********************\r\n";
+constexpr size_t kReceiveSize = 4096;
+// Sessions look at the stop flag at least this often while they wait for input.
+constexpr int kPollMs = 200;
+
+void SetSendTimeout(const CSocket& socket, std::chrono::seconds timeout)
+{
+    timeval limit{};
+    limit.tv_sec = timeout.count();
+    setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+}  // namespace
+
+TelnetServer::TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout)
+    : CTcpServer("telnet"), m_root(root), m_idleTimeout(idleTimeout),
+      m_commands(std::make_unique<TelnetCommandWindow>(root))
+{
+}
+
+TelnetServer::~TelnetServer()
+{
+    Close();
+}
+
+bool TelnetServer::Open(const std::string& address, uint16_t port, size_t maxSessions)
+{
+    m_address = address;
+    m_wantedPort = port;
+    m_maxSessions = maxSessions;
+    m_closing = false;
+    if (TryListen())
+        return true;
+    m_bindRetry = std::thread(&TelnetServer::RetryBind, this);
+    return false;
+}
+
+bool TelnetServer::TryListen()
+{
+    if (Start(m_address, m_wantedPort, m_maxSessions))
+        return true;
+    TRACE("(1) Telnetthread Windows Sockets error %d: Couldn't bind socket\n", errno);
+    return false;
+}
+
+void TelnetServer::RetryBind()
+{
+    std::unique_lock<std::mutex> lock(m_retryMutex);
+    while (!m_retryWake.wait_for(lock, BIND_RETRY, [this] { return m_closing.load(); })) {
+        lock.unlock();
+        bool listening = TryListen();
+        lock.lock();
+        if (listening)
+            return;
+    }
+}
+
+void TelnetServer::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        m_closing = true;
+    }
+    m_retryWake.notify_all();
+    // The retry thread never waits for the user-interface thread: at most one bind attempt.
+    if (m_bindRetry.joinable())
+        m_bindRetry.join();
+    Stop();
+    m_commands.reset();
+}
+
+void TelnetServer::RefuseSession(CSocket& client)
+{
+    TRACE("telnet: session limit reached, connection from %s closed\n", client.PeerAddress().c_str());
+}
+
+void TelnetServer::RunSession(CSocket& client)
+{
+    TRACE("telnet accepting %s\n", client.PeerAddress().c_str());
+    SetSendTimeout(client, SEND_TIMEOUT);
+    if (!client.SendAll(kBanner, sizeof kBanner - 1))
+        return;
+
+    TelnetSessionState state;
+    TelnetLineEditor editor;
+    char buffer[kReceiveSize];
+    auto lastInput = std::chrono::steady_clock::now();
+    while (!Closing()) {
+        int ready = client.WaitReadable(kPollMs);
+        if (Closing())
+            return;
+        if (ready < 0) {
+            TRACE("select\n");
+            return;
+        }
+        if (ready == 0) {
+            if (std::chrono::steady_clock::now() - lastInput >= m_idleTimeout) {
+                TRACE("Timeout, leaving...\n");
+                return;
+            }
+            continue;
+        }
+        ssize_t received = ::recv(client.Fd(), buffer, sizeof buffer, 0);
+        if (received < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (received < 0) {
+            TRACE("Telnetthread Windows Sockets error %d: Couldn't read on socket\n", errno);
+            return;
+        }
+        if (received == 0) {
+            TRACE("Connection closed by foreign host\n");
+            return;
+        }
+        lastInput = std::chrono::steady_clock::now();
+        bool open = true;
+        editor.Feed(buffer, size_t(received), [&](const std::string& line, bool overlong) {
+            open = open && RunLine(client, line, overlong, state);
+        });
+        if (!open)
+            return;
+    }
+}
+
+bool TelnetServer::RunLine(const CSocket& client, const std::string& line, bool overlong,
+                           TelnetSessionState& state)
+{
+    std::string output;
+    if (overlong) {
+        TRACE("telnet: line over %zu bytes discarded\n", TelnetLineEditor::LINE_LIMIT);
+        output = TelnetReplyLine(state);
+    } else if (Closing() || !m_commands->Run(line, state, output)) {
+        return false;  // the console is stopping
+    }
+    if (!client.SendAll(output)) {
+        TRACE("telnet: the client takes no reply, leaving\n");
+        return false;
+    }
+    return true;
+}

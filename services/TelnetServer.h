@@ -1,0 +1,57 @@
+#pragma once
+// The console's TCP service: the listener (retrying the bind every second while the port is
+// taken), one thread per session with its line editor and state, and the command window that
+// runs the lines on the user-interface thread.
+
+#include "CTcpServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class HOSTINFO;
+class TelnetCommandWindow;
+struct TelnetSessionState;
+
+class TelnetServer : public CTcpServer {
+public:
+    static constexpr std::chrono::milliseconds BIND_RETRY{1000};
+    // A reply the client does not take within this time ends its session.
+    static constexpr std::chrono::seconds SEND_TIMEOUT{10};
+
+    // Create, open and close on the user-interface thread.
+    TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout);
+    ~TelnetServer() override;
+
+    // Listens on address:port; true when listening now, false while it keeps retrying.
+    bool Open(const std::string& address, uint16_t port, size_t maxSessions);
+    // From here on requests of sessions fail at once; ends the retries, the listener and every
+    // session, serving the requests they already sent meanwhile.
+    void Close();
+
+protected:
+    void RunSession(CSocket& client) override;
+    void RefuseSession(CSocket& client) override;
+
+private:
+    bool TryListen();
+    void RetryBind();
+    bool RunLine(const CSocket& client, const std::string& line, bool overlong, TelnetSessionState& state);
+    bool Closing() const { return m_closing || StopRequested(); }
+
+    HOSTINFO* m_root;
+    std::chrono::seconds m_idleTimeout;
+    std::unique_ptr<TelnetCommandWindow> m_commands;
+    std::atomic<bool> m_closing{false};
+
+    std::string m_address;
+    uint16_t m_wantedPort = 0;
+    size_t m_maxSessions = 0;
+    std::thread m_bindRetry;
+    std::mutex m_retryMutex;
+    std::condition_variable m_retryWake;
+};

@@ -1,0 +1,312 @@
+// The event logger against its database, read back with the sqlite3 command-line tool: the
+// table, the level filter, events from many threads, the batches at stop and at a file switch,
+// and the start failures that must leave the program running.
+#include "CEventLogger.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs the sqlite3 tool on a database file; its standard output, or "" when it failed.
+std::string Sqlite(const std::string& file, const std::string& sql)
+{
+    QProcess tool;
+    tool.start("sqlite3", QStringList{"-batch", "-separator", "|", QString::fromStdString(file),
+                                      QString::fromStdString(sql)});
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    return tool.readAllStandardOutput().toStdString();
+}
+
+const char kAllColumns[] =
+    "SELECT timestamp, msgid, device, detail, level, facility, userdata1, userdata2, userdata3 "
+    "FROM log_messages ORDER BY timestamp, msgid;";
+
+struct Event {
+    long timestamp;
+    int msgid;
+    std::string device;
+    std::string detail;
+    int level;
+    std::string facility;
+    int userdata1;
+    int userdata2;
+    std::string userdata3;
+
+    void Log() const
+    {
+        CEventLogger::Log(timestamp, msgid, device.c_str(), detail.c_str(), level, facility.c_str(), userdata1,
+                          userdata2, userdata3.c_str());
+    }
+    // The row as the sqlite3 tool prints it; numbers are the unsigned 32-bit values.
+    std::string Row() const
+    {
+        std::ostringstream row;
+        row << uint32_t(timestamp) << '|' << uint32_t(msgid) << '|' << device << '|' << detail << '|'
+            << uint32_t(level) << '|' << facility << '|' << uint32_t(userdata1) << '|' << uint32_t(userdata2)
+            << '|' << userdata3 << '\n';
+        return row.str();
+    }
+};
+
+Event Application(long timestamp, const std::string& detail, const std::string& facility)
+{
+    return Event{timestamp, 2, "Application", detail, 0, facility, 0, 0, ""};
+}
+
+class EventLoggerTest : public ::testing::Test {
+protected:
+    std::string File(const std::string& relative = "Log/event.log") const { return m_folder.file(relative); }
+    std::string Rows(const std::string& relative = "Log/event.log") const { return Sqlite(File(relative), kAllColumns); }
+    bool RowCountReaches(size_t count, int timeoutMs = 10000) const
+    {
+        const std::string wanted = std::to_string(count) + "\n";
+        return pumpUntil([&] { return Sqlite(File(), "SELECT COUNT(*) FROM log_messages;") == wanted; }, timeoutMs);
+    }
+
+    TempProgramFolder m_folder;
+    TraceCollector m_trace;
+};
+
+TEST_F(EventLoggerTest, TableIsCreatedWithItsColumnsAndKey)
+{
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    EXPECT_TRUE(m_trace.contains("EventLogger: Logging successfully started!\n"));
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Log\\event.log");
+    EXPECT_EQ(Sqlite(File(), ".schema log_messages"),
+              "CREATE TABLE log_messages ( timestamp INTEGER, msgid INTEGER, device TEXT, detail TEXT, "
+              "level INTEGER, facility TEXT, userdata1 INTEGER, userdata2 INTEGER, userdata3 TEXT, "
+              "PRIMARY KEY (timestamp, msgid, device, detail) );\n");
+}
+
+// Many threads log at once while the writer runs on its own period; only the filtered levels
+// reach the table, with every column as it was handed over.
+TEST_F(EventLoggerTest, EventsFromSeveralThreadsAreWrittenInBatchesByLevel)
+{
+    CEventLogger logger(50ms);
+    logger.SetFilterText("INFO,ERROR");
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+
+    constexpr int threads = 8;
+    constexpr int perThread = 40;
+    auto event = [](int thread, int i) {
+        return Event{1700000000L + i, thread * 1000 + i, "Dev" + std::to_string(thread), "event " + std::to_string(i),
+                     i % 4, "facility " + std::to_string(i), thread, -i, "extra " + std::to_string(thread)};
+    };
+    std::vector<std::thread> loggers;
+    for (int t = 0; t < threads; ++t)
+        loggers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                event(t, i).Log();
+        });
+    for (auto& thread : loggers)
+        thread.join();
+
+    ASSERT_TRUE(RowCountReaches(threads * perThread / 2)) << "the writer writes without a stop";
+    std::string expected;
+    for (int i = 0; i < perThread; ++i)
+        for (int t = 0; t < threads; ++t)
+            if (i % 4 == 1 || i % 4 == 3)
+                expected += event(t, i).Row();
+    EXPECT_EQ(Rows(), expected);
+}
+
+// Each case: the filter text set (none = the initial filter), how it reads back, and which
+// of the levels 0..4, 31, 32 and -1 get written.
+struct FilterCase {
+    const char* name;
+    const char* text;
+    const char* readBack;
+    const char* writtenLevels;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EventLoggerFilter : public EventLoggerTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(EventLoggerFilter, FilterTextSelectsTheWrittenLevels)
+{
+    const FilterCase& c = GetParam();
+    CEventLogger logger(1h);
+    if (c.text)
+        logger.SetFilterText(c.text);
+    EXPECT_EQ(logger.GetFilterText(), c.readBack);
+    logger.SetFile("");
+    for (int level : {0, 1, 2, 3, 4, 31, 32, -1})
+        Event{1000 + level, level, "Filter", "level", level, "", 0, 0, ""}.Log();
+    logger.Stop();
+    std::string levels = Sqlite(File(), "SELECT group_concat(level, ',') FROM (SELECT level FROM log_messages ORDER BY level);");
+    EXPECT_EQ(levels, std::string(c.writtenLevels) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventLoggerFilter,
+                         ::testing::Values(FilterCase{"Initial", nullptr, "MESSAGE,INFO,WARNING,ERROR", "0,1,2,3,4,31"},
+                                           FilterCase{"TwoLevels", "INFO,ERROR", "INFO,ERROR", "1,3"},
+                                           FilterCase{"LevelOrder", "ERROR,MESSAGE,ERROR", "MESSAGE,ERROR", "0,3"},
+                                           FilterCase{"BlankBeforeName", "WARNING, INFO", "WARNING", "2"},
+                                           FilterCase{"CaseMatters", "info", "", ""},
+                                           FilterCase{"Empty", "", "", ""}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+
+// Events logged shortly before a stop or a file switch reach the file in force when they were
+// logged: the writer runs a last batch before it ends.
+TEST_F(EventLoggerTest, StopAndFileSwitchWriteWhatIsQueued)
+{
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    Event before = Application(1700000001, "User logged in", "admin");
+    before.Log();
+    logger.SetFile("Log\\second.log");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Log\\second.log");
+    Event after = Application(1700000002, "User logged out", "admin");
+    after.Log();
+    logger.Stop();
+    EXPECT_EQ(logger.GetDatabase(), nullptr);
+    EXPECT_EQ(Rows(), before.Row());
+    EXPECT_EQ(Rows("Log/second.log"), after.Row());
+}
+
+TEST_F(EventLoggerTest, SecondEventWithTheSameKeyIsDroppedAndTraced)
+{
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    Event first = Application(1700000100, "User logged in", "anna");
+    first.Log();
+    Application(1700000100, "User logged in", "bert").Log();
+    Application(1700000101, "User logged in", "bert").Log();
+    logger.Stop();
+    EXPECT_EQ(Rows(), first.Row() + Application(1700000101, "User logged in", "bert").Row());
+    EXPECT_TRUE(m_trace.contains("UNIQUE constraint failed"));
+}
+
+TEST_F(EventLoggerTest, LogReturnsTheLastHandledTimestampAndIgnoresTimestampZero)
+{
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    Application(1700000200, "Start", "1.0").Log();
+    logger.Stop();
+    EXPECT_EQ(CEventLogger::Log(0, 2, "Application", "ignored", 0, "", 0, 0, ""), 1700000200);
+    logger.SetFile("");
+    logger.Stop();
+    EXPECT_EQ(Rows(), Application(1700000200, "Start", "1.0").Row());
+}
+
+// While the writer waits for a database another connection holds, callers of Log go on.
+TEST_F(EventLoggerTest, LogNeverWaitsForTheDisk)
+{
+    CEventLogger logger(20ms);
+    logger.SetFile("");
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Application(1700000300, "Start", "first").Log();
+    std::this_thread::sleep_for(200ms);  // the writer has taken the batch and waits for the lock
+    auto start = std::chrono::steady_clock::now();
+    Application(1700000301, "Start", "second").Log();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 500ms) << "the writer waits up to 5 s for the lock";
+
+    sqlite3_exec(blocker, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+    logger.Stop();
+    EXPECT_EQ(Rows(), Application(1700000300, "Start", "first").Row() + Application(1700000301, "Start", "second").Row());
+}
+
+// Each case prepares the program folder, sets a file and tells where logging ends up.
+struct StartCase {
+    const char* name;
+    std::function<void(const TempProgramFolder&)> prepare;
+    const char* file;
+    bool running;
+    const char* relativeName;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EventLoggerStart : public EventLoggerTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(EventLoggerStart, StartFallsBackOrFailsWithoutStoppingTheProgram)
+{
+    const StartCase& c = GetParam();
+    c.prepare(m_folder);
+    CEventLogger logger(1h);
+    logger.SetFile(c.file);
+    EXPECT_EQ(logger.GetDatabase() != nullptr, c.running);
+    EXPECT_EQ(logger.GetRelativeFileName(), c.relativeName);
+    EXPECT_EQ(m_trace.contains("EventLogger: Start Logging failed!!\n"), !c.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventLoggerStart,
+    ::testing::Values(
+        StartCase{"MissingFolderFallsBackToTheDefault", [](const TempProgramFolder&) {}, "NoSuchFolder\\x.log", true,
+                  ".\\Log\\event.log"},
+        StartCase{"FileThatIsNoDatabase",
+                  [](const TempProgramFolder& f) { f.write("Log/notes.txt", std::string(4096, 'x')); },
+                  "Log\\notes.txt", false, ""},
+        StartCase{"LogFolderThatCannotBeMade",
+                  [](const TempProgramFolder& f) {
+                      fs::remove_all(f.file("Log"));
+                      f.write("Log", "a file where the folder belongs");
+                  },
+                  "", false, ""},
+        StartCase{"CreatesTheMissingLogFolder", [](const TempProgramFolder& f) { fs::remove_all(f.file("Log")); },
+                  "", true, ".\\Log\\event.log"}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// Logging that cannot run keeps the events queued; they are written once a database opens.
+TEST_F(EventLoggerTest, EventsWaitWhileTheDatabaseCannotOpen)
+{
+    fs::remove_all(File("Log"));
+    m_folder.write("Log", "a file where the folder belongs");
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    ASSERT_EQ(logger.GetDatabase(), nullptr);
+    Event waiting = Application(1700000400, "Projectchange", "demo.pn");
+    waiting.Log();
+    logger.Stop();
+
+    fs::remove(File("Log"));
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    logger.Stop();
+    EXPECT_EQ(Rows(), waiting.Row());
+}
+
+TEST_F(EventLoggerTest, PanelModeNeverOpensADatabase)
+{
+    CEventLogger logger(1h);
+    logger.SetEmbedded(true);
+    logger.SetFile("");
+    EXPECT_EQ(logger.GetDatabase(), nullptr);
+    EXPECT_FALSE(fs::exists(File()));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The console on a loopback port against the python client, while this thread serves the
+// requests as the user-interface thread does: byte-exact conversations, values reaching the
+// objects, several clients, the session limit, bad input, time-outs, a busy port, and stops
+// that end at once.
+#include "CSocket.h"
+#include "TelnetContext.h"
+#include "TelnetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using namespace telnettest;
+
+class TelnetConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 8; ++i)
+            m_tree.Add("Fader" + std::to_string(i));
+        m_tree.Add("Page1");
+        m_tree.Add("Page1*Fader1", "Page1").values["gain"] = "3";
+        StartConsole();
+    }
+
+    void TearDown() override { TelnetServerStop(&m_context); }
+
+    void StartConsole(std::chrono::seconds idleTimeout = TelnetContext::DEFAULT_IDLE_TIMEOUT)
+    {
+        m_context.root = &m_tree.root;
+        m_context.address = "127.0.0.1";
+        m_context.port = 0;
+        m_context.idleTimeout = idleTimeout;
+        ASSERT_TRUE(TelnetServerStart(&m_context));
+        m_port = TelnetServerPort(&m_context);
+        ASSERT_NE(m_port, 0);
+    }
+
+    ClientRun Converse(const QJsonArray& clients)
+    {
+        ConsoleClient client(m_port, clients);
+        return client.Wait();
+    }
+
+    static std::chrono::milliseconds TimeStop(TelnetContext& context)
+    {
+        auto start = std::chrono::steady_clock::now();
+        TelnetServerStop(&context);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    ConsoleTree m_tree;
+    TraceCollector m_trace;
+    TelnetContext m_context;
+    uint16_t m_port = 0;
+};
+
+#define EXPECT_CLIENTS_PASS(run)                                 \
+    do {                                                         \
+        ClientRun r_ = (run);                                    \
+        EXPECT_TRUE(r_.finished) << r_.output;                   \
+        EXPECT_EQ(r_.exitCode, 0) << r_.output;                  \
+    } while (0)
+
+// What a terminal client sends first: its offers, and its window size in a subnegotiation.
+const std::string kTerminalOffers = "\xff\xfd\x03\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
+                                   "\xff\xfb\x20\xff\xfb\x21\xff\xfb\x22\xff\xfb\x27\xff\xfd\x05"s;
+
+TEST_F(TelnetConsoleTest, CommandSetRepliesAreByteExact)
+{
+    QJsonArray terminal = Conversation({
+        Send(kTerminalOffers),
+        Line("Fader1*gain=-10", "Fader1*gain=-10 \r\n"),
+        Line("", "Fader1*gain=-10 \r\n"),
+        Line("-5", "Fader1*gain=-5 \r\n"),
+        Line("Page1*Fader1*gain=", "Page1*Fader1*gain=3 \r\n"),
+        Line("..", "Page1*Fader1*\r\n"),
+        Line("..", "\r\n"),
+        Line("dir", "Fader1,Fader2,Fader3,Fader4,Fader5,Fader6,Fader7,Fader8,Page1\r\n\r\n"),
+        Line("pc1:Fader2*gain=", "pc1:Fader2*gain=0 \r\n"),
+        Line("text=hello", "pc1:Fader2*text=hello \r\n"),
+        Line("dir", "pc1:Fader2*text=dir \r\n"),
+    });
+    QJsonArray raw = Conversation({
+        Send("Fader3 * gain = 1 0\r"),
+        Expect("Fader3*gain=10 \r\n"),
+        Send("Fader3*gain=7\n"),  // a line feed alone ends nothing
+        Send("\r"),
+        Expect("Fader3*gain=7 \r\n"),
+        Send(std::string("8\r\0", 3)),
+        Expect("Fader3*gain=8 \r\n"),
+        Send("99\x03" "6\r"),
+        Expect("Fader3*gain=6 \r\n"),
+        Send("\b\b5\b4\r"),
+        Expect("Fader3*gain=4 \r\n"),
+    });
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{terminal, raw}));
+    EXPECT_EQ(m_tree.Object("Fader1").values["gain"], "-5");
+    EXPECT_EQ(m_tree.Object("Fader2").values["text"], "dir");
+    EXPECT_EQ(m_tree.Object("Fader3").values["gain"], "4");
+}
+
+TEST_F(TelnetConsoleTest, ValueSetThroughTheConsoleReachesTheObjectAndReadsBack)
+{
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{Conversation({Line("Fader1*gain=-10", "Fader1*gain=-10 \r\n")})}));
+    ConsoleObject& fader = m_tree.Object("Fader1");
+    EXPECT_EQ(fader.values["gain"], "-10");
+    EXPECT_FALSE(fader.offUiThread) << "every request runs on the user-interface thread";
+
+    fader.values["gain"] = "7";
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{Conversation({Line("Fader1*gain=", "Fader1*gain=7 \r\n")})}));
+}
+
+TEST_F(TelnetConsoleTest, SeveralClientsAtOnce)
+{
+    QJsonArray clients;
+    for (int c = 1; c <= 8; ++c) {
+        std::string fader = "Fader" + std::to_string(c);
+        QJsonArray steps = Conversation({Line(fader + "*gain=", fader + "*gain=0 \r\n")});
+        for (int i = 0; i < 25; ++i) {
+            std::string value = std::to_string(c * 100 + i);
+            steps.append(Line(value, fader + "*gain=" + value + " \r\n"));
+            steps.append(Line("", fader + "*gain=" + value + " \r\n"));
+        }
+        clients.append(steps);
+    }
+    EXPECT_CLIENTS_PASS(Converse(clients));
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(m_tree.Object("Fader" + std::to_string(c)).values["gain"], std::to_string(c * 100 + 24));
+}
+
+TEST_F(TelnetConsoleTest, ConnectionsBeyondTheSessionLimitAreClosedAtOnce)
+{
+    QJsonArray clients;
+    for (size_t c = 0; c < TelnetContext::MAX_SESSIONS; ++c)
+        clients.append(Conversation({Step("arrive", "full"), Step("await", QJsonArray{"refused", 1}),
+                                     Line("Fader1*gain=", "Fader1*gain=0 \r\n")}));
+    clients.append(QJsonArray{Step("await", QJsonArray{"full", int(TelnetContext::MAX_SESSIONS)}),
+                              Step("expect_close", true), Step("arrive", "refused")});
+    EXPECT_CLIENTS_PASS(Converse(clients));
+    EXPECT_TRUE(m_trace.contains("telnet: session limit reached"));
+}
+
+// Garbage, a 1 MB line, a half-open connection and a client that leaves mid-request; a
+// well-behaved client is served throughout and afterwards.
+TEST_F(TelnetConsoleTest, BadInputLeavesTheOtherSessionsServed)
+{
+    QJsonArray garbage = Conversation({Step("send_random", QJsonArray{65536, 7}), Step("close", true),
+                                       Step("arrive", "abused")});
+    QJsonArray hugeLine = Conversation({Step("send_repeat", QJsonArray{"a", 1 << 20}), Send("\r\n"), Expect("\r\n"),
+                                        Line("Fader2*gain=3", "Fader2*gain=3 \r\n"), Step("arrive", "abused")});
+    QJsonArray halfOpen = Conversation({Send("Fader3*gain=9"), Step("shutdown_write", true),
+                                        Step("expect_close", true), Step("arrive", "abused")});
+    QJsonArray leaving = Conversation({Send("Fader4*gain=4\r\n"), Step("close", true), Step("arrive", "abused")});
+    QJsonArray steady = Conversation({Line("Fader5*gain=1", "Fader5*gain=1 \r\n"),
+                                      Step("await", QJsonArray{"abused", 4}), Line("2", "Fader5*gain=2 \r\n")});
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{garbage, hugeLine, halfOpen, leaving, steady}));
+    EXPECT_TRUE(m_trace.contains("telnet: line over 4095 bytes discarded"));
+    EXPECT_EQ(m_tree.Object("Fader3").values["gain"], "0") << "a line without its carriage return never runs";
+
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{Conversation({Line("Fader5*gain=", "Fader5*gain=2 \r\n")})}));
+}
+
+TEST_F(TelnetConsoleTest, IdleClientIsDisconnected)
+{
+    TelnetServerStop(&m_context);
+    StartConsole(1s);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{Conversation({Step("expect_close", true)})}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+    EXPECT_TRUE(m_trace.contains("Timeout, leaving...\n"));
+}
+
+TEST_F(TelnetConsoleTest, StopWithAClientConnectedEndsAtOnce)
+{
+    ConsoleClient client(m_port, QJsonArray{Conversation({Step("say", "ready"), Step("expect_close", true)})});
+    ASSERT_TRUE(client.WaitForMarker("ready"));
+    EXPECT_LT(TimeStop(m_context), 1000ms);
+    ClientRun run = client.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The session waits in a request this thread does not serve; the stop serves or fails it and
+// ends at once.
+TEST_F(TelnetConsoleTest, StopWhileARequestWaitsOnTheUserInterfaceThread)
+{
+    ConsoleClient client(m_port, QJsonArray{Conversation({Send("Fader1*gain=5\r\n"), Step("say", "sent"),
+                                                           Step("drain_until_close", true)})});
+    ASSERT_TRUE(client.WaitForMarker("sent"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LT(TimeStop(m_context), 1000ms);
+    ClientRun run = client.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(TelnetConsoleTest, BusyPortIsRetriedUntilFree)
+{
+    CSocket holder = CSocket::Listen("127.0.0.1", 0);
+    ASSERT_TRUE(holder.IsOpen());
+    TelnetContext second;
+    second.root = &m_tree.root;
+    second.address = "127.0.0.1";
+    second.port = holder.LocalPort();
+    EXPECT_FALSE(TelnetServerStart(&second));
+    EXPECT_TRUE(m_trace.contains("Couldn't bind socket"));
+    holder.Close();
+    EXPECT_TRUE(pumpUntil([&] { return TelnetServerPort(&second) == second.port; }, 3000));
+    EXPECT_LT(TimeStop(second), 1000ms);
+}
+
+TEST_F(TelnetConsoleTest, StopWhileRetryingEndsAtOnce)
+{
+    CSocket holder = CSocket::Listen("127.0.0.1", 0);
+    TelnetContext second;
+    second.root = &m_tree.root;
+    second.address = "127.0.0.1";
+    second.port = holder.LocalPort();
+    EXPECT_FALSE(TelnetServerStart(&second));
+    EXPECT_LT(TimeStop(second), 200ms);
+}
+
+}  // namespace
