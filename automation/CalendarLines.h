@@ -1,0 +1,23 @@
+#pragma once
+// The line rules shared by the calendar files of "timeschedule": at most 255 characters a line,
+// '#' starts a comment, trailing white space is dropped, empty lines are skipped.
+
+#include "FileStamp.h"
+
+#include <functional>
+#include <string>
+
+enum class CalendarLine {
+    Taken,    // the line made an entry
+    Skipped,  // the line was read and ignored on purpose
+    Erratic,  // the line could not be read: traced and skipped
+    Full,     // no free entry is left: stop reading
+};
+
+constexpr size_t CALENDAR_LINE_LIMIT = 255;
+
+// Reads the file (name relative to the project's temporary folder) and notes its stamp. False
+// when it cannot be opened ("can't read <kind> file '<name>'"). Erratic lines are traced as
+// "erratic line <n> in <kind> file '<name>'".
+bool ReadCalendarLines(const std::string& relativeName, const char* kind, FileStamp& stamp,
+                       const std::function<CalendarLine(const std::string& text)>& handle);

@@ -1,0 +1,200 @@
+#include "Condition.h"
+
+#include "AutomationClock.h"
+#include "TextScanner.h"
+#include "TimeRuleText.h"
+#include "basalt.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+struct TypeWord {
+    const char* word;
+    int type;
+};
+
+constexpr TypeWord TYPE_WORDS[] = {
+    {"EQUAL", CONDITION_EQUAL},
+    {"LOWER", CONDITION_LOWER},
+    {"TIME", CONDITION_TIME},
+};
+
+constexpr uint32_t FIND_TYPE = 4;
+constexpr size_t TRACE_EXCERPT = 80;
+
+bool IsValueCondition(int type) { return type == CONDITION_EQUAL || type == CONDITION_LOWER; }
+
+// The keyword's row as the object confirms it; 0 when it does not.
+uint32_t FindRow(HOSTINFO* object, const std::string& keyword)
+{
+    REQUESTITEM find;
+    find.dwOperation = REQ_FIND;
+    find.dwType = FIND_TYPE;
+    find.pValue = const_cast<char*>(keyword.c_str());
+    const LRESULT result = a_SendObjectRequest(object, &find);
+    if (result == 0)
+        return 0;
+    return find.dwIndex != 0 ? find.dwIndex : uint32_t(result);
+}
+
+void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string& text)
+{
+    std::string path, keyword, parameter;
+    a_GetObjectName(text.c_str(), path);
+    a_GetKeyword(text.c_str(), keyword);
+    a_GetParameter(text.c_str(), parameter);
+    int compare = 0;
+    TextScanner(parameter).Int(compare);
+    condition.compareValue = compare;
+
+    HOSTINFO* top = a_FindRootHostinfo(root);
+    HOSTINFO* object = path.empty() ? nullptr : a_FindHostinfo(top, path.c_str());
+    if (!object) {
+        TRACE("condition '%s': no object '%s'\n", condition.name.c_str(), path.c_str());
+        return;
+    }
+    const uint32_t row = FindRow(object, keyword);
+    if (row == 0) {
+        TRACE("condition '%s': object '%s' has no keyword '%s'\n", condition.name.c_str(), path.c_str(),
+              keyword.c_str());
+        return;
+    }
+    condition.root = top;
+    condition.targetPath = path;
+    condition.keyword = keyword;
+    condition.rowOwner = object;
+    condition.request.dwOperation = REQ_GET;
+    condition.request.dwIndex = row;
+    condition.request.dwType = TYPE_INT;
+    condition.request.dwLoadCode = 0;
+    condition.request.pValue = nullptr;
+    condition.request.pKeyword = nullptr;
+    condition.request.dwReserved = 0;
+}
+
+// The target as it is now: looked up by path; the row is found again when another object took
+// the path. Null while the path names no object that confirms the keyword.
+HOSTINFO* CurrentTarget(Condition& condition)
+{
+    HOSTINFO* object = a_FindHostinfo(condition.root, condition.targetPath.c_str());
+    if (!object || object == condition.rowOwner)
+        return object;
+    const uint32_t row = FindRow(object, condition.keyword);
+    if (row == 0)
+        return nullptr;
+    condition.request.dwIndex = row;
+    condition.rowOwner = object;
+    return object;
+}
+
+bool ValueTruth(Condition& condition, HOSTINFO* target)
+{
+    int value = condition.compareValue;
+    REQUESTITEM request = condition.request;
+    request.pValue = &value;
+    const LRESULT changed = a_SendObjectRequest(target, &request);
+    // Integer gets write (and answer nonzero) only when the value differs from the buffer's.
+    if (condition.type == CONDITION_EQUAL)
+        return changed == 0;
+    return value < condition.compareValue;
+}
+
+}  // namespace
+
+int FindConditionType(const char* word)
+{
+    if (!word)
+        return CONDITION_NONE;
+    for (const TypeWord& entry : TYPE_WORDS)
+        if (strcmp(word, entry.word) == 0)
+            return entry.type;
+    return CONDITION_NONE;
+}
+
+bool ParseConditionLine(const std::string& line, Condition& condition)
+{
+    TextScanner scanner(line);
+    Condition parsed;
+    std::string name, typeWord;
+    if (!scanner.Quoted(name) || name.empty())
+        return false;
+    parsed.name = Truncated(std::move(name), CONDITION_NAME_LIMIT);
+    char ignored = 0;
+    if (scanner.Int(parsed.id) && scanner.Char(ignored) && scanner.Word(typeWord)) {
+        parsed.type = FindConditionType(Truncated(typeWord, CONDITION_TYPE_LIMIT).c_str());
+        std::string text(scanner.Rest());
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+            text.pop_back();
+        parsed.text = Truncated(std::move(text), CONDITION_TEXT_LIMIT);
+        if (parsed.type == CONDITION_NONE)
+            TRACE("condition '%s': unknown type '%s'\n", parsed.name.c_str(),
+                  Truncated(typeWord, CONDITION_TYPE_LIMIT).c_str());
+    }
+    condition = std::move(parsed);
+    return true;
+}
+
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text)
+{
+    condition.state = 0;
+    if (IsValueCondition(condition.type))
+        ParseValueCondition(root, condition, text);
+    else if (condition.type == CONDITION_TIME)
+        condition.rule = ParseTimeRuleText(text);
+}
+
+int EvaluateCondition(Condition* condition)
+{
+    if (!condition)
+        return 0;
+    bool truth = false;
+    if (IsValueCondition(condition->type)) {
+        if (!condition->HasTarget())
+            return 0;
+        HOSTINFO* target = CurrentTarget(*condition);
+        if (!target)
+            return 0;
+        truth = ValueTruth(*condition, target);
+    } else if (condition->type == CONDITION_TIME) {
+        truth = EvaluateTimeRule(AutomationClock::Current().Now(), condition->rule);
+    } else {
+        return 0;
+    }
+    const int state = truth ? 1 : 0;
+    if (state == condition->state)
+        return 0;
+    condition->state = state;
+    return 1;
+}
+
+Condition* FindConditionById(ConditionList& list, int id)
+{
+    for (Condition& condition : list)
+        if (condition.id == id)
+            return &condition;
+    return nullptr;
+}
+
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName)
+{
+    ConditionList loaded;
+    int lineNumber = 0;
+    const BOOL opened = a_ReadLines(a_MakeFullTempPathName(fileName), [&](std::string& line) {
+        ++lineNumber;
+        Condition condition;
+        if (!ParseConditionLine(line, condition)) {
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                TRACE("condition line %d skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
+                      line.substr(0, TRACE_EXCERPT).c_str());
+            return;
+        }
+        ParseCondition(root, condition, condition.text);
+        loaded.push_back(std::move(condition));
+    });
+    if (!opened)
+        return false;
+    list = std::move(loaded);
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Conditions of "condition.asc": an object's integer keyword equal to or lower than a constant, or
+// the current time inside a time rule's window.
+
+#include "HOSTINFO.h"
+#include "TimeRule.h"
+
+#include <string>
+#include <vector>
+
+enum ConditionType : int {
+    CONDITION_NONE = 0,  // a type word not in the table: never evaluated
+    CONDITION_EQUAL = 1,
+    CONDITION_LOWER = 2,
+    CONDITION_TIME = 3,
+};
+
+constexpr size_t CONDITION_NAME_LIMIT = 63;
+constexpr size_t CONDITION_TYPE_LIMIT = 63;
+constexpr size_t CONDITION_TEXT_LIMIT = 127;
+
+struct Condition {
+    std::string name;
+    int id = 0;
+    // Value conditions: the object is looked up by its path at every evaluation, so an object
+    // deleted at run time is never used; no root means no target.
+    HOSTINFO* root = nullptr;
+    std::string targetPath;
+    std::string keyword;
+    REQUESTITEM request;                  // get of the keyword's row as an integer
+    const HOSTINFO* rowOwner = nullptr;   // the object the row was found on; compared, never used
+    TimeRule rule;                        // TIME conditions
+    std::string text;
+    int type = CONDITION_NONE;
+    int state = 0;                        // 1 while true; every condition starts false
+    int compareValue = 0;
+
+    bool HasTarget() const { return root != nullptr; }
+};
+
+using ConditionList = std::vector<Condition>;
+
+// The type word, compared exactly; 0 for a word not in the table.
+int FindConditionType(const char* word);
+// One line: "name" id x TYPE text. False when not even the name can be read.
+bool ParseConditionLine(const std::string& line, Condition& condition);
+// Sets the condition up from its text according to its type; value conditions find their object
+// below the top object of `root` and confirm the keyword with it.
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
+// 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
+int EvaluateCondition(Condition* condition);
+Condition* FindConditionById(ConditionList& list, int id);
+// When the file in the temporary folder can be opened, replaces the list by its conditions
+// (true); otherwise the list keeps its conditions.
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName);

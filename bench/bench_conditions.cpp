@@ -1,0 +1,198 @@
+// Cost of the automation steps of one idle tick (ReloadConditions, EvaluateTriggers,
+// ProcessMacros) with many conditions and triggers, against the 20 ms tick of the main frame:
+// the tick that reads the files, the quiet tick (nothing changed), and the tick in which every
+// condition changes and the one after it that runs the queued macros.
+#include "CPNDoc.h"
+#include "CRootWindow.h"
+#include "basalt.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double BUDGET_US = 20000.0;
+constexpr int CONDITIONS_PER_OBJECT = 10;
+
+// An object with one integer keyword "gain" that answers gets the way pollers expect.
+class GainObject : public HOSTINFO {
+public:
+    long OnLoad(UINT, long line) override
+    {
+        std::string value;
+        if (!a_GetParameter(reinterpret_cast<const char*>(line), value))
+            return 0;
+        gain = atoi(value.c_str());
+        return 1;
+    }
+    long OnMessage(UINT, long param) override
+    {
+        auto* request = reinterpret_cast<REQUESTITEM*>(param);
+        if (request->dwOperation == REQ_FIND)
+            return request->dwIndex = strcmp(static_cast<const char*>(request->pValue), "gain") == 0 ? 1 : 0;
+        if (request->dwOperation != REQ_GET || request->dwType != TYPE_INT || request->dwIndex != 1)
+            return 0;
+        int* value = static_cast<int*>(request->pValue);
+        if (*value == gain)
+            return 0;
+        *value = gain;
+        return 1;
+    }
+    int gain = 0;
+};
+
+class GainWindow : public QWidget, public CObjectWindow {
+public:
+    GainWindow(HOSTINFO* root, const std::string& name) : CObjectWindow(this)
+    {
+        object.SetName(name.c_str());
+        a_InitializeHostinfo(this, &object, root);
+        a_AddHostinfo(root, &object);
+    }
+    ~GainWindow() override { a_RemoveHostinfo(object.m_pParent, &object); }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_APP_REQUEST)
+            return object.OnMessage(0, long(lParam));
+        if (message == WM_APP_GETHOSTINFO)
+            return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&object));
+        return 0;
+    }
+    GainObject object;
+};
+
+// A fresh program folder below the system's temporary folder, removed at the end.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelonet-bench-XXXXXX").string();
+        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
+        std::filesystem::create_directories(m_path + "/Temp");
+        a_SetProgramFolder(m_path);
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    void Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(m_path + "/Temp/" + name, std::ios::binary) << content;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Nine value conditions in ten, every tenth a TIME condition of one of four kinds.
+std::string ConditionLine(int i)
+{
+    static const char* const RULES[] = {
+        "DAY 08:00:00 1.1.24 00:00:00 1.1.30 1h 1",
+        "WEEKDAY 07:00:00 1.1.24 00:00:00 1.1.30 8h 1 -MTWTF-",
+        "MONTH 12:00:00 15.1.24 00:00:00 1.1.30 2h 1",
+        "LST_WD_IN_MON 18:00:00 1.1.24 00:00:00 1.1.30 2h 1 -----F-",
+    };
+    const std::string object = "Obj" + std::to_string(i / CONDITIONS_PER_OBJECT);
+    std::string line = "\"Condition " + std::to_string(i) + "\" " + std::to_string(i + 1) + " x ";
+    if (i % 10 == 9)
+        return line + "TIME " + RULES[(i / 10) % 4] + "\r\n";
+    return line + (i % 2 ? "LOWER " : "EQUAL ") + object + "*gain=" + std::to_string(i % 7) + "\r\n";
+}
+
+double Microseconds(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - since).count();
+}
+
+template <class F>
+double TimeOnce(F&& f)
+{
+    const auto start = Clock::now();
+    f();
+    return Microseconds(start);
+}
+
+void Report(const char* what, double us)
+{
+    printf("  %-44s %10.1f us  (%5.1f %% of the 20 ms tick)\n", what, us, 100.0 * us / BUDGET_US);
+}
+
+void Bench(int count)
+{
+    ProgramFolder folder;
+    CPNDoc doc;
+    CRootWindow rootWindow(&doc);
+    std::vector<std::unique_ptr<GainWindow>> objects;
+    for (int i = 0; i < count / CONDITIONS_PER_OBJECT; ++i)
+        objects.push_back(std::make_unique<GainWindow>(&doc, "Obj" + std::to_string(i)));
+
+    std::string conditions, triggers;
+    for (int i = 0; i < count; ++i) {
+        conditions += ConditionLine(i);
+        triggers += "\"Trigger " + std::to_string(i) + "\" " + std::to_string(i + 1) + " 1 2\r\n";
+    }
+    folder.Write("condition.asc", conditions);
+    folder.Write("trigger.asc", triggers);
+    folder.Write("macro.asc", "\"Up\" 1 Obj0*gain=1\r\n\"Down\" 2 Obj0*gain=0\r\n");
+    SchedulerStart(&doc.GetSchedulerContext(), false);
+    a_SetTraceSink([](HWND, const std::string&) {});  // the trace of every queued macro is not measured
+
+    auto tick = [&doc] {
+        doc.ReloadConditions();
+        doc.EvaluateTriggers();
+        doc.ProcessMacros();
+    };
+    printf("%d conditions and %d triggers on %zu objects:\n", count, count, objects.size());
+    Report("tick reading condition.asc and trigger.asc", TimeOnce(tick));
+    Report("tick reading trigger.asc again", TimeOnce(tick));
+    Report("first evaluation (true ones change)", TimeOnce(tick));
+    tick();  // runs the macros the first evaluation queued
+
+    const int quietTicks = std::max(20, 200000 / count);
+    std::vector<double> samples;
+    for (int i = 0; i < quietTicks; ++i)
+        samples.push_back(TimeOnce(tick));
+    std::sort(samples.begin(), samples.end());
+    double sum = 0;
+    for (double s : samples)
+        sum += s;
+    Report("quiet tick, mean", sum / double(samples.size()));
+    Report("quiet tick, median", samples[samples.size() / 2]);
+    Report("quiet tick, 99th percentile", samples[samples.size() * 99 / 100]);
+
+    for (auto& object : objects)
+        object->object.gain = 100;  // every value condition changes
+    Report("tick in which every value condition changes", TimeOnce(tick));
+    Report("tick running the queued macros", TimeOnce(tick));
+
+    a_SetTraceSink(nullptr);
+    SchedulerStop(&doc.GetSchedulerContext());
+    objects.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    a_SetUiThread();
+    for (int count : {1000, 10000})
+        Bench(count);
+    a_CleanUp();
+    return 0;
+}
