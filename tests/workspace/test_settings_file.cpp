@@ -1,0 +1,287 @@
+// "Kelo.INI": every keyword read, changed through the settings dialog, written and read again;
+// a missing or malformed file gives the defaults; the window rectangle and logging options.
+#include "CSettingsDlg.h"
+#include "MainFrameFixture.h"
+#include "MainFrameKeywords.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace {
+
+const std::vector<std::string> kKeywordOrder = {
+    "eventlogger.file", "eventlogger.filesize", "eventlogger.filter", "eventlogger.period",
+    "ftp",              "hostrect",             "language",           "lastloadedproject",
+    "logging",          "showusername",         "telnet",
+};
+
+std::vector<std::string> Keywords(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> keywords;
+    for (const std::string& line : lines)
+        keywords.push_back(line.substr(0, line.find('=')));
+    return keywords;
+}
+
+QCheckBox* Check(QDialog& dialog, int id)
+{
+    return dialog.findChild<QCheckBox*>(QString::number(id));
+}
+
+}  // namespace
+
+using SettingsFile = MainFrameFixture;
+
+TEST_F(SettingsFile, TableIsSortedAndFindsEveryKeyword)
+{
+    EXPECT_EQ(MainFrameKeywordCount(), 12);
+    const MAINFRAMEKEYWORD* table = MainFrameKeywords();
+    for (int row = 2; row < MainFrameKeywordCount(); ++row)
+        EXPECT_LT(strcmp(table[row - 1].keyword, table[row].keyword), 0) << row;
+    for (size_t i = 0; i < kKeywordOrder.size(); ++i)
+        EXPECT_EQ(FindMainFrameKeyword(kKeywordOrder[i].c_str()), int(i) + 1) << kKeywordOrder[i];
+    for (const char* absent : {"", "zzz", "aaa", "eventlogger", "ftp2", " "})
+        EXPECT_EQ(FindMainFrameKeyword(absent), 0) << absent;
+    EXPECT_TRUE(trace.contains("MainFrameKeyword not found: zzz"));
+}
+
+TEST_F(SettingsFile, RoundTripThroughTheDialog)
+{
+    WriteSettings("eventlogger.file=Log\\kept.db\r\n"
+                  "eventlogger.filesize=5000\r\n"
+                  "eventlogger.filter=ERROR,WARNING\r\n"
+                  "eventlogger.period=3\r\n"
+                  "ftp=1\r\n"
+                  "hostrect=10,20,640x480\r\n"
+                  "language=0x407\r\n"
+                  "lastloadedproject=Projects\\a b.pn\r\n"
+                  "logging=online,projectchange\r\n"
+                  "showusername=1\r\n"
+                  "telnet=0\r\n");
+    std::vector<BOOL> stored;
+    CMainFrame& made = MakeFrame();
+    made.SetStoreLastProjectHandler([&](BOOL on) { stored.push_back(on); });
+    ASSERT_EQ(made.OnCreate(), 0);
+
+    EXPECT_EQ(made.GetEventLogFile(), ".\\Log\\kept.db");
+    EXPECT_EQ(made.GetEventLogFileSize(), 5000);
+    EXPECT_EQ(made.GetEventLogFilter(), "WARNING,ERROR");
+    EXPECT_EQ(made.GetEventLogPeriod(), 3);
+    EXPECT_TRUE(made.GetFtp());
+    EXPECT_EQ(made.geometry(), QRect(10, 20, 640, 480));
+    EXPECT_EQ(made.GetLanguage(), 0x407);
+    EXPECT_EQ(made.GetLastLoadedProject(), "Projects\\a b.pn");
+    EXPECT_EQ(*made.GetLoggingFlags(), 0x6);
+    EXPECT_TRUE(made.GetShowUserName());
+    EXPECT_FALSE(made.GetStartWithLastProject());
+
+    {
+        CSettingsDlg dialog(&made);
+        const std::pair<int, bool> initial[] = {{1117, false}, {1128, false}, {1129, true},
+                                                {1130, true},  {1131, false}, {1118, true}};
+        for (auto [id, on] : initial) {
+            ASSERT_NE(Check(dialog, id), nullptr) << id;
+            EXPECT_EQ(Check(dialog, id)->isChecked(), on) << id;
+        }
+        const std::pair<int, bool> changed[] = {{1117, true}, {1128, true}, {1129, false},
+                                                {1130, true}, {1131, true}, {1118, false}};
+        for (auto [id, on] : changed)
+            Check(dialog, id)->setChecked(on);
+        dialog.findChild<QPushButton*>("1")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stored, std::vector<BOOL>{TRUE});
+    EXPECT_TRUE(made.GetStartWithLastProject());
+    EXPECT_FALSE(made.GetShowUserName());
+    EXPECT_EQ(*made.GetLoggingFlags(), 0xD);
+
+    made.OnDestroy();
+    std::vector<std::string> lines = SettingsLines();
+    EXPECT_EQ(Keywords(lines), kKeywordOrder);
+    const std::map<std::string, std::string> written = {
+        {"eventlogger.file", ".\\Log\\kept.db"},
+        {"eventlogger.filesize", "5000"},
+        {"eventlogger.filter", "WARNING,ERROR"},
+        {"eventlogger.period", "3"},
+        {"ftp", "1"},
+        {"hostrect", "10,20,640x480"},
+        {"language", "0x407"},
+        {"lastloadedproject", "Projects\\a b.pn"},
+        {"logging", "userchange,projectchange,applicationstart"},
+        {"showusername", "0"},
+        {"telnet", "1"},
+    };
+    for (const auto& [keyword, value] : written)
+        EXPECT_EQ(SettingsValue(keyword), value) << keyword;
+    EXPECT_EQ(folder.read("Kelo.INI").find("\n"), folder.read("Kelo.INI").find("\r\n") + 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Kelo.INI.tmp")));
+
+    // Read again by a new frame: the same values.
+    frame.reset();
+    CMainFrame& again = CreateFrame();
+    EXPECT_EQ(again.GetEventLogFileSize(), 5000);
+    EXPECT_EQ(again.GetEventLogFilter(), "WARNING,ERROR");
+    EXPECT_EQ(again.geometry(), QRect(10, 20, 640, 480));
+    EXPECT_EQ(again.GetLanguage(), 0x407);
+    EXPECT_EQ(*again.GetLoggingFlags(), 0xD);
+    EXPECT_FALSE(again.GetShowUserName());
+    EXPECT_EQ(again.GetLastLoadedProject(), "Projects\\a b.pn");
+}
+
+TEST_F(SettingsFile, ClosingTheDialogOtherwiseChangesNothing)
+{
+    CMainFrame& made = CreateFrame();
+    int stores = 0;
+    made.SetStoreLastProjectHandler([&](BOOL) { ++stores; });
+    CSettingsDlg dialog(&made);
+    Check(dialog, 1118)->setChecked(true);
+    Check(dialog, 1131)->setChecked(true);
+    dialog.reject();
+    EXPECT_FALSE(made.GetShowUserName());
+    EXPECT_EQ(*made.GetLoggingFlags(), 0);
+    EXPECT_EQ(stores, 0);
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaultsAndElevenLines)
+{
+    CMainFrame& made = CreateFrame();
+    EXPECT_FALSE(made.GetFtp());
+    EXPECT_FALSE(made.GetShowUserName());
+    EXPECT_EQ(*made.GetLoggingFlags(), 0);
+    EXPECT_EQ(made.GetEventLogFileSize(), 10000000);
+    EXPECT_EQ(made.GetEventLogPeriod(), 7);
+    made.OnDestroy();
+    EXPECT_EQ(Keywords(SettingsLines()), kKeywordOrder);
+    EXPECT_EQ(SettingsValue("eventlogger.filter"), "MESSAGE,INFO,WARNING,ERROR");
+    EXPECT_EQ(SettingsValue("ftp"), "0");
+    EXPECT_EQ(SettingsValue("logging"), "");
+    EXPECT_EQ(SettingsValue("showusername"), "0");
+    EXPECT_EQ(SettingsValue("telnet"), "1");
+}
+
+// One line each; the rest of the file is read.
+TEST_F(SettingsFile, MalformedLinesAreReportedAndSkipped)
+{
+    struct Case {
+        const char* line;
+        const char* traced;  // null: nothing reported
+    };
+    const Case cases[] = {
+        {"garbage without equals", "Not implemented garbage without equals"},
+        {"unknown=1", "MainFrameKeyword not found: unknown"},
+        {"eventlogger.filesize=abc", "Error reading line eventlogger.filesize=abc"},
+        {"eventlogger.period=", "Error reading line eventlogger.period="},
+        {"showusername=x", "Error reading line showusername=x"},
+        {"=value", "Not implemented =value"},
+        {"language=zz", nullptr},
+        {"\x01\x02\xff=\xfe", "Not implemented"},
+    };
+    std::string file;
+    for (const Case& c : cases)
+        file += std::string(c.line) + "\r\n";
+    file += std::string(5000, 'x') + "\r\n";  // longer than a line piece
+    file += "eventlogger.period=9\r\nshowusername=1\r\n";
+    WriteSettings(file);
+    CMainFrame& made = CreateFrame();
+    for (const Case& c : cases) {
+        if (c.traced) {
+            EXPECT_TRUE(trace.contains(c.traced)) << c.line;
+        }
+    }
+    EXPECT_EQ(made.GetEventLogFileSize(), 10000000);
+    EXPECT_EQ(made.GetEventLogPeriod(), 9);
+    EXPECT_TRUE(made.GetShowUserName());
+}
+
+TEST_F(SettingsFile, ValuesAsTheyAreRead)
+{
+    struct Case {
+        const char* line;
+        std::function<bool(CMainFrame&)> holds;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"ftp=yes", [](CMainFrame& f) { return !f.GetFtp(); }, "ftp off"},
+        {"ftp=1", [](CMainFrame& f) { return f.GetFtp() == TRUE; }, "ftp on"},
+        {"language=0x407", [](CMainFrame& f) { return f.GetLanguage() == 0x407; }, "0x407"},
+        {"language=409", [](CMainFrame& f) { return f.GetLanguage() == 0x409; }, "409 without prefix"},
+        {"language=0X1f0407", [](CMainFrame& f) { return f.GetLanguage() == 0x0407; }, "16 bits kept"},
+        {"logging=Userchange,APPLICATIONSTART", [](CMainFrame& f) { return *f.GetLoggingFlags() == 0x9; }, "u a"},
+        {"logging=u,,o", [](CMainFrame& f) { return *f.GetLoggingFlags() == 0x3; }, "u o"},
+        {"logging=", [](CMainFrame& f) { return *f.GetLoggingFlags() == 0; }, "none"},
+        {"logging=xyz,p", [](CMainFrame& f) { return *f.GetLoggingFlags() == 0x4; }, "unknown skipped"},
+        {"lastloadedproject=", [](CMainFrame& f) { return f.GetLastLoadedProject().empty(); }, "empty"},
+        {"showusername=0", [](CMainFrame& f) { return !f.GetShowUserName(); }, "off"},
+        {"hostrect=abc", [](CMainFrame& f) { return f.isMaximized(); }, "maximised"},
+        {"hostrect=", [](CMainFrame& f) { return f.isMaximized(); }, "empty maximised"},
+        {"hostrect=-50,20,50x10", [](CMainFrame& f) { return f.geometry() == QRect(0, 20, 100, 100); }, "clamped"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(std::string(c.line) + "\r\n");
+        CMainFrame& made = CreateFrame();
+        EXPECT_TRUE(c.holds(made)) << c.line << ": " << c.what;
+        frame.reset();
+    }
+}
+
+TEST_F(SettingsFile, WindowRectangleIsClampedToTheVirtualScreen)
+{
+    struct Case {
+        HOSTRECT in, out;
+    };
+    const Case cases[] = {
+        {{-50, 20, 50, 10}, {0, 20, 100, 100}},
+        {{2000, 900, 800, 600}, {1180, 900, 100, 124}},
+        {{10, 10, 5000, 5000}, {10, 10, 1270, 1014}},
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        HOSTRECT r = ClampHostRect(c.in, 1280, 1024);
+        EXPECT_EQ(r.x, c.out.x);
+        EXPECT_EQ(r.y, c.out.y);
+        EXPECT_EQ(r.width, c.out.width);
+        EXPECT_EQ(r.height, c.out.height);
+    }
+}
+
+TEST_F(SettingsFile, MaximisedWindowWritesEmptyRectangleAndStaysMaximised)
+{
+    CMainFrame& made = CreateFrame();
+    made.setWindowState(Qt::WindowMaximized);
+    made.OnDestroy();
+    EXPECT_EQ(SettingsValue("hostrect"), "");
+    frame.reset();
+    EXPECT_TRUE(CreateFrame().isMaximized());
+}
+
+TEST_F(SettingsFile, UncheckingStartWithLastProjectReachesTheDocument)
+{
+    CSettingsProfile::WriteString("Settings", "LastProject", "/x/y.pn");
+    CMainFrame& made = CreateFrame();
+    EXPECT_TRUE(made.GetStartWithLastProject());
+    std::vector<BOOL> stored;
+    made.SetStoreLastProjectHandler([&](BOOL on) {
+        stored.push_back(on);
+        if (!on)
+            CSettingsProfile::WriteString("Settings", "LastProject", "");
+    });
+    CSettingsDlg dialog(&made);
+    EXPECT_TRUE(Check(dialog, 1117)->isChecked());
+    Check(dialog, 1117)->setChecked(false);
+    dialog.OnOK();
+    EXPECT_EQ(stored, std::vector<BOOL>{FALSE});
+    EXPECT_EQ(CSettingsProfile::ReadString("Settings", "LastProject"), "");
+}
+
+TEST_F(SettingsFile, UnwritableFileIsReportedAndKeepsTheOldOne)
+{
+    CMainFrame& made = CreateFrame();
+    std::filesystem::create_directory(folder.file("Kelo.INI.tmp"));  // blocks the temporary file
+    WriteSettings("ftp=1\r\n");
+    made.SaveSettings();
+    EXPECT_TRUE(trace.contains("Kelo.INI not written"));
+    EXPECT_EQ(folder.read("Kelo.INI"), "ftp=1\r\n");
+    std::filesystem::remove(folder.file("Kelo.INI.tmp"));
+}

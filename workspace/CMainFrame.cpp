@@ -1,0 +1,646 @@
+#include "CMainFrame.h"
+
+#include "../document/CDocumentHost.h"
+#include "CMessageBox.h"
+#include "CSettingsDlg.h"
+#include "CSettingsProfile.h"
+#include "CommandIds.h"
+#include "MainFrameKeywords.h"
+#include "MainFrameMenu.h"
+#include "basalt.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+CMainFrame* g_pMainFrame = nullptr;
+
+namespace {
+
+constexpr const char* SETTINGS_FILE = "Kelo.INI";
+constexpr const char* PROFILE_SECTION = "Settings";
+constexpr const char* PROFILE_LAST_PROJECT = "LastProject";
+constexpr const char* HELP_GERMAN = "Help\\Kelo-Net_d.chm";
+constexpr const char* HELP_ENGLISH = "Help\\Kelo-Net_e.chm";
+constexpr const char* HELP_QUICK_START = "Help\\Kelo Quick Start.chm";
+constexpr const char* USER_PANE_TEXT = "Administrator (\"Unknown User\")";
+constexpr uint16_t LANG_GERMAN = 0x07;
+
+// Watchdog on the panel board: the device at 0x50 of the board's bus.
+constexpr int WATCHDOG_ADDRESS = 0x50;
+
+struct LanguageId {
+    QLocale::Language language;
+    uint16_t id;
+};
+
+// Language ids of the user's language (primary language, default sub-language).
+constexpr LanguageId kLanguageIds[] = {
+    {QLocale::German, 0x0407},  {QLocale::English, 0x0409}, {QLocale::French, 0x040C},
+    {QLocale::Italian, 0x0410}, {QLocale::Spanish, 0x0C0A}, {QLocale::Dutch, 0x0413},
+};
+
+uint16_t UserDefaultLanguage()
+{
+    QLocale::Language language = QLocale::system().language();
+    for (const LanguageId& entry : kLanguageIds)
+        if (entry.language == language)
+            return entry.id;
+    return 0x0409;
+}
+
+bool FileExists(const std::string& fsPath)
+{
+    std::error_code error;
+    return !fsPath.empty() && std::filesystem::is_regular_file(fsPath, error);
+}
+
+std::string ExistingFile(const char* relative)
+{
+    std::string path = a_MakeFullPathName(nullptr, relative);
+    return FileExists(path) ? path : std::string();
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = true;
+    for (const std::string& line : lines)
+        ok = ok && fprintf(file, "%s\r\n", line.c_str()) >= 0;
+    ok = ok && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    return fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(bool embedded, std::chrono::milliseconds logWriteInterval)
+    : CObjectWindow(this), m_embedded(embedded), m_eventLogger(logWriteInterval)
+{
+    m_bStartWithLastProject = !CSettingsProfile::ReadString(PROFILE_SECTION, PROFILE_LAST_PROJECT).empty();
+    m_eventLogger.SetEmbedded(embedded);
+    g_pMainFrame = this;
+    setWindowTitle("Kelo-Net");
+}
+
+CMainFrame::~CMainFrame()
+{
+    OnDestroy();
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+// ---- creation and destruction -----------------------------------------------------------------
+
+int CMainFrame::OnCreate()
+{
+    if (m_created)
+        return 0;
+    BuildMainMenu(*menuBar(), [this](UINT id) { OnCommand(id); });
+    setCentralWidget(new QWidget(this));  // the view's place
+    centralWidget()->setObjectName("ClientArea");
+
+    m_wLanguage = UserDefaultLanguage();
+    ReadSettings();
+    if (GetLogOption(LOG_APPLICATIONSTART))
+        CEventLogger::Log(long(time(nullptr)), 2, "Application", "Start", 0, m_programVersion.c_str(), 0, 0, "");
+    if (m_embedded)
+        EmbeddedStartUp();
+    CreateBars();
+    m_trayIcon = AddTrayIcon(this, IDR_TRAYICON, [this](UINT id, UINT message) { OnTrayNotify(id, message); });
+    setDockNestingEnabled(true);
+
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* popup = top->menu())
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
+    if (QMenu* help = FindSubMenu(*menuBar(), "&?"))
+        AppendMenuItem(*help, ID_QUICK_START_GUIDE, "Quick Start Guide ...", [this](UINT id) { OnCommand(id); });
+    CreateObjectBar();
+    m_idleTimer.start(IDLE_TIMER_PERIOD_MS, this);
+    StartServices();
+    m_created = true;
+    UpdateCommandStates();
+    return 0;
+}
+
+void CMainFrame::CreateBars()
+{
+    COMMANDSINK sink = [this](UINT id) { OnCommand(id); };
+    m_wndToolBar1 = new QToolBar("Standard", this);
+    m_wndToolBar1->setObjectName("ToolBar1");
+    CreateToolBar1(*m_wndToolBar1, sink);
+    m_wndToolBar2 = new QToolBar("Online", this);
+    m_wndToolBar2->setObjectName("ToolBar2");
+    CreateToolBar2(*m_wndToolBar2, sink);
+
+    m_wndReBar1 = addToolBar("Tool Bars");
+    m_wndReBar1->setObjectName("ReBar1");
+    m_wndReBar1->addWidget(m_wndToolBar1);
+    m_wndReBar1->addWidget(m_wndToolBar2);
+    addToolBarBreak();
+    m_wndReBar2 = addToolBar("Layers");
+    m_wndReBar2->setObjectName("ReBar2");
+    m_wndLayerTabs = new QWidget(m_wndReBar2);
+    m_wndLayerTabs->setObjectName("LayerTabBar");
+    m_wndReBar2->addWidget(m_wndLayerTabs);
+
+    m_userPane = new QLabel(USER_PANE_TEXT, this);
+    m_userPane->setObjectName(QString::number(ID_INDICATOR_USER));
+    m_userPane->setMinimumWidth(m_userPane->sizeHint().width());
+    statusBar()->addPermanentWidget(m_userPane);
+}
+
+void CMainFrame::CreateObjectBar()
+{
+    m_wndObjectBar = new QDockWidget("Object List", this);
+    m_wndObjectBar->setObjectName(QString::number(IDC_OBJECT_BAR));
+    m_wndObjectBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_wndObjectBar->setWidget(new QWidget(m_wndObjectBar));  // the outlook bar comes here
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndObjectBar);
+}
+
+void CMainFrame::ReadSettings()
+{
+    std::string path = a_MakeFullPathName(nullptr, SETTINGS_FILE);
+    if (!FileExists(path))
+        return;
+    a_LoadFile(nullptr, this, path.c_str());
+}
+
+void CMainFrame::StartServices()
+{
+    m_telnet.root = GetDocHostinfo();
+    TelnetServerStart(&m_telnet);
+    UdpServerStart(&m_udp);
+    if (m_bFtp)
+        FtpServerStart(&m_ftp);
+}
+
+void CMainFrame::StopServices()
+{
+    TelnetServerStop(&m_telnet);
+    Notify(ShutdownStep::TelnetStopped);
+    UdpServerStop(&m_udp);
+    Notify(ShutdownStep::UdpStopped);
+    FtpServerStop(&m_ftp);
+    Notify(ShutdownStep::FtpStopped);
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (!m_created || m_destroyed)
+        return;
+    m_destroyed = true;
+    m_idleTimer.stop();
+    RemoveTrayIcon(m_trayIcon);
+    StopServices();
+    SaveSettings();
+    Notify(ShutdownStep::SettingsWritten);
+    CloseBoard();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        OnDestroy();
+}
+
+void CMainFrame::Notify(ShutdownStep step)
+{
+    if (m_shutdownObserver)
+        m_shutdownObserver(step);
+}
+
+// ---- the panel board ----------------------------------------------------------------------------
+
+void CMainFrame::EmbeddedStartUp()
+{
+    if (!m_board)
+        m_board = CreateBoardLibrary();
+    if (!m_board->Initialize()) {
+        a_MessageBox("Can not initialize Jida DLL, trying to load driver", MB_OK | MB_SYSTEMMODAL);
+        m_board->InstallDriver(1);
+    }
+    if (!m_board->Initialize())
+        return;
+    BOARDHANDLE board = 0;
+    if (!m_board->BoardOpen("CPU", 0, 0, &board) || !board)
+        return;
+    g_hBoard = board;
+    m_board->WriteRegister(g_hBoard, 0, WATCHDOG_ADDRESS, 0, 0x00);
+    m_board->WriteRegister(g_hBoard, 0, WATCHDOG_ADDRESS, 1, 0xF0);
+}
+
+void CMainFrame::CloseBoard()
+{
+    if (!g_hBoard || !m_board)
+        return;
+    m_board->WriteRegister(g_hBoard, 0, WATCHDOG_ADDRESS, 0, 0xFF);
+    m_board->WriteRegister(g_hBoard, 0, WATCHDOG_ADDRESS, 1, 0xFF);
+    m_board->BoardClose(g_hBoard);
+    g_hBoard = 0;
+    Notify(ShutdownStep::BoardClosed);
+}
+
+// ---- settings file ----------------------------------------------------------------------------
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP_LINE)
+        return OnLoadKeyword(wParam, reinterpret_cast<const char*>(lParam));
+    return 0;
+}
+
+LRESULT CMainFrame::OnLoadKeyword(WPARAM loadCode, const char* line)
+{
+    if (!line)
+        return 0;
+    std::string keyword, value;
+    a_GetKeyword(line, keyword);
+    a_GetParameter(line, value);
+    keyword.resize(std::min(keyword.size(), REQUEST_TEXT_SIZE - 1));
+    std::vector<char> buffer(REQUEST_TEXT_SIZE, '\0');
+    snprintf(buffer.data(), buffer.size(), "%s", value.c_str());
+
+    int row = FindMainFrameKeyword(keyword.c_str());
+    const MAINFRAMEKEYWORD& entry = MainFrameKeywords()[row];
+    if (!entry.handler) {
+        TRACE("Not implemented %s\n", line);
+        return 1;
+    }
+    REQUESTITEM request;
+    request.dwOperation = 2;
+    request.dwIndex = uint32_t(row);
+    request.dwType = 11;
+    request.dwLoadCode = uint32_t(loadCode);
+    request.pValue = buffer.data();
+    if (!entry.handler(&request, this)) {
+        TRACE("Error reading line %s\n", line);
+        return 0;
+    }
+    return 1;
+}
+
+// Written to a temporary file that replaces the old one, so a failed write never leaves an
+// empty or half file behind.
+void CMainFrame::SaveSettings()
+{
+    std::vector<std::string> lines;
+    const MAINFRAMEKEYWORD* table = MainFrameKeywords();
+    for (int row = 0; row < MainFrameKeywordCount(); ++row) {
+        const MAINFRAMEKEYWORD& entry = table[row];
+        if (!entry.handler || !(entry.flags & KW_SAVED))
+            continue;
+        std::vector<char> value(REQUEST_TEXT_SIZE, '\0');
+        REQUESTITEM request;
+        request.dwOperation = 1;
+        request.dwIndex = uint32_t(row);
+        request.dwType = 11;
+        request.pValue = value.data();
+        entry.handler(&request, this);
+        lines.push_back(std::string(entry.keyword) + "=" + value.data());
+    }
+    std::string path = a_MakeFullPathName(nullptr, SETTINGS_FILE);
+    std::string temporary = path + ".tmp";
+    if (!WriteLines(temporary, lines) || rename(temporary.c_str(), path.c_str()) != 0) {
+        TRACE("Kelo.INI not written: %s\n", strerror(errno));
+        unlink(temporary.c_str());
+    }
+}
+
+QSize CMainFrame::VirtualScreenSize() const
+{
+    if (m_virtualScreen.isValid() && !m_virtualScreen.isEmpty())
+        return m_virtualScreen;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry().size() : QSize(1024, 768);
+}
+
+std::string CMainFrame::GetHostRectText() const
+{
+    if (isMaximized())
+        return std::string();
+    QRect r = geometry();
+    char text[64];
+    snprintf(text, sizeof text, "%d,%d,%dx%d", r.x(), r.y(), r.width(), r.height());
+    return text;
+}
+
+void CMainFrame::SetHostRect(const char* text)
+{
+    HOSTRECT rect;
+    if (!ParseHostRect(text, rect)) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    QSize screen = VirtualScreenSize();
+    rect = ClampHostRect(rect, screen.width(), screen.height());
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    setGeometry(rect.x, rect.y, rect.width, rect.height);
+}
+
+BOOL CMainFrame::GetLogOption(int n) const
+{
+    return n >= 0 && n < 8 && getonebit(&m_logging, n) ? TRUE : FALSE;
+}
+
+void CMainFrame::SetStartWithLastProject(BOOL on)
+{
+    m_bStartWithLastProject = on ? TRUE : FALSE;
+    if (m_storeLastProject)
+        m_storeLastProject(m_bStartWithLastProject);
+}
+
+HOSTINFO* CMainFrame::GetDocHostinfo() const
+{
+    return m_root;
+}
+
+// ---- idle timer and tray ----------------------------------------------------------------------
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_idleTimer.timerId())
+        OnTimer(IDLE_TIMER_ID);
+    else
+        QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    if (id == IDLE_TIMER_ID && m_idleHandler)
+        m_idleHandler();
+}
+
+void CMainFrame::OnTrayNotify(UINT id, UINT mouseMessage)
+{
+    if (mouseMessage == WM_LBUTTONDOWN && id == IDR_TRAYICON) {
+        if (m_showErrors)
+            m_showErrors();
+    } else if (mouseMessage == WM_RBUTTONDOWN) {
+        BuildTrayMenu()->popup(QCursor::pos());
+    }
+}
+
+QMenu* CMainFrame::BuildTrayMenu()
+{
+    m_trayMenu = std::make_unique<QMenu>("Taskbar");
+    AppendMenuItem(*m_trayMenu, ID_APP_EXIT, "Close Application", [this](UINT id) { OnCommand(id); });
+    return m_trayMenu.get();
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+bool CMainFrame::IsFrameCommand(UINT id) const
+{
+    switch (id) {
+    case ID_QUICK_START_GUIDE:
+    case ID_HELP_INDEX:
+    case ID_HELP_FINDER:
+    case ID_OBJECT_BAR:
+    case ID_SETTINGS:
+    case ID_APP_EXIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_QUICK_START_GUIDE:
+        OnQuickStartGuide();
+        break;
+    case ID_HELP_FINDER:
+        OnHelpFinder();
+        break;
+    case ID_HELP_INDEX:
+        break;
+    case ID_OBJECT_BAR:
+        OnObjectBar();
+        break;
+    case ID_SETTINGS:
+        OnSettings();
+        break;
+    case ID_APP_EXIT:
+        close();
+        break;
+    default:
+        if (!m_commandHandler || !m_commandHandler(id))
+            TRACE("MainFrame: no handler for command %u\n", id);
+        break;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandUI(CCmdUI& ui)
+{
+    ui.enabled = TRUE;
+    ui.checked = FALSE;
+    ui.checkSet = false;
+    switch (ui.id) {
+    case ID_QUICK_START_GUIDE:
+        ui.Enable(!QuickStartFilePath().empty());
+        return;
+    case ID_HELP_INDEX:
+    case ID_HELP_FINDER:
+        ui.Enable(!HelpFilePath().empty());
+        return;
+    case ID_OBJECT_BAR:
+        ui.SetCheck(m_wndObjectBar && !m_wndObjectBar->isHidden());
+        return;
+    case ID_SETTINGS:
+    case ID_APP_EXIT:
+        return;
+    default:
+        // A command nobody handles is disabled; without update rules every command the
+        // handler may run is enabled.
+        if (!m_updateHandler)
+            ui.Enable(m_commandHandler != nullptr);
+        else if (!m_updateHandler(ui))
+            ui.Enable(FALSE);
+        return;
+    }
+}
+
+QList<QAction*> CMainFrame::AllCommandActions() const
+{
+    QList<QAction*> actions;
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* popup = top->menu())
+            CollectMenuActions(*popup, actions);
+    for (QToolBar* bar : {m_wndToolBar1, m_wndToolBar2})
+        if (bar)
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator())
+                    actions.append(action);
+    return actions;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (QAction* action : AllCommandActions()) {
+        CCmdUI ui;
+        ui.id = action->data().toUInt();
+        UpdateCommandUI(ui);
+        // Items inserted at run time carry item data and stay enabled.
+        bool inserted = action->property("itemData").isValid();
+        ApplyCommandState(action, ui, inserted);
+    }
+}
+
+void CMainFrame::ApplyCommandState(QAction* action, const CCmdUI& ui, bool inserted)
+{
+    action->setEnabled(ui.enabled || inserted);
+    if (ui.checkSet) {
+        action->setCheckable(true);
+        action->setChecked(ui.checked);
+    }
+}
+
+void CMainFrame::OnInitMenuPopup(QMenu* popup)
+{
+    if (!popup)
+        return;
+    QList<QAction*> actions;
+    CollectMenuActions(*popup, actions);
+    for (QAction* action : actions) {
+        CCmdUI ui;
+        ui.id = action->data().toUInt();
+        UpdateCommandUI(ui);
+        ApplyCommandState(action, ui, action->property("itemData").isValid());
+    }
+}
+
+void CMainFrame::OnObjectBar()
+{
+    if (!m_wndObjectBar)
+        CreateObjectBar();
+    m_wndObjectBar->setHidden(!m_wndObjectBar->isHidden());
+}
+
+void CMainFrame::OnSettings()
+{
+    CSettingsDlg dialog(this);
+    dialog.exec();
+}
+
+std::string CMainFrame::HelpFilePath() const
+{
+    return ExistingFile((m_wLanguage & 0x3FF) == LANG_GERMAN ? HELP_GERMAN : HELP_ENGLISH);
+}
+
+std::string CMainFrame::QuickStartFilePath() const
+{
+    return ExistingFile(HELP_QUICK_START);
+}
+
+void CMainFrame::OnHelpFinder()
+{
+    OpenHelp(HelpFilePath(), 1);
+}
+
+void CMainFrame::OnQuickStartGuide()
+{
+    OpenHelp(QuickStartFilePath(), 5);
+}
+
+void CMainFrame::OpenHelp(const std::string& fsPath, int showMode)
+{
+    if (fsPath.empty())
+        return;
+    bool opened = m_helpOpener ? m_helpOpener(fsPath, showMode)
+                               : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fsPath)));
+    if (!opened)
+        TRACE("MainFrame: help file %s not opened\n", fsPath.c_str());
+}
+
+// ---- bars -------------------------------------------------------------------------------------
+
+void CMainFrame::ShowOnlineState(BOOL online)
+{
+    if (!m_wndToolBar2)
+        return;
+    UINT wanted = online ? ID_WORKING_ONLINE : ID_WORKING_OFFLINE;
+    for (QAction* action : m_wndToolBar2->actions())
+        if (action->data().toUInt() == wanted)
+            action->setChecked(true);
+}
+
+void CMainFrame::SetUserPaneText(const QString& text)
+{
+    if (m_userPane)
+        m_userPane->setText(text);
+}
+
+// ---- full screen ------------------------------------------------------------------------------
+
+void CMainFrame::SetFullScreen(int mode)
+{
+    if (!m_embedded && mode == 1)
+        return;
+    if (!m_bFullScreen && mode != 0)
+        EnterFullScreen();
+    else if (m_bFullScreen && mode == 0)
+        LeaveFullScreen();
+}
+
+void CMainFrame::EnterFullScreen()
+{
+    statusBar()->hide();
+    if (m_wndReBar2)
+        m_wndReBar2->hide();
+    m_reBar1WasVisible = m_wndReBar1 && !m_wndReBar1->isHidden();
+    if (m_wndReBar1)
+        m_wndReBar1->hide();
+    m_objectBarWasVisible = m_wndObjectBar && !m_wndObjectBar->isHidden();
+    if (m_wndObjectBar)
+        m_wndObjectBar->hide();
+    m_menuSaved = true;
+    menuBar()->hide();
+    m_wpPrev = saveGeometry();
+    m_prevState = windowState();
+    m_bFullScreen = 1;
+    setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+}
+
+// The menu bar comes back for an administrator only, as after a login.
+void CMainFrame::LeaveFullScreen()
+{
+    if (m_menuSaved)
+        menuBar()->setVisible(!m_isAdministrator || m_isAdministrator());
+    if (m_wndReBar2)
+        m_wndReBar2->show();
+    statusBar()->show();
+    if (m_wndReBar1 && m_reBar1WasVisible)
+        m_wndReBar1->show();
+    if (m_wndObjectBar && m_objectBarWasVisible)
+        m_wndObjectBar->show();
+    m_bFullScreen = 0;
+    setWindowState(m_prevState);
+    restoreGeometry(m_wpPrev);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The program's main window: menus, the two tool bars, the status bar, the tray icon, the
+// places of the layer tab bar and the object bar, the idle timer of the document, the remote
+// services (telnet console, UDP service, FTP server), the event logger and the settings file
+// "Kelo.INI". It can be built without a view and without a document.
+
+#include "../automation/CEventLogger.h"
+#include "../services/FtpServer.h"
+#include "../services/TelnetContext.h"
+#include "../services/UdpServer.h"
+#include "CBoardLibrary.h"
+#include "CCmdUI.h"
+#include "FrameHelpers.h"
+#include "ObjectWindow.h"
+
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QMainWindow>
+#include <QSize>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDocumentHost;
+class HOSTINFO;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public CObjectWindow {
+public:
+    // Logging options, bits of the logging set.
+    enum LogOption { LOG_USERCHANGE = 0, LOG_ONLINE = 1, LOG_PROJECTCHANGE = 2, LOG_APPLICATIONSTART = 3 };
+    // What the shut-down has just done, in its order (for observers).
+    enum class ShutdownStep { TelnetStopped, UdpStopped, FtpStopped, SettingsWritten, BoardClosed };
+
+    using COMMANDHANDLER = std::function<bool(UINT id)>;    // true when it ran the command
+    using UPDATEHANDLER = std::function<bool(CCmdUI& ui)>;  // true when it has the command
+    using HELPOPENER = std::function<bool(const std::string& fsPath, int showMode)>;
+
+    // `embedded`: the panel mode (no splitter, board, full-screen mode 1).
+    explicit CMainFrame(bool embedded = false,
+                        std::chrono::milliseconds logWriteInterval = CEventLogger::DEFAULT_WRITE_INTERVAL);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Builds the window, reads "Kelo.INI", starts the timer and the services; 0, or -1 on failure.
+    int OnCreate();
+    // Stops the services, writes "Kelo.INI", closes the board; runs once (also from the
+    // destructor and when the window is closed).
+    void OnDestroy();
+    bool IsCreated() const { return m_created; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // One line of "Kelo.INI": 1 handled (or not implemented), 0 refused.
+    LRESULT OnLoadKeyword(WPARAM loadCode, const char* line);
+    void SaveSettings();
+    void OnTimer(int id);
+    void OnTrayNotify(UINT id, UINT mouseMessage);
+    // The tray's popup "Taskbar" with "Close Application"; owned by the frame.
+    QMenu* BuildTrayMenu();
+
+    // ---- commands ----
+    void OnCommand(UINT id);
+    // The one update function: the frame's own commands, then the handler's.
+    void UpdateCommandUI(CCmdUI& ui);
+    // Applies the update function to every menu and tool-bar action.
+    void UpdateCommandStates();
+    // Updates one popup; items with item data stay enabled.
+    void OnInitMenuPopup(QMenu* popup);
+    void OnObjectBar();
+    void OnSettings();
+    void OnHelpFinder();
+    void OnQuickStartGuide();
+    // The help files, as file-system paths; empty when missing.
+    std::string HelpFilePath() const;
+    std::string QuickStartFilePath() const;
+
+    // ---- links to the document, set by its owner ----
+    void SetRootObject(CDocumentHost* root) { m_root = root; }
+    // Commands the frame does not run itself; without an update handler each of them is enabled
+    // while a command handler is set.
+    void SetCommandHandler(COMMANDHANDLER handler) { m_commandHandler = std::move(handler); }
+    void SetUpdateHandler(UPDATEHANDLER handler) { m_updateHandler = std::move(handler); }
+    void SetIdleHandler(std::function<void()> handler) { m_idleHandler = std::move(handler); }
+    void SetStoreLastProjectHandler(std::function<void(BOOL)> handler) { m_storeLastProject = std::move(handler); }
+    void SetShowErrorsHandler(std::function<void()> handler) { m_showErrors = std::move(handler); }
+    void SetAdministratorCheck(std::function<bool()> check) { m_isAdministrator = std::move(check); }
+    void SetHelpOpener(HELPOPENER opener) { m_helpOpener = std::move(opener); }
+    void SetProgramVersion(const std::string& version) { m_programVersion = version; }
+    void SetBoardLibrary(std::unique_ptr<CBoardLibrary> board) { m_board = std::move(board); }
+    void SetShutdownObserver(std::function<void(ShutdownStep)> observer) { m_shutdownObserver = std::move(observer); }
+    // The size that window rectangles are clamped to; empty = all screens together.
+    void SetVirtualScreenSize(QSize size) { m_virtualScreen = size; }
+    QSize VirtualScreenSize() const;
+    HOSTINFO* GetDocHostinfo() const;
+
+    // ---- bars ----
+    QStatusBar* GetStatusBar() const { return statusBar(); }
+    QToolBar* GetToolBar() const { return m_wndReBar1; }
+    QToolBar* GetReBar2() const { return m_wndReBar2; }
+    QToolBar* GetToolBar1() const { return m_wndToolBar1; }
+    QToolBar* GetToolBar2() const { return m_wndToolBar2; }
+    QWidget* GetLayerTabBar() const { return m_wndLayerTabs; }
+    QDockWidget* GetObjectBar() const { return m_wndObjectBar; }
+    QSystemTrayIcon* GetTrayIcon() const { return m_trayIcon.get(); }
+    void ShowOnlineState(BOOL online);
+    void SetUserPaneText(const QString& text);
+
+    // ---- full screen: 0 off, 1 only in the panel mode, 2 always ----
+    void SetFullScreen(int mode);
+    int IsFullScreen() const { return m_bFullScreen; }
+
+    // ---- services and logger ----
+    TelnetContext& GetTelnetContext() { return m_telnet; }
+    UdpServerContext& GetUdpContext() { return m_udp; }
+    FtpServerContext& GetFtpContext() { return m_ftp; }
+    CEventLogger* GetEventLogger() { return &m_eventLogger; }
+    int GetEventLogFileSize() const { return m_eventLogger.GetFileSize(); }
+    void SetEventLogFileSize(int bytes) { m_eventLogger.SetFileSize(bytes); }
+    int GetEventLogPeriod() const { return m_eventLogger.GetPeriod(); }
+    void SetEventLogPeriod(int days) { m_eventLogger.SetPeriod(days); }
+    std::string GetEventLogFilter() const { return m_eventLogger.GetFilterText(); }
+    void SetEventLogFilter(const char* text) { m_eventLogger.SetFilterText(text); }
+    std::string GetEventLogFile() const { return m_eventLogger.GetRelativeFileName(); }
+    void SetEventLogFile(const char* name) { m_eventLogger.SetFile(name); }
+
+    // ---- settings ----
+    BOOL GetLogOption(int n) const;
+    uint8_t* GetLoggingFlags() { return &m_logging; }
+    BOOL GetShowUserName() const { return m_bShowUserName; }
+    void SetShowUserName(BOOL on) { m_bShowUserName = on ? TRUE : FALSE; }
+    BOOL GetStartWithLastProject() const { return m_bStartWithLastProject; }
+    void SetStartWithLastProject(BOOL on);
+    BOOL GetFtp() const { return m_bFtp; }
+    void SetFtp(BOOL on) { m_bFtp = on ? TRUE : FALSE; }
+    uint16_t GetLanguage() const { return m_wLanguage; }
+    void SetLanguage(uint16_t language) { m_wLanguage = language; }
+    const std::string& GetLastLoadedProject() const { return m_strLastLoadedProject; }
+    void SetLastLoadedProject(const std::string& path) { m_strLastLoadedProject = path; }
+    // "x,y,wxh" of the window, empty while it is maximised.
+    std::string GetHostRectText() const;
+    // Places the window (clamped to the virtual screen), or maximises it when the text holds no
+    // rectangle.
+    void SetHostRect(const char* text);
+    bool IsEmbedded() const { return m_embedded; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateBars();
+    void CreateObjectBar();
+    void ReadSettings();
+    void EmbeddedStartUp();
+    void CloseBoard();
+    void StartServices();
+    void StopServices();
+    void Notify(ShutdownStep step);
+    void OpenHelp(const std::string& fsPath, int showMode);
+    QList<QAction*> AllCommandActions() const;
+    static void ApplyCommandState(QAction* action, const CCmdUI& ui, bool inserted);
+    bool IsFrameCommand(UINT id) const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+
+    const bool m_embedded;
+    int m_bFullScreen = 0;
+    QByteArray m_wpPrev;  // the placement before full screen
+    Qt::WindowStates m_prevState;
+    CDocumentHost* m_root = nullptr;
+    uint16_t m_wLanguage = 0;
+    BOOL m_bFtp = FALSE;
+    TelnetContext m_telnet;
+    UdpServerContext m_udp;
+    FtpServerContext m_ftp;
+    BOOL m_bShowUserName = FALSE;
+    std::string m_strLastLoadedProject;
+    BOOL m_bStartWithLastProject = FALSE;
+    uint8_t m_logging = 0;
+    QWidget* m_wndLayerTabs = nullptr;  // the layer tab bar's place
+    QToolBar* m_wndToolBar1 = nullptr;
+    QToolBar* m_wndToolBar2 = nullptr;
+    QToolBar* m_wndReBar1 = nullptr;
+    QToolBar* m_wndReBar2 = nullptr;
+    QLabel* m_userPane = nullptr;
+    QDockWidget* m_wndObjectBar = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    CEventLogger m_eventLogger;
+    std::unique_ptr<CBoardLibrary> m_board;
+
+    // Kept across a full-screen period.
+    bool m_menuSaved = false;
+    bool m_reBar1WasVisible = false;
+    bool m_objectBarWasVisible = false;
+
+    QBasicTimer m_idleTimer;
+    bool m_created = false;
+    bool m_destroyed = false;
+    QSize m_virtualScreen;
+    std::string m_programVersion;
+    COMMANDHANDLER m_commandHandler;
+    UPDATEHANDLER m_updateHandler;
+    std::function<void()> m_idleHandler;
+    std::function<void(BOOL)> m_storeLastProject;
+    std::function<void()> m_showErrors;
+    std::function<bool()> m_isAdministrator;
+    HELPOPENER m_helpOpener;
+    std::function<void(ShutdownStep)> m_shutdownObserver;
+};
+
+// The one main frame, set by its constructor.
+extern CMainFrame* g_pMainFrame;
