@@ -1,16 +1,14 @@
-// Kelonet: loads the plug-in modules, builds the document's root object and serves until stopped.
-#include "CDocumentHost.h"
-#include "CRootWindow.h"
+// Kelonet: hands over to the application object, which loads the plug-in modules, opens the
+// project and serves until the program is stopped.
+#include "CPNApp.h"
 #include "CommandLine.h"
 #include "basalt.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -31,51 +29,40 @@ void InstallStopSignals(QApplication& app)
     poll->start(100);
 }
 
-void LoadModules()
+void ReportModules(const CPNApp& theApp)
 {
-    int count = 0;
-    for (const char* folder : {"Controls", "Devices", "Interfaces"})
-        count += a_LoadLibrarys(folder);
     std::string names;
     for (int i = 0; CModule* m = a_GetModule(i); ++i)
         names += (i ? ", " : "") + a_GetModuleTitle(m);
-    printf("Kelonet: %d module(s) loaded%s%s\n", count, count ? ": " : "", names.c_str());
-    fflush(stdout);
+    printf("Kelonet: %d module(s) loaded%s%s\n", theApp.GetModuleCount(), names.empty() ? "" : ": ",
+           names.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CommandLine cl = ParseCommandLine(argc, argv);
-    if (!cl.error.empty()) {
-        fprintf(stderr, "Kelonet: %s\nusage: Kelonet [--program-folder DIR] [--embedded] [project]\n",
-                cl.error.c_str());
+    CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (!commandLine.error.empty()) {
+        fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
         return 2;
     }
     QApplication app(argc, argv);
     a_SetUiThread();
-    if (!cl.programFolder.empty())
-        a_SetProgramFolder(cl.programFolder);
     InstallStopSignals(app);
-    LoadModules();
 
-    int rc = 0;
+    int rc = 1;
     {
-        auto root = std::make_unique<CDocumentHost>();
-        CRootWindow window(root.get());
-        a_InitializeHostinfo(&window, root.get(), nullptr);
-        if (!cl.projectFile.empty() && !a_LoadFile(root.get(), nullptr, cl.projectFile.c_str()))
-            fprintf(stderr, "Kelonet: Can't open \"%s\"\n", cl.projectFile.c_str());
-        if (QGuiApplication::platformName() == "offscreen")
-            printf("Kelonet: running headless (no display); stop with Ctrl+C or SIGTERM\n");
-        else
-            window.show();
-        fflush(stdout);
-        rc = app.exec();
-        root->DestroyObjects();
+        CPNApp theApp;
+        if (theApp.InitInstance(commandLine)) {
+            ReportModules(theApp);
+            if (theApp.IsHeadless())
+                printf("Kelonet: running headless (no display); stop with Ctrl+C or SIGTERM\n");
+            fflush(stdout);
+            rc = theApp.Run();
+        }
+        theApp.ExitInstance();
     }
-    a_CleanUp();
     printf("Kelonet: stopped\n");
     return rc;
 }

@@ -1,10 +1,65 @@
 #include "CPNDoc.h"
 
+#include "CProjectArchive.h"
+#include "CProjectReader.h"
+#include "CProjectWriter.h"
+#include "CRootWindow.h"
+#include "CUserArchive.h"
 #include "basalt.h"
 
+#include "../automation/CEventLogger.h"
+#include "../automation/CInterpreter.h"
+#include "../platform/CMessageBox.h"
+#include "../platform/CSettingsProfile.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* CANT_OPEN = "Can't open ";
+constexpr const char* NO_USER = "No User defined!\nContinuing with NEW project        ";
+constexpr const char* PACK_FAILED = "Saving Document failed!\nMaybe Project File is in Use by another Instance    ";
+constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
+constexpr const char* STILL_ONLINE = "Your System is still ONLINE!\nDo you want to close your document anyway?";
+constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
+
+const std::array<const char*, 4> MENU_FILES = {"Menu\\main_ostraa.pn", "Menu\\main_ostrab.pn",
+                                               "Menu\\main_corvix.pn", "Menu\\main_test.pn"};
+const std::array<const char*, 4> TEMP_SUBFOLDERS = {"User Controls", "Bitmaps", "Controls", "TimeSchedule"};
+
+std::function<uint32_t()>& TickSource()
+{
+    static std::function<uint32_t()> source;
+    return source;
+}
+
+std::function<uint64_t()>& CpuTimeSource()
+{
+    static std::function<uint64_t()> source;
+    return source;
+}
+
+std::string& ProgramVersion()
+{
+    static std::string version;
+    return version;
+}
 
 // A changed stamp of an existing file; a file whose status cannot be read changes nothing.
 bool Changed(TempFileStamp& file, FileStamp& known)
@@ -16,11 +71,595 @@ bool Changed(TempFileStamp& file, FileStamp& known)
     return true;
 }
 
+// What the first bytes of a project file say it is.
+enum class FileKind { Missing, Zip, Binary, Other };
+
+FileKind Sniff(const std::string& fsPath)
+{
+    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    if (!file)
+        return FileKind::Missing;
+    std::array<char, 65536> head{};
+    const size_t got = fread(head.data(), 1, head.size(), file.get());
+    if (got >= 4 && memcmp(head.data(), "PK", 2) == 0 &&
+        ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
+        return FileKind::Zip;
+    if (memchr(head.data(), '\0', got))
+        return FileKind::Binary;
+    return FileKind::Other;
+}
+
+// The system's window colour as a COLORREF (0x00BBGGRR).
+uint32_t WindowColour()
+{
+    if (!qGuiApp)
+        return 0xFFFFFF;
+    const QColor colour = QGuiApplication::palette().color(QPalette::Base);
+    return uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+}
+
+bool PictureLoads(const std::string& path)
+{
+    return !path.empty() && !QImage(QString::fromStdString(a_MapPath(path))).isNull();
+}
+
+// HOMEDRIVE and HOMEPATH, then "\Kelo\Bitmaps\Background.bmp"; empty when either is missing.
+std::string GetDefaultBackgroundPath()
+{
+    const char* drive = getenv("HOMEDRIVE");
+    const char* path = getenv("HOMEPATH");
+    if (!drive || !path)
+        return {};
+    return std::string(drive) + path + "\\Kelo\\Bitmaps\\Background.bmp";
+}
+
+std::string AdministratorPassword()
+{
+    if (!CSettingsProfile::Contains(CPNDoc::SETTINGS, ADMINISTRATOR_PASSWORD)) {
+        TRACE("warning: no %s in the settings; projects get an administrator line without password\n",
+              ADMINISTRATOR_PASSWORD);
+        return {};
+    }
+    return CSettingsProfile::ReadString(CPNDoc::SETTINGS, ADMINISTRATOR_PASSWORD);
+}
+
+// Sets the root's load code while a project file is read.
+class LoadCodeScope {
+public:
+    LoadCodeScope(CDocumentHost& root, UINT code) : m_root(root), m_previous(root.GetLoadCode())
+    {
+        root.SetLoadCode(code);
+    }
+    ~LoadCodeScope() { m_root.SetLoadCode(m_previous); }
+    LoadCodeScope(const LoadCodeScope&) = delete;
+    LoadCodeScope& operator=(const LoadCodeScope&) = delete;
+
+private:
+    CDocumentHost& m_root;
+    UINT m_previous;
+};
+
 }  // namespace
 
-CPNDoc::CPNDoc() = default;
+void CPNDoc::InterpreterDeleter::operator()(CInterpreter* interpreter) const
+{
+    if (interpreter)
+        interpreter->Delete();  // leaves the tree and deletes itself
+}
 
-CPNDoc::~CPNDoc() { SchedulerStop(&m_scheduler); }
+// ---- construction -------------------------------------------------------------------------------
+
+CPNDoc::CPNDoc()
+{
+    CreateTempLogFile();
+    RebuildCatalogues();
+    a_InitializeHostinfo(nullptr, this, nullptr);
+    m_rootWindow = std::make_unique<CRootWindow>(this);
+    m_layers.SetRoot(this);
+    m_pfnLog = &CEventLogger::Log;
+    m_loggingOption = [this](int bit) { return bit >= 0 && bit < 32 && ((m_loggingBits >> bit) & 1) != 0; };
+    m_requestNewProject = [this] {
+        // Skipped when somebody made a project in the meantime (the application at its start).
+        QMetaObject::invokeMethod(
+            m_rootWindow.get(), [this] {
+                if (m_users.Empty() && !m_bLoading)
+                    OnNewDocument();
+            },
+            Qt::QueuedConnection);
+    };
+    m_startWithLastProject = [] { return true; };
+    if (CSettingsProfile::ReadString(SETTINGS, "LastProject").empty())
+        m_nCheckForMainPn = CSettingsProfile::ReadInt(SETTINGS, "CheckForMainPn", 0);
+    if (!CSettingsProfile::Contains(SETTINGS, ADMINISTRATOR_PASSWORD))
+        TRACE("warning: no %s in the settings\n", ADMINISTRATOR_PASSWORD);
+}
+
+CPNDoc::~CPNDoc()
+{
+    SchedulerStop(&m_scheduler);
+    m_interpreter.reset();
+    DestroyObjects();
+    m_rootWindow.reset();
+    m_hLogFile = nullptr;
+    a_CleanHostinfo(this);
+}
+
+// A private file that nobody else can open by name: created exclusively and unlinked at once.
+void CPNDoc::CreateTempLogFile()
+{
+    const char* folder = getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kelonet-log-XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        char text[64];
+        snprintf(text, sizeof text, "Can't create temporary log file (%d)", error);
+        a_MessageBox(text, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+        return;
+    }
+    unlink(pattern.c_str());
+    m_logFile.reset(fdopen(fd, "w+b"));
+    if (!m_logFile)
+        close(fd);
+    m_hLogFile = m_logFile.get();
+}
+
+// Every loaded module writes its entries into freshly emptied catalogue files.
+void CPNDoc::RebuildCatalogues()
+{
+    const std::array<std::pair<const char*, UINT>, 2> catalogues = {
+        {{".\\Dialogs\\Add Controls.pn", 11}, {".\\Dialogs\\Add Devices & Interfaces.pn", 12}}};
+    for (const auto& [name, message] : catalogues) {
+        std::string path = name;
+        a_MakeFullPathName2(path);
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            TRACE("can not delete %s: %s\n", path.c_str(), strerror(errno));
+        a_BroadcastModules(message, this, reinterpret_cast<intptr_t>(path.c_str()));
+    }
+}
+
+// ---- environment --------------------------------------------------------------------------------
+
+void CPNDoc::InitEnvironment()
+{
+    if (m_pLogger) {
+        m_hDatabase = m_pLogger->GetDatabase();
+        if (!m_hDatabase) {
+            m_pLogger->SetFile("");
+            m_hDatabase = m_pLogger->GetDatabase();
+        }
+    }
+    for (size_t key = 0; key < FUNCTION_KEYS; ++key)
+        SetFunctionKeyText(key, "");
+    SetNeverShowAgain(0);
+    SetGoingOnlineMode(0);
+    ResetInsertPoint();
+    m_bAutoOnline = 0;
+    SetOnline(0);
+
+    OnLoad(0, reinterpret_cast<long>("toolbars=1"));
+    AddModuleMenuItems();
+    for (const char* menu : MENU_FILES)
+        if (fs::exists(a_MapPath(menu)))
+            a_LoadFile(this, m_hWnd, menu);
+    SchedulerStart(&m_scheduler);
+    if (CSettingsProfile::ReadInt(SETTINGS, "EnableInterpreter", 0) != 0)
+        CreateInterpreter();
+}
+
+void CPNDoc::AddModuleMenuItems()
+{
+    struct ModuleItem {
+        const char* module;
+        const char* line;
+    };
+    static const std::array<ModuleItem, 5> items = {{
+        {"Lorvane", "insertmenuitem=Ostra-A*Configuration via CAN Hardware=classdialog=Lorvane config ostraa"},
+        {"Lorvane", "insertmenuitem=Ostra-B*Configuration via CAN Hardware=classdialog=Lorvane config ostrab"},
+        {"Chronel", "insertmenuitem=Tools*Event Scheduler=template=chronel \"Event Scheduler\""},
+        {"Scrivet", "insertmenuitem=Tools*Macro Editor=template=scrivet \"Macro Editor\""},
+        {"Vistrel", "insertmenuitem=Tools*Scene Editor=template=vistrel \"Scene Editor\""},
+    }};
+    for (const ModuleItem& item : items)
+        if (a_GetModuleByName(item.module))
+            OnLoad(0, reinterpret_cast<long>(item.line));
+}
+
+void CPNDoc::CreateInterpreter()
+{
+    m_interpreter.reset(new CInterpreter);
+    m_interpreter->SetName(CInterpreter::OBJECT_NAME);
+    a_InitializeHostinfo(nullptr, m_interpreter.get(), this);
+    if (!a_AddHostinfo(this, m_interpreter.get())) {
+        TRACE("%s can not be entered: the name is taken\n", CInterpreter::OBJECT_NAME);
+        m_interpreter.reset();
+        return;
+    }
+    OnLoad(0, reinterpret_cast<long>("insertmenuitem=Tools*Interpreter Configuration=doc*showinterpreterdialog="));
+}
+
+void CPNDoc::RunInterpreter()
+{
+    if (HOSTINFO* interpreter = a_FindHostinfo(this, CInterpreter::OBJECT_NAME)) {
+        char line[] = "run=1";
+        interpreter->OnLoad(0, reinterpret_cast<long>(line));
+    }
+}
+
+// ---- new and open -------------------------------------------------------------------------------
+
+BOOL CPNDoc::OnNewDocument()
+{
+    if (IsOnline()) {
+        if (a_MessageBox(STILL_ONLINE, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+            return FALSE;
+        SetOnline(0);
+    }
+    DeleteContents();
+    m_pathName.clear();
+    a_SetDocumentPath({});
+    m_users.AddDefaultAdministrator();
+    InitEnvironment();
+    NewLayer();
+    {
+        LoadCodeScope code(*this, 1);
+        LoadTextFile(DEFAULT_PROJECT);
+    }
+    ClearObjectModifiedFlags();
+    RunInterpreter();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CPNDoc::OnOpenDocument(const char* path)
+{
+    const std::string file = path ? path : "";
+    // Modules must not stay online for objects that are about to go.
+    SetOnline(0);
+    DeleteContents();
+    InitEnvironment();
+    m_layers.SelectLayer(-1, false);
+    SetPathName(file);
+
+    m_bLoading = true;
+    bool read = false;
+    {
+        LoadCodeScope code(*this, 1);
+        read = ReadProjectFile(file);
+    }
+    if (!read)
+        return FailOpen(file);
+    if (m_users.Empty()) {
+        a_MessageBox(NO_USER, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+        DeleteContents();
+        m_bLoading = false;
+        if (m_requestNewProject)
+            m_requestNewProject();
+        return FALSE;
+    }
+    // A main file from elsewhere may name a project file that does not exist here.
+    if (m_savedPath.empty())
+        m_savedPath = file;
+    SetPathName(file);
+    StoreLastProject(m_startWithLastProject && m_startWithLastProject());
+    m_bLoading = false;
+    SchedulerReload(&m_scheduler);
+    ClearObjectModifiedFlags();
+    m_macroStamp = m_conditionStamp = m_triggerStamp = FileStamp{};
+    if (m_loggingBits & 4)
+        CEventLogger::Log(long(time(nullptr)), 2, "Application", "Projectchange", 0, file.c_str(), 0, 0, "");
+    RunInterpreter();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+// The cascade: the main file left in Temp or unpacked from the archive, else the file itself
+// as a zip stream, a bzip2 stream or plain text. A zip archive that cannot be unpacked and a
+// damaged bzip2 stream execute nothing further; binary data is never read as lines.
+bool CPNDoc::ReadProjectFile(const std::string& path)
+{
+    const std::string mainFile = a_MakeFullTempPathName(MAIN_FILE);
+    if (fs::exists(mainFile) || ExtractArchive(nullptr, path.c_str(), ARCHIVE_COMMENT)) {
+        if (LoadTextFile(mainFile) != CProjectReader::LoadedToEnd)
+            return false;
+        ReadUsers();
+        return true;
+    }
+    std::string fsPath = path;
+    a_MakeFullPathName2(fsPath);
+    const FileKind kind = Sniff(fsPath);
+    if (kind == FileKind::Missing || kind == FileKind::Zip || IsZipArchive(fsPath))
+        return false;
+    TRACE("No ZIP File\n");
+    const int bzip2 = LoadBz2Stream(fsPath);
+    if (bzip2 == CProjectReader::LoadedToEnd)
+        return true;
+    if (bzip2 == CProjectReader::Damaged)
+        return false;
+    TRACE("No BZ2 File\n");
+    if (kind == FileKind::Binary) {
+        TRACE("%s holds binary data\n", fsPath.c_str());
+        return false;
+    }
+    return LoadTextFile(fsPath) == CProjectReader::LoadedToEnd;
+}
+
+bool CPNDoc::FailOpen(const std::string& path)
+{
+    a_MessageBox(CANT_OPEN + ("\"" + path + "\""), MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    DeleteContents();
+    m_bLoading = false;
+    // The document must not stay without user, layer and scheduler.
+    if (m_requestNewProject)
+        m_requestNewProject();
+    return false;
+}
+
+// ---- save ---------------------------------------------------------------------------------------
+
+BOOL CPNDoc::OnSaveDocument(const char* path)
+{
+    const std::string target = path ? path : "";
+    const std::string previousSaved = m_savedPath;
+    const std::string previousResource = GetResourceFile();
+    const std::string previousPath = m_pathName;
+    auto fail = [&](const char* message) {
+        m_savedPath = previousSaved;
+        SetResourceFile(previousResource);
+        m_pathName = previousPath;
+        a_MessageBox(message, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+        SetModifiedFlag(TRUE);
+        return FALSE;
+    };
+    m_savedPath = target;
+    SetResourceFile(target);
+    // Both working files must be complete before they are packed over the previous archive.
+    if (!WriteMainFile() || !WriteUsers())
+        return fail(WRITE_FAILED);
+    m_pathName = target;
+    if (!PackTempFolder(nullptr, target.c_str()))
+        return fail(PACK_FAILED);
+    StoreLastProject(m_startWithLastProject && m_startWithLastProject());
+    ClearObjectModifiedFlags();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+bool CPNDoc::WriteMainFile()
+{
+    CProjectWriter::Content content;
+    content.version = GetProgramVersionText();
+    content.administratorPassword = AdministratorPassword();
+    content.layers = &m_layers;
+    content.root = this;
+    return CProjectWriter::WriteMainFile(a_MakeFullTempPathName(MAIN_FILE), content);
+}
+
+bool CPNDoc::WriteUsers()
+{
+    return CUserArchive::Write(a_MakeFullTempPathName(USER_FILE), m_users.Records());
+}
+
+void CPNDoc::ReadUsers()
+{
+    const std::string archive = a_MakeFullTempPathName(USER_FILE);
+    if (!fs::exists(archive))
+        return;
+    CUserArchive::Read(archive, [this](const char* line) { LoadLine(line); });
+}
+
+BOOL CPNDoc::DoFileSave()
+{
+    return SaveAs(m_pathName.c_str());
+}
+
+BOOL CPNDoc::SaveAs(const char* name)
+{
+    std::string target = name ? name : "";
+    if (target.empty())
+        target = m_pathName;
+    if (target.empty())
+        target = "Untitled.pn";
+    // A failed save removes only what it began itself: the archive's temporary file.
+    if (!OnSaveDocument(target.c_str()))
+        return FALSE;
+    SetPathName(target);
+    return TRUE;
+}
+
+BOOL CPNDoc::SaveModified()
+{
+    if (FoldObjectModifiedFlags())
+        SetModifiedFlag(TRUE);
+    if (!IsModified())
+        return TRUE;
+    const std::string title = m_pathName.empty() ? std::string("Untitled") : a_GetFileTitle(m_pathName.c_str());
+    switch (a_MessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return TRUE;
+    }
+}
+
+void CPNDoc::SetPathName(const std::string& path)
+{
+    m_pathName = !m_savedPath.empty() && m_savedPath != path ? m_savedPath : path;
+    a_SetDocumentPath(m_pathName);
+}
+
+bool CPNDoc::SetSavedPath(const std::string& path)
+{
+    if (!path.empty()) {
+        std::string fsPath = path;
+        a_MakeFullPathName2(fsPath);
+        std::error_code ec;
+        if (!fs::is_directory(fs::path(fsPath).parent_path(), ec)) {
+            TRACE("projectfile %s: its folder does not exist here; the opened file is kept\n", path.c_str());
+            return false;
+        }
+    }
+    m_savedPath = path.substr(0, TEXT_LIMIT);
+    return true;
+}
+
+void CPNDoc::StoreLastProject(bool store)
+{
+    CSettingsProfile::WriteString(SETTINGS, "LastProject", store ? m_pathName : std::string());
+}
+
+// ---- close and empty ----------------------------------------------------------------------------
+
+void CPNDoc::OnCloseDocument()
+{
+    SetOnline(0);
+    if (CSettingsProfile::ReadString(SETTINGS, "LastProject").empty())
+        m_nCheckForMainPn = CSettingsProfile::ReadInt(SETTINGS, "CheckForMainPn", 0);
+    DeleteContents();
+    m_pathName.clear();
+    SetModifiedFlag(FALSE);
+}
+
+void CPNDoc::DeleteContents()
+{
+    SchedulerStop(&m_scheduler);
+    ResetAutomation();
+    m_savedPath.clear();
+    m_interpreter.reset();
+    // Windows take their objects with them; an object that stays is removed (and traced).
+    DestroyObjects();
+    m_layers.Clear();
+    m_users.Clear();
+    MenuCommands().clear();
+    PrepareTempFolder();
+}
+
+// Creates "Temp" and empties it, but only when it really is the program folder's "Temp" and no
+// link: a wrong folder or a link must never cost another tree.
+void CPNDoc::PrepareTempFolder()
+{
+    const fs::path temp = fs::path(a_MakeFullTempPathName("probe")).parent_path();
+    const fs::path expected = fs::path(a_GetProgramFolder()) / "Temp";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(temp, ec)))
+        fs::create_directories(temp, ec);
+    const bool isLink = fs::is_symlink(fs::symlink_status(temp, ec));
+    const bool isOurs = fs::weakly_canonical(temp, ec) == fs::weakly_canonical(expected, ec) &&
+                        fs::weakly_canonical(temp.parent_path(), ec) == fs::weakly_canonical(a_GetProgramFolder(), ec);
+    if (isLink || !isOurs || !fs::is_directory(temp, ec)) {
+        TRACE("%s is not the program's own Temp folder; it is left as it is\n", temp.c_str());
+        return;
+    }
+    chmod(temp.c_str(), 0700);
+    if (m_nCheckForMainPn == 0)
+        a_EmptyDirectory(temp.c_str());
+    else
+        m_nCheckForMainPn = 0;
+    for (const char* sub : TEMP_SUBFOLDERS)
+        fs::create_directories(temp / sub, ec);
+}
+
+void CPNDoc::ClearObjectModifiedFlags()
+{
+    for (auto* entry = GetHostinfoTable()->GetFirst(); entry; entry = entry->next)
+        if (entry->value)
+            entry->value->m_bModified = 0;
+}
+
+bool CPNDoc::FoldObjectModifiedFlags()
+{
+    bool any = false;
+    for (auto* entry = GetHostinfoTable()->GetFirst(); entry; entry = entry->next) {
+        if (entry->value && entry->value->m_bModified) {
+            entry->value->m_bModified = 0;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// ---- readers ------------------------------------------------------------------------------------
+
+int CPNDoc::LoadTextFile(const std::string& path)
+{
+    CProjectReader reader([this](const char* line) { LoadLine(line); });
+    const int result = reader.LoadTextFile(path);
+    if (result == CProjectReader::LoadedToEnd)
+        TRACE("Objects %zu\n", size_t(GetHostinfoTable()->GetCount()));
+    return result;
+}
+
+int CPNDoc::LoadZipStream(const std::string& path)
+{
+    return CProjectReader([this](const char* line) { LoadLine(line); }).LoadZipStream(path);
+}
+
+int CPNDoc::LoadBz2Stream(const std::string& path)
+{
+    return CProjectReader([this](const char* line) { LoadLine(line); }).LoadBz2Stream(path);
+}
+
+// ---- layers -------------------------------------------------------------------------------------
+
+LAYERENTRY* CPNDoc::NewLayer()
+{
+    std::string background = GetDefaultBackgroundPath();
+    if (!PictureLoads(background))
+        background = PictureLoads(CLayerList::DEFAULT_BACKGROUND) ? CLayerList::DEFAULT_BACKGROUND : "";
+    LAYERENTRY* layer = m_layers.AddLayer(background, WindowColour());
+    if (layer)
+        SetModifiedFlag(TRUE);
+    return layer;
+}
+
+// ---- idle tick ----------------------------------------------------------------------------------
+
+void CPNDoc::SetTickSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+
+void CPNDoc::SetCpuTimeSource(std::function<uint64_t()> source) { CpuTimeSource() = std::move(source); }
+
+void CPNDoc::SetProgramVersion(const std::string& version) { ProgramVersion() = version; }
+
+const std::string& CPNDoc::GetProgramVersionText() { return ProgramVersion(); }
+
+void CPNDoc::ProcessIdle()
+{
+    if (m_bLoading)
+        return;
+    const uint32_t now = TickSource() ? TickSource()() : CIdleTick::MonotonicTicks();
+    CIdleTick::Steps steps;
+    steps.spool = [this] { ProcessSpool(); };
+    steps.automation = [this] {
+        ReloadConditions();
+        EvaluateTriggers();
+        ProcessMacros();
+    };
+    steps.watchdog = m_watchdogRefresh;
+    steps.idleService = [this] { a_OnIdle(this, this, m_layers.GetActiveLayerNumber(), 0); };
+    m_idle.Run(now, CpuTimeSource() ? CpuTimeSource() : std::function<uint64_t()>(&CIdleTick::ProcessCpuTime),
+               steps);
+}
+
+// At most one file per period; a file that cannot be deleted is renamed, else remembered, so it
+// never runs twice.
+void CPNDoc::ProcessSpool()
+{
+    const std::string folder = std::string(SPOOL_FOLDER) + "\\";
+    for (const std::string& name : ListFolder(folder, "*.pn")) {
+        const std::string fsPath = a_MapPath(folder + name);
+        if (m_failedSpool.count(fsPath))
+            continue;
+        LoadTextFile(fsPath);
+        if (unlink(fsPath.c_str()) == 0)
+            return;
+        TRACE("spool file %s can not be deleted: %s\n", fsPath.c_str(), strerror(errno));
+        if (rename(fsPath.c_str(), (fsPath + ".failed").c_str()) != 0)
+            m_failedSpool.insert(fsPath);
+        return;
+    }
+}
 
 void CPNDoc::ProcessMacros()
 {

@@ -1,9 +1,14 @@
 #pragma once
-// The project document: the root object together with the automation it owns (macros,
-// conditions, triggers, the calendar scheduler and the lock of the macro queue) and the three
-// automation steps of the idle tick.
+// The project document: the root object together with what a project holds besides its objects
+// (users, layers, the automation lists, the calendar scheduler and the lock of the macro queue),
+// the project's lifecycle (new, open, save, close) and the idle tick. A project's working state
+// is the folder "Temp" below the program folder; on disk a project is an archive of it.
 
 #include "CDocumentHost.h"
+#include "CIdleTick.h"
+#include "CLayerList.h"
+#include "CUserTable.h"
+#include "FileHelpers.h"
 
 #include "../automation/Condition.h"
 #include "../automation/FileStamp.h"
@@ -12,19 +17,74 @@
 #include "../automation/TempFileStamp.h"
 #include "../automation/Trigger.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+
+class CEventLogger;
+class CInterpreter;
+class CRootWindow;
 
 class CPNDoc : public CDocumentHost {
 public:
     static constexpr const char* MACRO_FILE = "macro.asc";
     static constexpr const char* CONDITION_FILE = "condition.asc";
     static constexpr const char* TRIGGER_FILE = "trigger.asc";
+    static constexpr const char* MAIN_FILE = "main.pn";
+    static constexpr const char* USER_FILE = "mainp.pn";
+    static constexpr const char* ARCHIVE_COMMENT = "ARCHIV";
+    static constexpr const char* DEFAULT_PROJECT = "Default.pn";
+    static constexpr const char* SPOOL_FOLDER = "Spool";
+    static constexpr const char* SETTINGS = "Settings";
 
     CPNDoc();
     ~CPNDoc();  // stops the scheduler before the lists and the lock go
     CPNDoc(const CPNDoc&) = delete;
     CPNDoc& operator=(const CPNDoc&) = delete;
 
+    // ---- lifecycle ----
+    BOOL OnNewDocument();
+    BOOL OnOpenDocument(const char* path);
+    BOOL OnSaveDocument(const char* path);
+    // Saves under the current path (SaveAs when there is none).
+    BOOL DoFileSave();
+    BOOL SaveAs(const char* name);
+    // The save prompt; FALSE = cancelled.
+    BOOL SaveModified();
+    void OnCloseDocument();
+    void DeleteContents();
+    // The path name, except that a project keeps the file it was last saved to.
+    void SetPathName(const std::string& path);
+    const std::string& GetPathName() const { return m_pathName; }
+    const std::string& GetSavedPath() const { return m_savedPath; }
+    // The keyword projectfile: a path whose folder does not exist here is refused.
+    bool SetSavedPath(const std::string& path);
+    BOOL IsModified() const { return m_bModifiedDoc; }
+    void SetModifiedFlag(BOOL modified = TRUE) { m_bModifiedDoc = modified; }
+    // Writes "LastProject": the path name when `store`, else empty.
+    void StoreLastProject(bool store);
+    bool IsLoading() const { return m_bLoading; }
+
+    // ---- readers (1 read to the end, -1 not this kind, -2 damaged) ----
+    int LoadTextFile(const std::string& path);
+    int LoadZipStream(const std::string& path);
+    int LoadBz2Stream(const std::string& path);
+    // Hands the "password=" lines of the user archive to the root.
+    void ReadUsers();
+
+    // ---- users and layers ----
+    CUserTable& GetUserTable() { return m_users; }
+    CLayerList& GetLayerList() { return m_layers; }
+    bool IsAdministrator() const { return m_users.IsAdministrator(); }
+    // A layer with the lowest free number, active; null when all 32 are used.
+    LAYERENTRY* NewLayer();
+
+    // ---- idle tick ----
+    // One tick; the application calls it every 20 ms.
+    void ProcessIdle();
     // Reloads the macro list when "macro.asc" changed, then runs every queued macro.
     void ProcessMacros();
     // Reads conditions and triggers again when "condition.asc" changed.
@@ -32,16 +92,54 @@ public:
     // Reads the triggers again when "trigger.asc" changed (nothing evaluated in that tick);
     // otherwise queues the macro of every trigger whose condition changed.
     void EvaluateTriggers();
-
     // Empties the lists and forgets the file stamps, so the next tick reads all three files.
     void ResetAutomation();
+    const CIdleTick& GetIdleTick() const { return m_idle; }
+
+    // ---- what the application connects ----
+    void SetEventLogger(CEventLogger* logger) { m_pLogger = logger; }
+    // Bit 0 login/logout, 1 online, 2 project change, 3 start.
+    void SetLoggingOptions(uint32_t bits) { m_loggingBits = bits; }
+    // The millisecond tick count of the idle tick (tests); an empty function restores the clock.
+    static void SetTickSource(std::function<uint32_t()> source);
+    // The process's CPU time in 100-ns units (tests); empty restores getrusage.
+    static void SetCpuTimeSource(std::function<uint64_t()> source);
+    // The program's version text ("V 1.0.0"), written first into every main file.
+    static void SetProgramVersion(const std::string& version);
+    static const std::string& GetProgramVersionText();
+    // How a failed open asks for a new project; by default a queued OnNewDocument, which does
+    // nothing when the document has users again by then.
+    void SetNewProjectRequest(std::function<void()> request) { m_requestNewProject = std::move(request); }
+    // Whether opening and saving remember the project as "LastProject" (the frame's option).
+    void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
+    // Refreshes the board's watchdog (every 2 minutes); none without a board.
+    void SetWatchdogRefresh(std::function<void()> refresh) { m_watchdogRefresh = std::move(refresh); }
 
     SchedulerContext& GetSchedulerContext() { return m_scheduler; }
     const MacroList& GetMacroList() const { return m_macroList; }
     const ConditionList& GetConditionList() const { return m_conditionList; }
     const TriggerList& GetTriggerList() const { return m_triggerList; }
+    CRootWindow* GetRootWindow() const { return m_rootWindow.get(); }
 
 private:
+    struct InterpreterDeleter {
+        void operator()(CInterpreter* interpreter) const;
+    };
+
+    void CreateTempLogFile();
+    void RebuildCatalogues();
+    void InitEnvironment();
+    void AddModuleMenuItems();
+    void CreateInterpreter();
+    void RunInterpreter();
+    bool WriteMainFile();
+    bool WriteUsers();
+    bool FailOpen(const std::string& path);
+    bool ReadProjectFile(const std::string& path);
+    void PrepareTempFolder();
+    void ClearObjectModifiedFlags();
+    bool FoldObjectModifiedFlags();
+    void ProcessSpool();
     void RunMacro(const MacroQueueEntry& entry);
 
     MacroList m_macroList;
@@ -56,4 +154,25 @@ private:
     TempFileStamp m_macroFile{MACRO_FILE};
     TempFileStamp m_conditionFile{CONDITION_FILE};
     TempFileStamp m_triggerFile{TRIGGER_FILE};
+
+    CUserTable m_users;
+    CLayerList m_layers;
+    CIdleTick m_idle;
+    std::set<std::string> m_failedSpool;  // spool files that could neither be deleted nor renamed
+
+    std::string m_pathName;
+    std::string m_savedPath;
+    BOOL m_bModifiedDoc = FALSE;
+    bool m_bLoading = false;
+    int m_nCheckForMainPn = 0;
+
+    FilePtr m_logFile;
+    std::unique_ptr<CRootWindow> m_rootWindow;
+    std::unique_ptr<CInterpreter, InterpreterDeleter> m_interpreter;
+
+    CEventLogger* m_pLogger = nullptr;
+    uint32_t m_loggingBits = 0;
+    std::function<void()> m_requestNewProject;
+    std::function<bool()> m_startWithLastProject;
+    std::function<void()> m_watchdogRefresh;
 };

@@ -1,6 +1,8 @@
 #include "DocumentKeywords.h"
 
 #include "CDocumentHost.h"
+#include "CPNDoc.h"
+#include "../platform/CMessageBox.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -305,6 +307,137 @@ BOOL MixerSetting(REQUESTITEM* request, CDocumentHost* root)
     return (root->*Set)(wanted) == 0 ? 1 : 0;
 }
 
+// ---- project, users, layers, macros ----
+
+CPNDoc* DocumentOf(CDocumentHost* root) { return dynamic_cast<CPNDoc*>(root); }
+
+BOOL Password(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    CPNDoc* doc = DocumentOf(root);
+    if (!value || !doc)
+        return 0;
+    doc->GetUserTable().ApplyLine(value);
+    return 1;
+}
+
+BOOL Layer(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    CPNDoc* doc = DocumentOf(root);
+    return value && doc && doc->GetLayerList().ApplyLine(value) ? 1 : 0;
+}
+
+BOOL LayerActive(REQUESTITEM* request, CDocumentHost* root)
+{
+    CPNDoc* doc = DocumentOf(root);
+    if (!doc)
+        return 0;
+    CLayerList& layers = doc->GetLayerList();
+    if (request->dwOperation == REQ_GET) {
+        if (int* number = IntOf(request)) {
+            *number = layers.GetActiveLayerNumber();
+            return 1;
+        }
+        char* text = TextOf(request);
+        if (!text)
+            return 0;
+        if (const LAYERENTRY* active = layers.GetActiveLayer())
+            snprintf(text, REQUEST_TEXT_SIZE, "%d,%s,%s,0x%08x", active->number + 1, active->name.c_str(),
+                     active->background.c_str(), active->colour);
+        return 1;
+    }
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    int number = 0;
+    if (!ParseDecimal(value, number) || number < 1 || number > CLayerList::MAX_LAYERS)
+        return 0;
+    const LAYERENTRY* layer = layers.FindLayer(number - 1);
+    if (!layer)
+        return 0;
+    LAYERENTRY edited = *layer;
+    std::string field;
+    a_GetPartialStringFromLine(value, ',', field, 1);
+    edited.name = field.substr(0, LAYERENTRY::TEXT_LIMIT);
+    field.clear();
+    a_GetPartialStringFromLine(value, ',', field, 2);
+    edited.background = field.empty() ? std::string(CLayerList::DEFAULT_BACKGROUND) : field.substr(0, LAYERENTRY::TEXT_LIMIT);
+    field.clear();
+    a_GetPartialStringFromLine(value, ',', field, 3);
+    edited.colour = uint32_t(strtoul(field.c_str(), nullptr, 16));
+    layers.UpdateLayer(&edited);
+    return 1;
+}
+
+BOOL Macro(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    int number = 0;
+    if (!value || !ParseDecimal(value, number))
+        return 0;
+    if (CPNDoc* doc = DocumentOf(root))
+        PushMacro(&doc->GetSchedulerContext(), number, MACRO_FROM_KEYWORD);
+    else
+        PushMacro(number, MACRO_FROM_KEYWORD);
+    return 1;
+}
+
+BOOL ProjectFile(REQUESTITEM* request, CDocumentHost* root)
+{
+    CPNDoc* doc = DocumentOf(root);
+    char* text = TextOf(request);
+    if (!doc || !text)
+        return 0;
+    if (request->dwOperation == REQ_GET)
+        return WriteText(text, doc->GetSavedPath().c_str());
+    if (request->dwOperation == REQ_SET)
+        doc->SetSavedPath(text);
+    return 0;
+}
+
+struct VersionNumber {
+    int major = 0, minor = 0, build = 0;
+    bool operator>(const VersionNumber& other) const
+    {
+        if (major != other.major)
+            return major > other.major;
+        if (minor != other.minor)
+            return minor > other.minor;
+        return build > other.build;
+    }
+};
+
+// "V %d.%d.%d"; what does not parse counts as 0.0.0.
+VersionNumber ParseVersion(const char* text)
+{
+    VersionNumber version;
+    if (sscanf(text, "V %d.%d.%d", &version.major, &version.minor, &version.build) != 3)
+        version = VersionNumber{};
+    return version;
+}
+
+BOOL Version(REQUESTITEM* request, CDocumentHost*)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    const std::string& program = CPNDoc::GetProgramVersionText();
+    if (request->dwOperation == REQ_GET)
+        return WriteText(text, program.c_str());
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (program.empty()) {
+        TRACE("version %s not compared: the program's version is not known\n", text);
+        return 1;
+    }
+    if (ParseVersion(text) > ParseVersion(program.c_str()))
+        a_MessageBox(std::string("You are opening a document which has been created\nwith a newer Version of Kelo-Net (") +
+                         text + ").\nAvoid this, if you are not familiar with Kelo-Net!",
+                     MB_OK | MB_ICONEXCLAMATION, "Kelo-Net");
+    return 1;
+}
+
 BOOL Dummy(REQUESTITEM*, CDocumentHost*) { return 0; }
 
 constexpr uint32_t S = KW_SAVED;
@@ -350,13 +483,13 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"importtemplate", nullptr, C},
     {"insertmenuitem", nullptr, C},
     {"inserttoolbaritem", nullptr, C},
-    {"layer", nullptr, C},
-    {"layeractive", nullptr, S},
+    {"layer", Layer, C},
+    {"layeractive", LayerActive, S},
     {"lbuttondblclk", nullptr, C},
     {"load", nullptr, C},
     {"logout", nullptr, C},
     {"logview", nullptr, S},
-    {"macro", nullptr, C},
+    {"macro", Macro, C},
     {"memoryinfo", nullptr, S},
     {"menuitem", nullptr, C},  // one handler with removemenuitem
     {"message", nullptr, C},
@@ -369,9 +502,9 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"newusercontrol", nullptr, C},
     {"online", Online, C},
     {"parameterdlg", nullptr, C},
-    {"password", nullptr, C},
+    {"password", Password, C},
     {"play", nullptr, C},
-    {"projectfile", nullptr, S},
+    {"projectfile", ProjectFile, S},
     {"removemenuitem", nullptr, C},
     {"resourcefile", nullptr, C},
     {"runtimeobject", RuntimeObject, C},
@@ -385,7 +518,7 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"update", nullptr, C},
     {"updateport", nullptr, I},
     {"username", nullptr, I},
-    {"version", nullptr, I},
+    {"version", Version, I},
     {"watchdog", nullptr, I},
     {nullptr, nullptr, 0},
 };

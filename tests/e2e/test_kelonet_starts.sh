@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
-# Kelonet starts headless from its program folder, loads both plug-in modules, serves, and ends
-# cleanly on SIGTERM.
+# Kelonet starts headless with the demo project from its program folder, loads both plug-in
+# modules, serves, and ends cleanly on SIGTERM.
 set -euo pipefail
 bin=$1
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-QT_QPA_PLATFORM=offscreen "$bin/Kelonet" >"$out" 2>&1 &
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/kelonet_lib.sh"
+work=$(mktemp -d)
+pf=$(make_program_folder "$bin")
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
+out=$work/out
+logs=("$out")
+
+"$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" "$here/../../demo/Demo.pn" >"$out" 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do
-    grep -q "running headless" "$out" && break
-    sleep 0.1
-done
-grep -q "module(s) loaded: .*KeloSupportLib" "$out" || { cat "$out"; echo "KeloSupportLib not loaded"; exit 1; }
-grep -q "Vexo" "$out" || { cat "$out"; echo "Vexo not loaded"; exit 1; }
-kill -0 "$pid" || { cat "$out"; echo "Kelonet did not keep serving"; exit 1; }
-kill -TERM "$pid"
+wait_for_text "$out" "running headless" || fail "no headless start"
+grep -q "module(s) loaded: .*KeloSupportLib" "$out" || fail "KeloSupportLib not loaded"
+grep -q "Vexo" "$out" || fail "Vexo not loaded"
+grep -q "Can't open" "$out" && fail "the demo project did not open"
+sleep 0.5
+kill -0 "$pid" || fail "Kelonet did not keep serving"
 rc=0
-wait "$pid" || rc=$?
-cat "$out"
-[ "$rc" -eq 0 ] || { echo "exit code $rc"; exit 1; }
-grep -q "Kelonet: stopped" "$out"
+stop_kelonet "$pid" || rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q "Kelonet: stopped" "$out" || fail "no stop message"
 
 # A bad option is refused with a usage text and exit code 2.
 rc=0
-"$bin/Kelonet" --no-such-option >/dev/null 2>&1 || rc=$?
-[ "$rc" -eq 2 ] || { echo "bad option gave $rc"; exit 1; }
+"$bin/Kelonet" --no-such-option >"$out" 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || fail "bad option gave $rc"
+grep -q "usage: Kelonet" "$out" || fail "no usage text"

@@ -5,9 +5,13 @@
 
 struct CommandLine {
     std::string programFolder;  // --program-folder DIR; empty = the executable's folder
+    std::string settingsFile;   // --settings FILE; empty = the default settings profile
     std::string projectFile;    // the optional file to open
     bool embedded = false;      // --embedded: the embedded panel mode
     std::string error;          // set when the command line cannot be used
 };
 
-CommandLine ParseCommandLine(int argc, char** argv);
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// One line naming the options, for error output.
+const char* CommandLineUsage();

@@ -1,0 +1,189 @@
+// Figures of the document: open and save times and peak memory for a project of 10,000 objects
+// (as plain text and as an archive), and the cost of one idle tick of an empty project.
+#include "CMessageBox.h"
+#include "CPNDoc.h"
+#include "CSettingsProfile.h"
+#include "basalt.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int OBJECTS = 10000;
+
+// A page object that writes its own definition and value, as real controls do.
+class BenchObject : public HOSTINFO {
+public:
+    long OnLoad(UINT, long line) override
+    {
+        std::string keyword;
+        const char* text = reinterpret_cast<const char*>(line);
+        if (!a_GetKeyword(text, keyword))
+            return 0;
+        if (keyword == "layer") {
+            std::string value;
+            a_GetParameter(text, value);
+            put_list_based_char(value.c_str(), &m_dwLayers, 32, 0, 'u');
+        } else {
+            a_GetParameter(text, m_value);
+        }
+        return 1;
+    }
+    long OnSave(UINT code, long file) override
+    {
+        if (code != 0)
+            return 0;
+        HANDLE handle = reinterpret_cast<HANDLE>(file);
+        a_WriteText(handle, std::string("control=0x00000000 BENCHOBJ \"") + GetName() + "\" 0x50000000 " +
+                                a_GetRectString(m_rcPosition) + "\r\n");
+        a_WriteText(handle, std::string(GetName()) + "*value=" + m_value + "\r\n");
+        return 1;
+    }
+    std::string m_value;
+};
+
+class BenchWindow : public QWidget, public CObjectWindow {
+public:
+    BenchWindow(HOSTINFO* root, QWidget* parent) : QWidget(parent), CObjectWindow(this)
+    {
+        a_InitializeHostinfo(this, &m_object, root);
+    }
+    ~BenchWindow() override
+    {
+        if (m_object.m_pParent)
+            a_RemoveHostinfo(m_object.m_pParent, &m_object);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP_GETHOSTINFO)
+            return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&m_object));
+        if (message == WM_APP_LINE)
+            return m_object.OnLoad(UINT(wParam), long(lParam));
+        return 0;
+    }
+    BenchObject m_object;
+};
+
+HWND CreateBenchWindow(const CREATESTRUCT& cs)
+{
+    return new BenchWindow(static_cast<HOSTINFO*>(cs.lpCreateParams), cs.hwndParent);
+}
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void WriteProject(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "password=Administrator,,1\r\nlayer=1,Hall,,0xffffff,,\r\nlayeractive=1,Hall,,0xffffff\r\n";
+    for (int i = 0; i < OBJECTS; ++i) {
+        out << "control=0x00000000 BENCHOBJ \"Obj" << i << "\" 0x50000000 " << (i % 100) * 20 << ","
+            << (i / 100) * 20 << ",16x16\r\n";
+        out << "Obj" << i << "*value=" << i * 7 << "\r\n";
+        out << "Obj" << i << "*layer=0\r\n";
+    }
+}
+
+size_t ObjectCount(CPNDoc& doc) { return doc.GetHostinfoTable()->GetCount(); }
+
+void TimeOpen(CPNDoc& doc, const char* what, const std::string& path)
+{
+    const auto start = Clock::now();
+    const BOOL ok = doc.OnOpenDocument(path.c_str());
+    const double s = Seconds(start);
+    printf("open %-11s %s: %.3f s, %zu objects, %.1f MB file, peak %ld KiB\n", what, ok ? "ok" : "FAILED", s,
+           ObjectCount(doc), double(fs::file_size(path)) / 1e6, PeakKiB());
+}
+
+void TimeSave(CPNDoc& doc, const char* what, const std::string& path)
+{
+    const auto start = Clock::now();
+    const BOOL ok = doc.SaveAs(path.c_str());
+    const double s = Seconds(start);
+    printf("save %-11s %s: %.3f s (main file, user archive and packed archive), %.1f MB archive, peak %ld KiB\n",
+           what, ok ? "ok" : "FAILED", s, ok ? double(fs::file_size(path)) / 1e6 : 0.0, PeakKiB());
+}
+
+void TimeIdle(CPNDoc& doc)
+{
+    doc.OnNewDocument();
+    const int ticks = 100000;
+    const auto start = Clock::now();
+    for (int i = 0; i < ticks; ++i)
+        doc.ProcessIdle();
+    const double s = Seconds(start);
+    printf("idle tick, empty project, back to back: %d ticks in %.3f s = %.2f us per tick\n", ticks, s,
+           s / ticks * 1e6);
+    // As the application runs it: every tick 20 ms later, so every step of the tick is due in turn.
+    uint32_t now = 0;
+    CPNDoc::SetTickSource([&now] { return now += 20; });
+    const int paced = 20000;
+    const auto pacedStart = Clock::now();
+    for (int i = 0; i < paced; ++i)
+        doc.ProcessIdle();
+    const double ps = Seconds(pacedStart);
+    CPNDoc::SetTickSource({});
+    printf("idle tick, empty project, 20 ms apart (automation, CPU, spool due): %d ticks in %.3f s = %.2f us per tick\n",
+           paced, ps, ps / paced * 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("KELONET_AUDIO_MIXER", "none", 0);
+    QApplication app(argc, argv);
+    a_SetUiThread();
+    std::string folder = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return 1;
+    for (const char* sub : {"Temp", "Spool", "Projects", "Dialogs", "Menu"})
+        fs::create_directories(fs::path(folder) / sub);
+    a_SetProgramFolder(folder);
+    CSettingsProfile::SetFile(folder + "/Kelo.ini");
+    CSettingsProfile::WriteString("Settings", "AdministratorPassword", "bench");
+    a_SetMessageBoxHandler([](const std::string& text, const std::string&, UINT) {
+        printf("message: %s\n", text.c_str());
+        return IDOK;
+    });
+    a_SetTraceSink([](HWND, const std::string&) {});
+    a_RegisterWindowClass("BENCHOBJ", CreateBenchWindow);
+    CPNDoc::SetProgramVersion("V 1.0.0");
+    {
+        CPNDoc doc;
+        printf("start: peak %ld KiB\n", PeakKiB());
+        const std::string plain = folder + "/Projects/plain.pn";
+        const std::string archive = folder + "/Projects/archive.pn";
+        WriteProject(plain);
+        TimeOpen(doc, "plain text", plain);
+        TimeSave(doc, "archive", archive);
+        TimeOpen(doc, "archive", archive);
+        TimeSave(doc, "again", archive);
+        TimeIdle(doc);
+    }
+    a_UnregisterWindowClass("BENCHOBJ");
+    fs::remove_all(folder);
+    return 0;
+}

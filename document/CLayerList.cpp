@@ -1,0 +1,185 @@
+#include "CLayerList.h"
+
+#include "CDocumentHost.h"
+#include "basalt.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::string Field(const std::string& value, int n)
+{
+    std::string out;
+    a_GetPartialStringFromLine(value.c_str(), ',', out, n);
+    return out;
+}
+
+std::string Bounded(std::string text, const char* what)
+{
+    if (text.size() > LAYERENTRY::TEXT_LIMIT) {
+        TRACE("layer %s cut to %zu characters\n", what, LAYERENTRY::TEXT_LIMIT);
+        text.resize(LAYERENTRY::TEXT_LIMIT);
+    }
+    return text;
+}
+
+}  // namespace
+
+int CLayerList::GetActiveLayerNumber() const
+{
+    const LAYERENTRY* active = GetActiveLayer();
+    return active ? active->number : -1;
+}
+
+LAYERENTRY* CLayerList::GetActiveLayer() const
+{
+    LAYERENTRY* found = nullptr;
+    for (const auto& layer : m_layers) {
+        if (!layer->active)
+            continue;
+        if (found)
+            TRACE("layers %d and %d are both active\n", found->number + 1, layer->number + 1);
+        else
+            found = layer.get();
+    }
+    return found;
+}
+
+LAYERENTRY* CLayerList::FindLayer(int number) const
+{
+    for (const auto& layer : m_layers)
+        if (layer->number == number)
+            return layer.get();
+    return nullptr;
+}
+
+int CLayerList::UpdateLayer(const LAYERENTRY* edited)
+{
+    if (!edited)
+        return -1;
+    int result = -1;
+    for (const auto& layer : m_layers) {
+        if (layer->number != edited->number) {
+            layer->active = 0;
+            continue;
+        }
+        layer->name = edited->name;
+        layer->background = edited->background;
+        layer->colour = edited->colour;
+        if (!layer->active) {
+            layer->active = 1;
+            result = layer->number;
+            Activated(layer->number);
+        }
+    }
+    Publish();
+    return result;
+}
+
+int CLayerList::SelectLayer(int number, bool runLines)
+{
+    // The lines may change the list, so the states change first and copies of the lines run.
+    std::vector<std::string> deselectLines;
+    for (const auto& layer : m_layers) {
+        if (!layer->active || layer->number == number)
+            continue;
+        layer->active = 0;
+        deselectLines.push_back(layer->deselectLine);
+    }
+    LAYERENTRY* selected = FindLayer(number);
+    const std::string selectLine = selected ? selected->selectLine : std::string();
+    if (selected)
+        selected->active = 1;
+    Publish();
+    if (runLines && m_root) {
+        for (const std::string& line : deselectLines)
+            m_root->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+        if (selected)
+            m_root->OnLoad(0, reinterpret_cast<long>(selectLine.c_str()));
+    }
+    if (!selected)
+        return -1;
+    Activated(number);
+    return number;
+}
+
+bool CLayerList::ApplyLine(const std::string& value)
+{
+    char* end = nullptr;
+    const long given = strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || given < 1 || given > MAX_LAYERS)
+        return false;
+    auto entry = std::make_unique<LAYERENTRY>();
+    entry->number = int(given) - 1;
+    entry->name = Bounded(Field(value, 1), "name");
+    entry->background = Bounded(Field(value, 2), "background");
+    if (entry->background.empty())
+        entry->background = DEFAULT_BACKGROUND;
+    entry->colour = uint32_t(strtoul(Field(value, 3).c_str(), nullptr, 16));
+    entry->selectLine = Bounded(Field(value, 4), "select line");
+    entry->deselectLine = Bounded(Field(value, 5), "deselect line");
+    for (auto& layer : m_layers) {
+        if (layer->number == entry->number) {
+            layer = std::move(entry);
+            Publish();
+            return true;
+        }
+    }
+    m_layers.push_back(std::move(entry));
+    return true;
+}
+
+std::string CLayerList::FormatLine(const LAYERENTRY& layer)
+{
+    char colour[16];
+    snprintf(colour, sizeof colour, "0x%x", layer.colour);
+    return "layer=" + std::to_string(layer.number + 1) + "," + layer.name + "," + layer.background + "," + colour +
+           "," + layer.selectLine + "," + layer.deselectLine;
+}
+
+LAYERENTRY* CLayerList::AddLayer(const std::string& background, uint32_t colour)
+{
+    std::array<bool, MAX_LAYERS> used{};
+    for (const auto& layer : m_layers)
+        if (layer->number >= 0 && layer->number < MAX_LAYERS)
+            used[size_t(layer->number)] = true;
+    int number = 0;
+    while (number < MAX_LAYERS && used[size_t(number)])
+        ++number;
+    if (number == MAX_LAYERS)
+        return nullptr;
+    auto entry = std::make_unique<LAYERENTRY>();
+    entry->number = number;
+    entry->name = "Layer " + std::to_string(number + 1);
+    entry->background = background;
+    entry->colour = colour;
+    for (auto& layer : m_layers)
+        layer->active = 0;
+    entry->active = 1;
+    m_layers.push_back(std::move(entry));
+    Activated(number);
+    Publish();
+    return m_layers.back().get();
+}
+
+void CLayerList::Clear()
+{
+    m_layers.clear();
+    Publish();
+}
+
+void CLayerList::Activated(int number)
+{
+    if (m_onActivated)
+        m_onActivated(number);
+}
+
+// The root answers the view's question for the active layer and places new objects on it.
+void CLayerList::Publish() const
+{
+    if (m_root)
+        m_root->SetActiveLayer(GetActiveLayerNumber());
+}

@@ -1,0 +1,103 @@
+#include "CProjectWriter.h"
+
+#include "CDocumentHost.h"
+#include "CLayerList.h"
+#include "FileHelpers.h"
+#include "basalt.h"
+
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Objects inside other windows are written by those windows.
+bool IsTopLevel(HOSTINFO* object, HWND rootWindow)
+{
+    HWND window = object->m_hWnd;
+    if (!window || !a_IsWindow(window))
+        return true;
+    QWidget* parent = window->parentWidget();
+    return !parent || parent == rootWindow;
+}
+
+std::vector<HOSTINFO*> Objects(CDocumentHost* root)
+{
+    std::vector<HOSTINFO*> objects;
+    for (auto* entry = root->GetHostinfoTable()->GetFirst(); entry; entry = entry->next)
+        if (entry->value)
+            objects.push_back(entry->value);
+    return objects;
+}
+
+void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjectWriter::ProgressSink& progress)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    a_WriteText(handle, "version=" + content.version + "\r\n");
+    a_WriteText(handle, "password=Administrator," + content.administratorPassword + ",1\r\n");
+    if (content.layers)
+        for (const auto& layer : content.layers->Layers())
+            a_WriteText(handle, CLayerList::FormatLine(*layer) + "\r\n");
+    CDocumentHost* root = content.root;
+    if (!root)
+        return;
+    root->OnSave(0, reinterpret_cast<long>(file));
+
+    // Objects may not vanish while they write, but a list taken first keeps the walk simple.
+    const std::vector<HOSTINFO*> objects = Objects(root);
+    const size_t range = objects.size() * 2;
+    size_t position = 0;
+    for (HOSTINFO* object : objects) {
+        if (IsTopLevel(object, root->m_hWnd)) {
+            object->OnSave(0, reinterpret_cast<long>(file));
+            a_WriteText(handle, std::string(object->GetName()) + "*layer=" +
+                                    print_list_based_char(&object->m_dwLayers, 32, 0, 'u') + "\r\n");
+        }
+        if (progress)
+            progress(++position, range);
+    }
+    for (HOSTINFO* object : objects) {
+        HWND window = object->m_hWnd;
+        if (window && a_IsWindow(window)) {
+            HOSTINFO* top = a_FindRootHostinfo(object);
+            if (top && window->parentWidget() && window->parentWidget() == top->m_hWnd)
+                SendMessage(window, WM_APP_SAVE, 1, reinterpret_cast<LPARAM>(file));
+        }
+        if (progress)
+            progress(++position, range);
+    }
+}
+
+}  // namespace
+
+bool CProjectWriter::WriteMainFile(const std::string& fsPath, const Content& content, const ProgressSink& progress)
+{
+    const std::string temporary = fsPath + ".tmp";
+    UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.IsOpen()) {
+        TRACE("can not create %s: %s\n", temporary.c_str(), strerror(errno));
+        return false;
+    }
+    FilePtr file(fdopen(fd.Get(), "wb"));
+    if (!file) {
+        TRACE("can not open %s: %s\n", temporary.c_str(), strerror(errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    fd.Release();
+    WriteRows(file.get(), content, progress);
+    bool ok = fflush(file.get()) == 0 && !ferror(file.get()) && fsync(fileno(file.get())) == 0;
+    ok = fclose(file.release()) == 0 && ok;
+    if (ok && rename(temporary.c_str(), fsPath.c_str()) == 0)
+        return true;
+    TRACE("writing %s failed: %s\n", fsPath.c_str(), strerror(errno));
+    unlink(temporary.c_str());
+    return false;
+}

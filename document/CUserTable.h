@@ -1,0 +1,50 @@
+#pragma once
+// The users of a project, walked in the order they were entered, so that the choice among users
+// with equal passwords is always the same. Reads and writes the user line
+// "password=<name>,<password>,<layers>".
+
+#include "USERENTRY.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct UserRecord;
+
+class CUserTable {
+public:
+    static constexpr const char* ADMINISTRATOR = "Administrator";
+
+    // The value of a user line: updates a known user (password and layers only) or enters a new
+    // one, who becomes the current user. Recomputes the login-required flag.
+    void ApplyLine(const std::string& value);
+
+    // The new project's user: "Administrator", no password, every layer; current, no login.
+    void AddDefaultAdministrator();
+
+    USERENTRY* Find(const std::string& name);
+    const USERENTRY* Find(const std::string& name) const;
+    // False when the name is unknown.
+    bool SetCurrentUser(const std::string& name);
+    USERENTRY* GetCurrentUser() const { return m_current; }
+    const std::string& GetCurrentUserName() const { return m_currentName; }
+    bool IsAdministrator() const { return m_current && m_current->notAdministrator == 0; }
+
+    bool IsLoginRequired() const { return m_loginRequired != 0; }
+    void SetLoginRequired(bool required) { m_loginRequired = required ? 1 : 0; }
+
+    size_t Size() const { return m_users.size(); }
+    bool Empty() const { return m_users.empty(); }
+    void Clear();
+
+    // The users as the user archive writes them, in table order.
+    std::vector<UserRecord> Records() const;
+    const std::vector<std::pair<std::string, std::unique_ptr<USERENTRY>>>& Users() const { return m_users; }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<USERENTRY>>> m_users;
+    USERENTRY* m_current = nullptr;
+    std::string m_currentName;
+    int32_t m_loginRequired = 0;
+};

@@ -1,0 +1,183 @@
+#pragma once
+// The document tests' fixture: a temporary program folder with its own settings file, scripted
+// message boxes, a page-object class whose objects write their own definition, value and
+// connection lines (so a project can be read back), and the document itself.
+
+#include "CPNDoc.h"
+#include "CSettingsProfile.h"
+#include "CMessageBox.h"
+#include "TestSupport.h"
+#include "basalt.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace doctest {
+
+// An object of a page: "value" and "connection" keywords, and the lines to make it again.
+class PageObject : public HOSTINFO {
+public:
+    long OnLoad(UINT, long line) override
+    {
+        const char* text = reinterpret_cast<const char*>(line);
+        std::string keyword, value;
+        if (!a_GetKeyword(text, keyword) || !a_GetParameter(text, value))
+            return 0;
+        if (keyword == "value")
+            m_value = value;
+        else if (keyword == "connection")
+            m_connection = value;
+        else if (keyword == "layer")
+            put_list_based_char(value.c_str(), &m_dwLayers, 32, 0, 'u');
+        else
+            return 0;
+        return 1;
+    }
+    long OnSave(UINT code, long file) override
+    {
+        if (code != 0)
+            return 0;
+        char definition[512];
+        snprintf(definition, sizeof definition, "control=0x00000000 PAGEOBJ \"%s\" 0x50000000 %s\r\n", GetName(),
+                 a_GetRectString(m_rcPosition).c_str());
+        a_WriteText(reinterpret_cast<HANDLE>(file), definition);
+        a_WriteText(reinterpret_cast<HANDLE>(file), std::string(GetName()) + "*value=" + m_value + "\r\n");
+        return 1;
+    }
+    std::string m_value;
+    std::string m_connection;
+};
+
+class PageWindow : public QWidget, public CObjectWindow {
+public:
+    PageWindow(HOSTINFO* root, QWidget* parent) : QWidget(parent), CObjectWindow(this)
+    {
+        a_InitializeHostinfo(this, &m_object, root);
+    }
+    ~PageWindow() override
+    {
+        if (m_object.m_pParent && a_FindHostinfo(m_object.m_pParent, m_object.GetName()) == &m_object)
+            a_RemoveHostinfo(m_object.m_pParent, &m_object);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_APP_GETHOSTINFO:
+            return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&m_object));
+        case WM_APP_LINE:
+            return m_object.OnLoad(UINT(wParam), long(lParam));
+        case WM_APP_SAVE:
+            // The second pass: connections, once every object exists again.
+            if (wParam == 1 && !m_object.m_connection.empty())
+                a_WriteText(reinterpret_cast<HANDLE>(lParam),
+                            std::string(m_object.GetName()) + "*connection=" + m_object.m_connection + "\r\n");
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    PageObject m_object;
+};
+
+inline HWND CreatePageWindow(const CREATESTRUCT& cs)
+{
+    return new PageWindow(static_cast<HOSTINFO*>(cs.lpCreateParams), cs.hwndParent);
+}
+
+// Every message box is recorded and answered from a script (default: the first button).
+class MessageBoxScript {
+public:
+    MessageBoxScript()
+    {
+        a_SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+            texts.push_back(text);
+            if (answers.empty())
+                return IDOK;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~MessageBoxScript() { a_SetMessageBoxHandler(nullptr); }
+    bool Shown(const std::string& part) const
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
+    std::deque<int> answers;
+};
+
+// The settings profile of one test, inside its program folder.
+class ScopedSettings {
+public:
+    explicit ScopedSettings(const TempProgramFolder& folder) : m_previous(CSettingsProfile::GetFile())
+    {
+        CSettingsProfile::SetFile(folder.file("Kelo.ini"));
+    }
+    ~ScopedSettings() { CSettingsProfile::SetFile(m_previous); }
+
+private:
+    std::string m_previous;
+};
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a_RegisterWindowClass("PAGEOBJ", CreatePageWindow);
+        std::filesystem::create_directories(m_folder.file("Projects"));
+        CPNDoc::SetProgramVersion("V 1.0.0");
+        CSettingsProfile::WriteString("Settings", "AdministratorPassword", "install-secret");
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        CPNDoc::SetProgramVersion({});
+        CPNDoc::SetTickSource({});
+        CPNDoc::SetCpuTimeSource({});
+        a_UnregisterWindowClass("PAGEOBJ");
+    }
+
+    // The document is made on demand, so a test can prepare the settings it reads at construction.
+    CPNDoc& Doc()
+    {
+        if (!m_doc)
+            m_doc = std::make_unique<CPNDoc>();
+        return *m_doc;
+    }
+    void Load(const std::string& line) { Doc().LoadLine(line.c_str()); }
+
+    PageObject* Object(const char* name) { return dynamic_cast<PageObject*>(a_FindHostinfo(&Doc(), name)); }
+
+    std::string Temp(const std::string& name) const { return m_folder.read("Temp/" + name); }
+
+    // Runs queued calls (the new project that a failed open asks for).
+    static void RunQueued()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    TempProgramFolder m_folder;
+    ScopedSettings m_settings{m_folder};
+    TraceCollector m_trace;
+    MessageBoxScript m_boxes;
+    std::unique_ptr<CPNDoc> m_doc;
+};
+
+inline std::string Control(const char* name, const char* rect = "10,20,30x40")
+{
+    return std::string("control=0x00000000 PAGEOBJ \"") + name + "\" 0x50000000 " + rect;
+}
+
+}  // namespace doctest

@@ -1,0 +1,283 @@
+// Project files: an archive made with the zip command opens (a hostile entry stays out), lines
+// change it, it is saved under a new path and reads back to the same state and the same main
+// file; bzip2 and plain-text main files open; other files, truncated archives and files without
+// users end in a new project; a save that cannot be written keeps the old archive and the
+// modified state.
+#include "ArchiveTestTools.h"
+#include "CUserArchive.h"
+#include "DocumentTestFixture.h"
+
+#include <array>
+#include <filesystem>
+
+using namespace archivetest;
+using namespace doctest;
+
+namespace {
+
+const char* const MAIN_TEXT =
+    "version=V 1.0.0\r\n"
+    "password=Administrator,install-secret,1\r\n"
+    "layer=1,Hall,,0xffffff,,\r\n"
+    "layer=2,Stage,Bitmaps\\logo.bmp,0xff,,\r\n"
+    "F1=changelayer=2\r\n"
+    "autologin=yes\r\n"
+    "layeractive=2,Stage,Bitmaps\\logo.bmp,0x000000ff\r\n"
+    "control=0x00000000 PAGEOBJ \"Obj1\" 0x50000000 10,20,30x40\r\n"
+    "Obj1*value=5\r\n"
+    "Obj1*layer=0,1\r\n"
+    "control=0x00000000 PAGEOBJ \"Obj2\" 0x50000000 50,60,30x40\r\n"
+    "Obj2*value=6\r\n"
+    "Obj2*layer=1\r\n"
+    "Obj1*connection=Obj2\r\n";
+
+class ProjectFile : public DocumentTest {
+protected:
+    // A project archive as another installation makes it: main.pn, the user archive, a bitmap, and
+    // an entry that tries to leave the folder.
+    std::string MakeProject(const std::string& mainText = MAIN_TEXT)
+    {
+        const std::string source = m_folder.file("source");
+        WriteFile(source + "/main.pn", mainText);
+        WriteFile(source + "/password.pn", "password=Administrator,admin-pw,1,2\r\npassword=guest,,2\r\n");
+        WriteFile(source + "/Bitmaps/logo.bmp", std::string("BM\0\0binary\xff", 12));
+        int status = 0;
+        Shell("cd " + Quote(source) + " && echo PASSWORDS | zip -q -z mainp.pn password.pn && rm password.pn", &status);
+        EXPECT_EQ(status, 0);
+        const std::string archive = m_folder.file("Projects/project.pn");
+        fs::create_directories(m_folder.file("Projects"));
+        Shell("cd " + Quote(source) + " && echo ARCHIV | zip -q -r -z " + Quote(archive) + " .", &status);
+        EXPECT_EQ(status, 0);
+        fs::remove_all(source);
+        ZipTool("add " + Quote(archive) + " '..\\evil.txt' escaped");
+        return archive;
+    }
+
+    // The program folder's files outside Temp and the settings file.
+    std::set<std::string> FilesOutsideTemp() const
+    {
+        std::set<std::string> files;
+        for (const std::string& file : FilesBelow(m_folder.path()))
+            if (file.rfind("Temp/", 0) != 0 && file != "Kelo.ini")
+                files.insert(file);
+        return files;
+    }
+
+    // What a project holds that lines can change.
+    struct State {
+        std::vector<std::string> users;  // name,password,layers
+        std::vector<std::string> layers;
+        int activeLayer = -1;
+        std::string f1, f2, autologin, obj1, obj2, connection;
+        uint32_t obj1Layers = 0, obj2Layers = 0;
+        bool operator==(const State&) const = default;
+    };
+
+    State Capture()
+    {
+        State state;
+        for (const UserRecord& user : Doc().GetUserTable().Records())
+            state.users.push_back(user.name + "," + user.password + "," + user.layers);
+        for (const auto& layer : Doc().GetLayerList().Layers())
+            state.layers.push_back(CLayerList::FormatLine(*layer));
+        state.activeLayer = Doc().GetLayerList().GetActiveLayerNumber();
+        state.f1 = Doc().GetFunctionKeyText(0);
+        state.f2 = Doc().GetFunctionKeyText(1);
+        state.autologin = Doc().GetAutologin() ? "yes" : "no";
+        if (PageObject* obj1 = Object("Obj1")) {
+            state.obj1 = obj1->m_value;
+            state.connection = obj1->m_connection;
+            state.obj1Layers = obj1->m_dwLayers;
+        }
+        if (PageObject* obj2 = Object("Obj2")) {
+            state.obj2 = obj2->m_value;
+            state.obj2Layers = obj2->m_dwLayers;
+        }
+        return state;
+    }
+
+    void ExpectNewProject()
+    {
+        RunQueued();
+        const CUserTable& users = Doc().GetUserTable();
+        EXPECT_EQ(users.Size(), 1u);
+        EXPECT_TRUE(Doc().IsAdministrator());
+        EXPECT_EQ(Doc().GetLayerList().Size(), 1u);
+        EXPECT_EQ(Doc().GetLayerList().GetActiveLayerNumber(), 0);
+        EXPECT_TRUE(Doc().GetPathName().empty());
+        EXPECT_FALSE(Doc().IsModified());
+    }
+};
+
+TEST_F(ProjectFile, AnArchiveOpensChangesAndReadsBackAfterSavingUnderANewPath)
+{
+    const std::string archive = MakeProject();
+    const std::set<std::string> before = FilesOutsideTemp();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+
+    // The hostile entry went nowhere; everything else is in Temp.
+    EXPECT_EQ(FilesOutsideTemp(), before);
+    EXPECT_FALSE(fs::exists(m_folder.file("evil.txt")));
+    EXPECT_FALSE(fs::exists(fs::path(m_folder.path()).parent_path() / "evil.txt"));
+    EXPECT_TRUE(fs::exists(m_folder.file("Temp/Bitmaps/logo.bmp")));
+
+    const State opened = Capture();
+    // The user archive's administrator replaces the main file's.
+    EXPECT_EQ(opened.users, (std::vector<std::string>{"Administrator,admin-pw,1,2", "guest,,2"}));
+    EXPECT_EQ(opened.activeLayer, 1);
+    EXPECT_EQ(opened.f1, "changelayer=2");
+    EXPECT_EQ(opened.obj1, "5");
+    EXPECT_EQ(opened.connection, "Obj2");
+    EXPECT_EQ(opened.obj1Layers, 3u);
+    EXPECT_TRUE(Doc().GetUserTable().IsLoginRequired());
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetPathName(), archive);
+
+    Load("Obj1*value=7");
+    Load("F2=hello world");
+    Load("password=newuser,pw2,1");
+    Load("layer=3,Cellar,,0x123456,F1=down,F1=up");
+    const State changed = Capture();
+    const std::string saved = m_folder.file("Projects/saved.pn");
+    ASSERT_TRUE(Doc().SaveAs(saved.c_str()));
+    EXPECT_EQ(Doc().GetPathName(), saved);
+    const std::string mainFile = Temp("main.pn");
+
+    const std::string comment = Shell("unzip -z " + Quote(saved));
+    EXPECT_NE(comment.find("ARCHIV"), std::string::npos) << comment;
+    const std::string names = ZipTool("names " + Quote(saved));
+    for (const char* entry : {"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"})
+        EXPECT_NE(names.find(entry), std::string::npos) << entry << " in " << names;
+    EXPECT_EQ(names.find("evil"), std::string::npos);
+    EXPECT_NE(Shell("unzip -l " + Quote(saved)).find("main.pn"), std::string::npos);
+    // The main file begins with the version, the installation's administrator and the layers.
+    EXPECT_EQ(mainFile.rfind("version=V 1.0.0\r\npassword=Administrator,install-secret,1\r\nlayer=1,Hall,", 0), 0u)
+        << mainFile;
+    EXPECT_NE(mainFile.find("projectfile=" + saved + "\r\n"), std::string::npos);
+    // The connection comes after every object.
+    EXPECT_GT(mainFile.find("Obj1*connection=Obj2"), mainFile.find("Obj2*layer=1"));
+
+    // Read back from the saved archive alone.
+    m_doc.reset();
+    fs::remove(archive);
+    ASSERT_TRUE(Doc().OnOpenDocument(saved.c_str()));
+    EXPECT_EQ(Capture(), changed);
+    EXPECT_EQ(Doc().GetUserTable().Find("newuser")->notAdministrator, 1);
+    ASSERT_TRUE(Doc().DoFileSave());
+    EXPECT_EQ(Temp("main.pn"), mainFile);
+    EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
+}
+
+TEST_F(ProjectFile, Bzip2AndPlainTextMainFilesOpen)
+{
+    const std::string text = "password=Administrator,,1\r\nF1=from text\r\n" + Control("Obj1") + "\r\nObj1*value=9\r\n";
+    const std::string plain = m_folder.file("Projects/plain.pn");
+    WriteFile(plain, text);
+    WriteFile(m_folder.file("Projects/packed.pn"), text);
+    int status = 0;
+    Shell("bzip2 " + Quote(m_folder.file("Projects/packed.pn")), &status);
+    ASSERT_EQ(status, 0);
+    for (const std::string& file : {plain, m_folder.file("Projects/packed.pn.bz2")}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(Doc().OnOpenDocument(file.c_str()));
+        EXPECT_EQ(Doc().GetFunctionKeyText(0), "from text");
+        ASSERT_NE(Object("Obj1"), nullptr);
+        EXPECT_EQ(Object("Obj1")->m_value, "9");
+        EXPECT_EQ(Doc().GetUserTable().Size(), 1u);
+        EXPECT_EQ(Doc().GetPathName(), file);
+    }
+    EXPECT_TRUE(m_boxes.texts.empty());
+}
+
+TEST_F(ProjectFile, UnreadableFilesEndInANewProjectAndStayAsTheyWere)
+{
+    const std::string archive = MakeProject();
+    const std::string archiveBytes = ReadFile(archive);
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"binary.pn", std::string("\x01\x02\0\0password=Administrator,,1\r\n", 31), "Can't open \""},
+        {"truncated.pn", archiveBytes.substr(0, archiveBytes.size() / 2), "Can't open \""},
+        {"damaged.pn", std::string("BZh91AY&SY") + std::string(40, '\x55'), "Can't open \""},
+        {"nousers.pn", "F1=no users here\r\n", "No User defined!\nContinuing with NEW project"},
+        {"missing.pn", "", "Can't open \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.file(std::string("Projects/") + c.name);
+        if (std::string(c.name) != "missing.pn")
+            WriteFile(path, c.content);
+        ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+        m_boxes.texts.clear();
+
+        EXPECT_FALSE(Doc().OnOpenDocument(path.c_str()));
+        ASSERT_EQ(m_boxes.texts.size(), 1u);
+        EXPECT_EQ(m_boxes.texts[0].rfind(c.message, 0), 0u) << m_boxes.texts[0];
+        if (std::string(c.message) == "Can't open \"") {
+            EXPECT_EQ(m_boxes.texts[0], "Can't open \"" + path + "\"");
+        }
+        // Nothing of the failed file ran, and idle ticks run again.
+        EXPECT_FALSE(Doc().IsLoading());
+        EXPECT_EQ(Object("Obj1"), nullptr);
+        ExpectNewProject();
+        EXPECT_EQ(Doc().GetFunctionKeyText(0), "");
+        if (std::string(c.name) != "missing.pn") {
+            EXPECT_EQ(ReadFile(path), c.content);
+        }
+    }
+    EXPECT_EQ(ReadFile(archive), archiveBytes);
+}
+
+TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldArchiveAndTheModifiedState)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    const std::string good = m_folder.file("Projects/good.pn");
+    ASSERT_TRUE(Doc().SaveAs(good.c_str()));
+    const std::string goodBytes = ReadFile(good);
+    const std::string goodMain = Temp("main.pn");
+
+    Load("Obj1*value=8");
+    Doc().SetModifiedFlag(TRUE);
+    WriteFile(m_folder.file("Projects/blocker"), "a file, not a folder");
+    const std::string unwritable = m_folder.file("Projects/blocker/sub/new.pn");
+    EXPECT_FALSE(Doc().SaveAs(unwritable.c_str()));
+    EXPECT_TRUE(m_boxes.Shown("Saving Document failed!"));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetPathName(), good);
+    EXPECT_EQ(ReadFile(good), goodBytes);
+    EXPECT_EQ(FilesBelow(m_folder.file("Projects")), (std::set<std::string>{"blocker", "good.pn", "project.pn"}));
+    // The prompt at the end offers the unsaved change again; saving it goes to the good path.
+    m_boxes.answers = {IDYES};
+    EXPECT_TRUE(Doc().SaveModified());
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_NE(ReadFile(good), goodBytes);
+    EXPECT_NE(Temp("main.pn"), goodMain);
+}
+
+TEST_F(ProjectFile, TheUserArchiveHoldsEveryUserAndOnlyUserLinesRunFromIt)
+{
+    Doc().OnNewDocument();
+    Load("password=guest,guest-pw,1,3");
+    const std::string saved = m_folder.file("Projects/users.pn");
+    ASSERT_TRUE(Doc().SaveAs(saved.c_str()));
+    EXPECT_NE(Shell("unzip -z " + Quote(m_folder.file("Temp/mainp.pn"))).find("PASSWORDS"), std::string::npos);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(CUserArchive::Read(m_folder.file("Temp/mainp.pn"), [&](const char* line) { lines.push_back(line); }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"password=Administrator,," + print_list_based_char(
+                                                   std::array<uint32_t, 1>{0xFFFFFFFFu}.data(), 32, 1, 'u'),
+                                               "password=guest,guest-pw,1,3"}));
+    EXPECT_EQ(Permissions(m_folder.file("Temp")), 0700u);
+
+    // A user archive that carries a command: only its user lines run.
+    ASSERT_TRUE(CUserArchive::Write(m_folder.file("Temp/mainp.pn"), {{"guest", "x", "1"}}));
+    Shell("cd " + Quote(m_folder.file("Temp")) + " && printf 'F1=smuggled\\r\\npassword=other,,1\\r\\n' > password.pn && zip -q mainp.pn password.pn && rm password.pn");
+    Doc().ReadUsers();
+    EXPECT_NE(Doc().GetUserTable().Find("other"), nullptr);
+    EXPECT_EQ(Doc().GetFunctionKeyText(0), "");
+}
+
+}  // namespace
