@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,25 +33,36 @@ ObjectTable* TableOf(HOSTINFO* owner)
     return owner ? owner->GetHostinfoTable() : nullptr;
 }
 
-// A snapshot of the table, so that handlers may add or remove objects while it is walked.
-std::vector<std::pair<std::string, HOSTINFO*>> Snapshot(const ObjectTable& table)
-{
-    std::vector<std::pair<std::string, HOSTINFO*>> entries;
-    entries.reserve(table.GetCount());
-    for (auto* e = table.GetFirst(); e; e = e->next)
-        entries.emplace_back(e->key, e->value);
-    return entries;
-}
+// Counts removals from object tables, so a walk over a snapshot knows when it must check that
+// an object is still entered (a handler may delete objects while it is told).
+uint64_t g_tableRemovals = 0;
 
 // Tells every object of the root's table; an object that left the table meanwhile is skipped.
+// Without removals during the walk this costs one pointer copy per object, which keeps loading
+// a large project (one announcement per new object) fast.
 void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
 {
     ObjectTable* table = TableOf(FindTableOwner(root));
     if (!table)
         return;
-    for (const auto& [name, target] : Snapshot(*table)) {
-        if (target && table->Find(name.c_str()) == target)
-            target->OnSystem(code, long(object));
+    std::vector<HOSTINFO*> targets;
+    targets.reserve(table->GetCount());
+    for (auto* e = table->GetFirst(); e; e = e->next)
+        targets.push_back(e->value);
+    uint64_t removalsSeen = g_tableRemovals;
+    bool checking = false;
+    std::unordered_set<HOSTINFO*> live;
+    for (HOSTINFO* target : targets) {
+        if (g_tableRemovals != removalsSeen) {
+            removalsSeen = g_tableRemovals;
+            checking = true;
+            live.clear();
+            for (auto* e = table->GetFirst(); e; e = e->next)
+                live.insert(e->value);
+        }
+        if (!target || (checking && !live.count(target)))
+            continue;
+        target->OnSystem(code, long(object));
     }
 }
 
@@ -148,6 +160,7 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
     if (const char* key = KeyOf(*table, object)) {
         std::string name = key;  // the key dies with the entry
         removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
+        ++g_tableRemovals;
     }
     // The owner may cache object pointers (the root's renaming cache): it must drop them.
     owner->OnSystem(7, long(object));
