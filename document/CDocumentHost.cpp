@@ -155,6 +155,19 @@ long CDocumentHost::LoadDocumentLine(UINT code, const std::string& keyword, cons
     return 1;
 }
 
+// The text a row's handler gives for a get, as saving and the property list show it.
+std::string CDocumentHost::GetRowText(int row)
+{
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    REQUESTITEM request;
+    request.dwOperation = REQ_GET;
+    request.dwType = TYPE_TEXT;
+    request.pValue = buffer.data();
+    g_documentKeywords[row].handler(&request, this);
+    buffer.back() = '\0';
+    return buffer.data();
+}
+
 long CDocumentHost::OnSave(UINT saveCode, long file)
 {
     if (saveCode != 0)
@@ -164,14 +177,7 @@ long CDocumentHost::OnSave(UINT saveCode, long file)
         const auto& entry = g_documentKeywords[row];
         if (!entry.handler || !(entry.flags & KW_SAVED))
             continue;
-        std::array<char, REQUEST_TEXT_SIZE> buffer{};
-        REQUESTITEM request;
-        request.dwOperation = REQ_GET;
-        request.dwType = TYPE_TEXT;
-        request.pValue = buffer.data();
-        entry.handler(&request, this);
-        buffer.back() = '\0';
-        a_WriteText(handle, std::string(entry.keyword) + "=" + buffer.data() + "\r\n");
+        a_WriteText(handle, std::string(entry.keyword) + "=" + GetRowText(row) + "\r\n");
     }
     return 0;
 }
@@ -186,17 +192,11 @@ long CDocumentHost::OnSaveToListCtrl(UINT code, long listView)
         const auto& entry = g_documentKeywords[row];
         if (!entry.handler || !(entry.flags & (KW_SAVED | KW_INFO)))
             continue;
-        std::array<char, REQUEST_TEXT_SIZE> buffer{};
-        REQUESTITEM request;
-        request.dwOperation = REQ_GET;
-        request.dwType = TYPE_TEXT;
-        request.pValue = buffer.data();
-        entry.handler(&request, this);
-        buffer.back() = '\0';
+        const std::string value = GetRowText(row);
         const int item = list->rowCount();
         list->insertRow(item);
         list->setItem(item, 0, new QTableWidgetItem(QString::fromLatin1(entry.keyword)));
-        list->setItem(item, 1, new QTableWidgetItem(QString::fromLatin1(buffer.data())));
+        list->setItem(item, 1, new QTableWidgetItem(QString::fromLatin1(value.c_str())));
     }
     return 0;
 }

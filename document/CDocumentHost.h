@@ -91,6 +91,7 @@ public:
     std::function<bool(int)> m_loggingOption = [](int) { return false; };
 
 private:
+    std::string GetRowText(int row);
     long LoadObjectLine(UINT code, const std::string& path, std::string line);
     long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, const char* line);
     std::string ResolveCachedPrefix(const std::string& path);
