@@ -1,0 +1,150 @@
+#pragma once
+// The workspace: one page of the project, the objects of the active layer. The page (layer
+// colour, tiled background picture, windowless objects) is composed once into an off-screen
+// image and copied to the screen; windowed objects are child widgets on top of it. The view is
+// also the root object's window and hands the object protocol to the root.
+//
+// The view's own coordinates are the page's logical coordinates; it scrolls inside a
+// CViewScroller, so client coordinates = logical coordinates - scroll position.
+
+#include "CCmdUI.h"
+#include "ObjectWindow.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDocumentHost;
+class CLayerList;
+class HOSTINFO;
+class QScrollArea;
+struct LAYERENTRY;
+
+class CPNView : public QWidget, public CObjectWindow {
+public:
+    static constexpr int DEFAULT_PAGE_SIDE = 2048;
+    static constexpr UINT ID_UPDATE_TOUCH_PANEL = 32860;
+    static constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+    static constexpr UINT ID_EDIT_UNDO = 57643;
+    static constexpr QRgb SELECTION_FRAME = 0xFFFF0000;
+
+    // `layers` may be null: the active layer is then the root's number, drawn in white.
+    explicit CPNView(CDocumentHost* root, CLayerList* layers = nullptr, QWidget* parent = nullptr);
+    ~CPNView() override;
+    CPNView(const CPNView&) = delete;
+    CPNView& operator=(const CPNView&) = delete;
+
+    // The page size for this system: the screen on the embedded panel, else 2048 x 2048 raised
+    // to the virtual screen when more than one screen is present.
+    static QSize ComputePageSize(bool embedded);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    long OnHostMessage(WPARAM wParam, LPARAM lParam);
+    long OnHostLoad(WPARAM code, LPARAM line);
+    long OnHostSystem(WPARAM wParam, LPARAM lParam);
+    long OnHostSaveToListCtrl(WPARAM wParam, LPARAM lParam);
+
+    // ---- links ----
+    CDocumentHost* GetRoot() const { return m_root; }
+    void SetLayerList(CLayerList* layers) { m_layers = layers; }
+    // Set by CViewScroller when it takes the view.
+    void SetScroller(QScrollArea* scroller);
+    QScrollArea* GetScroller() const { return m_scroller; }
+
+    // ---- first update; hooks for what later parts of the program add ----
+    // The login after a project is shown; false stops the first update (login refused).
+    using LOGINHOOK = std::function<bool(CPNView& view)>;
+    void SetLoginHook(LOGINHOOK hook) { m_loginHook = std::move(hook); }
+    // Fills the layer tab bar for the current user.
+    void SetLayerTabsHook(std::function<void()> hook) { m_layerTabsHook = std::move(hook); }
+    // Runs each time a project has been created or opened and is shown.
+    void OnInitialUpdate();
+    int GetNotedLayer() const { return m_notedLayer; }
+
+    // ---- drawing ----
+    const QImage& GetPage() const { return m_page; }
+    QSize GetPageSize() const { return m_sizePage; }
+    // Recomposes the off-screen page in `area` (logical), the whole page when null, and repaints.
+    void RebuildBackground(const RECT* area = nullptr);
+    // Shows the windows of the active layer's objects, hides the others, recomposes the page.
+    void ShowActiveLayer();
+    // Draws the windowless objects of the active layer that meet `area`, shifted by the area's
+    // top left corner; 0 when no layer is active.
+    int DrawObjectsInRect(QPainter& dc, const RECT* area);
+    // An object changed: its rectangle is repainted; null changes nothing.
+    void OnUpdate(HOSTINFO* object);
+    int GetActiveLayerNumber() const;
+
+    // ---- modes: 0 off, 1 only on the embedded system, 2 always ----
+    void SetFullScreenMode(int mode);
+    int GetFullScreen() const { return m_nFullScreen; }
+    bool IsFullScreen() const;
+    void SetHideCursor(int mode);
+    int GetHideCursor() const { return m_nHideCursor; }
+    bool IsCursorHidden() const { return m_cursorHidden; }
+    void SetGrid(int step) { m_nGrid = step; }
+    int GetGrid() const { return m_nGrid; }
+
+    // ---- coordinates ----
+    QPoint GetScrollPosition() const;
+    void ScrollToPosition(QPoint logical);
+    // The scroll extent: the page, or 1 x 1 (nothing to scroll) in full screen.
+    void SetScrollSizes(bool fullPage);
+    void ClientToLogical(POINT* point) const;
+    void ClientRectToLogical(RECT* rect) const;
+    void LogicalRectToClient(RECT* rect);
+    void LogicalToClient(RECT* rect) const;
+
+    // ---- selection (edited by the view's mouse handling) ----
+    std::vector<HOSTINFO*>& GetSelection() { return m_selection; }
+    bool IsSelected(const HOSTINFO* object) const;
+
+    // ---- commands ----
+    // True when the view ran the command.
+    bool OnCommand(UINT id);
+    // True when the view has the command (and set its state).
+    bool OnUpdateCommand(CCmdUI& ui) const;
+    void OnUpdateTouchPanel();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    template <class F>
+    void ForEachObject(F&& visit) const;
+    bool OnActiveLayer(const HOSTINFO* object) const;
+    const LAYERENTRY* ActiveLayerEntry() const;
+    const QImage* LayerPicture(const LAYERENTRY* layer);
+    void ComposeLayer(QPainter& dc, const QRect& area);
+    void DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) const;
+    void DrawSelectionFrames(QPainter& dc) const;
+    void ShowObjectWindow(HOSTINFO* object, int layer);
+    QRect VisibleRect() const;
+    bool IsEmbedded() const;
+
+    CDocumentHost* m_root;
+    CLayerList* m_layers;
+    QPointer<QScrollArea> m_scroller;
+
+    POINT m_ptDragStart{-1, 0};
+    POINT m_ptDragLast{};
+    int m_nGrid = 0;
+    std::vector<HOSTINFO*> m_selection;
+    QSize m_sizePage;
+    int m_nFullScreen = 0;
+    int m_nHideCursor = 0;
+    bool m_cursorHidden = false;
+    int m_notedLayer = -1;
+
+    QImage m_page;
+    std::string m_picturePath;  // the layer picture held in m_picture
+    QImage m_picture;
+
+    LOGINHOOK m_loginHook;
+    std::function<void()> m_layerTabsHook;
+};
