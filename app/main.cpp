@@ -5,10 +5,15 @@
 #include "basalt.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,10 +43,50 @@ void ReportModules(const CPNApp& theApp)
            names.c_str());
 }
 
+// The hidden option "--screenshot FILE" (for checks of the running program): taken out of the
+// arguments; empty when not given.
+std::string TakeScreenshotOption(int& argc, char** argv)
+{
+    std::string file;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+            file = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return file;
+}
+
+// Once the first update has been painted: the frame into `file`, its view's place printed, quit.
+void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
+{
+    QTimer::singleShot(1000, [&theApp, file] {
+        QWidget* frame = theApp.GetMainWindow();
+        int rc = 1;
+        if (frame) {
+            QWidget* view = theApp.GetViewArea();
+            const QPoint at = view ? view->mapTo(frame, QPoint(0, 0)) : QPoint();
+            if (frame->grab().save(QString::fromStdString(file))) {
+                printf("Kelonet: screenshot %s view %d,%d,%dx%d\n", file.c_str(), at.x(), at.y(),
+                       view ? view->width() : 0, view ? view->height() : 0);
+                rc = 0;
+            }
+        }
+        if (rc)
+            fprintf(stderr, "Kelonet: screenshot %s failed\n", file.c_str());
+        fflush(stdout);
+        QCoreApplication::exit(rc);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string screenshot = TakeScreenshotOption(argc, argv);
     CommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.error.empty()) {
         fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
@@ -59,6 +104,8 @@ int main(int argc, char** argv)
             if (theApp.IsHeadless())
                 printf("Kelonet: running headless (no display); stop with Ctrl+C or SIGTERM\n");
             fflush(stdout);
+            if (!screenshot.empty())
+                ScheduleScreenshot(theApp, screenshot);
             rc = theApp.Run();
         }
         theApp.ExitInstance();

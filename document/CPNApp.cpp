@@ -1,14 +1,24 @@
 #include "CPNApp.h"
 
+#include "AppMainFrame.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
 #include "basalt.h"
 
+#include "../workspace/CLogView.h"
+#include "../workspace/CPNView.h"
+#include "../workspace/CSplashScreenEx.h"
+#include "../workspace/CSplitterWndEx.h"
+#include "../workspace/CViewScroller.h"
+#include "../workspace/CommandIds.h"
+
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
-#include <QTimer>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,6 +43,10 @@ struct ModuleFolder {
 };
 constexpr ModuleFolder kModuleFolders[] = {{"Controls", 30}, {"Devices", 50}, {"Interfaces", 70}};
 
+// The splash window: no text, a short timeout, every style bit; magenta is transparent.
+constexpr uint32_t SPLASH_TIMEOUT = 200;
+constexpr uint32_t SPLASH_STYLE = 15;
+
 std::string Absolute(const std::string& path)
 {
     std::error_code ec;
@@ -50,7 +64,7 @@ std::string ComparableName(const std::string& path)
     return text;
 }
 
-// Closing the root window by hand asks to save first; Cancel keeps the program running.
+// Closing the main window by hand asks to save first; Cancel keeps the program running.
 class SaveOnClose : public QObject {
 public:
     SaveOnClose(QObject* parent, CPNDoc* document) : QObject(parent), m_document(document) {}
@@ -107,7 +121,8 @@ BOOL CPNApp::InitInstance(int argc, char** argv)
 
 BOOL CPNApp::InitInstance(const CommandLine& commandLine)
 {
-    Progress(0);  // the splash window comes with the main frame
+    ShowSplash();
+    Progress(0);
     g_bXPEmbedded = commandLine.embedded;
     g_bVista = false;
 
@@ -123,6 +138,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     // One instance per program folder; a second one ends before any module is loaded.
     m_instance = std::make_unique<CSingleInstance>(CSingleInstance::LockFileFor(a_GetProgramFolder()));
     if (m_instance->IsAlreadyRunning()) {
+        HideSplash();
         a_MessageBox(ALREADY_RUNNING, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
         m_instance.reset();
         return FALSE;
@@ -138,17 +154,147 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
 
     CPNDoc::SetProgramVersion(GetProgramVersion());
     m_document = std::make_unique<CPNDoc>();
-    // Until the main frame keeps this option: remember projects when the start found one.
-    const bool startWithLastProject = !CSettingsProfile::ReadString(SETTINGS, "LastProject").empty();
-    m_document->SetStartWithLastProject([startWithLastProject] { return startWithLastProject; });
+    CreateMainFrame(commandLine.embedded);
+    if (!m_frame->Create(*m_document, m_clientArea)) {
+        HideSplash();
+        TRACE("the main window could not be created\n");
+        return FALSE;
+    }
+    m_frame->ApplyStatusBarFont(m_logView);
     Progress(100);
 
     const std::string file = StartupProject(commandLine);
     Progress(60);
-    if (!OpenStartupProject(file))
+    if (!OpenStartupProject(file)) {
+        HideSplash();
         return FALSE;
+    }
+    InitialUpdate();
     Progress(90);
     return TRUE;
+}
+
+void CPNApp::ShowSplash()
+{
+    if (IsHeadless())
+        return;
+    auto splash = std::make_unique<CSplashScreenEx>();
+    splash->Create(nullptr, "", SPLASH_TIMEOUT, SPLASH_STYLE);
+    splash->SetVersionText(GetProgramVersion());
+    if (!splash->SetBitmap(IDB_SPLASH, 255, 0, 255))
+        return;  // no picture: no splash window
+    splash->Show();
+    m_splash = splash.release();  // deletes itself when hidden
+    SetProgressHook([this, previous = std::move(m_progress)](int percent) {
+        if (previous)
+            previous(percent);
+        if (m_splash)
+            m_splash->SetProgress(percent);
+    });
+}
+
+void CPNApp::HideSplash()
+{
+    if (m_splash)
+        m_splash->Hide();
+}
+
+// The frame, its client area (the view in its scroller, above the log pane except on the
+// embedded system) and the document's links to both.
+void CPNApp::CreateMainFrame(bool embedded)
+{
+    m_frame = std::make_unique<AppMainFrame>(embedded);
+    m_clientArea = CreateClientArea(embedded);
+    m_document->SetRootWindow(m_view);
+    m_document->m_hTraceWnd = m_logView ? m_logView->GetTraceWindow() : nullptr;
+    m_frame->Connect(
+        *m_document, GetProgramVersion(), [this](UINT id) { return OnCommand(id); },
+        [this](CCmdUI& ui) { return OnUpdateCommand(ui); });
+    QMainWindow* window = m_frame->GetWindow();
+    window->installEventFilter(new SaveOnClose(window, m_document.get()));
+    // A failed open asks for a new project later; it is shown like any other.
+    m_document->SetNewProjectRequest([this] {
+        QMetaObject::invokeMethod(
+            m_frame->GetWindow(), [this] {
+                if (m_document->GetUserTable().Empty() && !m_document->IsLoading() && m_document->OnNewDocument())
+                    InitialUpdate();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QWidget* CPNApp::CreateClientArea(bool embedded)
+{
+    m_view = new CPNView(m_document.get(), &m_document->GetLayerList());
+    auto* scroller = new CViewScroller(m_view);
+    if (embedded)
+        return scroller;
+    auto* splitter = new CSplitterWndEx;
+    splitter->addWidget(scroller);
+    m_logView = new CLogView;
+    splitter->addWidget(m_logView);
+    return splitter;
+}
+
+QWidget* CPNApp::GetMainWindow() const
+{
+    return m_frame ? m_frame->GetWindow() : nullptr;
+}
+
+QWidget* CPNApp::GetViewArea() const
+{
+    return m_view && m_view->GetScroller() ? m_view->GetScroller()->viewport() : nullptr;
+}
+
+// The view first, then the document's commands.
+bool CPNApp::OnCommand(UINT id)
+{
+    if (m_view && m_view->OnCommand(id))
+        return true;
+    switch (id) {
+    case ID_FILE_NEW:
+        if (OnFileNew())
+            InitialUpdate();
+        return true;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case ID_FILE_SAVE:
+        if (m_document)
+            m_document->DoFileSave();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
+{
+    if (m_view && m_view->OnUpdateCommand(ui))
+        return true;
+    switch (ui.id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+        ui.Enable(m_document != nullptr);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPNApp::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_frame->GetWindow(), "Open", QString(),
+                                                      "Filetype Kelo-Net. (*.pn);;All files (*)");
+    if (!path.isEmpty() && OpenDocumentFile(path.toLocal8Bit().constData()))
+        InitialUpdate();
+}
+
+void CPNApp::InitialUpdate()
+{
+    if (m_view)
+        m_view->OnInitialUpdate();
 }
 
 void CPNApp::WarnWithoutAdministratorPassword() const
@@ -204,41 +350,30 @@ BOOL CPNApp::OnFileNew()
     return m_document->OnNewDocument();
 }
 
-void CPNApp::StartIdleTick()
-{
-    m_idleTimer = std::make_unique<QTimer>();
-    QObject::connect(m_idleTimer.get(), &QTimer::timeout, [this] {
-        if (m_document)
-            m_document->ProcessIdle();
-    });
-    m_idleTimer->start(IDLE_INTERVAL_MS);
-}
-
-void CPNApp::ShowRootWindow()
-{
-    QWidget* window = m_document ? m_document->m_hWnd : nullptr;
-    if (!window || IsHeadless())
-        return;
-    window->installEventFilter(new SaveOnClose(window, m_document.get()));
-    window->show();
-}
-
 int CPNApp::Run()
 {
-    if (!m_document)
+    if (!m_document || !m_frame)
         return -1;
-    StartIdleTick();
-    ShowRootWindow();
+    if (!IsHeadless())
+        m_frame->GetWindow()->show();
+    HideSplash();
     return QCoreApplication::exec();
 }
 
 int CPNApp::ExitInstance()
 {
-    m_idleTimer.reset();
-    if (m_document) {
+    HideSplash();
+    // The frame stops its services (they reach into the document) and writes "Kelo.INI" first;
+    // the view goes before the document it belongs to.
+    if (m_frame)
+        m_frame->Destroy();
+    if (m_document)
         m_document->OnCloseDocument();
-        m_document.reset();
-    }
+    m_view = nullptr;
+    m_logView = nullptr;
+    m_clientArea = nullptr;
+    m_frame.reset();
+    m_document.reset();
     m_started = false;
     a_CleanUp();  // no framework call may follow
     return 0;

@@ -1,18 +1,26 @@
 #pragma once
-// The application object: start-up (single instance, settings profile, plug-in modules, the
-// document and its first project), the idle tick, and shut-down.
+// The application object: start-up (splash window, single instance, settings profile, plug-in
+// modules, the document, the main frame with the workspace view, the first project) and
+// shut-down.
 
 #include "CommandLine.h"
 #include "ProgramVersion.h"
 #include "wintypes.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
 
+struct CCmdUI;
+class AppMainFrame;
+class CLogView;
 class CPNDoc;
+class CPNView;
 class CSingleInstance;
-class QTimer;
+class CSplashScreenEx;
+class QWidget;
 
 // Set once at start: the embedded panel mode (touch-panel behaviour) and the legacy OS flag
 // that the discovery service reads (never set on this platform).
@@ -22,7 +30,6 @@ extern bool g_bVista;
 class CPNApp {
 public:
     static constexpr const char* ALREADY_RUNNING = "One Instance of Kelo-Net already running!";
-    static constexpr int IDLE_INTERVAL_MS = 20;
 
     CPNApp();
     ~CPNApp();  // runs ExitInstance when start-up ran and it was not called
@@ -32,9 +39,11 @@ public:
     // The start-up sequence; FALSE ends the program (a second instance, no project at all).
     BOOL InitInstance(const CommandLine& commandLine);
     BOOL InitInstance(int argc, char** argv);
-    // Starts the idle tick and runs the event loop until it is quit; returns its exit code.
+    // Shows the main frame (not on a headless platform) and runs the event loop until it is
+    // quit; returns its exit code. The frame's timer drives the document's idle tick.
     int Run();
-    // Closes the project, frees the document and cleans the framework up (last framework call).
+    // Stops the frame's services, closes the project, destroys the frame and the document and
+    // cleans the framework up (last framework call).
     int ExitInstance();
 
     // Every open request passes here: the new-project template "Default.pn" is never opened.
@@ -43,10 +52,13 @@ public:
     BOOL OnFileNew();
 
     CPNDoc* GetDocument() { return m_document.get(); }
+    // The main window, and the visible part of the workspace (both null before start-up).
+    QWidget* GetMainWindow() const;
+    QWidget* GetViewArea() const;
     int GetModuleCount() const { return m_moduleCount; }
     bool IsHeadless() const;
 
-    // Start-up progress (10 ... 100, 60, 90) for the splash window the frame brings.
+    // Start-up progress (10 ... 100, 60, 90), also shown by the splash window.
     void SetProgressHook(std::function<void(int percent)> hook) { m_progress = std::move(hook); }
 
     // True when `path` names "Default.pn" of the program folder, in any letter case.
@@ -57,13 +69,23 @@ private:
     void LoadModules();
     std::string StartupProject(const CommandLine& commandLine) const;
     BOOL OpenStartupProject(const std::string& file);
-    void StartIdleTick();
-    void ShowRootWindow();
+    void ShowSplash();
+    void HideSplash();
+    void CreateMainFrame(bool embedded);
+    QWidget* CreateClientArea(bool embedded);
+    bool OnCommand(UINT id);
+    bool OnUpdateCommand(CCmdUI& ui) const;
+    void OnFileOpen();
+    void InitialUpdate();
     void WarnWithoutAdministratorPassword() const;
 
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CPNDoc> m_document;
-    std::unique_ptr<QTimer> m_idleTimer;
+    std::unique_ptr<AppMainFrame> m_frame;
+    CPNView* m_view = nullptr;     // owned by the frame's client area
+    CLogView* m_logView = nullptr;  // likewise; none on the embedded system
+    QWidget* m_clientArea = nullptr;  // owned by the frame once it is created
+    QPointer<CSplashScreenEx> m_splash;  // deletes itself when hidden
     std::function<void(int)> m_progress;
     int m_moduleCount = 0;
     bool m_started = false;  // modules were loaded: ExitInstance has work to do

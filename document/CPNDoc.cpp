@@ -155,13 +155,14 @@ CPNDoc::CPNDoc()
     RebuildCatalogues();
     a_InitializeHostinfo(nullptr, this, nullptr);
     m_rootWindow = std::make_unique<CRootWindow>(this);
+    m_queueContext = std::make_unique<QObject>();
     m_layers.SetRoot(this);
     m_pfnLog = &CEventLogger::Log;
     m_loggingOption = [this](int bit) { return bit >= 0 && bit < 32 && ((m_loggingBits >> bit) & 1) != 0; };
     m_requestNewProject = [this] {
         // Skipped when somebody made a project in the meantime (the application at its start).
         QMetaObject::invokeMethod(
-            m_rootWindow.get(), [this] {
+            m_queueContext.get(), [this] {
                 if (m_users.Empty() && !m_bLoading)
                     OnNewDocument();
             },
@@ -182,6 +183,12 @@ CPNDoc::~CPNDoc()
     m_rootWindow.reset();
     m_hLogFile = nullptr;
     a_CleanHostinfo(this);
+}
+
+void CPNDoc::SetRootWindow(HWND window)
+{
+    m_rootWindow.reset();
+    m_hWnd = window;
 }
 
 // A private file that nobody else can open by name: created exclusively and unlinked at once.

@@ -27,6 +27,7 @@
 class CEventLogger;
 class CInterpreter;
 class CRootWindow;
+class QObject;
 
 class CPNDoc : public CDocumentHost {
 public:
@@ -120,6 +121,9 @@ public:
     const ConditionList& GetConditionList() const { return m_conditionList; }
     const TriggerList& GetTriggerList() const { return m_triggerList; }
     CRootWindow* GetRootWindow() const { return m_rootWindow.get(); }
+    // Another window (the workspace view) becomes the root's window; the document's own stand-in
+    // window goes. The caller keeps `window` alive while the document uses it.
+    void SetRootWindow(HWND window);
 
 private:
     struct InterpreterDeleter {
@@ -168,6 +172,7 @@ private:
 
     FilePtr m_logFile;
     std::unique_ptr<CRootWindow> m_rootWindow;
+    std::unique_ptr<QObject> m_queueContext;  // queued calls die with the document
     std::unique_ptr<CInterpreter, InterpreterDeleter> m_interpreter;
 
     CEventLogger* m_pLogger = nullptr;

@@ -55,7 +55,7 @@ int RunAsUser(CLoginChecker& checker, CCommandRunner& runner, const std::string&
                                                                           account.gid)};
     request.waitMs = RUN_WAIT_MS;
     request.cancelFd = cancelFd;
-    for (const CommandLine& command : commands) {
+    for (const CommandArgs& command : commands) {
         request.argv = command;
         int code = ExitCodeOf(runner.Run(request));
         if (code != 0)

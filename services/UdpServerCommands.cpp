@@ -9,7 +9,7 @@ namespace {
 
 const char* const kGateway = "%GATEWAY%";
 
-bool UsesPlaceholder(const CommandLine& command, const std::string& placeholder)
+bool UsesPlaceholder(const CommandArgs& command, const std::string& placeholder)
 {
     return std::any_of(command.begin(), command.end(),
                        [&](const std::string& arg) { return arg.find(placeholder) != std::string::npos; });
@@ -68,10 +68,10 @@ CommandList ExpandCommands(const CommandList& commands, const std::map<std::stri
     auto gateway = values.find(kGateway);
     const bool noGateway = gateway == values.end() || gateway->second.empty();
     CommandList expanded;
-    for (const CommandLine& command : commands) {
+    for (const CommandArgs& command : commands) {
         if (noGateway && UsesPlaceholder(command, kGateway))
             continue;
-        CommandLine& line = expanded.emplace_back();
+        CommandArgs& line = expanded.emplace_back();
         for (const std::string& arg : command)
             line.push_back(ExpandArgument(arg, values));
     }

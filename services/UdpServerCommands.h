@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-using CommandLine = std::vector<std::string>;
-using CommandList = std::vector<CommandLine>;
+using CommandArgs = std::vector<std::string>;
+using CommandList = std::vector<CommandArgs>;
 
 struct UdpServerCommands {
     CommandList setStatic;

@@ -201,7 +201,7 @@ TEST(UdpCommands, CommandUsingTheGatewayIsLeftOutWithoutOne)
     auto values = UdpCommandValues("eth0", 2, Ip("10.0.0.5"), Ip("255.0.0.0"), 0);
     CommandList expanded = ExpandCommands(UdpServerCommands::Defaults().setStatic, values);
     ASSERT_EQ(expanded.size(), 2u);
-    EXPECT_EQ(expanded[1], (CommandLine{"ip", "address", "add", "10.0.0.5/8", "dev", "eth0"}));
+    EXPECT_EQ(expanded[1], (CommandArgs{"ip", "address", "add", "10.0.0.5/8", "dev", "eth0"}));
 }
 
 TEST(UdpCommands, PlaceholdersAreReplacedOnceAndUnknownOnesKept)

@@ -1,0 +1,45 @@
+#pragma once
+// The application's hold on its main frame: links it to the document, builds it around the
+// client area and takes it down in order, keeping the frame's many headers out of the
+// application's own files.
+
+#include "../workspace/CCmdUI.h"
+#include "wintypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CPNDoc;
+class QMainWindow;
+class QWidget;
+
+class AppMainFrame {
+public:
+    using COMMANDHANDLER = std::function<bool(UINT id)>;
+    using UPDATEHANDLER = std::function<bool(CCmdUI& ui)>;
+
+    explicit AppMainFrame(bool embedded);
+    ~AppMainFrame();
+    AppMainFrame(const AppMainFrame&) = delete;
+    AppMainFrame& operator=(const AppMainFrame&) = delete;
+
+    QMainWindow* GetWindow() const;
+    CMainFrame* GetFrame() const { return m_frame.get(); }
+
+    // The frame's links to the document (root object, idle tick, event logger, "LastProject")
+    // and the commands it does not run itself.
+    void Connect(CPNDoc& document, const std::string& version, COMMANDHANDLER command, UPDATEHANDLER update);
+    // Builds the window (reads "Kelo.INI", starts the services) with `client` as its client
+    // area (taken over, also on failure) and hands the logging options to the document; false
+    // on failure.
+    bool Create(CPNDoc& document, QWidget* client);
+    // The font of the status bar (the log pane takes it).
+    void ApplyStatusBarFont(QWidget* widget) const;
+    // Stops the services and writes "Kelo.INI"; once.
+    void Destroy();
+
+private:
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,76 @@
+"""Checks a screenshot of the main window: the view's place has the page colour at several
+points, and the top row (the menu bar) does not. Reads 8-bit RGB/RGBA PNG files with zlib.
+
+usage: check_screenshot.py FILE X,Y,WxH RRGGBB
+"""
+import struct
+import sys
+import zlib
+
+
+def read_png(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError("only 8-bit RGB/RGBA without interlacing")
+    bpp = 3 if colour == 2 else 4
+    raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        base = y * (stride + 1)
+        kind, line = raw[base], bytearray(raw[base + 1:base + 1 + stride])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+
+
+def main():
+    path, place, colour = sys.argv[1:4]
+    x, y, size = place.split(",")
+    x, y = int(x), int(y)
+    w, h = (int(v) for v in size.split("x"))
+    page = tuple(bytes.fromhex(colour))
+    width, height, pixel = read_png(path)
+    if w < 20 or h < 20 or x + w > width or y + h > height:
+        print(f"view place {place} does not fit the {width}x{height} picture")
+        return 1
+    points = [(x + w * fx // 4, y + h * fy // 4) for fx in (1, 2, 3) for fy in (1, 2, 3)]
+    wrong = [(p, pixel(*p)) for p in points if pixel(*p) != page]
+    if wrong:
+        print(f"page colour {colour} missing at {wrong}")
+        return 1
+    if all(pixel(px, 2) == page for px in range(0, width, 8)):
+        print("no menu bar: the top row has the page colour")
+        return 1
+    if y < 10:
+        print(f"the view starts at the top ({y}): no room for the menu bar")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
