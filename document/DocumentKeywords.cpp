@@ -3,6 +3,7 @@
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
 #include "../platform/CMessageBox.h"
+#include "../workspace/CMainFrame.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -271,30 +272,35 @@ bool ParseDecimal(const char* text, int& value)
 
 // The mixer's volume and mute: gets answer only a changed value (pollers notice changes), sets
 // pass int, float (cut) and decimal text to the mixer and succeed when the mixer does.
+// A changed-only get of a number as int, float or text ("%d").
+BOOL WriteNumberIfChanged(REQUESTITEM* request, int current)
+{
+    if (int* number = IntOf(request))
+        return WriteIntIfChanged(number, current);
+    if (float* real = FloatOf(request)) {
+        if (*real == float(current))
+            return 0;
+        *real = float(current);
+        return 1;
+    }
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    char formatted[16];
+    snprintf(formatted, sizeof formatted, "%d", current);
+    if (strcmp(text, formatted) == 0)
+        return 0;
+    return WriteText(text, formatted);
+}
+
 template <int (CAudioMixer::*Get)(), int (CAudioMixer::*Set)(int)>
 BOOL MixerSetting(REQUESTITEM* request, CDocumentHost* root)
 {
     int* number = IntOf(request);
     float* real = FloatOf(request);
     char* text = TextOf(request);
-    if (request->dwOperation == REQ_GET) {
-        const int current = (root->*Get)();
-        if (number)
-            return WriteIntIfChanged(number, current);
-        if (real) {
-            if (*real == float(current))
-                return 0;
-            *real = float(current);
-            return 1;
-        }
-        if (!text)
-            return 0;
-        char formatted[16];
-        snprintf(formatted, sizeof formatted, "%d", current);
-        if (strcmp(text, formatted) == 0)
-            return 0;
-        return WriteText(text, formatted);
-    }
+    if (request->dwOperation == REQ_GET)
+        return WriteNumberIfChanged(request, (root->*Get)());
     if (request->dwOperation != REQ_SET)
         return 0;
     int wanted = 0;
@@ -305,6 +311,25 @@ BOOL MixerSetting(REQUESTITEM* request, CDocumentHost* root)
     else if (!text || !ParseDecimal(text, wanted))
         return 0;
     return (root->*Set)(wanted) == 0 ? 1 : 0;
+}
+
+// The log pane's height lives in the main frame's splitter; without a frame it reads 0.
+BOOL LogView(REQUESTITEM* request, CDocumentHost*)
+{
+    if (request->dwOperation == REQ_GET)
+        return WriteNumberIfChanged(request, g_pMainFrame ? g_pMainFrame->GetLogViewHeight() : 0);
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    int height = 0;
+    if (int* number = IntOf(request))
+        height = *number;
+    else if (const char* text = TextOf(request); !text)
+        return 0;
+    else if (!ParseDecimal(text, height))
+        return 1;  // text that does not parse is ignored
+    if (g_pMainFrame)
+        g_pMainFrame->SetLogViewHeight(height);
+    return 1;
 }
 
 // ---- project, users, layers, macros ----
@@ -488,7 +513,7 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"lbuttondblclk", nullptr, C},
     {"load", nullptr, C},
     {"logout", nullptr, C},
-    {"logview", nullptr, S},
+    {"logview", LogView, S},
     {"macro", Macro, C},
     {"memoryinfo", nullptr, S},
     {"menuitem", nullptr, C},  // one handler with removemenuitem

@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "CSplitterWndEx.h"
 
 #include "../document/CDocumentHost.h"
 #include "CMessageBox.h"
@@ -643,4 +644,16 @@ void CMainFrame::LeaveFullScreen()
     m_bFullScreen = 0;
     setWindowState(m_prevState);
     restoreGeometry(m_wpPrev);
+}
+
+void CMainFrame::SetLogViewHeight(int height)
+{
+    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(centralWidget()))
+        splitter->SetLowerPaneHeight(height);
+}
+
+int CMainFrame::GetLogViewHeight() const
+{
+    auto* splitter = dynamic_cast<CSplitterWndEx*>(centralWidget());
+    return splitter ? splitter->GetLowerPaneHeight() : 0;
 }

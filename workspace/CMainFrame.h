@@ -115,6 +115,9 @@ public:
 
     // ---- full screen: 0 off, 1 only in the panel mode, 2 always ----
     void SetFullScreen(int mode);
+    // Height of the log pane below the view; nothing to set without the splitter (embedded).
+    void SetLogViewHeight(int height);
+    int GetLogViewHeight() const;
     int IsFullScreen() const { return m_bFullScreen; }
 
     // ---- services and logger ----

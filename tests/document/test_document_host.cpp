@@ -268,7 +268,7 @@ TEST(DocumentSave, WritesTheSavedRowsInTableOrder)
                              "dialoglayers=yes", "nevershowagain=1"})
         ASSERT_EQ(Line(root, line), 1) << line;
     EXPECT_EQ(Saved(root, 0), "F1=changelayer=2\r\nF2=\r\nF3=\r\nF4=\r\nautologin=yes\r\nautoonline=no\r\n"
-                              "bandwidth=bw\r\ngoingonline=auto\r\nlayeractive=\r\nmixer.mute=0\r\nmixer.volume=0\r\n"
+                              "bandwidth=bw\r\ngoingonline=auto\r\nlayeractive=\r\nlogview=0\r\nmixer.mute=0\r\nmixer.volume=0\r\n"
                               "projectfile=\r\n");
     EXPECT_EQ(Saved(root, 1), "");
 }
@@ -286,7 +286,7 @@ TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
                         {"F1", ""}, {"F2", ""}, {"F3", ""}, {"F4", ""}, {"autologin", "no"},
                         {"autoonline", "no"}, {"bandwidth", "q"}, {"dialoglayers", "yes"},
-                        {"goingonline", "read"}, {"layeractive", ""}, {"mixer.mute", "0"},
+                        {"goingonline", "read"}, {"layeractive", ""}, {"logview", "0"}, {"mixer.mute", "0"},
                         {"mixer.volume", "0"}, {"projectfile", ""}, {"version", ""}}));
 
     QWidget notAList;

@@ -2,6 +2,7 @@
 #include "AppMainFrame.h"
 #include "CPNDoc.h"
 #include "CPNView.h"
+#include "CSplitterWndEx.h"
 #include "MainFrameFixture.h"
 
 #include <QMainWindow>
@@ -58,6 +59,27 @@ TEST_F(AppMainFrameTest, ViewBecomesTheRootWindowAndTheFrameDrivesTheDocument)
     EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }, 2000));
     made.Destroy();
     CPNDoc::SetTickSource({});
+}
+
+// The root keyword `logview` sets and reads the log pane's height in the frame's splitter.
+TEST_F(AppMainFrameTest, LogViewKeywordSizesTheLogPane)
+{
+    auto* splitter = new CSplitterWndEx;
+    splitter->addWidget(new QWidget);
+    splitter->addWidget(new QWidget);
+    AppMainFrame& made = MakeAppFrame(splitter);
+    EXPECT_EQ(doc->LoadLine("logview=120"), 1);
+    EXPECT_EQ(splitter->GetLowerPaneHeight(), 120);
+    EXPECT_EQ(a_SetObjectText(doc.get(), "logview", "abc"), 1) << "text that does not parse is ignored";
+    EXPECT_EQ(splitter->GetLowerPaneHeight(), 120);
+
+    std::string text;
+    EXPECT_EQ(a_GetObjectText(doc.get(), "logview", text), 1);
+    EXPECT_EQ(text, "120");
+    int height = 120;  // a poller's current value: unchanged gets answer 0
+    REQUESTITEM get{REQ_GET, uint32_t(doc->FindKeyword("logview")), TYPE_INT, 0, &height, nullptr, 0};
+    EXPECT_EQ(doc->OnMessage(0, reinterpret_cast<long>(&get)), 0);
+    made.Destroy();
 }
 
 // The frame's option "start with the last project" writes or clears "LastProject" through the
