@@ -1,5 +1,7 @@
 #include "CPNApp.h"
 
+#include "CAboutDlg.h"
+
 #include "AppMainFrame.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
@@ -263,6 +265,11 @@ bool CPNApp::OnCommand(UINT id)
         if (m_document)
             m_document->DoFileSave();
         return true;
+    case ID_APP_ABOUT: {
+        CAboutDlg about(m_frame ? m_frame->GetWindow() : nullptr);
+        about.exec();
+        return true;
+    }
     default:
         return false;
     }
@@ -277,6 +284,9 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
     case ID_FILE_OPEN:
     case ID_FILE_SAVE:
         ui.Enable(m_document != nullptr);
+        return true;
+    case ID_APP_ABOUT:
+        ui.Enable(true);
         return true;
     default:
         return false;
