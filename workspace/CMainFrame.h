@@ -136,7 +136,7 @@ public:
 
     // ---- settings ----
     BOOL GetLogOption(int n) const;
-    uint8_t* GetLoggingFlags() { return &m_logging; }
+    uint32_t* GetLoggingFlags() { return &m_logging; }  // a bit set: bit n = logging option n
     BOOL GetShowUserName() const { return m_bShowUserName; }
     void SetShowUserName(BOOL on) { m_bShowUserName = on ? TRUE : FALSE; }
     BOOL GetStartWithLastProject() const { return m_bStartWithLastProject; }
@@ -187,7 +187,7 @@ private:
     BOOL m_bShowUserName = FALSE;
     std::string m_strLastLoadedProject;
     BOOL m_bStartWithLastProject = FALSE;
-    uint8_t m_logging = 0;
+    uint32_t m_logging = 0;
     QWidget* m_wndLayerTabs = nullptr;  // the layer tab bar's place
     QToolBar* m_wndToolBar1 = nullptr;
     QToolBar* m_wndToolBar2 = nullptr;

@@ -235,7 +235,7 @@ HOSTRECT ClampHostRect(HOSTRECT rect, int screenWidth, int screenHeight)
     return rect;
 }
 
-void ParseLoggingOptions(const char* text, uint8_t& options)
+void ParseLoggingOptions(const char* text, uint32_t& options)
 {
     for (const std::string& part : a_SplitString(text ? text : "", ',')) {
         if (part.empty())
@@ -247,7 +247,7 @@ void ParseLoggingOptions(const char* text, uint8_t& options)
     }
 }
 
-std::string LoggingOptionsText(uint8_t options)
+std::string LoggingOptionsText(uint32_t options)
 {
     std::string text;
     for (const LoggingName& option : kLoggingNames) {

@@ -23,7 +23,7 @@ bool ParseHostRect(const char* text, HOSTRECT& rect);
 // Keeps at least 100 x 100 pixels of the window on a virtual screen of the given size.
 HOSTRECT ClampHostRect(HOSTRECT rect, int screenWidth, int screenHeight);
 // The logging options of a "logging" value (bits 0..3); options are only added.
-void ParseLoggingOptions(const char* text, uint8_t& options);
-std::string LoggingOptionsText(uint8_t options);
+void ParseLoggingOptions(const char* text, uint32_t& options);
+std::string LoggingOptionsText(uint32_t options);
 // A hexadecimal language id with or without "0x"; false when the text is no such number.
 bool ParseLanguage(const char* text, uint16_t& language);
