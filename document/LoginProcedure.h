@@ -1,0 +1,29 @@
+#pragma once
+// The login when a project is first shown: autologin of a user without password, else the login
+// dialog, then the layer the user may see. The frame's parts come in as callbacks so the
+// procedure runs without a main frame.
+
+#include <functional>
+
+class CPNDoc;
+class CPNView;
+class QWidget;
+
+struct LoginFrame {
+    // The frame's "showusername": the dialog asks for the user name too.
+    std::function<bool()> showUserName;
+    // Object bar and menu on (administrator) or off.
+    std::function<void(bool on)> setDesignBars;
+    // Ends the program (posts Exit to the main frame) after a cancelled login.
+    std::function<void()> exitProgram;
+};
+
+// Logs in the first user of the table with an empty password when the document's autologin is
+// on; false when it is off or every user has a password.
+bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame);
+// The dialog login; false when it was cancelled or the user may see no layer.
+bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame);
+// Nothing to do unless the document requires a login; false ends the first update.
+bool RunFirstLogin(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame);
+// The view's login hook (CPNView::SetLoginHook).
+std::function<bool(CPNView&)> MakeLoginHook(CPNDoc& doc, LoginFrame frame);
