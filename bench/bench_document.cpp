@@ -1,5 +1,6 @@
 // Figures of the document: open and save times and peak memory for a project of 10,000 objects
 // (as plain text and as an archive), and the cost of one idle tick of an empty project.
+#include "BenchSupport.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
@@ -82,16 +83,6 @@ HWND CreateBenchWindow(const CREATESTRUCT& cs)
 }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 void WriteProject(const std::string& path)
 {

@@ -1,5 +1,6 @@
 // Figures of the object model: lines per second through the root's LoadLine to a control,
 // SendMessage round trips per second from a worker thread, and the peak memory of a large tree.
+#include "BenchSupport.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
 #include "basalt.h"
@@ -71,16 +72,6 @@ HWND CreateBenchWindow(const CREATESTRUCT& cs)
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 void BenchLoadLine(CDocumentHost& root)

@@ -1,6 +1,7 @@
 // Figures of project files: opening (unpack the archive into Temp and read the main file's
 // lines) and saving (pack Temp) for a generated project of 10,000 objects, as an archive, as
 // plain text and as bzip2, beside the unzip and zip commands on the same archive.
+#include "BenchSupport.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "CUserArchive.h"
@@ -36,16 +37,6 @@ struct Figure {
     double residentMiB = 0;  // own: the resident set before the run
 };
 
-long KiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return 0;
-}
-
 // Starts the peak of the resident set anew at the current level.
 void ResetPeak()
 {
@@ -67,7 +58,7 @@ Figure Measure(const std::function<void()>& prepare, const std::function<bool()>
     for (int i = 0; i < RUNS; ++i) {
         prepare();
         ResetPeak();
-        const long before = KiB("VmRSS:");
+        const long before = ProcStatusKiB("VmRSS:");
         const auto start = Clock::now();
         if (!work()) {
             fprintf(stderr, "%s failed\n", what);
@@ -75,7 +66,7 @@ Figure Measure(const std::function<void()>& prepare, const std::function<bool()>
         }
         Figure figure;
         figure.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        figure.peakMiB = double(KiB("VmHWM:") - before) / 1024.0;
+        figure.peakMiB = double(ProcStatusKiB("VmHWM:") - before) / 1024.0;
         figure.residentMiB = double(before) / 1024.0;
         runs.push_back(figure);
     }

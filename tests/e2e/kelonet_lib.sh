@@ -34,3 +34,11 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+
+# begin_run BIN: a scratch folder ($work) and a program-folder copy ($pf), both removed (and
+# any Kelonet still running stopped) when the script ends.
+begin_run() {
+    work=$(mktemp -d)
+    pf=$(make_program_folder "$1")
+    trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
+}

@@ -5,9 +5,7 @@ set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
-work=$(mktemp -d)
-pf=$(make_program_folder "$bin")
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
+begin_run "$bin"
 out=$work/out
 logs=("$out")
 

@@ -9,9 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 missing"; exit 77; }
-work=$(mktemp -d)
-pf=$(make_program_folder "$bin")
-trap 'rm -rf "$work" "$pf"' EXIT
+begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
 mkdir -p "$build/screenshots"

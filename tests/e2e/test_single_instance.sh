@@ -5,9 +5,7 @@ set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
-work=$(mktemp -d)
-pf=$(make_program_folder "$bin")
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
+begin_run "$bin"
 first=$work/first second=$work/second third=$work/third
 logs=("$first" "$second" "$third")
 start() { "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$1" 2>&1 & }
