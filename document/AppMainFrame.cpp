@@ -1,9 +1,13 @@
 #include "AppMainFrame.h"
 
 #include "CPNDoc.h"
+#include "LoginProcedure.h"
 
+#include "../workspace/CLayerTabBar.h"
 #include "../workspace/CMainFrame.h"
+#include "../workspace/CPNView.h"
 
+#include <QCoreApplication>
 #include <QStatusBar>
 
 AppMainFrame::AppMainFrame(bool embedded) : m_frame(std::make_unique<CMainFrame>(embedded)) {}
@@ -24,7 +28,6 @@ void AppMainFrame::Connect(CPNDoc& document, const std::string& version, COMMAND
     frame->SetProgramVersion(version);
     frame->SetIdleHandler([doc] { doc->ProcessIdle(); });
     frame->SetStoreLastProjectHandler([doc](BOOL store) { doc->StoreLastProject(store != FALSE); });
-    frame->SetAdministratorCheck([] { return true; });  // until users log in
     frame->SetCommandHandler(std::move(command));
     frame->SetUpdateHandler(std::move(update));
     doc->SetStartWithLastProject([frame] { return frame->GetStartWithLastProject() != FALSE; });
@@ -41,6 +44,35 @@ bool AppMainFrame::Create(CPNDoc& document, QWidget* client)
     // The options as "Kelo.INI" set them.
     document.SetLoggingOptions(*m_frame->GetLoggingFlags());
     return true;
+}
+
+void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
+{
+    CMainFrame* frame = m_frame.get();
+    CPNDoc* doc = &document;
+    CPNView* shown = &view;
+    frame->SetAdministratorCheck([doc] { return doc->IsAdministrator(); });
+    doc->SetLayerTabBar(frame->GetLayerTabBar());
+    frame->SetLayerSelectHandler([doc, shown](int number) {
+        doc->GetLayerList().SelectLayer(number, true);
+        shown->ShowActiveLayer();
+    });
+    view.SetLayerTabsHook([doc] { doc->FillLayerTabs(); });
+
+    LoginFrame login;
+    login.showUserName = [frame] { return frame->GetShowUserName() != FALSE; };
+    login.hideBars = [frame](bool menuToo) { frame->HideDesignBars(menuToo); };
+    login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
+    // Queued, like a posted Exit: the login may run before the event loop.
+    login.exitProgram = [frame] {
+        QMetaObject::invokeMethod(
+            frame, [frame] {
+                if (frame->close())
+                    QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    };
+    view.SetLoginHook(MakeLoginHook(document, std::move(login)));
 }
 
 void AppMainFrame::ApplyStatusBarFont(QWidget* widget) const

@@ -12,6 +12,7 @@
 
 class CMainFrame;
 class CPNDoc;
+class CPNView;
 class QMainWindow;
 class QWidget;
 
@@ -35,6 +36,9 @@ public:
     // area (taken over, also on failure) and hands the logging options to the document; false
     // on failure.
     bool Create(CPNDoc& document, QWidget* client);
+    // After Create: the layer tab bar, the login and the administrator rule between the frame,
+    // the document and the view.
+    void ConnectView(CPNDoc& document, CPNView& view);
     // The font of the status bar (the log pane takes it).
     void ApplyStatusBarFont(QWidget* widget) const;
     // Stops the services and writes "Kelo.INI"; once.

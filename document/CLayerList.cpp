@@ -3,6 +3,7 @@
 #include "CDocumentHost.h"
 #include "basalt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,47 @@ LAYERENTRY* CLayerList::AddLayer(const std::string& background, uint32_t colour)
     Activated(number);
     Publish();
     return m_layers.back().get();
+}
+
+bool CLayerList::MoveLayer(int number, int command)
+{
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [number](const auto& l) { return l->number == number; });
+    if (it == m_layers.end())
+        return false;
+    const size_t from = size_t(it - m_layers.begin());
+    size_t to = from;
+    switch (command) {
+    case MOVE_TO_HEAD:
+        to = 0;
+        break;
+    case MOVE_RIGHT:
+        to = from + 1 < m_layers.size() ? from + 1 : from;
+        break;
+    case MOVE_LEFT:
+        to = from > 0 ? from - 1 : from;
+        break;
+    case MOVE_TO_END:
+        to = m_layers.size() - 1;
+        break;
+    default:
+        return false;
+    }
+    if (to == from)
+        return false;
+    auto layer = std::move(m_layers[from]);
+    m_layers.erase(m_layers.begin() + long(from));
+    m_layers.insert(m_layers.begin() + long(to), std::move(layer));
+    return true;
+}
+
+bool CLayerList::RemoveLayer(int number)
+{
+    auto it = std::find_if(m_layers.begin(), m_layers.end(), [number](const auto& l) { return l->number == number; });
+    if (it == m_layers.end())
+        return false;
+    m_layers.erase(it);
+    Publish();
+    return true;
 }
 
 void CLayerList::Clear()

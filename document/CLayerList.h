@@ -39,6 +39,12 @@ public:
     // Adds a layer with the lowest free number and makes it active; null when all are used.
     LAYERENTRY* AddLayer(const std::string& background, uint32_t colour);
 
+    // Moves a layer within the list (the tab bar's reordering); false when nothing moved.
+    enum MoveCommand { MOVE_TO_HEAD = 1, MOVE_RIGHT = 2, MOVE_LEFT = 3, MOVE_TO_END = 4 };
+    bool MoveLayer(int number, int command);
+    // Removes a layer; false when no layer has the number.
+    bool RemoveLayer(int number);
+
     void Clear();
     size_t Size() const { return m_layers.size(); }
     const std::vector<std::unique_ptr<LAYERENTRY>>& Layers() const { return m_layers; }

@@ -162,6 +162,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
         TRACE("the main window could not be created\n");
         return FALSE;
     }
+    m_frame->ConnectView(*m_document, *m_view);
     m_frame->ApplyStatusBarFont(m_logView);
     Progress(100);
 
@@ -249,6 +250,11 @@ QWidget* CPNApp::GetViewArea() const
 }
 
 // The view first, then the document's commands.
+// Commands that change the project's design: administrators only.
+constexpr UINT DESIGN_COMMANDS[] = {ID_ADD_DEVICE,   ID_ADD_INTERFACE, ID_ADD_CONTROL,          ID_ADD_USER_CONTROLS,
+                                    ID_ADD_BITMAP,   ID_ADD_TEXTBOX,   ID_ADD_LAYER,            ID_DELETE_LAYER,
+                                    ID_PASSWORDS,    ID_ASSIGN_RESOURCE_FILE, ID_MODIFY_PROPERTIES};
+
 bool CPNApp::OnCommand(UINT id)
 {
     if (m_view && m_view->OnCommand(id))
@@ -264,6 +270,13 @@ bool CPNApp::OnCommand(UINT id)
     case ID_FILE_SAVE:
         if (m_document)
             m_document->DoFileSave();
+        return true;
+    case ID_ADD_LAYER:
+        OnAddLayer();
+        return true;
+    case ID_DELETE_LAYER:
+        m_document->DeleteLayer();
+        m_view->ShowActiveLayer();
         return true;
     case ID_APP_ABOUT: {
         CAboutDlg about(m_frame ? m_frame->GetWindow() : nullptr);
@@ -289,7 +302,20 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
         ui.Enable(true);
         return true;
     default:
+        break;
+    }
+    if (std::find(std::begin(DESIGN_COMMANDS), std::end(DESIGN_COMMANDS), ui.id) == std::end(DESIGN_COMMANDS))
         return false;
+    ui.Enable(m_document && m_document->IsAdministrator());
+    return true;
+}
+
+// The new layer becomes the only active one, its tab selected, and is shown.
+void CPNApp::OnAddLayer()
+{
+    if (LAYERENTRY* layer = m_document->NewLayer()) {
+        m_document->GetLayerList().UpdateLayer(layer);
+        m_view->ShowActiveLayer();
     }
 }
 

@@ -76,6 +76,7 @@ private:
     bool OnCommand(UINT id);
     bool OnUpdateCommand(CCmdUI& ui) const;
     void OnFileOpen();
+    void OnAddLayer();
     void InitialUpdate();
     void WarnWithoutAdministratorPassword() const;
 

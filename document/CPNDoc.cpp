@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* CANT_OPEN = "Can't open ";
+constexpr const char* LAYER_NOT_DELETABLE = "This Layer can not be deleted!";
 constexpr const char* NO_USER = "No User defined!\nContinuing with NEW project        ";
 constexpr const char* PACK_FAILED = "Saving Document failed!\nMaybe Project File is in Use by another Instance    ";
 constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
@@ -157,6 +159,11 @@ CPNDoc::CPNDoc()
     m_rootWindow = std::make_unique<CRootWindow>(this);
     m_queueContext = std::make_unique<QObject>();
     m_layers.SetRoot(this);
+    // The tab of a layer that becomes active is selected, as if the user had picked it.
+    m_layers.SetActivationListener([this](int number) {
+        if (m_layerTabs)
+            m_layerTabs->SelectLayerTab(number);
+    });
     m_pfnLog = &CEventLogger::Log;
     m_loggingOption = [this](int bit) { return bit >= 0 && bit < 32 && ((m_loggingBits >> bit) & 1) != 0; };
     m_requestNewProject = [this] {
@@ -537,6 +544,7 @@ void CPNDoc::DeleteContents()
     m_interpreter.reset();
     // Windows take their objects with them; an object that stays is removed (and traced).
     DestroyObjects();
+    ClearLayerTabs();
     m_layers.Clear();
     m_users.Clear();
     MenuCommands().clear();
@@ -616,9 +624,72 @@ LAYERENTRY* CPNDoc::NewLayer()
     if (!PictureLoads(background))
         background = PictureLoads(CLayerList::DEFAULT_BACKGROUND) ? CLayerList::DEFAULT_BACKGROUND : "";
     LAYERENTRY* layer = m_layers.AddLayer(background, WindowColour());
-    if (layer)
-        SetModifiedFlag(TRUE);
+    if (!layer)
+        return nullptr;
+    if (m_layerTabs)
+        m_layerTabs->setCurrentIndex(m_layerTabs->InsertLayerTab(-1, *layer));
+    SetModifiedFlag(TRUE);
     return layer;
+}
+
+void CPNDoc::DeleteLayer()
+{
+    if (!m_layerTabs || m_layerTabs->currentIndex() < 0)
+        return;
+    const int count = m_layerTabs->count();
+    if (count <= 1) {
+        a_MessageBox(LAYER_NOT_DELETABLE, MB_OK);
+        return;
+    }
+    // The layer the tab stands for, which need not be the active one.
+    const int index = m_layerTabs->currentIndex();
+    m_layers.RemoveLayer(m_layerTabs->GetItemLayerNumber(index));
+    m_layers.SelectLayer(-1, false);
+    m_layerTabs->removeTab(index);
+    m_layerTabs->setCurrentIndex(std::clamp(index, 0, count - 2));
+    SetModifiedFlag(TRUE);
+}
+
+void CPNDoc::FillLayerTabs()
+{
+    if (!m_layerTabs)
+        return;
+    m_layerTabs->DeleteAllItems();
+    const USERENTRY* user = m_users.GetCurrentUser();
+    if (!user) {
+        m_layers.SelectLayer(-1, false);
+        return;
+    }
+    int current = 0;
+    int position = 0;
+    for (const auto& layer : m_layers.Layers()) {
+        if (user->HasLayer(layer->number)) {
+            const int index = m_layerTabs->InsertLayerTab(position, *layer);
+            if (layer->active)
+                current = index;
+        }
+        ++position;
+    }
+    if (m_layerTabs->count() > 0)
+        m_layerTabs->setCurrentIndex(current);
+}
+
+void CPNDoc::ClearLayerTabs()
+{
+    if (m_layerTabs)
+        m_layerTabs->DeleteAllItems();
+}
+
+int CPNDoc::GetLayerCount() const
+{
+    return m_layerTabs ? m_layerTabs->count() : 0;
+}
+
+void CPNDoc::SetLayerTabBar(CLayerTabBar* bar)
+{
+    m_layerTabs = bar;
+    if (bar)
+        bar->SetDocument(this);
 }
 
 // ---- idle tick ----------------------------------------------------------------------------------

@@ -10,12 +10,16 @@
 #include "CUserTable.h"
 #include "FileHelpers.h"
 
+#include "../workspace/CLayerTabBar.h"
+
 #include "../automation/Condition.h"
 #include "../automation/FileStamp.h"
 #include "../automation/MacroRecord.h"
 #include "../automation/SchedulerContext.h"
 #include "../automation/TempFileStamp.h"
 #include "../automation/Trigger.h"
+
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -80,8 +84,20 @@ public:
     CUserTable& GetUserTable() { return m_users; }
     CLayerList& GetLayerList() { return m_layers; }
     bool IsAdministrator() const { return m_users.IsAdministrator(); }
-    // A layer with the lowest free number, active; null when all 32 are used.
+    // A layer with the lowest free number, active, with its tab selected; null when all 32 are
+    // used.
     LAYERENTRY* NewLayer();
+    // Deletes the layer of the current tab; refused with a message while only one tab is left.
+    // Afterwards no layer is active.
+    void DeleteLayer();
+    // One tab per layer that the current user may see, in list order; the active layer's tab
+    // is selected. Without a current user no tab is made and no layer stays active.
+    void FillLayerTabs();
+    void ClearLayerTabs();
+    int GetLayerCount() const;
+    // The main frame's tab bar (none in tests without a frame).
+    void SetLayerTabBar(CLayerTabBar* bar);
+    CLayerTabBar* GetLayerTabBar() const { return m_layerTabs.data(); }
 
     // ---- idle tick ----
     // One tick; the application calls it every 20 ms.
@@ -161,6 +177,7 @@ private:
 
     CUserTable m_users;
     CLayerList m_layers;
+    QPointer<CLayerTabBar> m_layerTabs;
     CIdleTick m_idle;
     std::set<std::string> m_failedSpool;  // spool files that could neither be deleted nor renamed
 

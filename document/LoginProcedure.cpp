@@ -4,9 +4,6 @@
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 
-// CPNView.h needs QScrollArea complete.
-#include <QScrollArea>
-
 #include "../workspace/CPNView.h"
 
 #include <ctime>
@@ -44,10 +41,16 @@ bool HasAnyLayer(const USERENTRY& user)
     return uint32_t(user.layers) != 0;
 }
 
-void SetDesignBars(const LoginFrame& frame, bool on)
+void HideBars(const LoginFrame& frame, bool menuToo)
 {
-    if (frame.setDesignBars)
-        frame.setDesignBars(on);
+    if (frame.hideBars)
+        frame.hideBars(menuToo);
+}
+
+void RestoreBars(const LoginFrame& frame, bool administrator)
+{
+    if (frame.restoreBars)
+        frame.restoreBars(administrator);
 }
 
 }  // namespace
@@ -62,7 +65,7 @@ bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
             continue;
         users.SetCurrentUser(name);
         if (!doc.IsAdministrator())
-            SetDesignBars(frame, false);
+            HideBars(frame, false);
         if (notedLayer < 0 || !user->HasLayer(notedLayer))
             doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, -1), false);
         return true;
@@ -73,7 +76,7 @@ bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
 bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame)
 {
     doc.GetLayerList().SelectLayer(-1, false);
-    SetDesignBars(frame, false);
+    HideBars(frame, true);
     LogUser(doc, false);
 
     CEnterPasswordDlg dialog(parent, doc, frame.showUserName && frame.showUserName());
@@ -91,7 +94,7 @@ bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFra
     }
     doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, notedLayer), false);
     doc.GetUserTable().SetLoginRequired(false);
-    SetDesignBars(frame, doc.IsAdministrator());
+    RestoreBars(frame, doc.IsAdministrator());
     return true;
 }
 

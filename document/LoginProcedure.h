@@ -12,8 +12,10 @@ class QWidget;
 struct LoginFrame {
     // The frame's "showusername": the dialog asks for the user name too.
     std::function<bool()> showUserName;
-    // Object bar and menu on (administrator) or off.
-    std::function<void(bool on)> setDesignBars;
+    // Hides the object bar and, for the dialog login, the menu bar.
+    std::function<void(bool menuToo)> hideBars;
+    // Brings back what was hidden, as far as the logged-in user may have it.
+    std::function<void(bool administrator)> restoreBars;
     // Ends the program (posts Exit to the main frame) after a cancelled login.
     std::function<void()> exitProgram;
 };

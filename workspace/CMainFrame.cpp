@@ -2,6 +2,7 @@
 #include "CSplitterWndEx.h"
 
 #include "../document/CDocumentHost.h"
+#include "CLayerTabBar.h"
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -163,14 +165,56 @@ void CMainFrame::CreateBars()
     addToolBarBreak();
     m_wndReBar2 = addToolBar("Layers");
     m_wndReBar2->setObjectName("ReBar2");
-    m_wndLayerTabs = new QWidget(m_wndReBar2);
-    m_wndLayerTabs->setObjectName("LayerTabBar");
-    m_wndReBar2->addWidget(m_wndLayerTabs);
+    CreateLayerTabBar();
 
     m_userPane = new QLabel(USER_PANE_TEXT, this);
     m_userPane->setObjectName(QString::number(ID_INDICATOR_USER));
     m_userPane->setMinimumWidth(m_userPane->sizeHint().width());
     statusBar()->addPermanentWidget(m_userPane);
+}
+
+void CMainFrame::CreateLayerTabBar()
+{
+    m_wndLayerTabs = new CLayerTabBar(m_wndReBar2);
+    m_wndLayerTabs->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_wndLayerTabs->SetSelChangeHandler([this] { OnLayerTabChange(); });
+    m_wndReBar2->addWidget(m_wndLayerTabs);
+}
+
+void CMainFrame::OnLayerTabChange()
+{
+    const int number = m_wndLayerTabs->GetItemLayerNumber(m_wndLayerTabs->currentIndex());
+    if (number >= 0 && m_layerSelected)
+        m_layerSelected(number);
+}
+
+BOOL CMainFrame::SelectLayerTab(int number)
+{
+    return m_wndLayerTabs && m_wndLayerTabs->SelectLayerTab(number) ? TRUE : FALSE;
+}
+
+void CMainFrame::HideDesignBars(bool menuToo)
+{
+    if (m_wndObjectBar && !m_wndObjectBar->isHidden()) {
+        m_wndObjectBar->hide();
+        m_loginHidObjectBar = true;
+    }
+    if (menuToo && !menuBar()->isHidden()) {
+        menuBar()->hide();
+        m_loginHidMenu = true;
+    }
+}
+
+void CMainFrame::RestoreDesignBars(bool administrator)
+{
+    if (m_loginHidMenu && administrator && !m_bFullScreen) {
+        menuBar()->show();
+        m_loginHidMenu = false;
+    }
+    if (m_loginHidObjectBar && administrator) {
+        m_wndObjectBar->show();
+        m_loginHidObjectBar = false;
+    }
 }
 
 void CMainFrame::CreateObjectBar()

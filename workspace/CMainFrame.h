@@ -25,6 +25,7 @@
 #include <string>
 
 class CDocumentHost;
+class CLayerTabBar;
 class HOSTINFO;
 class QDockWidget;
 class QLabel;
@@ -107,7 +108,18 @@ public:
     QToolBar* GetReBar2() const { return m_wndReBar2; }
     QToolBar* GetToolBar1() const { return m_wndToolBar1; }
     QToolBar* GetToolBar2() const { return m_wndToolBar2; }
-    QWidget* GetLayerTabBar() const { return m_wndLayerTabs; }
+    CLayerTabBar* GetLayerTabBar() const { return m_wndLayerTabs; }
+    // Selects the first tab whose layer has this number; FALSE when no tab has it.
+    BOOL SelectLayerTab(int number);
+    // The user picked a tab: the document selects that layer (running its lines) and the view
+    // shows it.
+    void SetLayerSelectHandler(std::function<void(int number)> handler) { m_layerSelected = std::move(handler); }
+    // While nobody is logged in: the object bar and, for the login dialog, the menu bar go;
+    // what was hidden is noted.
+    void HideDesignBars(bool menuToo);
+    // After a login: the noted menu bar comes back for an administrator only, the noted object
+    // bar for an administrator.
+    void RestoreDesignBars(bool administrator);
     QDockWidget* GetObjectBar() const { return m_wndObjectBar; }
     QSystemTrayIcon* GetTrayIcon() const { return m_trayIcon.get(); }
     void ShowOnlineState(BOOL online);
@@ -161,6 +173,8 @@ protected:
 private:
     void CreateBars();
     void CreateObjectBar();
+    void CreateLayerTabBar();
+    void OnLayerTabChange();
     void ReadSettings();
     void EmbeddedStartUp();
     void CloseBoard();
@@ -188,7 +202,7 @@ private:
     std::string m_strLastLoadedProject;
     BOOL m_bStartWithLastProject = FALSE;
     uint32_t m_logging = 0;
-    QWidget* m_wndLayerTabs = nullptr;  // the layer tab bar's place
+    CLayerTabBar* m_wndLayerTabs = nullptr;
     QToolBar* m_wndToolBar1 = nullptr;
     QToolBar* m_wndToolBar2 = nullptr;
     QToolBar* m_wndReBar1 = nullptr;
@@ -204,6 +218,9 @@ private:
     bool m_menuSaved = false;
     bool m_reBar1WasVisible = false;
     bool m_objectBarWasVisible = false;
+    // Hidden for a login.
+    bool m_loginHidMenu = false;
+    bool m_loginHidObjectBar = false;
 
     QBasicTimer m_idleTimer;
     bool m_created = false;
@@ -213,6 +230,7 @@ private:
     COMMANDHANDLER m_commandHandler;
     UPDATEHANDLER m_updateHandler;
     std::function<void()> m_idleHandler;
+    std::function<void(int)> m_layerSelected;
     std::function<void(BOOL)> m_storeLastProject;
     std::function<void()> m_showErrors;
     std::function<bool()> m_isAdministrator;

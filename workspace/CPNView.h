@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSize>
 #include <QWidget>
 
@@ -22,7 +23,6 @@
 class CDocumentHost;
 class CLayerList;
 class HOSTINFO;
-class QScrollArea;
 struct LAYERENTRY;
 
 class CPNView : public QWidget, public CObjectWindow {

@@ -182,13 +182,14 @@ TEST_F(Login, AutologinTakesTheFirstUserWithoutPassword)
     Users({"Administrator,admin,1", "Guest,,2-3", "Other,,1"});
     Layers({0, 1, 2});
     Doc().SetAutologin(true);
-    std::vector<bool> bars;
+    std::vector<bool> hidden;  // menuToo per call
     LoginFrame frame;
-    frame.setDesignBars = [&](bool on) { bars.push_back(on); };
+    frame.hideBars = [&](bool menuToo) { hidden.push_back(menuToo); };
+    frame.restoreBars = [&](bool) { ADD_FAILURE() << "autologin restores nothing"; };
     EXPECT_TRUE(RunFirstLogin(Doc(), nullptr, 0, frame));
     EXPECT_EQ(Users().GetCurrentUserName(), "Guest");
     EXPECT_EQ(Doc().GetLayerList().GetActiveLayerNumber(), 1);  // noted layer 0 not his
-    EXPECT_EQ(bars, std::vector<bool>{false});
+    EXPECT_EQ(hidden, std::vector<bool>{false});  // the object bar only: the menu stays
     EXPECT_TRUE(g_events.empty());  // autologin is not logged
 }
 
