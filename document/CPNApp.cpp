@@ -250,11 +250,6 @@ QWidget* CPNApp::GetViewArea() const
 }
 
 // The view first, then the document's commands.
-// Commands that change the project's design: administrators only.
-constexpr UINT DESIGN_COMMANDS[] = {ID_ADD_DEVICE,   ID_ADD_INTERFACE, ID_ADD_CONTROL,          ID_ADD_USER_CONTROLS,
-                                    ID_ADD_BITMAP,   ID_ADD_TEXTBOX,   ID_ADD_LAYER,            ID_DELETE_LAYER,
-                                    ID_PASSWORDS,    ID_ASSIGN_RESOURCE_FILE, ID_MODIFY_PROPERTIES};
-
 bool CPNApp::OnCommand(UINT id)
 {
     if (m_view && m_view->OnCommand(id))
@@ -301,13 +296,13 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
     case ID_APP_ABOUT:
         ui.Enable(true);
         return true;
+    case ID_ADD_LAYER:
+    case ID_DELETE_LAYER:
+        ui.Enable(m_document != nullptr);  // the frame keeps them for administrators
+        return true;
     default:
-        break;
-    }
-    if (std::find(std::begin(DESIGN_COMMANDS), std::end(DESIGN_COMMANDS), ui.id) == std::end(DESIGN_COMMANDS))
         return false;
-    ui.Enable(m_document && m_document->IsAdministrator());
-    return true;
+    }
 }
 
 // The new layer becomes the only active one, its tab selected, and is shown.

@@ -528,6 +528,8 @@ void CMainFrame::UpdateCommandUI(CCmdUI& ui)
             ui.Enable(m_commandHandler != nullptr);
         else if (!m_updateHandler(ui))
             ui.Enable(FALSE);
+        if (IsDesignCommand(ui.id) && m_isAdministrator && !m_isAdministrator())
+            ui.Enable(FALSE);
         return;
     }
 }

@@ -42,6 +42,19 @@ constexpr UINT ID_LIMITER_THRESHOLD = 32857;
 constexpr UINT ID_SETTINGS = 32859;
 constexpr UINT ID_MODIFY_PROPERTIES = 40001;
 
+// Commands that change the project's design: administrators only.
+constexpr UINT DESIGN_COMMANDS[] = {ID_ADD_DEVICE,  ID_ADD_INTERFACE, ID_ADD_CONTROL,
+                                    ID_ADD_USER_CONTROLS, ID_ADD_BITMAP, ID_ADD_TEXTBOX,
+                                    ID_ADD_LAYER,   ID_DELETE_LAYER,  ID_PASSWORDS,
+                                    ID_ASSIGN_RESOURCE_FILE, ID_MODIFY_PROPERTIES};
+constexpr bool IsDesignCommand(UINT id)
+{
+    for (UINT design : DESIGN_COMMANDS)
+        if (design == id)
+            return true;
+    return false;
+}
+
 // Status-bar pane of the current user.
 constexpr UINT ID_INDICATOR_USER = 6020;
 // The tray icon and the object bar's control id.
