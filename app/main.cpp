@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTabBar>
 #include <QWidget>
 #include <QTimer>
 
@@ -60,6 +61,19 @@ std::string TakeScreenshotOption(int& argc, char** argv)
     return file;
 }
 
+// The places of the layer tabs in the frame, for a check of the picture.
+void ReportLayerTabs(QWidget& frame)
+{
+    const auto* tabs = frame.findChild<QTabBar*>(QString::number(32792));
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab(tabs->mapTo(&frame, tabs->tabRect(i).topLeft()), tabs->tabRect(i).size());
+        printf("Kelonet: layer tab %d,%d,%dx%d %s\n", tab.x(), tab.y(), tab.width(), tab.height(),
+               i == tabs->currentIndex() ? "selected" : "other");
+    }
+}
+
 // Once the first update has been painted: the frame into `file`, its view's place printed, quit.
 void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 {
@@ -72,6 +86,7 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
             if (frame->grab().save(QString::fromStdString(file))) {
                 printf("Kelonet: screenshot %s view %d,%d,%dx%d\n", file.c_str(), at.x(), at.y(),
                        view ? view->width() : 0, view ? view->height() : 0);
+                ReportLayerTabs(*frame);
                 rc = 0;
             }
         }

@@ -1,7 +1,10 @@
 """Checks a screenshot of the main window: the view's place has the page colour at several
 points, and the top row (the menu bar) does not. Reads 8-bit RGB/RGBA PNG files with zlib.
 
-usage: check_screenshot.py FILE X,Y,WxH RRGGBB
+With TABS, a file of "X,Y,WxH selected|other" lines, also the layer tabs: the selected tab's
+text is blue, the others' dark grey, on the bar's grey.
+
+usage: check_screenshot.py FILE X,Y,WxH RRGGBB [TABS]
 """
 import struct
 import sys
@@ -48,6 +51,34 @@ def read_png(path):
     return width, height, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 
 
+def parse_place(place):
+    x, y, size = place.split(",")
+    w, h = (int(v) for v in size.split("x"))
+    return int(x), int(y), w, h
+
+
+def colours_in(pixel, place):
+    x, y, w, h = place
+    return {pixel(px, py) for px in range(x, x + w) for py in range(y, y + h)}
+
+
+BLUE, DARK_GREY, BAR_GREY = (0, 0, 255), (50, 50, 50), (212, 208, 200)
+
+
+def check_tabs(pixel, tabs_file):
+    tabs = [line.split() for line in open(tabs_file) if line.strip()]
+    if len(tabs) < 2 or sum(1 for _, kind in tabs if kind == "selected") != 1:
+        print(f"expected several layer tabs, one selected: {tabs}")
+        return 1
+    for place, kind in tabs:
+        seen = colours_in(pixel, parse_place(place))
+        text, absent = (BLUE, DARK_GREY) if kind == "selected" else (DARK_GREY, BLUE)
+        if text not in seen or absent in seen or BAR_GREY not in seen:
+            print(f"{kind} tab at {place}: text colour {text} missing or {absent} present")
+            return 1
+    return 0
+
+
 def main():
     path, place, colour = sys.argv[1:4]
     x, y, size = place.split(",")
@@ -69,6 +100,8 @@ def main():
     if y < 10:
         print(f"the view starts at the top ({y}): no room for the menu bar")
         return 1
+    if len(sys.argv) > 4:
+        return check_tabs(pixel, sys.argv[4])
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The running program on a virtual display: the main window with the demo project is grabbed
-# after its first update; the page shows the active layer's colour below a menu bar. The picture
+# after its first update; the page shows the active layer's colour below a menu bar, and the layer
+# tab bar shows the demo's layers with the active one selected. The picture
 # stays at <build>/screenshots/kelonet.png for a look.
 set -euo pipefail
 bin=$1
@@ -24,5 +25,6 @@ geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\
 [ -n "$geometry" ] || fail "no view place reported"
 echo "screenshot: $shot"
 
-# The demo's active layer "Main" is 0x00c0c0c0.
-python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 || fail "screenshot check"
+# The demo's active layer "Main" is 0x00c0c0c0; its tab is the selected one of two.
+sed -n 's/^Kelonet: layer tab \([0-9]*,[0-9]*,[0-9]*x[0-9]*\) \(selected\|other\)$/\1 \2/p' "$out" >"$work/tabs"
+python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" || fail "screenshot check"
