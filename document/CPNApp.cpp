@@ -5,6 +5,7 @@
 #include "AppMainFrame.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
+#include "CPasswordAdministrationDlg.h"
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
 #include "basalt.h"
@@ -273,6 +274,9 @@ bool CPNApp::OnCommand(UINT id)
         m_document->DeleteLayer();
         m_view->ShowActiveLayer();
         return true;
+    case ID_PASSWORDS:
+        OnPasswords();
+        return true;
     case ID_APP_ABOUT: {
         CAboutDlg about(m_frame ? m_frame->GetWindow() : nullptr);
         about.exec();
@@ -298,11 +302,19 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
         return true;
     case ID_ADD_LAYER:
     case ID_DELETE_LAYER:
+    case ID_PASSWORDS:
         ui.Enable(m_document != nullptr);  // the frame keeps them for administrators
         return true;
     default:
         return false;
     }
+}
+
+void CPNApp::OnPasswords()
+{
+    CPasswordAdministrationDlg dialog(nullptr, *m_document);
+    if (dialog.exec() == QDialog::Accepted)
+        m_document->SetModifiedFlag(TRUE);
 }
 
 // The new layer becomes the only active one, its tab selected, and is shown.

@@ -77,6 +77,7 @@ private:
     bool OnUpdateCommand(CCmdUI& ui) const;
     void OnFileOpen();
     void OnAddLayer();
+    void OnPasswords();
     void InitialUpdate();
     void WarnWithoutAdministratorPassword() const;
 

@@ -3,6 +3,8 @@
 #include "CUserArchive.h"
 #include "basalt.h"
 
+#include <algorithm>
+
 namespace {
 
 // The user list form names layers by their file numbers 1 to 32.
@@ -87,6 +89,52 @@ bool CUserTable::SetCurrentUser(const std::string& name)
         return false;
     m_current = user;
     m_currentName = name;
+    return true;
+}
+
+USERENTRY* CUserTable::Add(const std::string& name)
+{
+    if (Find(name))
+        return nullptr;
+    auto entry = std::make_unique<USERENTRY>();
+    entry->notAdministrator = 1;
+    return m_users.emplace_back(name, std::move(entry)).second.get();
+}
+
+bool CUserTable::Remove(const USERENTRY* user)
+{
+    if (!user || user == m_current)
+        return false;
+    const auto it = std::find_if(m_users.begin(), m_users.end(),
+                                 [user](const auto& pair) { return pair.second.get() == user; });
+    if (it == m_users.end())
+        return false;
+    m_users.erase(it);
+    return true;
+}
+
+bool CUserTable::Rename(const std::vector<std::pair<const USERENTRY*, std::string>>& renames)
+{
+    std::vector<std::string> names;
+    names.reserve(m_users.size());
+    for (const auto& [key, user] : m_users)
+        names.push_back(key);
+    for (const auto& [user, name] : renames) {
+        const auto it = std::find_if(m_users.begin(), m_users.end(),
+                                     [user](const auto& pair) { return pair.second.get() == user; });
+        if (it == m_users.end())
+            return false;
+        names[size_t(it - m_users.begin())] = name;
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return false;
+    for (size_t i = 0; i < m_users.size(); ++i) {
+        m_users[i].first = names[i];
+        if (m_users[i].second.get() == m_current)
+            m_currentName = names[i];
+    }
     return true;
 }
 

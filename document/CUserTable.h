@@ -34,6 +34,15 @@ public:
     bool IsLoginRequired() const { return m_loginRequired != 0; }
     void SetLoginRequired(bool required) { m_loginRequired = required ? 1 : 0; }
 
+    // Enters a user under an unused name, neither administrator nor current; null when the
+    // name is taken.
+    USERENTRY* Add(const std::string& name);
+    // Takes a user other than the current one out of the table; false when unknown or current.
+    bool Remove(const USERENTRY* user);
+    // Gives users new names all at once, so names may be swapped; each keeps his place in the
+    // order. False, with nothing changed, when a user is unknown or the names would clash.
+    bool Rename(const std::vector<std::pair<const USERENTRY*, std::string>>& renames);
+
     size_t Size() const { return m_users.size(); }
     bool Empty() const { return m_users.empty(); }
     void Clear();
