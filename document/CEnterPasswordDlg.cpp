@@ -1,5 +1,6 @@
 #include "CEnterPasswordDlg.h"
 
+#include "DialogStyle.h"
 #include "CPNDoc.h"
 #include "CMessageBox.h"
 #include "CSettingsProfile.h"
@@ -13,15 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor FIELD_BACKGROUND(255, 255, 206);
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QLineEdit* MaskedField(int id)
 {
@@ -92,9 +84,7 @@ void CEnterPasswordDlg::BuildControls()
 void CEnterPasswordDlg::ApplyColours()
 {
     for (QLineEdit* field : {m_userName, m_password}) {
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, FIELD_BACKGROUND);
-        field->setPalette(palette);
+        PaintField(field);
     }
 }
 

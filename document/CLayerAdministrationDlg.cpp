@@ -1,5 +1,6 @@
 #include "CLayerAdministrationDlg.h"
 
+#include "DialogStyle.h"
 #include "basalt.h"
 
 #include "../workspace/AnsiText.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QColor LIST_BACKGROUND(255, 255, 206);  // COLORREF 0xCEFFFF
 constexpr int MARGIN = 10;
 constexpr int COLUMN_WIDTH = 200;
 
@@ -37,9 +37,7 @@ void CLayerAdministrationDlg::BuildList()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setColumnWidth(0, COLUMN_WIDTH);
     m_list->setColumnWidth(1, COLUMN_WIDTH);
-    QPalette palette = m_list->palette();
-    palette.setColor(QPalette::Base, LIST_BACKGROUND);
-    m_list->setPalette(palette);
+    PaintField(m_list);
     m_list->move(MARGIN, MARGIN);
 }
 

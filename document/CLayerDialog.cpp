@@ -1,5 +1,6 @@
 #include "CLayerDialog.h"
 
+#include "DialogStyle.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "basalt.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QColor FIELD_BACKGROUND(255, 255, 206);
 constexpr int LIST_WIDTH = 360;
 // A user's layer list names the layers by their file numbers 1 to 32.
 constexpr int USER_LAYER_BASE = 1;
@@ -44,9 +44,7 @@ void CLayerDialog::BuildControls()
     m_list->setFixedWidth(LIST_WIDTH);
     m_list->header()->resizeSection(0, 180);
     m_list->header()->resizeSection(1, LIST_WIDTH - 184);
-    QPalette palette = m_list->palette();
-    palette.setColor(QPalette::Base, FIELD_BACKGROUND);
-    m_list->setPalette(palette);
+    PaintField(m_list);
     layout->addWidget(m_list);
 
     auto* ok = new QPushButton("OK");

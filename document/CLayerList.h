@@ -33,6 +33,9 @@ public:
     // The value of a layer line "n,name,background,0xcolour,select,deselect"; false when the
     // number is outside 1..32.
     bool ApplyLine(const std::string& value);
+    // Fields are separated by ',' and the line ends at CR or LF: a text holding one of them
+    // could not be read back.
+    static bool FitsLayerLine(const std::string& text) { return text.find_first_of(",\r\n") == std::string::npos; }
     // The layer line of an entry, without line end.
     static std::string FormatLine(const LAYERENTRY& layer);
 

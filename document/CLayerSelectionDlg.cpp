@@ -1,5 +1,6 @@
 #include "CLayerSelectionDlg.h"
 
+#include "DialogStyle.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "PopupEdit.h"
@@ -19,26 +20,11 @@
 
 namespace {
 
-const QColor LIST_BACKGROUND(255, 255, 206);  // COLORREF 0xCEFFFF
 constexpr int MARGIN = 10;
 constexpr int ICON_SIDE = 32;
 constexpr int BUTTON_SPACING = 2;
 constexpr int INITIAL_COLUMN_WIDTH = 150;
 constexpr const char* INTERPRETER_PREFIX = "Interpreter";
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-// The layer line separates its fields with ',' and ends with CR LF: a line holding one of them
-// could not be read back.
-bool CanBeStoredInLayerLine(const std::string& text)
-{
-    return text.find_first_of(",\r\n") == std::string::npos;
-}
 
 }  // namespace
 
@@ -73,9 +59,7 @@ void CLayerSelectionDlg::BuildControls()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int column = 0; column < 3; ++column)
         m_list->setColumnWidth(column, INITIAL_COLUMN_WIDTH);
-    QPalette palette = m_list->palette();
-    palette.setColor(QPalette::Base, LIST_BACKGROUND);
-    m_list->setPalette(palette);
+    PaintField(m_list);
     const int listTop = std::max(m_icon->geometry().bottom(), m_explanation->geometry().bottom()) + 1 + MARGIN;
     m_list->move(MARGIN, listTop);
 
@@ -163,7 +147,7 @@ void CLayerSelectionDlg::EditLine(int row, int column)
     if (a_PopupEdit(&popup) != 1)
         return;
     const std::string text(popup.szText);
-    if (!CanBeStoredInLayerLine(text)) {
+    if (!CLayerList::FitsLayerLine(text)) {
         TRACE("layer %d: a line with ',', CR or LF can not be stored in the layer line; the edit is refused\n",
               row + 1);
         return;

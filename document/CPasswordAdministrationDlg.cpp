@@ -1,5 +1,6 @@
 #include "CPasswordAdministrationDlg.h"
 
+#include "DialogStyle.h"
 #include "CLayerDialog.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QColor FIELD_BACKGROUND(255, 255, 206);
 constexpr int LIST_WIDTH = 560;
 // A user's layer list names the layers by their file numbers 1 to 32.
 constexpr int USER_LAYER_BASE = 1;
@@ -35,20 +35,6 @@ constexpr const char* UNWRITABLE = ",\r\n";
 // Column 0 keeps the row's USERENTRY (0 for an added row), column 1 the password the mask hides.
 constexpr int ENTRY_ROLE = Qt::UserRole;
 constexpr int PASSWORD_ROLE = Qt::UserRole;
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-void PaintField(QWidget* field)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, FIELD_BACKGROUND);
-    field->setPalette(palette);
-}
 
 QString LogonName()
 {

@@ -28,12 +28,6 @@ constexpr MoveItem MOVE_ITEMS[] = {
     {CLayerList::MOVE_TO_END, "Move To End", false},
 };
 
-// A layer name goes into a comma-separated line: these characters cannot be read back.
-bool FitsLayerLine(const std::string& text)
-{
-    return text.find_first_of(",\r\n") == std::string::npos;
-}
-
 }  // namespace
 
 CLayerTabBar::CLayerTabBar(QWidget* parent) : CTabCtrlEx(parent)
@@ -97,7 +91,7 @@ bool CLayerTabBar::RenameSelectedTab()
     if (a_PopupEdit(&popup) != 1)
         return false;
     const std::string name = popup.szText;
-    if (!FitsLayerLine(name)) {
+    if (!CLayerList::FitsLayerLine(name)) {
         TRACE("layer name refused: it holds a comma or a line break\n");
         return false;
     }

@@ -134,8 +134,9 @@ TEST_F(LayerTabs, EachUserGetsTabsForHisLayersOnly)
         ASSERT_TRUE(doc->GetUserTable().SetCurrentUser(c.user));
         doc->FillLayerTabs();
         EXPECT_EQ(TabTexts(), c.tabs);
-        if (Bar().count() == 2)
+        if (Bar().count() == 2) {
             EXPECT_EQ(Bar().tabToolTip(1), "Layer 4");
+        }
     }
     doc->GetUserTable().Clear();
     doc->GetLayerList().SelectLayer(0, false);
@@ -323,7 +324,9 @@ TEST_F(LayerTabs, NewAndDeletedLayersFollowTheirTabs)
 
     // Each delete takes the layer of the current tab, even when no layer is active any more.
     Bar().setCurrentIndex(1);
+    doc->SetModifiedFlag(FALSE);
     doc->DeleteLayer();
+    EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"L1", "L4", "Layer 3"}));
     EXPECT_EQ(doc->GetLayerList().GetActiveLayerNumber(), -1);
     EXPECT_EQ(Bar().currentIndex(), 1);
