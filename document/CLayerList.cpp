@@ -49,12 +49,15 @@ LAYERENTRY* CLayerList::GetActiveLayer() const
     return found;
 }
 
+CLayerList::Entries::const_iterator CLayerList::Position(int number) const
+{
+    return std::find_if(m_layers.begin(), m_layers.end(), [number](const auto& layer) { return layer->number == number; });
+}
+
 LAYERENTRY* CLayerList::FindLayer(int number) const
 {
-    for (const auto& layer : m_layers)
-        if (layer->number == number)
-            return layer.get();
-    return nullptr;
+    const auto it = Position(number);
+    return it == m_layers.end() ? nullptr : it->get();
 }
 
 int CLayerList::UpdateLayer(const LAYERENTRY* edited)
@@ -168,7 +171,7 @@ LAYERENTRY* CLayerList::AddLayer(const std::string& background, uint32_t colour)
 
 bool CLayerList::MoveLayer(int number, int command)
 {
-    auto it = std::find_if(m_layers.begin(), m_layers.end(), [number](const auto& l) { return l->number == number; });
+    const auto it = Position(number);
     if (it == m_layers.end())
         return false;
     const size_t from = size_t(it - m_layers.begin());
@@ -199,7 +202,7 @@ bool CLayerList::MoveLayer(int number, int command)
 
 bool CLayerList::RemoveLayer(int number)
 {
-    auto it = std::find_if(m_layers.begin(), m_layers.end(), [number](const auto& l) { return l->number == number; });
+    const auto it = Position(number);
     if (it == m_layers.end())
         return false;
     m_layers.erase(it);

@@ -53,6 +53,8 @@ public:
     const std::vector<std::unique_ptr<LAYERENTRY>>& Layers() const { return m_layers; }
 
 private:
+    using Entries = std::vector<std::unique_ptr<LAYERENTRY>>;
+    Entries::const_iterator Position(int number) const;
     void Activated(int number);
     void Publish() const;
 

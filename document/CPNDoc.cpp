@@ -178,8 +178,6 @@ CPNDoc::CPNDoc()
     m_startWithLastProject = [] { return true; };
     if (CSettingsProfile::ReadString(SETTINGS, "LastProject").empty())
         m_nCheckForMainPn = CSettingsProfile::ReadInt(SETTINGS, "CheckForMainPn", 0);
-    if (!CSettingsProfile::Contains(SETTINGS, ADMINISTRATOR_PASSWORD))
-        TRACE("warning: no %s in the settings\n", ADMINISTRATOR_PASSWORD);
 }
 
 CPNDoc::~CPNDoc()

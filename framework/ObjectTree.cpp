@@ -257,15 +257,28 @@ LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request)
     return object->OnMessage(0, long(request));
 }
 
+namespace {
+
+// Finds the keyword's row, then sends the text request with the full-size buffer that handlers
+// may rely on.
+LRESULT SendTextRequest(HOSTINFO* object, const char* keyword, UINT operation, std::vector<char>& buffer)
+{
+    REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword)};
+    if (!a_SendObjectRequest(object, &request))
+        return 0;
+    request.dwOperation = operation;
+    request.dwType = TYPE_TEXT;
+    request.pValue = buffer.data();
+    request.pKeyword = keyword;
+    return a_SendObjectRequest(object, &request);
+}
+
+}  // namespace
+
 LRESULT a_SetObjectText(HOSTINFO* object, const char* keyword, const char* value)
 {
     if (!object || !keyword)
         return 0;
-    REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword)};
-    if (!a_SendObjectRequest(object, &request))
-        return 0;
-
-    // Handlers may rely on a full text buffer.
     std::vector<char> buffer(REQUEST_TEXT_SIZE, '\0');
     size_t length = value ? strlen(value) : 0;
     if (length >= REQUEST_TEXT_SIZE) {
@@ -274,11 +287,7 @@ LRESULT a_SetObjectText(HOSTINFO* object, const char* keyword, const char* value
     }
     if (length)
         memcpy(buffer.data(), value, length);
-    request.dwOperation = REQ_SET;
-    request.dwType = TYPE_TEXT;
-    request.pValue = buffer.data();
-    request.pKeyword = keyword;
-    return a_SendObjectRequest(object, &request);
+    return SendTextRequest(object, keyword, REQ_SET, buffer);
 }
 
 LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& value)
@@ -286,16 +295,8 @@ LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& valu
     value.clear();
     if (!object || !keyword)
         return 0;
-    REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword)};
-    if (!a_SendObjectRequest(object, &request))
-        return 0;
-
     std::vector<char> buffer(REQUEST_TEXT_SIZE, '\0');
-    request.dwOperation = REQ_GET;
-    request.dwType = TYPE_TEXT;
-    request.pValue = buffer.data();
-    request.pKeyword = keyword;
-    LRESULT result = a_SendObjectRequest(object, &request);
+    const LRESULT result = SendTextRequest(object, keyword, REQ_GET, buffer);
     value.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
     return result;
 }
