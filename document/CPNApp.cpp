@@ -217,6 +217,9 @@ void CPNApp::CreateMainFrame(bool embedded)
     QMainWindow* window = m_frame->GetWindow();
     window->installEventFilter(new SaveOnClose(window, m_document.get()));
     // A failed open asks for a new project later; it is shown like any other.
+    m_document->SetShowProjectRequest([this] {
+        QMetaObject::invokeMethod(m_frame->GetWindow(), [this] { InitialUpdate(); }, Qt::QueuedConnection);
+    });
     m_document->SetNewProjectRequest([this] {
         QMetaObject::invokeMethod(
             m_frame->GetWindow(), [this] {
@@ -283,7 +286,7 @@ bool CPNApp::OnCommand(UINT id)
         return true;
     }
     default:
-        return false;
+        return IsInsertedMenuCommand(id) && m_document->OnInsertedMenuCommand(id);
     }
 }
 
@@ -306,7 +309,10 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
         ui.Enable(m_document != nullptr);  // the frame keeps them for administrators
         return true;
     default:
-        return false;
+        if (!IsInsertedMenuCommand(ui.id))
+            return false;
+        ui.Enable(true);
+        return true;
     }
 }
 

@@ -534,6 +534,17 @@ void CPNDoc::OnCloseDocument()
     SetModifiedFlag(FALSE);
 }
 
+bool CPNDoc::OnInsertedMenuCommand(UINT id)
+{
+    const auto entry = MenuCommands().find(int(id));
+    if (entry == MenuCommands().end())
+        return false;
+    std::string command;
+    if (a_GetParameter(entry->second.c_str(), command))
+        OnLoad(0, reinterpret_cast<long>(command.c_str()));
+    return true;
+}
+
 void CPNDoc::DeleteContents()
 {
     SchedulerStop(&m_scheduler);

@@ -99,6 +99,10 @@ public:
     void SetLayerTabBar(CLayerTabBar* bar);
     CLayerTabBar* GetLayerTabBar() const { return m_layerTabs.data(); }
 
+    // ---- menu entries inserted by keyword lines ----
+    // Runs the command line of the entry with this id; false when no entry has it.
+    bool OnInsertedMenuCommand(UINT id);
+
     // ---- idle tick ----
     // One tick; the application calls it every 20 ms.
     void ProcessIdle();
@@ -127,6 +131,13 @@ public:
     // How a failed open asks for a new project; by default a queued OnNewDocument, which does
     // nothing when the document has users again by then.
     void SetNewProjectRequest(std::function<void()> request) { m_requestNewProject = std::move(request); }
+    // How `load=` has a newly opened project shown (the frame's first update of the view).
+    void SetShowProjectRequest(std::function<void()> request) { m_requestShowProject = std::move(request); }
+    void ShowProject() const
+    {
+        if (m_requestShowProject)
+            m_requestShowProject();
+    }
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
     void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
     // Refreshes the board's watchdog (every 2 minutes); none without a board.
@@ -195,6 +206,7 @@ private:
     CEventLogger* m_pLogger = nullptr;
     uint32_t m_loggingBits = 0;
     std::function<void()> m_requestNewProject;
+    std::function<void()> m_requestShowProject;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
 };

@@ -135,6 +135,12 @@ int CMainFrame::OnCreate()
     m_trayIcon = AddTrayIcon(this, IDR_TRAYICON, [this](UINT id, UINT message) { OnTrayNotify(id, message); });
     setDockNestingEnabled(true);
 
+    // Entries that keyword lines add later carry only their command id.
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
+        const UINT id = action->data().toUInt();
+        if (IsInsertedMenuCommand(id))
+            OnCommand(id);
+    });
     for (QAction* top : menuBar()->actions())
         if (QMenu* popup = top->menu())
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
@@ -314,9 +320,18 @@ void CMainFrame::CloseBoard()
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_APP_LINE)
+    switch (message) {
+    case WM_APP_LINE:
         return OnLoadKeyword(wParam, reinterpret_cast<const char*>(lParam));
-    return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(UINT(wParam & 0xFFFF));
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 LRESULT CMainFrame::OnLoadKeyword(WPARAM loadCode, const char* line)

@@ -55,6 +55,12 @@ constexpr bool IsDesignCommand(UINT id)
     return false;
 }
 
+// Main-menu entries that keyword lines insert; the document answers the whole range.
+constexpr UINT ID_INSERTED_MENU_FIRST = 16384;
+constexpr UINT ID_INSERTED_MENU_LAST = 20478;
+constexpr UINT ID_INSERTED_MENU_RANGE_END = 20479;
+constexpr bool IsInsertedMenuCommand(UINT id) { return id >= ID_INSERTED_MENU_FIRST && id <= ID_INSERTED_MENU_RANGE_END; }
+
 // Status-bar pane of the current user.
 constexpr UINT ID_INDICATOR_USER = 6020;
 // The tray icon and the object bar's control id.

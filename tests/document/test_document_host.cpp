@@ -233,8 +233,8 @@ TEST(DocumentKeywords, ACommandWithoutHandlerIsTraced)
 {
     TraceCollector trace;
     CDocumentHost root;
-    EXPECT_EQ(Line(root, "exit=1"), 0);
-    EXPECT_TRUE(trace.contains("Not implemented exit=1"));
+    EXPECT_EQ(Line(root, "bitmap=1"), 0);
+    EXPECT_TRUE(trace.contains("Not implemented bitmap=1"));
 }
 
 TEST(DocumentKeywords, FunctionKeyTextIsBounded)
