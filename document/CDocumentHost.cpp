@@ -1,10 +1,15 @@
 #include "CDocumentHost.h"
 
+#include "CCommandRunner.h"
 #include "CDottedName.h"
 #include "CKeywordLine.h"
 #include "DocumentKeywords.h"
 #include "basalt.h"
 
+#include "../workspace/CPNView.h"
+
+#include <QCursor>
+#include <QScrollArea>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -19,6 +24,7 @@ namespace {
 
 constexpr int PAGE_WIDTH = 2048;
 constexpr int PAGE_HEIGHT = 2048;
+constexpr int INSERT_OUTSIDE = 20;  // where a coordinate goes when the cursor is off the client area
 
 using FilePtr = std::unique_ptr<FILE, decltype(&fclose)>;
 
@@ -264,6 +270,12 @@ void CDocumentHost::LogOnline(bool online, bool success) const
              success ? "Success" : "Error", 0, 0, "");
 }
 
+void CDocumentHost::JoinActiveLayer(HOSTINFO* object) const
+{
+    if (m_nActiveLayer >= 0 && m_nActiveLayer < 32)
+        setonebit(&object->m_dwLayers, m_nActiveLayer, 1);
+}
+
 void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
 {
     const int width = object->m_rcPosition.right - object->m_rcPosition.left;
@@ -279,19 +291,58 @@ void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
         }
         return;
     }
-    int left = x;
-    int top = y;
+    // The insert point is in client coordinates; the page scrolls under it.
+    const QPoint scroll = PageScrollPosition();
+    int left = x + scroll.x();
+    int top = y + scroll.y();
     if (keepOnPage) {
         left = KeepInside(left, width, PAGE_WIDTH);
         top = KeepInside(top, height, PAGE_HEIGHT);
     }
     MoveRect(object->m_rcPosition, left, top);
-    if (m_nActiveLayer >= 0 && m_nActiveLayer < 32)
-        setonebit(&object->m_dwLayers, m_nActiveLayer, 1);
+    JoinActiveLayer(object);
     if (window) {
         window->move(left, top);
         window->show();
     }
+}
+
+QPoint CDocumentHost::PageScrollPosition() const
+{
+    auto* view = dynamic_cast<CPNView*>(m_hWnd);
+    return view ? view->GetScrollPosition() : QPoint();
+}
+
+POINT CDocumentHost::InsertPointInClient(POINT cursor, int clientWidth, int clientHeight)
+{
+    POINT point = cursor;
+    if (point.x < 0 || point.x >= clientWidth)
+        point.x = INSERT_OUTSIDE;
+    if (point.y < 0 || point.y >= clientHeight)
+        point.y = INSERT_OUTSIDE;
+    if (point.x == 0 && point.y == 0)
+        point = POINT{1, 1};
+    return point;
+}
+
+void CDocumentHost::SetInsertPointToCursor()
+{
+    auto* view = dynamic_cast<CPNView*>(m_hWnd);
+    if (!view) {
+        m_ptInsert = POINT{INSERT_OUTSIDE, INSERT_OUTSIDE};
+        return;
+    }
+    // The client area is the scroller's viewport; a view outside a scroller is its own client.
+    QWidget* client = view->GetScroller() ? view->GetScroller()->viewport() : view;
+    const QPoint cursor = client->mapFromGlobal(QCursor::pos());
+    m_ptInsert = InsertPointInClient(POINT{cursor.x(), cursor.y()}, client->width(), client->height());
+}
+
+CCommandRunner& CDocumentHost::GetCommandRunner()
+{
+    if (!m_commandRunner)
+        m_commandRunner = CreateCommandRunner();
+    return *m_commandRunner;
 }
 
 void CDocumentHost::PrimeRenamingCache(const std::string& asked, HOSTINFO* object)

@@ -5,11 +5,16 @@
 #include "../workspace/CAudioMixer.h"
 #include "HOSTINFO.h"
 
+#include <QPoint>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+class CCommandRunner;
 
 class CDocumentHost : public HOSTINFO, public CAudioMixer {
 public:
@@ -43,10 +48,18 @@ public:
     void SetInsertPoint(POINT point) { m_ptInsert = point; }
     void ResetInsertPoint() { m_ptInsert = POINT{}; }
     bool IsInsertPointSet() const { return m_ptInsert.x != 0 || m_ptInsert.y != 0; }
+    // The insert point := the cursor over the view's client area (InsertPointInClient); 20,20
+    // without a view.
+    void SetInsertPointToCursor();
+    // A client position as insert point: each coordinate outside the client area becomes 20. The
+    // client's top left corner becomes 1,1, since 0,0 stands for "no insert point".
+    static POINT InsertPointInClient(POINT cursor, int clientWidth, int clientHeight);
 
     int GetActiveLayer() const { return m_nActiveLayer; }
     void SetActiveLayer(int layer) { m_nActiveLayer = layer; }
 
+    // The object joins the active layer; with none its layer set stays as it is.
+    void JoinActiveLayer(HOSTINFO* object) const;
     // Puts a newly created object on the page: as loaded while no insert point is set, else at
     // the insert point on the active layer. `keepOnPage` holds a pasted object inside the page.
     void PlaceNewObject(HOSTINFO* object, bool keepOnPage);
@@ -84,6 +97,10 @@ public:
     const std::string& GetResourceFile() const { return m_resourceFile; }
     void SetResourceFile(const std::string& path) { m_resourceFile = path.substr(0, TEXT_LIMIT); }
 
+    // The launcher of every program the document starts; the system's runner unless one was set.
+    CCommandRunner& GetCommandRunner();
+    void SetCommandRunner(std::shared_ptr<CCommandRunner> runner) { m_commandRunner = std::move(runner); }
+
     std::array<uint32_t, 4>& IdleTickState() { return m_idleTick; }
     std::map<int, std::string>& MenuCommands() { return m_menuCommands; }
 
@@ -95,6 +112,7 @@ private:
     long LoadObjectLine(UINT code, const std::string& path, std::string line);
     long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, const char* line);
     std::string ResolveCachedPrefix(const std::string& path);
+    QPoint PageScrollPosition() const;
     static bool AppendToDeferralFile(const std::string& name, const std::string& line);
     void LogOnline(bool online, bool success) const;
 
@@ -119,4 +137,5 @@ private:
     uint64_t m_lookupCount = 0;
 
     std::map<int, std::string> m_menuCommands;
+    std::shared_ptr<CCommandRunner> m_commandRunner;
 };

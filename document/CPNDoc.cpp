@@ -5,6 +5,7 @@
 #include "CProjectWriter.h"
 #include "CRootWindow.h"
 #include "CUserArchive.h"
+#include "InsertedMenuItems.h"
 #include "basalt.h"
 
 #include "../automation/CEventLogger.h"
@@ -556,7 +557,7 @@ void CPNDoc::DeleteContents()
     ClearLayerTabs();
     m_layers.Clear();
     m_users.Clear();
-    MenuCommands().clear();
+    RemoveAllMenuCommands(MenuCommands(), MainMenu());
     PrepareTempFolder();
 }
 

@@ -3,19 +3,181 @@
 
 #include "KeywordHandlers.h"
 
+#include "CCommandRunner.h"
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
+#include "CSettingsProfile.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
+#include "../automation/CInterpreter.h"
+#include "../workspace/CMainFrame.h"
+#include "../workspace/CommandIds.h"
+
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <strings.h>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace keywords {
 
-BOOL Exit(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+namespace {
+
+using Command = std::vector<std::string>;
+
+constexpr const char* PROGRAMS_SECTION = "Settings";
+constexpr std::array<const char*, 4> TEMP_SUBFOLDERS = {"User Controls", "Bitmaps", "Controls", "TimeSchedule"};
+
+// A configured command line as an argument vector: words split at blanks, a word in double
+// quotes may hold blanks. No shell ever sees it.
+Command SplitCommand(const std::string& text)
+{
+    Command words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && isspace(static_cast<unsigned char>(c))) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+// The program for `key` from the settings store; `fallback` when the store has no value. An
+// empty value switches the program off.
+Command ConfiguredCommand(const char* key, Command fallback)
+{
+    if (!CSettingsProfile::Contains(PROGRAMS_SECTION, key))
+        return fallback;
+    return SplitCommand(CSettingsProfile::ReadString(PROGRAMS_SECTION, key));
+}
+
+Command HomeFolderBrowser()
+{
+    const char* home = getenv("HOME");
+    return {"xdg-open", home && *home ? home : "/"};
+}
+
+// Every program the document starts goes through the root's launcher, never a shell.
+void StartProgram(CDocumentHost* root, const char* what, Command argv)
+{
+    if (argv.empty() || argv.front().empty()) {
+        EDITTRACE(root->m_hTraceWnd, "%s: no program configured", what);
+        return;
+    }
+    CommandRequest request;
+    request.argv = std::move(argv);
+    const CommandResult result = root->GetCommandRunner().Run(request);
+    if (result.status == CommandResult::Status::NotStarted)
+        EDITTRACE(root->m_hTraceWnd, "%s: can not start %s: %s", what, request.argv.front().c_str(),
+                  strerror(result.error));
+}
+
+bool EndsWithNoCase(const std::string& text, const char* end)
+{
+    const size_t n = strlen(end);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, end) == 0;
+}
+
+HWND MainFrameWindow(CDocumentHost* root, const char* what)
+{
+    if (!g_pMainFrame)
+        EDITTRACE(root->m_hTraceWnd, "%s: there is no main frame", what);
+    return g_pMainFrame;
+}
+
+// Empties "Temp" and makes its sub-folders, but only when it is the program folder's own Temp
+// and no link: a wrong folder must never cost another tree.
+bool RecreateTempFolder()
+{
+    const fs::path temp = a_MakeFullTempPathName("");
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(temp, ec)))
+        return false;
+    fs::create_directories(temp, ec);
+    const bool ours = fs::is_directory(temp, ec) &&
+                      fs::weakly_canonical(temp.parent_path(), ec) == fs::weakly_canonical(a_GetProgramFolder(), ec);
+    if (!ours || !a_EmptyDirectory(temp.c_str()))
+        return false;
+    bool made = true;
+    for (const char* sub : TEMP_SUBFOLDERS) {
+        fs::create_directories(temp / sub, ec);
+        made = fs::is_directory(temp / sub, ec) && made;
+    }
+    return made;
+}
+
+void ShowKeyboard(CDocumentHost* root)
+{
+    // The keyboard program brings its running window back itself.
+    StartProgram(root, "update=osk", ConfiguredCommand("OnScreenKeyboard", {"onboard"}));
+}
+
+void StartUpdateMode(CDocumentHost* root, REQUESTITEM* request)
+{
+    ShowKeyboard(root);
+    NotImplemented(request, root);  // the Update Mode dialog
+}
+
+void Reboot(CDocumentHost* root, REQUESTITEM*)
+{
+    if (!RecreateTempFolder())
+        EDITTRACE(root->m_hTraceWnd, "update=reboot: %s could not be emptied", a_MakeFullTempPathName("").c_str());
+    StartProgram(root, "update=reboot", ConfiguredCommand("RebootCommand", {"shutdown", "-r", "now"}));
+}
+
+struct UpdateWord {
+    const char* word;
+    void (*run)(CDocumentHost* root, REQUESTITEM* request);
+};
+
+const std::array<UpdateWord, 6> UPDATE_WORDS = {{
+    {"start", StartUpdateMode},
+    {"osk", [](CDocumentHost* root, REQUESTITEM*) { ShowKeyboard(root); }},
+    {"reboot", Reboot},
+    {"screensaver",
+     [](CDocumentHost* root, REQUESTITEM*) {
+         StartProgram(root, "update=screensaver", ConfiguredCommand("ScreenSaverSettings", {"xscreensaver-settings"}));
+     }},
+    {"explorer",
+     [](CDocumentHost* root, REQUESTITEM*) {
+         StartProgram(root, "update=explorer", ConfiguredCommand("FileManager", HomeFolderBrowser()));
+     }},
+    {"taskmgr",
+     [](CDocumentHost* root, REQUESTITEM*) {
+         StartProgram(root, "update=taskmgr", ConfiguredCommand("TaskManager", {"gnome-system-monitor"}));
+     }},
+}};
+
+}  // namespace
+
+BOOL Exit(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (HWND frame = MainFrameWindow(root, "exit"))
+        PostMessage(frame, WM_CLOSE, 0, 0);
+    return 1;
+}
 
 BOOL Layer(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -24,7 +186,14 @@ BOOL Layer(REQUESTITEM* request, CDocumentHost* root)
     return value && doc && doc->GetLayerList().ApplyLine(value) ? 1 : 0;
 }
 
-BOOL Logout(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+BOOL Logout(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (HWND frame = MainFrameWindow(root, "logout"))
+        PostMessage(frame, WM_COMMAND, ID_LOGOUT, 0);
+    return 1;
+}
 
 BOOL Macro(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -75,7 +244,13 @@ BOOL Online(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-BOOL ParameterDlg(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+BOOL ParameterDlg(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    NotImplemented(request, root);  // the functions-and-connections dialog
+    return 1;
+}
 
 BOOL Password(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -87,7 +262,34 @@ BOOL Password(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-BOOL Play(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// Sound files go to the audio player, everything else full screen to the media player; the file
+// is one argument of its own, whatever characters it holds.
+BOOL Play(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    if (!*value) {
+        EDITTRACE(root->m_hTraceWnd, "play: no file named");
+        return 1;
+    }
+    std::string file = value[0] == '.' ? a_MakeFullTempPathName(value) : std::string(value);
+    // A file name must never read as an option of the player.
+    if (file[0] == '-')
+        file = "./" + file;
+    Command argv;
+    if (EndsWithNoCase(file, ".mp3") || EndsWithNoCase(file, ".wav")) {
+        argv = ConfiguredCommand("AudioPlayer", {"cvlc", "--play-and-exit"});
+    } else {
+        argv = ConfiguredCommand("MediaPlayer", {"vlc"});
+        if (!argv.empty())
+            argv.push_back("--fullscreen");
+    }
+    if (!argv.empty())
+        argv.push_back(file);
+    StartProgram(root, "play", std::move(argv));
+    return 1;
+}
 
 BOOL RuntimeObject(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -109,7 +311,24 @@ BOOL RuntimeObject(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-BOOL ShowInterpreterDialog(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Update(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+BOOL ShowInterpreterDialog(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (a_FindHostinfo(root, CInterpreter::OBJECT_NAME))
+        NotImplemented(request, root);  // the interpreter dialog
+    return 1;
+}
+
+BOOL Update(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    for (const UpdateWord& word : UPDATE_WORDS)
+        if (strcmp(value, word.word) == 0)
+            word.run(root, request);
+    return 1;
+}
 
 }  // namespace keywords

@@ -8,11 +8,97 @@
 #include "../workspace/CMainFrame.h"
 #include "basalt.h"
 
+#include <cstring>
+#include <string>
+
 namespace keywords {
 
-BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL EventLoggerFileSize(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL EventLoggerFilter(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL EventLoggerPeriod(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+namespace {
+
+// A text get that answers only a change.
+BOOL WriteTextIfChanged(char* text, const std::string& current)
+{
+    if (current == text)
+        return 0;
+    return WriteText(text, current.c_str());
+}
+
+// A number of the logger (int or "%d" text, changed only); a set takes an int or decimal text
+// and writes "Kelo.INI".
+template <int (CMainFrame::*Get)() const, void (CMainFrame::*Set)(int)>
+BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost*)
+{
+    if (!g_pMainFrame || (!IntOf(request) && !TextOf(request)))
+        return 0;
+    if (request->dwOperation == REQ_GET)
+        return WriteNumberIfChanged(request, (g_pMainFrame->*Get)());
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    int value = 0;
+    if (int* number = IntOf(request))
+        value = *number;
+    else if (!ParseDecimal(TextOf(request), value))
+        return 0;
+    (g_pMainFrame->*Set)(value);
+    g_pMainFrame->SaveSettings();
+    return 1;
+}
+
+// The database stays below the program folder, whoever sends the line: a leading ".\" or "\"
+// names the program folder itself, a leading "/" the file-system root (refused).
+bool IsLogFileBelowProgramFolder(const char* name)
+{
+    std::string relative = name;
+    if (relative.rfind(".\\", 0) == 0 || relative.rfind("./", 0) == 0)
+        relative.erase(0, 2);
+    else if (!relative.empty() && relative[0] == '\\')
+        relative.erase(0, 1);
+    return a_IsSafeRelativePath(relative);
+}
+
+}  // namespace
+
+BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!g_pMainFrame || !text)
+        return 0;
+    if (request->dwOperation == REQ_GET)
+        return WriteTextIfChanged(text, g_pMainFrame->GetEventLogFile());
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    if (*text && !IsLogFileBelowProgramFolder(text)) {
+        EDITTRACE(root->m_hTraceWnd, "eventlogger.file: %s is not below the program folder", text);
+        return 0;
+    }
+    g_pMainFrame->SetEventLogFile(text);
+    root->m_hDatabase = g_pMainFrame->GetEventLogger()->GetDatabase();
+    g_pMainFrame->SaveSettings();
+    return 1;
+}
+
+BOOL EventLoggerFileSize(REQUESTITEM* request, CDocumentHost* root)
+{
+    return LoggerNumber<&CMainFrame::GetEventLogFileSize, &CMainFrame::SetEventLogFileSize>(request, root);
+}
+
+BOOL EventLoggerFilter(REQUESTITEM* request, CDocumentHost*)
+{
+    char* text = TextOf(request);
+    if (!g_pMainFrame || !text)
+        return 0;
+    if (request->dwOperation == REQ_GET)
+        return WriteTextIfChanged(text, g_pMainFrame->GetEventLogFilter());
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    g_pMainFrame->SetEventLogFilter(text);
+    g_pMainFrame->SaveSettings();
+    return 1;
+}
+
+BOOL EventLoggerPeriod(REQUESTITEM* request, CDocumentHost* root)
+{
+    return LoggerNumber<&CMainFrame::GetEventLogPeriod, &CMainFrame::SetEventLogPeriod>(request, root);
+}
 
 }  // namespace keywords

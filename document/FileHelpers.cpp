@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
@@ -220,4 +221,20 @@ CStringList ListFolder(const std::string& folder, const std::string& mask)
     }
     closedir(dir);
     return names;
+}
+
+std::string PathBelowProgramFolder(const std::string& value)
+{
+    namespace fs = std::filesystem;
+    if (value.empty())
+        return {};
+    std::error_code pathError, folderError;
+    const fs::path real = fs::weakly_canonical(a_MapPath(value), pathError);
+    const fs::path folder = fs::weakly_canonical(a_GetProgramFolder(), folderError);
+    if (pathError || folderError)
+        return {};
+    const fs::path inside = real.lexically_relative(folder);
+    if (inside.empty() || inside == "." || *inside.begin() == "..")
+        return {};
+    return real.string();
 }

@@ -51,6 +51,9 @@ extern "C" __attribute__((visibility("default"))) FILE* l_FileOpen(const char* f
 std::string GetModuleFolder(CModule* module);
 // The file-system path of a name below the program folder.
 std::string MakeProgramPath(const std::string& relative);
+// The file-system path of a path in Windows form when it lies below the program folder once
+// links and ".." are resolved; empty when it leaves the folder or names the folder itself.
+std::string PathBelowProgramFolder(const std::string& path);
 // Names of the plain files (no folders) that match folder + mask, in the file system's order.
 // The mask's wildcards ignore case, as the project files expect; "*.*" matches every name.
 CStringList ListFolder(const std::string& folder, const std::string& mask);

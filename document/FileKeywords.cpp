@@ -3,18 +3,230 @@
 #include "KeywordHandlers.h"
 
 #include "CDocumentHost.h"
+#include "CMessageBox.h"
 #include "CPNDoc.h"
+#include "CursorInsertPoint.h"
+#include "NestingGuard.h"
+#include "CProjectArchive.h"
+#include "CProjectReader.h"
+#include "FileHelpers.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 namespace keywords {
 
-BOOL File(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Fp(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Load(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL NewObject(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL ResourceFile(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Save(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Script(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+namespace {
+
+constexpr size_t PROJECT_SUM_BLOCK = 8192;
+constexpr size_t FILE_SUM_BLOCK = 32768;
+constexpr const char* RESOURCE_COMMENT = "COMMENT";
+constexpr const char* RESOURCE_FAILED = "Can not open Resource File %s";
+// Keyword-line files may run others; a file that runs itself must not exhaust the stack.
+constexpr int LINE_FILE_NESTING = 16;
+int s_lineFileDepth = 0;  // the user-interface thread's
+
+// Only plain files are read: a folder reads as garbage, a pipe would block the program.
+bool IsPlainFile(const std::string& fsPath)
+{
+    std::error_code ec;
+    return !fsPath.empty() && fs::is_regular_file(fsPath, ec);
+}
+
+// BSD checksum: rotate the 16-bit sum right by one bit, add the byte. -1 when reading stops
+// before the end, 0 when the file cannot be opened.
+long BsdChecksum(const std::string& fsPath, size_t blockSize)
+{
+    if (!IsPlainFile(fsPath))
+        return 0;
+    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    if (!file)
+        return 0;
+    std::vector<unsigned char> block(blockSize);
+    unsigned sum = 0;
+    while (const size_t got = fread(block.data(), 1, block.size(), file.get())) {
+        for (size_t i = 0; i < got; ++i) {
+            sum = (sum >> 1) + ((sum & 1) << 15);
+            sum = (sum + block[i]) & 0xFFFF;
+        }
+    }
+    return ferror(file.get()) ? -1 : long(sum);
+}
+
+BOOL WriteSum(REQUESTITEM* request, long sum)
+{
+    if (int* number = IntOf(request)) {
+        *number = int(sum);
+        return 1;
+    }
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    snprintf(text, REQUEST_TEXT_SIZE, "%ld", sum);
+    return 1;
+}
+
+// Hands every line of a keyword-line file to the root; false when the file cannot be read.
+bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& fsPath)
+{
+    if (!IsPlainFile(fsPath))
+        return false;
+    if (s_lineFileDepth >= LINE_FILE_NESTING) {
+        EDITTRACE(root->m_hTraceWnd, "%s: files nested deeper than %d; %s not run", KeywordOf(request),
+                  LINE_FILE_NESTING, fsPath.c_str());
+        return true;
+    }
+    NestingGuard depth(s_lineFileDepth);
+    if (CPNDoc* doc = DocumentOf(root))
+        return doc->LoadTextFile(fsPath) != CProjectReader::NotThisKind;
+    return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFile(fsPath) !=
+           CProjectReader::NotThisKind;
+}
+
+void TraceUnreadable(REQUESTITEM* request, CDocumentHost* root, const char* value)
+{
+    EDITTRACE(root->m_hTraceWnd, "%s: can not open %s", KeywordOf(request), value);
+}
+
+void TraceOutside(REQUESTITEM* request, CDocumentHost* root, const char* value)
+{
+    EDITTRACE(root->m_hTraceWnd, "%s: %s is not a file below the program folder", KeywordOf(request), value);
+}
+
+// Saving or opening while a project is read would write or empty the files being read.
+bool RefusedWhileLoading(REQUESTITEM* request, CPNDoc* doc)
+{
+    if (!doc->IsLoading())
+        return false;
+    EDITTRACE(doc->m_hTraceWnd, "%s: refused while a project is being read", KeywordOf(request));
+    return true;
+}
+
+}  // namespace
+
+// Any path, by design: the lines of a file anywhere may be run from any line source.
+BOOL File(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    CursorInsertPoint at(*root);
+    if (!RunLineFile(request, root, a_MapPath(value)))
+        TraceUnreadable(request, root, value);
+    return 1;
+}
+
+// Get: the sum of the project file; set: the sum of a file below the program folder, written
+// into the value. Both use the same checksum, so the two agree on the same file.
+BOOL Fp(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation == REQ_GET) {
+        CPNDoc* doc = DocumentOf(root);
+        const std::string saved = doc ? doc->GetSavedPath() : std::string();
+        return WriteSum(request, saved.empty() ? 0 : BsdChecksum(a_MapPath(saved), PROJECT_SUM_BLOCK));
+    }
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const std::string path = PathBelowProgramFolder(value);
+    if (path.empty())
+        TraceOutside(request, root, value);
+    return WriteSum(request, path.empty() ? 0 : BsdChecksum(path, FILE_SUM_BLOCK));
+}
+
+BOOL Load(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation == REQ_GET)
+        return 1;
+    const char* value = SetTextOf(request);
+    CPNDoc* doc = DocumentOf(root);
+    if (!value || !doc || RefusedWhileLoading(request, doc))
+        return 0;
+    // The open empties the document first: a name that opens nothing must not cost the project.
+    if (!IsPlainFile(a_MapPath(value))) {
+        TraceUnreadable(request, root, value);
+        return 0;
+    }
+    if (doc->OnOpenDocument(value))
+        doc->ShowProject();
+    return 0;
+}
+
+BOOL NewObject(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const std::string path = PathBelowProgramFolder(value);
+    if (path.empty()) {
+        TraceOutside(request, root, value);
+        return 1;
+    }
+    CursorInsertPoint at(*root);
+    if (!RunLineFile(request, root, path))
+        TraceUnreadable(request, root, value);
+    return 1;
+}
+
+BOOL ResourceFile(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    if (request->dwOperation == REQ_GET) {
+        std::string path = root->GetResourceFile();
+        a_MakeRelativePath(path);
+        return WriteText(text, path.c_str());
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    root->SetResourceFile(text);
+    if (IsPlainFile(a_MapPath(text)) && ExtractArchive(nullptr, text, RESOURCE_COMMENT))
+        return 1;
+    char message[REQUEST_TEXT_SIZE + 64];
+    snprintf(message, sizeof message, RESOURCE_FAILED, text);
+    a_MessageBox(message, MB_OK | MB_ICONSTOP);
+    return 0;
+}
+
+// Any path, by design; "y..." saves under the current name.
+BOOL Save(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation == REQ_GET)
+        return 1;
+    const char* value = SetTextOf(request);
+    CPNDoc* doc = DocumentOf(root);
+    if (!value || !doc || RefusedWhileLoading(request, doc))
+        return 0;
+    if (!*value) {
+        EDITTRACE(root->m_hTraceWnd, "save: no file named");
+        return 0;
+    }
+    if (tolower(static_cast<unsigned char>(value[0])) == 'y')
+        doc->DoFileSave();
+    else
+        doc->SaveAs(value);
+    return 0;
+}
+
+BOOL Script(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const std::string path = PathBelowProgramFolder(value);
+    if (path.empty())
+        TraceOutside(request, root, value);
+    else if (!RunLineFile(request, root, path))
+        TraceUnreadable(request, root, value);
+    return 1;
+}
 
 }  // namespace keywords

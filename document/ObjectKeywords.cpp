@@ -4,13 +4,27 @@
 #include "KeywordHandlers.h"
 
 #include "CDocumentHost.h"
+#include "CDropLayout.h"
 #include "RequestValues.h"
+#include "../workspace/CMainFrame.h"
+#include "../workspace/CPNView.h"
 #include "basalt.h"
 
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QWidget>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace keywords {
 
@@ -50,7 +64,7 @@ BOOL CreateControl(CreateFunction create, bool keepOnPage, REQUESTITEM* request,
     MakeChildOfRoot(window, root->m_hWnd);
     auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
     if (!object) {
-        EDITTRACE(root->m_hTraceWnd, "Control has no object: %s", value);
+        EDITTRACE(root->m_hTraceWnd, "Can not create Control: %s", value);
         return 0;
     }
     root->PlaceNewObject(object, keepOnPage);
@@ -58,10 +72,226 @@ BOOL CreateControl(CreateFunction create, bool keepOnPage, REQUESTITEM* request,
     return 1;
 }
 
+// ---- modules ----------------------------------------------------------------------------------
+
+// A module named as a line gives it: by file title, also when the line carries a path or extension.
+FNCALLBACK FindModuleCallback(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    CModule* module = a_GetModuleByName(name.c_str());
+    if (!module)
+        module = a_GetModuleByName(a_GetFileTitle(name.c_str()).c_str());
+    return a_GetModuleCallback(module);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits off the first blank-separated word; `rest` continues after the blanks that follow it.
+std::string NextWord(const char*& rest)
+{
+    while (IsBlank(*rest))
+        ++rest;
+    const char* start = rest;
+    while (*rest && !IsBlank(*rest))
+        ++rest;
+    std::string word(start, rest);
+    while (IsBlank(*rest))
+        ++rest;
+    return word;
+}
+
+struct ModuleCommand {
+    const char* word;
+    UINT message;
+};
+
+const ModuleCommand kModuleCommands[] = {
+    {"create", 1},
+    {"config", 16},
+};
+
+UINT ModuleCommandMessage(const std::string& command)
+{
+    for (const ModuleCommand& entry : kModuleCommands)
+        if (strcasecmp(entry.word, command.c_str()) == 0)
+            return entry.message;
+    return 0;
+}
+
+// ---- dropped controls -------------------------------------------------------------------------
+
+struct DropRequest {
+    std::string module;
+    std::string className;
+    POINT point;
+};
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A whole field of decimal digits with an optional sign, in the int range.
+bool ParseCoordinate(const std::string& field, int32_t& value)
+{
+    const std::string text = Trimmed(field);
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = int32_t(number);
+    return true;
+}
+
+// <module>,<class>,<x>,<y>; further fields are ignored.
+bool ParseDropRequest(const char* value, DropRequest& request, CDocumentHost* root)
+{
+    std::array<std::string, 4> fields;
+    for (int n = 0; n < 4; ++n) {
+        if (!a_GetPartialStringFromLine(value, ',', fields[n], n)) {
+            TRACE("dropcontrol: <module>,<class>,<x>,<y> expected: %.200s\n", value);
+            return false;
+        }
+    }
+    request.module = Trimmed(fields[0]);
+    request.className = Trimmed(fields[1]);
+    if (request.className.empty() || request.className.size() >= DROPCONTROL_CLASS_SIZE) {
+        EDITTRACE(root->m_hTraceWnd, "dropcontrol: window class must have 1 to %zu characters: %.200s",
+                  DROPCONTROL_CLASS_SIZE - 1, value);
+        return false;
+    }
+    if (!ParseCoordinate(fields[2], request.point.x) || !ParseCoordinate(fields[3], request.point.y)) {
+        EDITTRACE(root->m_hTraceWnd, "dropcontrol: x and y must be numbers: %.200s", value);
+        return false;
+    }
+    return true;
+}
+
+// The framework allocated the array for the module; it goes back the same way in every case.
+struct WindowArray {
+    explicit WindowArray(DropControlParam& param) : param(param) {}
+    ~WindowArray() { a_Free(param.phWindows, "a_Free DropControl", 1); }
+    WindowArray(const WindowArray&) = delete;
+    WindowArray& operator=(const WindowArray&) = delete;
+    DropControlParam& param;
+};
+
+void ShowStatusText(const char* text)
+{
+    if (g_pMainFrame && g_pMainFrame->GetStatusBar())
+        g_pMainFrame->GetStatusBar()->showMessage(QString::fromLatin1(text));
+}
+
+// A window whose module made no object shows the failure on the page.
+void ShowMissingObjectMarker(CDocumentHost* root)
+{
+    if (!root->m_hWnd) {
+        TRACE("dropcontrol: a new window has no object\n");
+        return;
+    }
+    auto* marker = new QLineEdit(QStringLiteral("pHostinfo == NULL"), root->m_hWnd);  // owned by the root window
+    marker->setGeometry(0, 0, 125, 25);
+    marker->show();
+}
+
+void PlaceDroppedObject(CDocumentHost* root, HWND window, HOSTINFO* object, POINT at)
+{
+    RECT& rect = object->m_rcPosition;
+    rect.right = at.x + (rect.right - rect.left);
+    rect.bottom = at.y + (rect.bottom - rect.top);
+    rect.left = at.x;
+    rect.top = at.y;
+    root->JoinActiveLayer(object);
+    if (CPNView* view = ViewOf(root))
+        view->OnUpdate(object);
+    window->move(at.x, at.y);
+    window->show();
+}
+
+void PlaceDroppedWindows(CDocumentHost* root, const DropRequest& request, const DropControlParam& param)
+{
+    CPNView* view = ViewOf(root);
+    const QSize page = view ? view->GetPageSize() : QSize(CPNView::DEFAULT_PAGE_SIDE, CPNView::DEFAULT_PAGE_SIDE);
+    CDropLayout layout(request.point, page.width(), page.height());
+    const uint32_t count = param.phWindows ? param.dwCount : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        HWND window = param.phWindows[i];
+        if (!window) {
+            EDITTRACE(root->m_hTraceWnd, "Creating Instance of %s failed", request.className.c_str());
+            continue;
+        }
+        a_SetWindowStyle(window, a_GetWindowStyle(window) | WS_CLIPSIBLINGS);
+        char status[64];
+        snprintf(status, sizeof status, "%u Instance created", i);
+        ShowStatusText(status);
+        auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+        const POINT at = layout.Place(window->width(), window->height());
+        if (object)
+            PlaceDroppedObject(root, window, object, at);
+        else
+            ShowMissingObjectMarker(root);
+    }
+}
+
+// ---- requests to object windows ---------------------------------------------------------------
+
+LRESULT SendRequest(HWND window, REQUESTITEM& request)
+{
+    return SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+}
+
+void SetKeywordByRequests(HWND window, std::string keyword, const std::string& value)
+{
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    value.copy(buffer.data(), buffer.size() - 1);
+    REQUESTITEM request;
+    if (!keyword.empty()) {
+        request.dwOperation = REQ_FIND;
+        request.dwType = 4;
+        request.pValue = keyword.data();
+        if (!SendRequest(window, request))
+            return;
+    }
+    request.dwOperation = REQ_SET;
+    request.dwType = TYPE_TEXT;
+    request.dwLoadCode = 0;
+    request.pValue = buffer.data();
+    SendRequest(window, request);
+}
+
 }  // namespace
 
 BOOL Bitmap(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL ClassDialog(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+
+// <module> <command> <arguments>: a missing module or an unknown command does nothing.
+BOOL ClassDialog(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const char* rest = value;
+    const std::string module = NextWord(rest);
+    const std::string command = NextWord(rest);
+    const UINT message = ModuleCommandMessage(command);
+    FNCALLBACK callback = message ? FindModuleCallback(module) : nullptr;
+    if (!callback) {
+        TRACE("classdialog: nothing to call for %.200s\n", value);
+        return 1;
+    }
+    std::vector<char> arguments(rest, rest + strlen(rest) + 1);  // the module may write into it
+    ModuleCommandParam param;
+    param.pRoot = root;
+    param.pArguments = arguments.data();
+    callback(message, root, reinterpret_cast<intptr_t>(&param));
+    return 1;
+}
 
 BOOL Control(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -69,9 +299,61 @@ BOOL Control(REQUESTITEM* request, CDocumentHost* root)
 }
 
 BOOL Dialog(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL DropControl(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL LButtonDblClk(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Message(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+
+BOOL DropControl(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    DropRequest drop;
+    if (!value || !ParseDropRequest(value, drop, root))
+        return 0;
+    FNCALLBACK callback = FindModuleCallback(drop.module);
+    if (!callback) {
+        TRACE("dropcontrol: module %.200s is not loaded or has no fnCallback\n", drop.module.c_str());
+        return 0;
+    }
+    if (CPNView* view = ViewOf(root))
+        drop.point = CDropLayout::SnapToGrid(drop.point, view->GetGrid());
+    DropControlParam param;
+    drop.className.copy(param.szClass, sizeof param.szClass - 1);
+    WindowArray windows(param);
+    if (!callback(1, root, reinterpret_cast<intptr_t>(&param)))
+        return 0;
+    PlaceDroppedWindows(root, drop, param);
+    return 1;
+}
+
+// A missing object is no error: the line is done.
+BOOL LButtonDblClk(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    if (HWND window = a_FindHwnd(root, value))
+        PostMessage(window, WM_LBUTTONDBLCLK, 0, 0);
+    return 1;
+}
+
+// <object path>*<keyword>=<value>; without a keyword the value goes to the object's row 0.
+BOOL Message(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    std::string object, keyword, text;
+    if (!a_GetObjectName(value, object)) {
+        EDITTRACE(root->m_hTraceWnd, "message: no object in %.200s", value);
+        return 0;
+    }
+    a_GetKeyword(value, keyword);
+    a_GetParameter(value, text);
+    HWND window = a_FindHwnd(root, object.c_str());
+    if (!window) {
+        TRACE("message: no window for %.200s\n", object.c_str());
+        return 1;
+    }
+    SetKeywordByRequests(window, keyword, text);
+    return 1;
+}
 
 BOOL MfcControl(REQUESTITEM* request, CDocumentHost* root)
 {

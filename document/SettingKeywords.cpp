@@ -4,15 +4,22 @@
 #include "KeywordHandlers.h"
 
 #include "CDocumentHost.h"
+#include "CMachineInfo.h"
 #include "CPNDoc.h"
 #include "RequestValues.h"
 #include "../workspace/CMainFrame.h"
+#include "../workspace/CPNView.h"
 #include "basalt.h"
+
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 namespace keywords {
@@ -56,6 +63,82 @@ BOOL MixerSetting(REQUESTITEM* request, CDocumentHost* root)
     else if (!text || !ParseDecimal(text, wanted))
         return 0;
     return (root->*Set)(wanted) == 0 ? 1 : 0;
+}
+
+// The view's full-screen and cursor modes: 0 off, 1 only on the panel, 2 always.
+struct ModeName {
+    char letter;
+    int mode;
+    const char* text;
+};
+constexpr ModeName kModeNames[] = {{'n', 0, "no"}, {'e', 1, "embedded"}, {'y', 2, "yes"}};
+
+const char* ModeText(int mode)
+{
+    for (const ModeName& name : kModeNames)
+        if (name.mode == mode)
+            return name.text;
+    return "";
+}
+
+bool ParseMode(const char* text, int& mode)
+{
+    const int first = tolower(static_cast<unsigned char>(text[0]));
+    for (const ModeName& name : kModeNames) {
+        if (name.letter == first) {
+            mode = name.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A mode row of the view. Without a view the mode reads as off and a set has nowhere to go.
+template <class Getter, class Applier>
+BOOL ViewMode(REQUESTITEM* request, CDocumentHost* root, Getter get, Applier apply)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    CPNView* view = ViewOf(root);
+    if (request->dwOperation == REQ_GET)
+        return WriteText(text, ModeText(view ? get(*view) : 0));
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    int mode = 0;
+    if (!ParseMode(text, mode) || !view)
+        return 0;
+    apply(*view, mode);
+    return 1;
+}
+
+// "%b" follows the locale that Qt sets; the project text always carries English month names.
+std::string FormatCreationTime(time_t when)
+{
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct tm local {};
+    if (!localtime_r(&when, &local))
+        return {};
+    char text[64];
+    snprintf(text, sizeof text, "%s/%02d/%04d  %02d:%02d:%02d", kMonths[local.tm_mon], local.tm_mday,
+             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+QToolBar* MainToolBar() { return g_pMainFrame ? g_pMainFrame->GetToolBar() : nullptr; }
+
+bool IsToolBarVisible()
+{
+    QToolBar* bar = MainToolBar();
+    return bar && !bar->isHidden();
+}
+
+bool IsViewFullScreen(CDocumentHost* root)
+{
+    if (CPNView* view = ViewOf(root))
+        return view->IsFullScreen();
+    return g_pMainFrame && g_pMainFrame->IsFullScreen();
 }
 
 }  // namespace
@@ -108,8 +191,33 @@ BOOL Bandwidth(REQUESTITEM* request, CDocumentHost* root)
     return WriteText(text, root->GetBandwidth() ? "bw" : "q");
 }
 
-BOOL CreationDate(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL FullScreen(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// Read from the project file itself; a set (the line of a saved project) changes nothing.
+BOOL CreationDate(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    if (request->dwOperation == REQ_SET)
+        return 1;
+    if (request->dwOperation != REQ_GET)
+        return 0;
+    CPNDoc* doc = DocumentOf(root);
+    time_t created = 0;
+    if (!doc || doc->GetPathName().empty() ||
+        !CMachineInfo::Current().GetCreationTime(a_MapPath(doc->GetPathName()), created))
+        return WriteText(text, "");
+    return WriteText(text, FormatCreationTime(created).c_str());
+}
+
+BOOL FullScreen(REQUESTITEM* request, CDocumentHost* root)
+{
+    return ViewMode(
+        request, root, [](CPNView& view) { return view.GetFullScreen(); },
+        [](CPNView& view, int mode) {
+            if (view.GetFullScreen() != mode)
+                view.SetFullScreenMode(mode);
+        });
+}
 
 BOOL GoingOnline(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -127,8 +235,34 @@ BOOL GoingOnline(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-BOOL Grid(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL HideCursor(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// The grid step in pixels, 0 = none. A negative step is no grid but a mistake: refused.
+BOOL Grid(REQUESTITEM* request, CDocumentHost* root)
+{
+    char* text = TextOf(request);
+    if (!text)
+        return 0;
+    CPNView* view = ViewOf(root);
+    if (request->dwOperation == REQ_GET)
+        return WriteText(text, std::to_string(view ? view->GetGrid() : 0).c_str());
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    int step = 0;
+    if (!ParseDecimal(text, step) || step < 0) {
+        EDITTRACE(root->m_hTraceWnd, "grid: no step in pixels: %s", text);
+        return 0;
+    }
+    if (!view)
+        return 0;
+    view->SetGrid(step);
+    return 1;
+}
+
+BOOL HideCursor(REQUESTITEM* request, CDocumentHost* root)
+{
+    return ViewMode(
+        request, root, [](CPNView& view) { return view.GetHideCursor(); },
+        [](CPNView& view, int mode) { view.SetHideCursor(mode); });
+}
 
 BOOL LayerActive(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -169,6 +303,10 @@ BOOL LayerActive(REQUESTITEM* request, CDocumentHost* root)
     a_GetPartialStringFromLine(value, ',', field, 3);
     edited.colour = uint32_t(strtoul(field.c_str(), nullptr, 16));
     layers.UpdateLayer(&edited);
+    // While a project file is read the view is composed once, after the last line.
+    if (request->dwLoadCode != 1)
+        if (CPNView* view = ViewOf(root))
+            view->RebuildBackground();
     return 1;
 }
 
@@ -191,7 +329,22 @@ BOOL LogView(REQUESTITEM* request, CDocumentHost*)
     return 1;
 }
 
-BOOL MemoryInfo(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// Written into the project for reference only; never read back.
+BOOL MemoryInfo(REQUESTITEM* request, CDocumentHost*)
+{
+    char* text = TextOf(request);
+    if (!text || request->dwOperation != REQ_GET)
+        return 0;
+    CMachineInfo::Memory memory;
+    if (!CMachineInfo::Current().GetMemory(memory))
+        return 0;
+    constexpr uint64_t MEGA = 1000000;
+    char formatted[64];
+    snprintf(formatted, sizeof formatted, "%d%%, %llu M/%llu M", memory.loadPercent,
+             static_cast<unsigned long long>(memory.availableBytes / MEGA),
+             static_cast<unsigned long long>(memory.totalBytes / MEGA));
+    return WriteText(text, formatted);
+}
 
 BOOL MixerMute(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -216,6 +369,43 @@ BOOL ProjectFile(REQUESTITEM* request, CDocumentHost* root)
     return 0;
 }
 
-BOOL ToolBars(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// The main tool bar (the frame's first rebar). Gets answer changes only; in full screen the
+// bars belong to the full-screen mode and a set is refused.
+BOOL ToolBars(REQUESTITEM* request, CDocumentHost* root)
+{
+    int* number = IntOf(request);
+    char* text = TextOf(request);
+    const bool visible = IsToolBarVisible();
+    if (request->dwOperation == REQ_GET) {
+        if (number)
+            return WriteIntIfChanged(number, visible ? 1 : 0);
+        if (!text)
+            return 0;
+        if (strcmp(text, "1") != 0 && strcmp(text, "0") != 0)
+            WriteText(text, "0");
+        if ((text[0] == '1') == visible)
+            return 0;
+        return WriteText(text, visible ? "1" : "0");
+    }
+    if (request->dwOperation != REQ_SET)
+        return 0;
+    bool wanted = false;
+    if (number)
+        wanted = *number != 0;
+    else if (text && (text[0] == '1' || text[0] == '0'))
+        wanted = text[0] == '1';
+    else
+        return 0;
+    QToolBar* bar = MainToolBar();
+    if (!bar || IsViewFullScreen(root))
+        return 0;
+    if (wanted != visible) {
+        bar->setVisible(wanted);
+        if (QToolBar* layers = g_pMainFrame->GetReBar2())
+            layers->update();
+        g_pMainFrame->GetStatusBar()->update();
+    }
+    return 1;
+}
 
 }  // namespace keywords

@@ -3,14 +3,153 @@
 #include "KeywordHandlers.h"
 
 #include "CDocumentHost.h"
+#include "CursorInsertPoint.h"
+#include "FileHelpers.h"
+#include "NestingGuard.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
+#include "../workspace/CMainFrame.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
 namespace keywords {
 
-BOOL ImportTemplate(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Template(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL Ui(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+namespace {
+
+// A user control that inserts user controls goes no deeper than this (a file naming itself).
+constexpr int USER_CONTROL_DEPTH_LIMIT = 8;
+int s_userControlDepth = 0;  // the user-interface thread's
+
+HOSTINFO* ObjectOf(HWND window)
+{
+    return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+}
+
+// The file system path of a user control named by a line; empty (with the reason) when refused.
+std::string UserControlPath(const char* value, std::string& error)
+{
+    if (!*value) {
+        error = "no path";
+        return {};
+    }
+    const std::string title = a_GetFileTitle(value);
+    if (title.empty() || title.find_first_of("*=\"") != std::string::npos) {
+        error = "the file title can not name objects";
+        return {};
+    }
+    std::string fsPath = PathBelowProgramFolder(value);
+    if (fsPath.empty()) {
+        error = "not below the program folder";
+        return {};
+    }
+    return fsPath;
+}
+
+void ReplaceFirst(std::string& line, const std::string& placeholder, const std::string& text)
+{
+    const size_t at = line.find(placeholder);
+    if (at != std::string::npos)
+        line.replace(at, placeholder.size(), text);
+}
+
+}  // namespace
+
+BOOL ImportTemplate(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    HWND window = a_ImportTemplate(0, root, value);
+    if (!window) {
+        EDITTRACE(root->m_hTraceWnd, "Template not found: %s", value);
+        return 0;
+    }
+    a_SetWindowStyle(window, a_GetWindowStyle(window) | WS_CLIPSIBLINGS);
+    if (HOSTINFO* object = ObjectOf(window)) {
+        root->PlaceNewObject(object, false);
+    } else {
+        const POINT insert = root->GetInsertPoint();
+        window->move(window->x() + insert.x, window->y() + insert.y);
+    }
+    return 1;
+}
+
+BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    std::string error;
+    const std::string fsPath = UserControlPath(value, error);
+    if (fsPath.empty()) {
+        EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (%s): %s", error.c_str(), value);
+        return 0;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(fsPath, ec)) {
+        EDITTRACE(root->m_hTraceWnd, "newusercontrol: no user control %s", value);
+        return 1;
+    }
+    if (s_userControlDepth >= USER_CONTROL_DEPTH_LIMIT) {
+        EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (user controls nested too deep): %s", value);
+        return 0;
+    }
+    const std::string baseName = a_GetFileTitle(value) + "_1";
+    a_AddUserControl(nullptr, fsPath.c_str());
+    NestingGuard depth(s_userControlDepth);
+    CursorInsertPoint insertPoint(*root);
+    a_ReadLines(fsPath, [&](std::string& line) {
+        ReplaceFirst(line, "%n", baseName);
+        root->LoadLine(line.c_str());
+    });
+    return 1;
+}
+
+BOOL Template(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    HWND window = a_LoadTemplate(root, value);
+    if (!window) {
+        EDITTRACE(root->m_hTraceWnd, "Creating Template failed: %s", value);
+        return 0;
+    }
+    window->show();
+    HOSTINFO* object = ObjectOf(window);
+    if (object && root->GetDialogLayers())
+        root->JoinActiveLayer(object);
+    return 1;
+}
+
+// Saved with an empty value; a set shows the template as the user interface instead of the frame.
+BOOL Ui(REQUESTITEM* request, CDocumentHost* root)
+{
+    if (request->dwOperation == REQ_GET) {
+        char* text = TextOf(request);
+        return text ? WriteText(text, "") : 0;
+    }
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    if (!*value)
+        return 1;
+    HWND window = a_LoadTemplate(root, value);
+    if (!window) {
+        EDITTRACE(root->m_hTraceWnd, "ui: template not opened: %s", value);
+        return 1;
+    }
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
+    if (g_pMainFrame)
+        g_pMainFrame->hide();
+    return 1;
+}
 
 }  // namespace keywords

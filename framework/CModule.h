@@ -30,3 +30,5 @@ private:
 CModule* LoadingModule();
 // Drops the window classes a module registered (before the module is unmapped).
 void UnregisterModuleClasses(const CModule* module);
+// Drops the templates a module registered, likewise.
+void UnregisterModuleTemplates(const CModule* module);

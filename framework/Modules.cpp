@@ -61,6 +61,7 @@ bool LoadModule(const fs::path& file)
     t_loadingModule = nullptr;
     if (!opened) {
         UnregisterModuleClasses(module.get());
+        UnregisterModuleTemplates(module.get());
         TRACE("Can't load module %s: %s\n", file.c_str(), error.c_str());
         return false;
     }
@@ -153,6 +154,7 @@ void a_UnloadLibrarys()
     }
     while (!modules.empty()) {
         UnregisterModuleClasses(modules.back().get());
+        UnregisterModuleTemplates(modules.back().get());
         modules.pop_back();
     }
 }

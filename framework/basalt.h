@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+class QString;
+
 // ---- object tree ----------------------------------------------------------------------------
 BASALT_EXPORT void a_InitializeHostinfo(HWND window, HOSTINFO* object, HOSTINFO* parent);
 // Enters the object under its name in the table of the parent (or of the nearest ancestor that
@@ -125,6 +127,41 @@ BASALT_EXPORT HWND a_CreateWindow(const CREATESTRUCT& cs);
 BASALT_EXPORT HWND a_CreateControl(int mode, HOSTINFO* root, HWND parentWindow, const char* definition);
 // mfccontrol= definition: module, class, "name", x,y,wxh; the module's fnCallback(9) makes the window.
 BASALT_EXPORT HWND a_CreateMFCControl(int mode, HOSTINFO* root, HWND parentWindow, const char* definition);
+
+// ---- menus ----------------------------------------------------------------------------------
+// `menu` is a QMenuBar or a QMenu. `path` names popups by their text, '*' between nested popups;
+// `item` is the entry's text. Texts are Windows-1252 bytes and match without regard to case and
+// to '&' accelerators ("&Tools" is "tools"). An entry's QAction carries its command id as data.
+constexpr size_t MENU_TEXT_LIMIT = 255;  // characters of one popup or entry text
+BASALT_EXPORT UINT a_FindMenuItem(QWidget* menu, const char* path, const char* item);
+// Creates the missing popups; an entry of that text that exists takes the id instead of a second
+// one being added. FALSE (traced) for no menu, an empty text, a text over the limit or id 0.
+BASALT_EXPORT BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item);
+// Removes the entry, and the popups on its path that a_AddMenuItem made and that are empty now.
+BASALT_EXPORT BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item);
+// Windows-1252 bytes as the text a widget shows.
+BASALT_EXPORT QString a_AnsiToQString(const std::string& text);
+
+// ---- templates ------------------------------------------------------------------------------
+// A template is a named factory for a window: a tool window, a dialog or an object's window. The
+// factory gets lpCreateParams = the root, hwndParent, name = the title or object name, x and y,
+// className = the template's name. Names come from lines: they are looked up here only.
+using TEMPLATEFACTORY = HWND (*)(const CREATESTRUCT& cs);
+BASALT_EXPORT BOOL a_RegisterTemplate(const char* name, TEMPLATEFACTORY factory);
+BASALT_EXPORT BOOL a_UnregisterTemplate(const char* name);
+// "<name> \"<title>\"" (the title may be left out): the window, not shown, or null (traced). A
+// window that has an object is entered in the root's table under the title.
+BASALT_EXPORT HWND a_LoadTemplate(HOSTINFO* root, const char* definition);
+// "<name> \"<object name>\" x,y [word]": a hidden child of the root's window at x,y whose object
+// is entered in the root's table under that name (or a free one like it); null (traced) when the
+// template is unknown or the definition malformed. A window without an object stays visible.
+BASALT_EXPORT HWND a_ImportTemplate(int mode, HOSTINFO* root, const char* definition);
+// A dialog is a template too, defined as for a_LoadTemplate; the window is not shown.
+BASALT_EXPORT HWND a_CreateDialog(int mode, HOSTINFO* root, const char* definition);
+// Copies a saved user control (its definition file, full path, and the picture folder of the
+// same title beside it) into "User Controls" of the project's temporary folder, so it travels
+// with the project. Links are not followed. Always null: the control's lines make its windows.
+BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path);
 
 // ---- trace ----------------------------------------------------------------------------------
 // A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).

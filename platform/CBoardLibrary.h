@@ -22,6 +22,8 @@ public:
     virtual BOOL BoardOpen(const char* boardClass, int num, int flags, BOARDHANDLE* handle) = 0;  // 51
     virtual BOOL WriteRegister(BOARDHANDLE board, int bus, int address, int reg, int value) = 0;  // 34
     virtual BOOL GetTemperature(BOARDHANDLE board, int* temperature) = 0;                        // 81
+    // The watchdog's state as the board reports it; 0 where the library has none.
+    virtual int ReadWatchdog(BOARDHANDLE, int) { return 0; }                                   // 44
     virtual BOOL BoardClose(BOARDHANDLE board) = 0;       // ordinal 9
 };
 

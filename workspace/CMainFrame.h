@@ -96,6 +96,8 @@ public:
     void SetHelpOpener(HELPOPENER opener) { m_helpOpener = std::move(opener); }
     void SetProgramVersion(const std::string& version) { m_programVersion = version; }
     void SetBoardLibrary(std::unique_ptr<CBoardLibrary> board) { m_board = std::move(board); }
+    // Null until a library is set or the panel mode's start-up made one.
+    CBoardLibrary* GetBoardLibrary() const { return m_board.get(); }
     void SetShutdownObserver(std::function<void(ShutdownStep)> observer) { m_shutdownObserver = std::move(observer); }
     // The size that window rectangles are clamped to; empty = all screens together.
     void SetVirtualScreenSize(QSize size) { m_virtualScreen = size; }

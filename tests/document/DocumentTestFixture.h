@@ -6,6 +6,7 @@
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
 #include "CMessageBox.h"
+#include "FixedMachineInfo.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -170,6 +171,7 @@ protected:
 
     TempProgramFolder m_folder;
     ScopedSettings m_settings{m_folder};
+    ScopedFixedMachine m_machine;  // saved projects compare byte for byte
     TraceCollector m_trace;
     MessageBoxScript m_boxes;
     std::unique_ptr<CPNDoc> m_doc;

@@ -3,6 +3,8 @@
 #include "CNullMixer.h"
 #include "CRootWindow.h"
 #include "DocumentKeywords.h"
+#include "DocumentTestFixture.h"
+#include "FixedMachineInfo.h"
 #include "TestSupport.h"
 
 #include <QTableWidget>
@@ -262,19 +264,25 @@ TEST(DocumentKeywords, SuccessfulSetsAreAnnouncedToThePropertyWindow)
 
 TEST(DocumentSave, WritesTheSavedRowsInTableOrder)
 {
+    ScopedFixedMachine machine;
     CDocumentHost root;
     root.SetMixerBackend(std::make_unique<CNullMixer>());  // no sound card: the mixer reads 0
     for (const char* line : {"F1=changelayer=2", "autologin=yes", "bandwidth=b", "goingonline=Auto",
                              "dialoglayers=yes", "nevershowagain=1"})
         ASSERT_EQ(Line(root, line), 1) << line;
+    // Without document, view and frame the rows they hold read empty or off.
     EXPECT_EQ(Saved(root, 0), "F1=changelayer=2\r\nF2=\r\nF3=\r\nF4=\r\nautologin=yes\r\nautoonline=no\r\n"
-                              "bandwidth=bw\r\ngoingonline=auto\r\nlayeractive=\r\nlogview=0\r\nmixer.mute=0\r\nmixer.volume=0\r\n"
-                              "projectfile=\r\n");
+                              "bandwidth=bw\r\ncreationdate=\r\nfullscreen=no\r\ngoingonline=auto\r\ngrid=0\r\n"
+                              "hidecursor=no\r\nlayeractive=\r\nlogview=0\r\nmemoryinfo=42%, 1500 M/4000 M\r\n"
+                              "mixer.mute=0\r\nmixer.volume=0\r\nprojectfile=\r\ntoolbars=0\r\nui=\r\n");
     EXPECT_EQ(Saved(root, 1), "");
 }
 
 TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
 {
+    ScopedFixedMachine machine;
+    TempProgramFolder folder;
+    doctest::ScopedSettings settings(folder);
     CDocumentHost root;
     root.SetMixerBackend(std::make_unique<CNullMixer>());
     Line(root, "dialoglayers=yes");
@@ -284,10 +292,39 @@ TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
     for (int i = 0; i < list.rowCount(); ++i)
         rows.push_back({list.item(i, 0)->text().toStdString(), list.item(i, 1)->text().toStdString()});
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
-                        {"F1", ""}, {"F2", ""}, {"F3", ""}, {"F4", ""}, {"autologin", "no"},
-                        {"autoonline", "no"}, {"bandwidth", "q"}, {"dialoglayers", "yes"},
-                        {"goingonline", "read"}, {"layeractive", ""}, {"logview", "0"}, {"mixer.mute", "0"},
-                        {"mixer.volume", "0"}, {"projectfile", ""}, {"version", ""}}));
+                        {"F1", ""},
+                        {"F2", ""},
+                        {"F3", ""},
+                        {"F4", ""},
+                        {"autologin", "no"},
+                        {"autoonline", "no"},
+                        {"bandwidth", "q"},
+                        {"boardtemp", "0.00 [\u00b0C]"},
+                        {"changecurrentuser", ""},
+                        {"changelayer", ""},
+                        {"computername", "panel-7"},
+                        {"creationdate", ""},
+                        {"dialoglayers", "yes"},
+                        {"diskspace", "1000 M,64000 M,2000 M"},
+                        {"documentname", ""},
+                        {"documentpath", ""},
+                        {"fullscreen", "no"},
+                        {"goingonline", "read"},
+                        {"grid", "0"},
+                        {"hidecursor", "no"},
+                        {"layeractive", ""},
+                        {"logview", "0"},
+                        {"memoryinfo", "42%, 1500 M/4000 M"},
+                        {"mixer.mute", "0"},
+                        {"mixer.volume", "0"},
+                        {"projectfile", ""},
+                        {"toolbars", "0"},
+                        {"ui", ""},
+                        {"updateport", "21"},
+                        {"username", "operator"},
+                        {"version", ""},
+                        {"watchdog", "0"},
+                    }));
 
     QWidget notAList;
     EXPECT_EQ(root.OnSaveToListCtrl(0, reinterpret_cast<long>(&notAList)), 0);

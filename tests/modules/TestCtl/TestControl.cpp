@@ -44,6 +44,7 @@ const KEYWORDENTRY_T<TestControl> TestControl::s_keywords[] = {
     {"text", &TestControl::Text, KW_SAVED},
     {"loadcount", &TestControl::LoadCount, KW_INFO},
     {"timercount", &TestControl::TimerCount, KW_INFO},
+    {"clickcount", &TestControl::ClickCount, KW_INFO},
     {nullptr, nullptr, 0},
 };
 
@@ -56,6 +57,11 @@ BOOL TestControl::LoadCount(REQUESTITEM* request, TestControl* control)
 BOOL TestControl::TimerCount(REQUESTITEM* request, TestControl* control)
 {
     return CounterValue(request, control->m_timerCount);
+}
+
+BOOL TestControl::ClickCount(REQUESTITEM* request, TestControl* control)
+{
+    return CounterValue(request, control->m_clickCount);
 }
 
 uint32_t TestControl::RowCount() { return sizeof(s_keywords) / sizeof(s_keywords[0]) - 1; }

@@ -10,11 +10,14 @@ public:
     long OnTimer(UINT code, long param) override;
     long OnMessage(UINT code, long request) override;
 
+    void CountDoubleClick() { ++m_clickCount; }
+
 private:
     static BOOL Gain(REQUESTITEM* request, TestControl* control);
     static BOOL Text(REQUESTITEM* request, TestControl* control);
     static BOOL LoadCount(REQUESTITEM* request, TestControl* control);
     static BOOL TimerCount(REQUESTITEM* request, TestControl* control);
+    static BOOL ClickCount(REQUESTITEM* request, TestControl* control);
     static const KEYWORDENTRY_T<TestControl> s_keywords[];
 
     // Row of the keyword, or the terminating row (no handler) when it is not in the table.
@@ -26,4 +29,5 @@ private:
     std::string m_text;
     int m_loadCount = 0;
     int m_timerCount = 0;
+    int m_clickCount = 0;
 };

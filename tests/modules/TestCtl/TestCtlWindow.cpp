@@ -41,6 +41,9 @@ LRESULT TestCtlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return m_control->OnSave(UINT(wParam), lParam);
     case WM_TIMER:
         return m_control->OnTimer(UINT(wParam), lParam);
+    case WM_LBUTTONDBLCLK:
+        m_control->CountDoubleClick();
+        return 0;
     case WM_APP_DISPLAYNAME:
         if (!lParam)
             return 0;

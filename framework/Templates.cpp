@@ -1,0 +1,377 @@
+// Windows built from named templates (tool windows, dialogs, imported objects), and saved user
+// controls copied into the project.
+
+#include "CModule.h"
+#include "basalt.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TemplateEntry {
+    std::string name;  // as registered
+    TEMPLATEFACTORY factory = nullptr;
+    CModule* owner = nullptr;
+};
+
+std::mutex g_templatesMutex;
+std::map<std::string, TemplateEntry> g_templates;  // key: upper-case name (names ignore case)
+
+std::string TemplateKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool FindTemplate(const std::string& name, TemplateEntry& out)
+{
+    std::lock_guard<std::mutex> lock(g_templatesMutex);
+    auto it = g_templates.find(TemplateKey(name));
+    if (it == g_templates.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+// ---- definitions ----------------------------------------------------------------------------
+
+struct TemplateDefinition {
+    std::string name;   // the template
+    std::string title;  // or the object name
+    int x = 0;
+    int y = 0;
+};
+
+// <name> ["<title>"]: text before the first double quote, then the quoted text.
+bool SplitNameAndTitle(std::string_view text, TemplateDefinition& def, std::string_view& rest, std::string& error)
+{
+    const size_t open = text.find('"');
+    def.name = std::string(Trim(text.substr(0, open)));
+    if (def.name.empty()) {
+        error = "no template name";
+        return false;
+    }
+    if (open == std::string_view::npos) {
+        rest = {};
+        return true;
+    }
+    const size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+        error = "the title has no closing double quote";
+        return false;
+    }
+    def.title = std::string(text.substr(open + 1, close - open - 1));
+    rest = Trim(text.substr(close + 1));
+    return true;
+}
+
+bool ParseTitleForm(const char* definition, TemplateDefinition& def, std::string& error)
+{
+    std::string_view rest;
+    if (!SplitNameAndTitle(definition, def, rest, error))
+        return false;
+    if (def.title.empty())
+        def.title = def.name;
+    return true;
+}
+
+// One decimal int at the start of `text`; advances past it.
+bool ReadNumber(std::string_view& text, int& value)
+{
+    text = Trim(text);
+    std::string digits(text.substr(0, std::min<size_t>(text.size(), 24)));
+    char* end = nullptr;
+    errno = 0;
+    const long number = strtol(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || errno == ERANGE || number < INT_MIN || number > INT_MAX)
+        return false;
+    value = int(number);
+    text.remove_prefix(size_t(end - digits.c_str()));
+    return true;
+}
+
+// <name> "<object name>" x,y [word]
+bool ParseImportForm(const char* definition, TemplateDefinition& def, std::string& error)
+{
+    std::string_view rest;
+    if (!SplitNameAndTitle(definition, def, rest, error))
+        return false;
+    if (def.title.empty()) {
+        error = "no object name in double quotes";
+        return false;
+    }
+    if (def.title.size() >= HOSTINFO_NAME_SIZE) {
+        error = "object name too long";
+        return false;
+    }
+    bool position = ReadNumber(rest, def.x) && !rest.empty() && rest.front() == ',';
+    if (position) {
+        rest.remove_prefix(1);
+        position = ReadNumber(rest, def.y);
+    }
+    if (!position)
+        error = "position x,y expected after the name";
+    return position;  // a word that follows is not used
+}
+
+// ---- windows --------------------------------------------------------------------------------
+
+bool CanCreate(const char* what, const char* definition)
+{
+    if (!definition) {
+        TRACE("%s: no definition\n", what);
+        return false;
+    }
+    if (!a_IsUiThread()) {
+        TRACE("%s: windows are created on the user-interface thread only: %s\n", what, definition);
+        return false;
+    }
+    return true;
+}
+
+HWND Build(const char* what, HOSTINFO* root, HWND parent, const TemplateDefinition& def, const std::string& name)
+{
+    TemplateEntry entry;
+    if (!FindTemplate(def.name, entry)) {
+        TRACE("%s: Template not found: %s\n", what, def.name.c_str());
+        return nullptr;
+    }
+    CREATESTRUCT cs;
+    cs.lpCreateParams = root;
+    cs.hwndParent = parent;
+    cs.x = def.x;
+    cs.y = def.y;
+    cs.name = name;
+    cs.className = entry.name;
+    HWND window = entry.factory(cs);
+    if (!window)
+        TRACE("%s: template %s made no window for \"%s\"\n", what, entry.name.c_str(), name.c_str());
+    return window;
+}
+
+HOSTINFO* ObjectOf(HWND window)
+{
+    return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+}
+
+// Names the window's object and enters it in the root's table unless its factory did; false
+// (traced) when the name can not be entered.
+bool EnterObject(HOSTINFO* root, HWND window, HOSTINFO* object, const std::string& name)
+{
+    const QRect geometry = window->geometry();
+    object->m_rcPosition = RECT{geometry.left(), geometry.top(), geometry.left() + geometry.width(),
+                                geometry.top() + geometry.height()};
+    if (object->GetName()[0] == '\0')
+        object->SetName(name.c_str());
+    if (!root || a_FindHostinfo(root, object->GetName()) == object)
+        return true;
+    a_InitializeHostinfo(window, object, root);
+    if (!a_AddHostinfo(root, object)) {
+        TRACE("Template window \"%s\": the name %s can not be entered\n", name.c_str(), object->GetName());
+        return false;
+    }
+    a_HostinfoCreated(root, object);
+    return true;
+}
+
+std::string FreeName(HOSTINFO* root, const std::string& wanted)
+{
+    std::string name = root ? a_MakeUniqueName(root, wanted.c_str()) : wanted;
+    if (name.empty())
+        TRACE("Template window \"%s\": no free object name\n", wanted.c_str());
+    return name;
+}
+
+// Tool windows and dialogs: separate windows, owned by the root's top-level window.
+HWND LoadWindow(const char* what, HOSTINFO* root, const char* definition)
+{
+    if (!CanCreate(what, definition))
+        return nullptr;
+    TemplateDefinition def;
+    std::string error;
+    if (!ParseTitleForm(definition, def, error)) {
+        TRACE("%s: %s: %s\n", what, error.c_str(), definition);
+        return nullptr;
+    }
+    HWND owner = root && root->m_hWnd ? root->m_hWnd->window() : nullptr;
+    HWND window = Build(what, root, owner, def, def.title);
+    if (!window)
+        return nullptr;
+    // A separate window that the root's top-level window owns (and deletes).
+    if (owner && (!window->parentWidget() || window->parentWidget() == owner))
+        window->setParent(owner, window->windowFlags() | Qt::Window);
+    HOSTINFO* object = ObjectOf(window);
+    if (object) {
+        const std::string name = FreeName(root, def.title);
+        if (name.empty() || !EnterObject(root, window, object, name)) {
+            delete window;  // its class deletes the object with it
+            return nullptr;
+        }
+    }
+    return window;
+}
+
+// ---- user controls --------------------------------------------------------------------------
+
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    auto mismatch = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    return mismatch.first == base.end();
+}
+
+bool SamePath(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
+// Copies the folder's regular files and sub-folders; links are skipped, never followed.
+void CopyFolder(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        const fs::path target = to / fs::relative(it->path(), from, ec);
+        if (fs::is_symlink(status)) {
+            TRACE("a_AddUserControl: link %s not copied\n", it->path().c_str());
+            if (fs::is_directory(it->path(), ec))
+                it.disable_recursion_pending();
+        } else if (fs::is_directory(status)) {
+            fs::create_directories(target, ec);
+        } else if (fs::is_regular_file(status)) {
+            if (!fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec))
+                TRACE("a_AddUserControl: can not copy %s: %s\n", it->path().c_str(), ec.message().c_str());
+        }
+        ec.clear();
+    }
+}
+
+}  // namespace
+
+void UnregisterModuleTemplates(const CModule* module)
+{
+    std::lock_guard<std::mutex> lock(g_templatesMutex);
+    for (auto it = g_templates.begin(); it != g_templates.end();)
+        it = it->second.owner == module ? g_templates.erase(it) : std::next(it);
+}
+
+BOOL a_RegisterTemplate(const char* name, TEMPLATEFACTORY factory)
+{
+    if (!name || !*name || !factory) {
+        TRACE("a_RegisterTemplate: template name and factory needed\n");
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_templatesMutex);
+    auto [it, inserted] = g_templates.try_emplace(TemplateKey(name), TemplateEntry{name, factory, LoadingModule()});
+    if (!inserted) {
+        TRACE("a_RegisterTemplate: template %s is already registered\n", name);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL a_UnregisterTemplate(const char* name)
+{
+    if (!name)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_templatesMutex);
+    return g_templates.erase(TemplateKey(name)) ? TRUE : FALSE;
+}
+
+HWND a_LoadTemplate(HOSTINFO* root, const char* definition)
+{
+    return LoadWindow("a_LoadTemplate", root, definition);
+}
+
+HWND a_CreateDialog(int, HOSTINFO* root, const char* definition)
+{
+    return LoadWindow("a_CreateDialog", root, definition);
+}
+
+HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
+{
+    if (!CanCreate("a_ImportTemplate", definition))
+        return nullptr;
+    TemplateDefinition def;
+    std::string error;
+    if (!ParseImportForm(definition, def, error)) {
+        TRACE("a_ImportTemplate: %s: %s\n", error.c_str(), definition);
+        return nullptr;
+    }
+    const std::string name = FreeName(root, def.title);
+    if (name.empty())
+        return nullptr;
+    HWND parent = root ? root->m_hWnd : nullptr;
+    HWND window = Build("a_ImportTemplate", root, parent, def, name);
+    if (!window)
+        return nullptr;
+    if (parent && window->parentWidget() != parent)
+        window->setParent(parent);
+    a_SetWindowStyle(window, (a_GetWindowStyle(window) & ~WS_POPUP) | WS_CHILD);
+    window->move(def.x, def.y);
+    HOSTINFO* object = ObjectOf(window);
+    if (!object) {
+        window->show();  // no layer will ever show it
+        return window;
+    }
+    if (!EnterObject(root, window, object, name)) {
+        delete window;
+        return nullptr;
+    }
+    window->hide();  // the view shows the windows of the active layer
+    return window;
+}
+
+HWND a_AddUserControl(HWND, const char* path)
+{
+    std::error_code ec;
+    const fs::path source = path ? fs::path(path) : fs::path();
+    if (source.empty() || !fs::is_regular_file(fs::symlink_status(source, ec))) {
+        TRACE("a_AddUserControl: no user-control file %s\n", path ? path : "");
+        return nullptr;
+    }
+    const fs::path temp = fs::path(a_GetProgramFolder()) / "Temp";
+    const fs::path library = a_MakeFullTempPathName("User Controls");
+    if (fs::is_symlink(fs::symlink_status(library, ec)) || !IsInside(library, temp)) {
+        TRACE("a_AddUserControl: %s is not inside the project's Temp folder\n", library.c_str());
+        return nullptr;
+    }
+    fs::create_directories(library, ec);
+    const fs::path copy = library / source.filename();
+    if (!SamePath(source, copy) && !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec))
+        TRACE("a_AddUserControl: can not copy %s: %s\n", source.c_str(), ec.message().c_str());
+    const fs::path pictures = source.parent_path() / source.stem();
+    const fs::path picturesCopy = library / source.stem();
+    if (fs::is_directory(fs::symlink_status(pictures, ec)) && !SamePath(pictures, picturesCopy))
+        CopyFolder(pictures, picturesCopy);
+    return nullptr;
+}
