@@ -29,10 +29,12 @@ std::string BoundedPassword(const std::string& name, std::string password)
 
 }  // namespace
 
-void CUserTable::ApplyLine(const std::string& value)
+bool CUserTable::ApplyLine(const std::string& value)
 {
     const size_t first = value.find(',');
     const std::string name = value.substr(0, first);
+    if (name.empty())
+        return false;
     std::string password;
     std::string layers = "0";
     if (first != std::string::npos) {
@@ -56,6 +58,7 @@ void CUserTable::ApplyLine(const std::string& value)
         m_users.emplace_back(name, std::move(entry));
     }
     m_loginRequired = (m_users.size() > 1 || !password.empty()) ? 1 : 0;
+    return true;
 }
 
 void CUserTable::AddDefaultAdministrator()

@@ -17,8 +17,9 @@ public:
     static constexpr const char* ADMINISTRATOR = "Administrator";
 
     // The value of a user line: updates a known user (password and layers only) or enters a new
-    // one, who becomes the current user. Recomputes the login-required flag.
-    void ApplyLine(const std::string& value);
+    // one, who becomes the current user. Recomputes the login-required flag. A line without a
+    // user name is refused.
+    bool ApplyLine(const std::string& value);
 
     // The new project's user: "Administrator", no password, every layer; current, no login.
     void AddDefaultAdministrator();

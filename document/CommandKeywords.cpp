@@ -258,7 +258,10 @@ BOOL Password(REQUESTITEM* request, CDocumentHost* root)
     CPNDoc* doc = DocumentOf(root);
     if (!value || !doc)
         return 0;
-    doc->GetUserTable().ApplyLine(value);
+    if (!doc->GetUserTable().ApplyLine(value)) {
+        EDITTRACE(root->m_hTraceWnd, "password: a user needs a name");
+        return 0;
+    }
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,26 @@ void TraceOutside(REQUESTITEM* request, CDocumentHost* root, const char* value)
     EDITTRACE(root->m_hTraceWnd, "%s: %s is not a file below the program folder", KeywordOf(request), value);
 }
 
+// `newobject` and `script`: a keyword-line file below the program folder; objects that
+// `newobject` makes go where the cursor is.
+BOOL RunFileBelowProgramFolder(REQUESTITEM* request, CDocumentHost* root, bool atCursor)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const std::string path = PathBelowProgramFolder(value);
+    if (path.empty()) {
+        TraceOutside(request, root, value);
+        return 1;
+    }
+    std::optional<CursorInsertPoint> insertPoint;
+    if (atCursor)
+        insertPoint.emplace(*root);
+    if (!RunLineFile(request, root, path))
+        TraceUnreadable(request, root, value);
+    return 1;
+}
+
 // Saving or opening while a project is read would write or empty the files being read.
 bool RefusedWhileLoading(REQUESTITEM* request, CPNDoc* doc)
 {
@@ -159,21 +180,7 @@ BOOL Load(REQUESTITEM* request, CDocumentHost* root)
     return 0;
 }
 
-BOOL NewObject(REQUESTITEM* request, CDocumentHost* root)
-{
-    const char* value = SetTextOf(request);
-    if (!value)
-        return 0;
-    const std::string path = PathBelowProgramFolder(value);
-    if (path.empty()) {
-        TraceOutside(request, root, value);
-        return 1;
-    }
-    CursorInsertPoint at(*root);
-    if (!RunLineFile(request, root, path))
-        TraceUnreadable(request, root, value);
-    return 1;
-}
+BOOL NewObject(REQUESTITEM* request, CDocumentHost* root) { return RunFileBelowProgramFolder(request, root, true); }
 
 BOOL ResourceFile(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -216,17 +223,6 @@ BOOL Save(REQUESTITEM* request, CDocumentHost* root)
     return 0;
 }
 
-BOOL Script(REQUESTITEM* request, CDocumentHost* root)
-{
-    const char* value = SetTextOf(request);
-    if (!value)
-        return 0;
-    const std::string path = PathBelowProgramFolder(value);
-    if (path.empty())
-        TraceOutside(request, root, value);
-    else if (!RunLineFile(request, root, path))
-        TraceUnreadable(request, root, value);
-    return 1;
-}
+BOOL Script(REQUESTITEM* request, CDocumentHost* root) { return RunFileBelowProgramFolder(request, root, false); }
 
 }  // namespace keywords

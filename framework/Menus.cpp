@@ -14,12 +14,6 @@ namespace {
 // Marks the popups that a_AddMenuItem made, so removing their last entry removes them too.
 constexpr const char* ADDED_POPUP = "basaltAddedPopup";
 
-// 0x80..0x9F differ from Latin-1; unassigned bytes map to U+FFFD.
-constexpr char16_t CP1252_HIGH[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
 // The text as shown, for comparing: single '&' accelerators dropped ("&&" is a literal '&').
 QString ShownText(const QString& text)
 {
@@ -146,15 +140,6 @@ QAction* LocateEntry(QWidget* menu, const char* path, const char* item, const ch
 }
 
 }  // namespace
-
-QString a_AnsiToQString(const std::string& text)
-{
-    QString result;
-    result.reserve(qsizetype(text.size()));
-    for (unsigned char c : text)
-        result.append(c >= 0x80 && c < 0xA0 ? QChar(CP1252_HIGH[c - 0x80]) : QChar(c));
-    return result;
-}
 
 UINT a_FindMenuItem(QWidget* menu, const char* path, const char* item)
 {

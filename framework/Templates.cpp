@@ -1,6 +1,7 @@
 // Windows built from named templates (tool windows, dialogs, imported objects), and saved user
 // controls copied into the project.
 
+#include "CFactoryRegistry.h"
 #include "CModule.h"
 #include "basalt.h"
 
@@ -20,32 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TemplateEntry {
-    std::string name;  // as registered
-    TEMPLATEFACTORY factory = nullptr;
-    CModule* owner = nullptr;
-};
+using TemplateRegistry = CFactoryRegistry<TEMPLATEFACTORY>;
+using TemplateEntry = TemplateRegistry::Entry;
 
-std::mutex g_templatesMutex;
-std::map<std::string, TemplateEntry> g_templates;  // key: upper-case name (names ignore case)
+TemplateRegistry g_templates;
 
-std::string TemplateKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& c : key)
-        c = char(toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
-bool FindTemplate(const std::string& name, TemplateEntry& out)
-{
-    std::lock_guard<std::mutex> lock(g_templatesMutex);
-    auto it = g_templates.find(TemplateKey(name));
-    if (it == g_templates.end())
-        return false;
-    out = it->second;
-    return true;
-}
+bool FindTemplate(const std::string& name, TemplateEntry& out) { return g_templates.Find(name, out); }
 
 std::string_view Trim(std::string_view text)
 {
@@ -277,35 +258,14 @@ void CopyFolder(const fs::path& from, const fs::path& to)
 
 }  // namespace
 
-void UnregisterModuleTemplates(const CModule* module)
-{
-    std::lock_guard<std::mutex> lock(g_templatesMutex);
-    for (auto it = g_templates.begin(); it != g_templates.end();)
-        it = it->second.owner == module ? g_templates.erase(it) : std::next(it);
-}
+void UnregisterModuleTemplates(const CModule* module) { g_templates.RemoveOwnedBy(module); }
 
 BOOL a_RegisterTemplate(const char* name, TEMPLATEFACTORY factory)
 {
-    if (!name || !*name || !factory) {
-        TRACE("a_RegisterTemplate: template name and factory needed\n");
-        return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(g_templatesMutex);
-    auto [it, inserted] = g_templates.try_emplace(TemplateKey(name), TemplateEntry{name, factory, LoadingModule()});
-    if (!inserted) {
-        TRACE("a_RegisterTemplate: template %s is already registered\n", name);
-        return FALSE;
-    }
-    return TRUE;
+    return g_templates.Add("a_RegisterTemplate", name, factory, LoadingModule());
 }
 
-BOOL a_UnregisterTemplate(const char* name)
-{
-    if (!name)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(g_templatesMutex);
-    return g_templates.erase(TemplateKey(name)) ? TRUE : FALSE;
-}
+BOOL a_UnregisterTemplate(const char* name) { return g_templates.Remove(name); }
 
 HWND a_LoadTemplate(HOSTINFO* root, const char* definition)
 {

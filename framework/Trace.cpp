@@ -52,20 +52,6 @@ bool TraceToStderr()
     return enabled;
 }
 
-// Texts are Windows-1252 bytes; 0x80..0x9F differ from Latin-1.
-QString FromCp1252(const std::string& text)
-{
-    static const char16_t high[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    QString result;
-    result.reserve(qsizetype(text.size()));
-    for (unsigned char c : text)
-        result.append(c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(c));
-    return result;
-}
-
 void AppendLine(QWidget* window, const QString& line)
 {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(window)) {
@@ -119,7 +105,7 @@ void EDITTRACE(HWND window, const char* format, ...)
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
-    QString shown = FromCp1252(line);
+    QString shown = a_AnsiToQString(line);
     if (OnUiThread()) {
         AppendLine(window, shown);
         return;

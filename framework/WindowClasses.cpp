@@ -1,5 +1,6 @@
 // Window classes registered by name, and windows created from control= and mfccontrol= lines.
 
+#include "CFactoryRegistry.h"
 #include "CModule.h"
 #include "basalt.h"
 
@@ -12,32 +13,12 @@
 
 namespace {
 
-struct WindowClass {
-    std::string name;  // as registered
-    WINDOWFACTORY factory = nullptr;
-    CModule* owner = nullptr;
-};
+using WindowClassRegistry = CFactoryRegistry<WINDOWFACTORY>;
+using WindowClass = WindowClassRegistry::Entry;
 
-std::mutex g_classesMutex;
-std::map<std::string, WindowClass> g_classes;  // key: upper-case name (class names ignore case)
+WindowClassRegistry g_classes;
 
-std::string ClassKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& c : key)
-        c = char(toupper(static_cast<unsigned char>(c)));
-    return key;
-}
-
-bool FindClass(const std::string& name, WindowClass& out)
-{
-    std::lock_guard<std::mutex> lock(g_classesMutex);
-    auto it = g_classes.find(ClassKey(name));
-    if (it == g_classes.end())
-        return false;
-    out = it->second;
-    return true;
-}
+bool FindClass(const std::string& name, WindowClass& out) { return g_classes.Find(name, out); }
 
 // ---- parsing of the definitions -------------------------------------------------------------
 
@@ -247,35 +228,14 @@ bool CanCreate(const char* what, const char* definition)
 
 }  // namespace
 
-void UnregisterModuleClasses(const CModule* module)
-{
-    std::lock_guard<std::mutex> lock(g_classesMutex);
-    for (auto it = g_classes.begin(); it != g_classes.end();)
-        it = it->second.owner == module ? g_classes.erase(it) : std::next(it);
-}
+void UnregisterModuleClasses(const CModule* module) { g_classes.RemoveOwnedBy(module); }
 
 BOOL a_RegisterWindowClass(const char* className, WINDOWFACTORY factory)
 {
-    if (!className || !*className || !factory) {
-        TRACE("a_RegisterWindowClass: class name and factory needed\n");
-        return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(g_classesMutex);
-    auto [it, inserted] = g_classes.try_emplace(ClassKey(className), WindowClass{className, factory, LoadingModule()});
-    if (!inserted) {
-        TRACE("a_RegisterWindowClass: class %s is already registered\n", className);
-        return FALSE;
-    }
-    return TRUE;
+    return g_classes.Add("a_RegisterWindowClass", className, factory, LoadingModule());
 }
 
-BOOL a_UnregisterWindowClass(const char* className)
-{
-    if (!className)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(g_classesMutex);
-    return g_classes.erase(ClassKey(className)) ? TRUE : FALSE;
-}
+BOOL a_UnregisterWindowClass(const char* className) { return g_classes.Remove(className); }
 
 CModule* a_GetClassModule(const char* className)
 {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QString;
 
@@ -139,8 +140,9 @@ BASALT_EXPORT UINT a_FindMenuItem(QWidget* menu, const char* path, const char* i
 BASALT_EXPORT BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item);
 // Removes the entry, and the popups on its path that a_AddMenuItem made and that are empty now.
 BASALT_EXPORT BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item);
-// Windows-1252 bytes as the text a widget shows.
-BASALT_EXPORT QString a_AnsiToQString(const std::string& text);
+// Windows-1252 bytes as the text a widget shows, and back ('?' for what the code page lacks).
+BASALT_EXPORT QString a_AnsiToQString(std::string_view text);
+BASALT_EXPORT std::string a_QStringToAnsi(const QString& text);
 
 // ---- templates ------------------------------------------------------------------------------
 // A template is a named factory for a window: a tool window, a dialog or an object's window. The

@@ -1,43 +1,7 @@
 #include "AnsiText.h"
 
-#include <array>
+#include "basalt.h"
 
-namespace {
+QString AnsiToQString(std::string_view bytes) { return a_AnsiToQString(bytes); }
 
-// 0x80..0x9F differ from Latin-1; unassigned bytes map to U+FFFD.
-constexpr std::array<char16_t, 32> HIGH = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-} // namespace
-
-QString AnsiToQString(std::string_view bytes)
-{
-    QString result;
-    result.reserve(qsizetype(bytes.size()));
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        result.append(c >= 0x80 && c < 0xA0 ? QChar(HIGH[c - 0x80]) : QChar(c));
-    }
-    return result;
-}
-
-std::string QStringToAnsi(const QString& text)
-{
-    std::string result;
-    result.reserve(size_t(text.size()));
-    for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-            result.push_back(char(u));
-            continue;
-        }
-        char mapped = '?';
-        for (size_t i = 0; i < HIGH.size(); ++i)
-            if (HIGH[i] == u && u != 0xFFFD)
-                mapped = char(0x80 + i);
-        result.push_back(mapped);
-    }
-    return result;
-}
+std::string QStringToAnsi(const QString& text) { return a_QStringToAnsi(text); }
