@@ -298,7 +298,17 @@ BOOL Control(REQUESTITEM* request, CDocumentHost* root)
     return CreateControl(a_CreateControl, true, request, root);
 }
 
-BOOL Dialog(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+BOOL Dialog(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    HWND window = a_CreateDialog(1, root, value);
+    if (!window)
+        return 0;
+    window->hide();
+    return 1;
+}
 
 BOOL DropControl(REQUESTITEM* request, CDocumentHost* root)
 {

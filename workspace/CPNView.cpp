@@ -351,9 +351,8 @@ bool CPNView::IsFullScreen() const
 void CPNView::SetHideCursor(int mode)
 {
     m_nHideCursor = mode;
-    if (!IsEmbedded() && mode == 1)
-        return;
-    const bool hide = mode != 0;
+    // Mode 1 hides only on the embedded system; elsewhere it shows a cursor that mode 2 hid.
+    const bool hide = mode == 2 || (mode == 1 && IsEmbedded());
     if (hide == m_cursorHidden)
         return;
     if (hide)

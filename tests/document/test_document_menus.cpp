@@ -228,6 +228,16 @@ TEST_F(MenuKeywordTest, TemplateObjectsJoinTheActiveLayerOnlyWithDialogLayers)
     EXPECT_TRUE(trace.contains("Creating Template failed: NoSuch \"X\""));
 }
 
+TEST_F(MenuKeywordTest, DialogsAreMadeHidden)
+{
+    ASSERT_EQ(Line("dialog=Tool \"Setup\""), 1);
+    HOSTINFO* object = a_FindHostinfo(doc.get(), "Setup");
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(object->m_hWnd->isVisible());
+    EXPECT_EQ(Line("dialog=NoSuch \"X\""), 0);
+    EXPECT_EQ(Line("dialog="), 0);
+}
+
 TEST_F(MenuKeywordTest, ImportedTemplatesFollowThePlacementRule)
 {
     doc->SetActiveLayer(1);

@@ -234,7 +234,8 @@ TEST_F(ViewDrawing, FullScreenAndCursorModesOnAnOrdinarySystem)
         bool fullScreen;
         bool cursorHidden;
     };
-    const Case cases[] = {{0, false, false}, {1, false, false}, {2, true, true}, {0, false, false}};
+    // Mode 1 after mode 2 shows the cursor again: it hides only on the embedded system.
+    const Case cases[] = {{0, false, false}, {1, false, false}, {2, true, true}, {1, false, false}, {0, false, false}};
     view->OnInitialUpdate();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
