@@ -3,6 +3,7 @@
 
 #include "CFactoryRegistry.h"
 #include "CModule.h"
+#include "WindowCreation.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -28,15 +29,6 @@ TemplateRegistry g_templates;
 
 bool FindTemplate(const std::string& name, TemplateEntry& out) { return g_templates.Find(name, out); }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 // ---- definitions ----------------------------------------------------------------------------
 
 struct TemplateDefinition {
@@ -50,7 +42,7 @@ struct TemplateDefinition {
 bool SplitNameAndTitle(std::string_view text, TemplateDefinition& def, std::string_view& rest, std::string& error)
 {
     const size_t open = text.find('"');
-    def.name = std::string(Trim(text.substr(0, open)));
+    def.name = std::string(TrimBlanks(text.substr(0, open)));
     if (def.name.empty()) {
         error = "no template name";
         return false;
@@ -65,7 +57,7 @@ bool SplitNameAndTitle(std::string_view text, TemplateDefinition& def, std::stri
         return false;
     }
     def.title = std::string(text.substr(open + 1, close - open - 1));
-    rest = Trim(text.substr(close + 1));
+    rest = TrimBlanks(text.substr(close + 1));
     return true;
 }
 
@@ -82,7 +74,7 @@ bool ParseTitleForm(const char* definition, TemplateDefinition& def, std::string
 // One decimal int at the start of `text`; advances past it.
 bool ReadNumber(std::string_view& text, int& value)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     std::string digits(text.substr(0, std::min<size_t>(text.size(), 24)));
     char* end = nullptr;
     errno = 0;
@@ -120,19 +112,6 @@ bool ParseImportForm(const char* definition, TemplateDefinition& def, std::strin
 
 // ---- windows --------------------------------------------------------------------------------
 
-bool CanCreate(const char* what, const char* definition)
-{
-    if (!definition) {
-        TRACE("%s: no definition\n", what);
-        return false;
-    }
-    if (!a_IsUiThread()) {
-        TRACE("%s: windows are created on the user-interface thread only: %s\n", what, definition);
-        return false;
-    }
-    return true;
-}
-
 HWND Build(const char* what, HOSTINFO* root, HWND parent, const TemplateDefinition& def, const std::string& name)
 {
     TemplateEntry entry;
@@ -158,38 +137,19 @@ HOSTINFO* ObjectOf(HWND window)
     return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
 }
 
-// Names the window's object and enters it in the root's table unless its factory did; false
-// (traced) when the name can not be entered.
-bool EnterObject(HOSTINFO* root, HWND window, HOSTINFO* object, const std::string& name)
+// The object takes the window's place and is entered under `name`.
+bool EnterTemplateObject(HOSTINFO* root, HWND window, HOSTINFO* object, const std::string& name)
 {
     const QRect geometry = window->geometry();
     object->m_rcPosition = RECT{geometry.left(), geometry.top(), geometry.left() + geometry.width(),
                                 geometry.top() + geometry.height()};
-    if (object->GetName()[0] == '\0')
-        object->SetName(name.c_str());
-    if (!root || a_FindHostinfo(root, object->GetName()) == object)
-        return true;
-    a_InitializeHostinfo(window, object, root);
-    if (!a_AddHostinfo(root, object)) {
-        TRACE("Template window \"%s\": the name %s can not be entered\n", name.c_str(), object->GetName());
-        return false;
-    }
-    a_HostinfoCreated(root, object);
-    return true;
-}
-
-std::string FreeName(HOSTINFO* root, const std::string& wanted)
-{
-    std::string name = root ? a_MakeUniqueName(root, wanted.c_str()) : wanted;
-    if (name.empty())
-        TRACE("Template window \"%s\": no free object name\n", wanted.c_str());
-    return name;
+    return EnterWindowObject("Template window", root, window, object, name);
 }
 
 // Tool windows and dialogs: separate windows, owned by the root's top-level window.
 HWND LoadWindow(const char* what, HOSTINFO* root, const char* definition)
 {
-    if (!CanCreate(what, definition))
+    if (!CanCreateWindow(what, definition))
         return nullptr;
     TemplateDefinition def;
     std::string error;
@@ -206,8 +166,8 @@ HWND LoadWindow(const char* what, HOSTINFO* root, const char* definition)
         window->setParent(owner, window->windowFlags() | Qt::Window);
     HOSTINFO* object = ObjectOf(window);
     if (object) {
-        const std::string name = FreeName(root, def.title);
-        if (name.empty() || !EnterObject(root, window, object, name)) {
+        const std::string name = FreeObjectName("Template window", root, def.title);
+        if (name.empty() || !EnterTemplateObject(root, window, object, name)) {
             delete window;  // its class deletes the object with it
             return nullptr;
         }
@@ -279,7 +239,7 @@ HWND a_CreateDialog(int, HOSTINFO* root, const char* definition)
 
 HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
 {
-    if (!CanCreate("a_ImportTemplate", definition))
+    if (!CanCreateWindow("a_ImportTemplate", definition))
         return nullptr;
     TemplateDefinition def;
     std::string error;
@@ -287,7 +247,7 @@ HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
         TRACE("a_ImportTemplate: %s: %s\n", error.c_str(), definition);
         return nullptr;
     }
-    const std::string name = FreeName(root, def.title);
+    const std::string name = FreeObjectName("Template window", root, def.title);
     if (name.empty())
         return nullptr;
     HWND parent = root ? root->m_hWnd : nullptr;
@@ -303,7 +263,7 @@ HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
         window->show();  // no layer will ever show it
         return window;
     }
-    if (!EnterObject(root, window, object, name)) {
+    if (!EnterTemplateObject(root, window, object, name)) {
         delete window;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "CFactoryRegistry.h"
 #include "CModule.h"
+#include "WindowCreation.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -22,24 +23,15 @@ bool FindClass(const std::string& name, WindowClass& out) { return g_classes.Fin
 
 // ---- parsing of the definitions -------------------------------------------------------------
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Splits off the first blank-separated word.
 std::string_view NextWord(std::string_view& text)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     size_t end = 0;
     while (end < text.size() && !isspace(static_cast<unsigned char>(text[end])))
         ++end;
     std::string_view word = text.substr(0, end);
-    text = Trim(text.substr(end));
+    text = TrimBlanks(text.substr(end));
     return word;
 }
 
@@ -82,7 +74,7 @@ bool SplitAtName(std::string_view text, std::string_view& head, std::string& nam
     }
     head = text.substr(0, open);
     name = std::string(text.substr(open + 1, close - open - 1));
-    tail = Trim(text.substr(close + 1));
+    tail = TrimBlanks(text.substr(close + 1));
     if (name.empty()) {
         error = "empty object name";
         return false;
@@ -96,7 +88,7 @@ bool SplitAtName(std::string_view text, std::string_view& head, std::string& nam
 
 bool ParseRect(std::string_view text, RECT& rect, std::string& error)
 {
-    std::string copy(Trim(text));
+    std::string copy(TrimBlanks(text));
     if (!a_ParseRectString(copy.c_str(), rect) || rect.right < rect.left || rect.bottom < rect.top) {
         error = "bad rectangle \"" + copy + "\" (x,y,wxh expected)";
         return false;
@@ -136,12 +128,12 @@ bool ParseMfcControl(std::string_view text, ControlDefinition& def, std::string&
         return false;
     size_t first = head.find(',');
     size_t second = first == std::string_view::npos ? first : head.find(',', first + 1);
-    if (second == std::string_view::npos || !Trim(head.substr(second + 1)).empty()) {
+    if (second == std::string_view::npos || !TrimBlanks(head.substr(second + 1)).empty()) {
         error = "module and class expected before the name";
         return false;
     }
-    def.module = std::string(Trim(head.substr(0, first)));
-    def.className = std::string(Trim(head.substr(first + 1, second - first - 1)));
+    def.module = std::string(TrimBlanks(head.substr(0, first)));
+    def.className = std::string(TrimBlanks(head.substr(first + 1, second - first - 1)));
     if (def.module.empty() || def.className.empty()) {
         error = "module and class expected before the name";
         return false;
@@ -154,29 +146,6 @@ bool ParseMfcControl(std::string_view text, ControlDefinition& def, std::string&
 }
 
 // ---- placing a new control ------------------------------------------------------------------
-
-bool IsInTable(HOSTINFO* root, HOSTINFO* object)
-{
-    return root && a_FindHostinfo(root, object->GetName()) == object;
-}
-
-// Names, places and enters the window's object unless its class did that itself.
-bool RegisterObject(HOSTINFO* root, HWND window, HOSTINFO* object, const ControlDefinition& def,
-                    const std::string& name)
-{
-    if (object->GetName()[0] == '\0')
-        object->SetName(name.c_str());
-    object->m_rcPosition = def.rect;
-    if (!root || IsInTable(root, object))
-        return true;
-    a_InitializeHostinfo(window, object, root);
-    if (!a_AddHostinfo(root, object)) {
-        TRACE("Can not create control \"%s\": the name %s can not be entered\n", def.name.c_str(), object->GetName());
-        return false;
-    }
-    a_HostinfoCreated(root, object);
-    return true;
-}
 
 // A popup window becomes a child of the parent window; the window stays hidden for the view.
 void PlaceWindow(HWND window, HWND parentWindow, const RECT& rect)
@@ -197,33 +166,13 @@ HWND FinishControl(HOSTINFO* root, HWND parentWindow, HWND window, const Control
         a_SetWindowClassName(window, def.className);
     PlaceWindow(window, parentWindow, def.rect);
     auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
-    if (object && !RegisterObject(root, window, object, def, name)) {
+    if (object)
+        object->m_rcPosition = def.rect;
+    if (object && !EnterWindowObject("Can not create control", root, window, object, name)) {
         delete window;  // its class deletes the object with it
         return nullptr;
     }
     return window;
-}
-
-// The asked-for name, or a free one like it when it is taken; empty when there is none.
-std::string UniqueName(HOSTINFO* root, const std::string& wanted)
-{
-    std::string name = root ? a_MakeUniqueName(root, wanted.c_str()) : wanted;
-    if (name.empty())
-        TRACE("Can not create control \"%s\": no free object name\n", wanted.c_str());
-    return name;
-}
-
-bool CanCreate(const char* what, const char* definition)
-{
-    if (!definition) {
-        TRACE("%s: no definition\n", what);
-        return false;
-    }
-    if (!a_IsUiThread()) {
-        TRACE("%s: windows are created on the user-interface thread only: %s\n", what, definition);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -262,7 +211,7 @@ HWND a_CreateWindow(const CREATESTRUCT& cs)
 
 HWND a_CreateControl(int, HOSTINFO* root, HWND parentWindow, const char* definition)
 {
-    if (!CanCreate("control", definition))
+    if (!CanCreateWindow("control", definition))
         return nullptr;
     ControlDefinition def;
     std::string error;
@@ -279,7 +228,7 @@ HWND a_CreateControl(int, HOSTINFO* root, HWND parentWindow, const char* definit
     cs.cy = def.rect.bottom - def.rect.top;
     cs.style = def.style;
     cs.exStyle = def.exStyle;
-    cs.name = UniqueName(root, def.name);
+    cs.name = FreeObjectName("Can not create control", root, def.name);
     cs.className = def.className;
     if (cs.name.empty())
         return nullptr;
@@ -289,7 +238,7 @@ HWND a_CreateControl(int, HOSTINFO* root, HWND parentWindow, const char* definit
 
 HWND a_CreateMFCControl(int, HOSTINFO* root, HWND parentWindow, const char* definition)
 {
-    if (!CanCreate("mfccontrol", definition))
+    if (!CanCreateWindow("mfccontrol", definition))
         return nullptr;
     ControlDefinition def;
     std::string error;
@@ -302,7 +251,7 @@ HWND a_CreateMFCControl(int, HOSTINFO* root, HWND parentWindow, const char* defi
         TRACE("Can not create mfccontrol: module %s is not loaded or has no fnCallback\n", def.module.c_str());
         return nullptr;
     }
-    std::string name = UniqueName(root, def.name);
+    std::string name = FreeObjectName("Can not create control", root, def.name);
     if (name.empty())
         return nullptr;
     auto window = reinterpret_cast<HWND>(callback(9, root, reinterpret_cast<intptr_t>(name.c_str())));
