@@ -358,6 +358,32 @@ TEST(InsertPoint, FollowsTheCursorOverTheViewsClientArea)
     scroller.takeWidget();
 }
 
+// The insert point is in client coordinates: a pasted object lands on the page where the
+// scrolled client shows it.
+TEST_F(FileKeywords, ObjectsAtTheInsertPointFollowTheScrolledPage)
+{
+    CPNView view(&Root());
+    QScrollArea scroller;
+    scroller.setWidget(&view);
+    view.SetScroller(&scroller);
+    view.resize(2048, 2048);
+    scroller.resize(400, 300);
+    scroller.show();
+    scroller.horizontalScrollBar()->setValue(100);
+    Root().SetRootWindow(&view);
+
+    Root().SetInsertPoint(POINT{50, 60});
+    ASSERT_EQ(Run(Control("Knob", "10,20,30x40")), 1);
+    ASSERT_NE(Object("Knob"), nullptr);
+    EXPECT_EQ(Object("Knob")->m_rcPosition.left, 160);
+    EXPECT_EQ(Object("Knob")->m_rcPosition.top, 80);
+    EXPECT_EQ(Object("Knob")->m_hWnd->pos(), QPoint(160, 80));
+
+    Root().DestroyObjects();
+    Root().SetRootWindow(nullptr);
+    scroller.takeWidget();
+}
+
 // ---- fp -----------------------------------------------------------------------------------------
 
 TEST_F(FileKeywords, FpSumsFilesBelowTheProgramFolder)
