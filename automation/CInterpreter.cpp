@@ -1,4 +1,5 @@
 #include "CInterpreter.h"
+#include "ScopedCount.h"
 
 #include "CInterpreterRelay.h"
 #include "basalt.h"
@@ -134,18 +135,6 @@ ResultFields ParseResult(const char* p)
     }
     return fields;
 }
-
-// Counts the calls of the worker that the user-interface thread is running.
-class ServingScope {
-public:
-    explicit ServingScope(int& count) : m_count(count) { ++m_count; }
-    ~ServingScope() { --m_count; }
-    ServingScope(const ServingScope&) = delete;
-    ServingScope& operator=(const ServingScope&) = delete;
-
-private:
-    int& m_count;
-};
 
 }  // namespace
 
@@ -848,7 +837,7 @@ LRESULT CInterpreter::ServePoll(PollItem* item)
     }
     LRESULT answer = 0;
     {
-        ServingScope serving(m_servingWorker);
+        ScopedCount serving(m_servingWorker);
         answer = a_SendObjectRequest(object, &request);
     }
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -862,6 +851,6 @@ LRESULT CInterpreter::ServeLine(const char* line)
 {
     if (!line || !m_pParent)
         return 0;
-    ServingScope serving(m_servingWorker);
+    ScopedCount serving(m_servingWorker);
     return m_pParent->OnLoad(0, reinterpret_cast<long>(line));
 }

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* SETTINGS = "Settings";
+constexpr const char* SETTINGS = CSettingsProfile::SECTION;
 
 // The plug-in folders below the program folder, in loading order, with the start-up progress
 // reached after each.

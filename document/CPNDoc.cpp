@@ -44,8 +44,6 @@ constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
 
 const std::array<const char*, 4> MENU_FILES = {"Menu\\main_ostraa.pn", "Menu\\main_ostrab.pn",
                                                "Menu\\main_corvix.pn", "Menu\\main_test.pn"};
-const std::array<const char*, 4> TEMP_SUBFOLDERS = {"User Controls", "Bitmaps", "Controls", "TimeSchedule"};
-
 std::function<uint32_t()>& TickSource()
 {
     static std::function<uint32_t()> source;
@@ -565,25 +563,13 @@ void CPNDoc::DeleteContents()
 // link: a wrong folder or a link must never cost another tree.
 void CPNDoc::PrepareTempFolder()
 {
-    const fs::path temp = fs::path(a_MakeFullTempPathName("probe")).parent_path();
-    const fs::path expected = fs::path(a_GetProgramFolder()) / "Temp";
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(temp, ec)))
-        fs::create_directories(temp, ec);
-    const bool isLink = fs::is_symlink(fs::symlink_status(temp, ec));
-    const bool isOurs = fs::weakly_canonical(temp, ec) == fs::weakly_canonical(expected, ec) &&
-                        fs::weakly_canonical(temp.parent_path(), ec) == fs::weakly_canonical(a_GetProgramFolder(), ec);
-    if (isLink || !isOurs || !fs::is_directory(temp, ec)) {
-        TRACE("%s is not the program's own Temp folder; it is left as it is\n", temp.c_str());
+    const std::string temp = OwnTempFolder();
+    if (temp.empty()) {
+        TRACE("%s is not the program's own Temp folder; it is left as it is\n", a_MakeFullTempPathName("").c_str());
         return;
     }
-    chmod(temp.c_str(), 0700);
-    if (m_nCheckForMainPn == 0)
-        a_EmptyDirectory(temp.c_str());
-    else
-        m_nCheckForMainPn = 0;
-    for (const char* sub : TEMP_SUBFOLDERS)
-        fs::create_directories(temp / sub, ec);
+    ResetTempFolder(temp, m_nCheckForMainPn == 0);
+    m_nCheckForMainPn = 0;
 }
 
 void CPNDoc::ClearObjectModifiedFlags()

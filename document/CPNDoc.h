@@ -8,6 +8,7 @@
 #include "CIdleTick.h"
 #include "CLayerList.h"
 #include "CUserTable.h"
+#include "CSettingsProfile.h"
 #include "FileHelpers.h"
 
 #include "../workspace/CLayerTabBar.h"
@@ -43,7 +44,7 @@ public:
     static constexpr const char* ARCHIVE_COMMENT = "ARCHIV";
     static constexpr const char* DEFAULT_PROJECT = "Default.pn";
     static constexpr const char* SPOOL_FOLDER = "Spool";
-    static constexpr const char* SETTINGS = "Settings";
+    static constexpr const char* SETTINGS = CSettingsProfile::SECTION;
 
     CPNDoc();
     ~CPNDoc();  // stops the scheduler before the lists and the lock go

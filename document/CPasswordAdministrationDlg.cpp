@@ -2,6 +2,7 @@
 
 #include "DialogStyle.h"
 #include "CLayerDialog.h"
+#include "CMachineInfo.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "basalt.h"
@@ -19,9 +20,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 
@@ -38,9 +36,8 @@ constexpr int PASSWORD_ROLE = Qt::UserRole;
 
 QString LogonName()
 {
-    if (const passwd* account = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(account->pw_name);
-    return qEnvironmentVariable("USER");
+    const std::string name = CMachineInfo::Current().GetUserName();
+    return name.empty() ? qEnvironmentVariable("USER") : QString::fromLocal8Bit(name.c_str());
 }
 
 QString LayerText(uint64_t layers)

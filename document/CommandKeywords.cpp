@@ -7,6 +7,7 @@
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
+#include "FileHelpers.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
@@ -19,13 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace keywords {
 
@@ -33,8 +31,7 @@ namespace {
 
 using Command = std::vector<std::string>;
 
-constexpr const char* PROGRAMS_SECTION = "Settings";
-constexpr std::array<const char*, 4> TEMP_SUBFOLDERS = {"User Controls", "Bitmaps", "Controls", "TimeSchedule"};
+constexpr const char* PROGRAMS_SECTION = CSettingsProfile::SECTION;
 
 // A configured command line as an argument vector: words split at blanks, a word in double
 // quotes may hold blanks. No shell ever sees it.
@@ -105,27 +102,6 @@ HWND MainFrameWindow(CDocumentHost* root, const char* what)
     return g_pMainFrame;
 }
 
-// Empties "Temp" and makes its sub-folders, but only when it is the program folder's own Temp
-// and no link: a wrong folder must never cost another tree.
-bool RecreateTempFolder()
-{
-    const fs::path temp = a_MakeFullTempPathName("");
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(temp, ec)))
-        return false;
-    fs::create_directories(temp, ec);
-    const bool ours = fs::is_directory(temp, ec) &&
-                      fs::weakly_canonical(temp.parent_path(), ec) == fs::weakly_canonical(a_GetProgramFolder(), ec);
-    if (!ours || !a_EmptyDirectory(temp.c_str()))
-        return false;
-    bool made = true;
-    for (const char* sub : TEMP_SUBFOLDERS) {
-        fs::create_directories(temp / sub, ec);
-        made = fs::is_directory(temp / sub, ec) && made;
-    }
-    return made;
-}
-
 void ShowKeyboard(CDocumentHost* root)
 {
     // The keyboard program brings its running window back itself.
@@ -140,7 +116,8 @@ void StartUpdateMode(CDocumentHost* root, REQUESTITEM* request)
 
 void Reboot(CDocumentHost* root, REQUESTITEM*)
 {
-    if (!RecreateTempFolder())
+    const std::string temp = OwnTempFolder();
+    if (temp.empty() || !ResetTempFolder(temp, true))
         EDITTRACE(root->m_hTraceWnd, "update=reboot: %s could not be emptied", a_MakeFullTempPathName("").c_str());
     StartProgram(root, "update=reboot", ConfiguredCommand("RebootCommand", {"shutdown", "-r", "now"}));
 }

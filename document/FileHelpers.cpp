@@ -238,3 +238,33 @@ std::string PathBelowProgramFolder(const std::string& value)
         return {};
     return real.string();
 }
+
+std::string OwnTempFolder()
+{
+    namespace fs = std::filesystem;
+    const fs::path temp = fs::path(a_MakeFullTempPathName("probe")).parent_path();
+    const fs::path expected = fs::path(a_GetProgramFolder()) / "Temp";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(temp, ec)))
+        fs::create_directories(temp, ec);
+    const bool isLink = fs::is_symlink(fs::symlink_status(temp, ec));
+    const bool isOurs = fs::weakly_canonical(temp, ec) == fs::weakly_canonical(expected, ec) &&
+                        fs::weakly_canonical(temp.parent_path(), ec) == fs::weakly_canonical(a_GetProgramFolder(), ec);
+    if (isLink || !isOurs || !fs::is_directory(temp, ec))
+        return {};
+    return temp.string();
+}
+
+bool ResetTempFolder(const std::string& temp, bool empty)
+{
+    namespace fs = std::filesystem;
+    static constexpr const char* SUBFOLDERS[] = {"User Controls", "Bitmaps", "Controls", "TimeSchedule"};
+    chmod(temp.c_str(), 0700);
+    bool done = !empty || a_EmptyDirectory(temp.c_str());
+    std::error_code ec;
+    for (const char* sub : SUBFOLDERS) {
+        fs::create_directories(fs::path(temp) / sub, ec);
+        done = fs::is_directory(fs::path(temp) / sub, ec) && done;
+    }
+    return done;
+}

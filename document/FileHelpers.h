@@ -51,6 +51,12 @@ extern "C" __attribute__((visibility("default"))) FILE* l_FileOpen(const char* f
 std::string GetModuleFolder(CModule* module);
 // The file-system path of a name below the program folder.
 std::string MakeProgramPath(const std::string& relative);
+// The program folder's own "Temp", made when missing; empty when the path is a link or leads
+// elsewhere, so that emptying it can never cost another tree.
+std::string OwnTempFolder();
+// Keeps the folder private, empties it when `empty`, and makes the sub-folders every project's
+// Temp has; false when a step failed.
+bool ResetTempFolder(const std::string& temp, bool empty);
 // The file-system path of a path in Windows form when it lies below the program folder once
 // links and ".." are resolved; empty when it leaves the folder or names the folder itself.
 std::string PathBelowProgramFolder(const std::string& path);

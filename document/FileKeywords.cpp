@@ -6,11 +6,11 @@
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CursorInsertPoint.h"
-#include "NestingGuard.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "FileHelpers.h"
 #include "RequestValues.h"
+#include "ScopedCount.h"
 #include "basalt.h"
 
 #include <cctype>
@@ -84,7 +84,7 @@ bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& f
                   LINE_FILE_NESTING, fsPath.c_str());
         return true;
     }
-    NestingGuard depth(s_lineFileDepth);
+    ScopedCount depth(s_lineFileDepth);
     if (CPNDoc* doc = DocumentOf(root))
         return doc->LoadTextFile(fsPath) != CProjectReader::NotThisKind;
     return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFile(fsPath) !=
@@ -121,13 +121,18 @@ BOOL RunFileBelowProgramFolder(REQUESTITEM* request, CDocumentHost* root, bool a
     return 1;
 }
 
-// Saving or opening while a project is read would write or empty the files being read.
-bool RefusedWhileLoading(REQUESTITEM* request, CPNDoc* doc)
+// The document that `load` or `save` works on; null for other requests and while a project is
+// read, since saving or opening then would write or empty the files being read.
+CPNDoc* ProjectToOpenOrSave(REQUESTITEM* request, CDocumentHost* root)
 {
-    if (!doc->IsLoading())
-        return false;
-    EDITTRACE(doc->m_hTraceWnd, "%s: refused while a project is being read", KeywordOf(request));
-    return true;
+    CPNDoc* doc = DocumentOf(root);
+    if (!SetTextOf(request) || !doc)
+        return nullptr;
+    if (doc->IsLoading()) {
+        EDITTRACE(doc->m_hTraceWnd, "%s: refused while a project is being read", KeywordOf(request));
+        return nullptr;
+    }
+    return doc;
 }
 
 }  // namespace
@@ -166,10 +171,10 @@ BOOL Load(REQUESTITEM* request, CDocumentHost* root)
 {
     if (request->dwOperation == REQ_GET)
         return 1;
-    const char* value = SetTextOf(request);
-    CPNDoc* doc = DocumentOf(root);
-    if (!value || !doc || RefusedWhileLoading(request, doc))
+    CPNDoc* doc = ProjectToOpenOrSave(request, root);
+    if (!doc)
         return 0;
+    const char* value = TextOf(request);
     // The open empties the document first: a name that opens nothing must not cost the project.
     if (!IsPlainFile(a_MapPath(value))) {
         TraceUnreadable(request, root, value);
@@ -208,10 +213,10 @@ BOOL Save(REQUESTITEM* request, CDocumentHost* root)
 {
     if (request->dwOperation == REQ_GET)
         return 1;
-    const char* value = SetTextOf(request);
-    CPNDoc* doc = DocumentOf(root);
-    if (!value || !doc || RefusedWhileLoading(request, doc))
+    CPNDoc* doc = ProjectToOpenOrSave(request, root);
+    if (!doc)
         return 0;
+    const char* value = TextOf(request);
     if (!*value) {
         EDITTRACE(root->m_hTraceWnd, "save: no file named");
         return 0;

@@ -62,7 +62,7 @@ BOOL CreateControl(CreateFunction create, bool keepOnPage, REQUESTITEM* request,
         return 0;
     }
     MakeChildOfRoot(window, root->m_hWnd);
-    auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+    auto* object = a_GetWindowHostinfo(window);
     if (!object) {
         EDITTRACE(root->m_hTraceWnd, "Can not create Control: %s", value);
         return 0;
@@ -231,7 +231,7 @@ void PlaceDroppedWindows(CDocumentHost* root, const DropRequest& request, const 
         char status[64];
         snprintf(status, sizeof status, "%u Instance created", i);
         ShowStatusText(status);
-        auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+        auto* object = a_GetWindowHostinfo(window);
         const POINT at = layout.Place(window->width(), window->height());
         if (object)
             PlaceDroppedObject(root, window, object, at);

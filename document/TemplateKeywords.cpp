@@ -5,8 +5,8 @@
 #include "CDocumentHost.h"
 #include "CursorInsertPoint.h"
 #include "FileHelpers.h"
-#include "NestingGuard.h"
 #include "RequestValues.h"
+#include "ScopedCount.h"
 #include "basalt.h"
 
 #include "../workspace/CMainFrame.h"
@@ -25,11 +25,6 @@ namespace {
 // A user control that inserts user controls goes no deeper than this (a file naming itself).
 constexpr int USER_CONTROL_DEPTH_LIMIT = 8;
 int s_userControlDepth = 0;  // the user-interface thread's
-
-HOSTINFO* ObjectOf(HWND window)
-{
-    return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
-}
 
 // The file system path of a user control named by a line; empty (with the reason) when refused.
 std::string UserControlPath(const char* value, std::string& error)
@@ -71,7 +66,7 @@ BOOL ImportTemplate(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     }
     a_SetWindowStyle(window, a_GetWindowStyle(window) | WS_CLIPSIBLINGS);
-    if (HOSTINFO* object = ObjectOf(window)) {
+    if (HOSTINFO* object = a_GetWindowHostinfo(window)) {
         root->PlaceNewObject(object, false);
     } else {
         const POINT insert = root->GetInsertPoint();
@@ -102,7 +97,7 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
     }
     const std::string baseName = a_GetFileTitle(value) + "_1";
     a_AddUserControl(nullptr, fsPath.c_str());
-    NestingGuard depth(s_userControlDepth);
+    ScopedCount depth(s_userControlDepth);
     CursorInsertPoint insertPoint(*root);
     a_ReadLines(fsPath, [&](std::string& line) {
         ReplaceFirst(line, "%n", baseName);
@@ -122,7 +117,7 @@ BOOL Template(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     }
     window->show();
-    HOSTINFO* object = ObjectOf(window);
+    HOSTINFO* object = a_GetWindowHostinfo(window);
     if (object && root->GetDialogLayers())
         root->JoinActiveLayer(object);
     return 1;

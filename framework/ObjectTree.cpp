@@ -300,3 +300,8 @@ LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& valu
     value.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
     return result;
 }
+
+HOSTINFO* a_GetWindowHostinfo(HWND window)
+{
+    return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+}

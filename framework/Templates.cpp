@@ -132,11 +132,6 @@ HWND Build(const char* what, HOSTINFO* root, HWND parent, const TemplateDefiniti
     return window;
 }
 
-HOSTINFO* ObjectOf(HWND window)
-{
-    return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
-}
-
 // The object takes the window's place and is entered under `name`.
 bool EnterTemplateObject(HOSTINFO* root, HWND window, HOSTINFO* object, const std::string& name)
 {
@@ -164,7 +159,7 @@ HWND LoadWindow(const char* what, HOSTINFO* root, const char* definition)
     // A separate window that the root's top-level window owns (and deletes).
     if (owner && (!window->parentWidget() || window->parentWidget() == owner))
         window->setParent(owner, window->windowFlags() | Qt::Window);
-    HOSTINFO* object = ObjectOf(window);
+    HOSTINFO* object = a_GetWindowHostinfo(window);
     if (object) {
         const std::string name = FreeObjectName("Template window", root, def.title);
         if (name.empty() || !EnterTemplateObject(root, window, object, name)) {
@@ -258,7 +253,7 @@ HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
         window->setParent(parent);
     a_SetWindowStyle(window, (a_GetWindowStyle(window) & ~WS_POPUP) | WS_CHILD);
     window->move(def.x, def.y);
-    HOSTINFO* object = ObjectOf(window);
+    HOSTINFO* object = a_GetWindowHostinfo(window);
     if (!object) {
         window->show();  // no layer will ever show it
         return window;

@@ -165,7 +165,7 @@ HWND FinishControl(HOSTINFO* root, HWND parentWindow, HWND window, const Control
     if (a_GetWindowClassName(window).empty())
         a_SetWindowClassName(window, def.className);
     PlaceWindow(window, parentWindow, def.rect);
-    auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+    auto* object = a_GetWindowHostinfo(window);
     if (object)
         object->m_rcPosition = def.rect;
     if (object && !EnterWindowObject("Can not create control", root, window, object, name)) {

@@ -31,6 +31,8 @@ BASALT_EXPORT void a_HostinfoDestroyed(HOSTINFO* root, HOSTINFO* object);
 BASALT_EXPORT HOSTINFO* a_FindHostinfo(HOSTINFO* root, const char* path);
 BASALT_EXPORT HOSTINFO* a_FindRootHostinfo(HOSTINFO* object);
 BASALT_EXPORT HWND a_FindHwnd(HOSTINFO* parent, const char* name);
+// The object a window belongs to (WM_APP+0x14); null for windows without one.
+BASALT_EXPORT HOSTINFO* a_GetWindowHostinfo(HWND window);
 // Finds a free object name: the wanted name, else the name with its trailing number counted up.
 BASALT_EXPORT std::string a_MakeUniqueName(HOSTINFO* root, const char* wanted);
 

@@ -9,6 +9,9 @@
 
 class BASALT_EXPORT CSettingsProfile {
 public:
+    // The section that holds every value of the program.
+    static constexpr const char* SECTION = "Settings";
+
     static void SetFile(const std::string& path);
     static std::string GetFile();
 

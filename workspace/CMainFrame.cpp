@@ -42,7 +42,7 @@ CMainFrame* g_pMainFrame = nullptr;
 namespace {
 
 constexpr const char* SETTINGS_FILE = "Kelo.INI";
-constexpr const char* PROFILE_SECTION = "Settings";
+constexpr const char* PROFILE_SECTION = CSettingsProfile::SECTION;
 constexpr const char* PROFILE_LAST_PROJECT = "LastProject";
 constexpr const char* HELP_GERMAN = "Help\\Kelo-Net_d.chm";
 constexpr const char* HELP_ENGLISH = "Help\\Kelo-Net_e.chm";

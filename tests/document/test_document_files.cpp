@@ -326,6 +326,25 @@ TEST(InsertPoint, CoordinatesOutsideTheClientAreaBecomeTwenty)
     }
 }
 
+// A page-sized view in a 400 x 300 scroll area, scrolled 100 pixels to the right.
+struct ScrolledView {
+    explicit ScrolledView(CDocumentHost* root) : view(root)
+    {
+        scroller.setWidget(&view);
+        view.SetScroller(&scroller);
+        view.resize(2048, 2048);
+        scroller.resize(400, 300);
+        scroller.show();
+        scroller.horizontalScrollBar()->setValue(100);
+    }
+    ~ScrolledView() { scroller.takeWidget(); }
+    ScrolledView(const ScrolledView&) = delete;
+    ScrolledView& operator=(const ScrolledView&) = delete;
+
+    CPNView view;
+    QScrollArea scroller;
+};
+
 TEST(InsertPoint, FollowsTheCursorOverTheViewsClientArea)
 {
     TraceCollector trace;
@@ -334,17 +353,10 @@ TEST(InsertPoint, FollowsTheCursorOverTheViewsClientArea)
     EXPECT_EQ(root.GetInsertPoint().x, 20);
     EXPECT_EQ(root.GetInsertPoint().y, 20);
 
-    CPNView view(&root);
-    QScrollArea scroller;
-    scroller.setWidget(&view);
-    view.SetScroller(&scroller);
-    view.resize(2048, 2048);
-    scroller.resize(400, 300);
-    scroller.show();
-    scroller.horizontalScrollBar()->setValue(100);
-    root.m_hWnd = &view;
+    ScrolledView scrolled(&root);
+    root.m_hWnd = &scrolled.view;
 
-    QWidget* client = scroller.viewport();
+    QWidget* client = scrolled.scroller.viewport();
     QCursor::setPos(client->mapToGlobal(QPoint(50, 60)));
     root.SetInsertPointToCursor();
     EXPECT_EQ(root.GetInsertPoint().x, 50);
@@ -355,22 +367,14 @@ TEST(InsertPoint, FollowsTheCursorOverTheViewsClientArea)
     EXPECT_EQ(root.GetInsertPoint().x, 20);
     EXPECT_EQ(root.GetInsertPoint().y, 60);
     root.m_hWnd = nullptr;
-    scroller.takeWidget();
 }
 
 // The insert point is in client coordinates: a pasted object lands on the page where the
 // scrolled client shows it.
 TEST_F(FileKeywords, ObjectsAtTheInsertPointFollowTheScrolledPage)
 {
-    CPNView view(&Root());
-    QScrollArea scroller;
-    scroller.setWidget(&view);
-    view.SetScroller(&scroller);
-    view.resize(2048, 2048);
-    scroller.resize(400, 300);
-    scroller.show();
-    scroller.horizontalScrollBar()->setValue(100);
-    Root().SetRootWindow(&view);
+    ScrolledView scrolled(&Root());
+    Root().SetRootWindow(&scrolled.view);
 
     Root().SetInsertPoint(POINT{50, 60});
     ASSERT_EQ(Run(Control("Knob", "10,20,30x40")), 1);
@@ -381,7 +385,6 @@ TEST_F(FileKeywords, ObjectsAtTheInsertPointFollowTheScrolledPage)
 
     Root().DestroyObjects();
     Root().SetRootWindow(nullptr);
-    scroller.takeWidget();
 }
 
 // ---- fp -----------------------------------------------------------------------------------------
