@@ -1,5 +1,6 @@
 // Figures of the object model: lines per second through the root's LoadLine to a control,
-// SendMessage round trips per second from a worker thread, and the peak memory of a large tree.
+// SendMessage round trips per second from a worker thread, the peak memory of a large tree, and
+// the cost of a trace line that nobody reads.
 #include "BenchSupport.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
@@ -135,6 +136,28 @@ void BenchTree()
         a_RemoveHostinfo(&root, object.get());
 }
 
+// The bound of a trace nobody reads: a call that does nothing with the same arguments.
+__attribute__((noinline)) void EmptyCall(const char* format, ...)
+{
+    asm volatile("" : : "r"(format) : "memory");
+}
+
+void BenchTraceWithoutReader()
+{
+    a_SetTraceSink(nullptr);
+    const int calls = 10000000;
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i)
+        EmptyCall("value %d of %s\n", i, "Fader1");
+    double bound = Seconds(start);
+    start = Clock::now();
+    for (int i = 0; i < calls; ++i)
+        TRACE("value %d of %s\n", i, "Fader1");
+    double s = Seconds(start);
+    printf("TRACE without a reader: %.2f ns per call; bound (an empty call): %.2f ns; ratio %.2f\n", s / calls * 1e9,
+           bound / calls * 1e9, s / bound);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +174,7 @@ int main(int argc, char** argv)
         root.DestroyObjects();
     }
     BenchTree();
+    BenchTraceWithoutReader();
     a_CleanUp();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -19,20 +20,26 @@ namespace {
 // for a call in progress.
 std::recursive_mutex g_sinkMutex;
 TRACESINK g_sink;
+// Read without the lock, so that a trace nobody reads costs no more than this check.
+std::atomic<bool> g_hasSink{false};
 
+// Formats once into a buffer of typical line length; only a longer text is formatted again.
 std::string Format(const char* format, va_list args)
 {
     if (!format)
         return {};
-    va_list measure;
-    va_copy(measure, args);
-    int length = vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0)
-        return {};
-    std::string text(size_t(length) + 1, '\0');
-    vsnprintf(text.data(), text.size(), format, args);
-    text.resize(size_t(length));
+    char buffer[256];
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text;
+    if (length > 0 && size_t(length) < sizeof buffer) {
+        text.assign(buffer, size_t(length));
+    } else if (length > 0) {
+        text.resize(size_t(length));
+        vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
     return text;
 }
 
@@ -43,13 +50,18 @@ void ToSink(HWND window, const std::string& text)
         g_sink(window, text);
 }
 
-bool TraceToStderr()
+bool TraceToStderrAsked()
 {
-    static const bool enabled = [] {
-        const char* value = getenv("KELONET_TRACE");
-        return value && strcmp(value, "1") == 0;
-    }();
-    return enabled;
+    const char* value = getenv("KELONET_TRACE");
+    return value && strcmp(value, "1") == 0;
+}
+
+// Asked once, when the library is loaded.
+const bool g_traceToStderr = TraceToStderrAsked();
+
+bool HasReader()
+{
+    return g_traceToStderr || g_hasSink.load(std::memory_order_relaxed);
 }
 
 void AppendLine(QWidget* window, const QString& line)
@@ -77,15 +89,18 @@ void a_SetTraceSink(TRACESINK sink)
 {
     std::lock_guard<std::recursive_mutex> lock(g_sinkMutex);
     g_sink = std::move(sink);
+    g_hasSink = bool(g_sink);
 }
 
 void TRACE(const char* format, ...)
 {
+    if (!HasReader())
+        return;
     va_list args;
     va_start(args, format);
     std::string text = Format(format, args);
     va_end(args);
-    if (TraceToStderr()) {
+    if (g_traceToStderr) {
         fputs(text.c_str(), stderr);
         fflush(stderr);
     }
@@ -94,6 +109,8 @@ void TRACE(const char* format, ...)
 
 void EDITTRACE(HWND window, const char* format, ...)
 {
+    if (!window && !g_hasSink.load(std::memory_order_relaxed))
+        return;
     va_list args;
     va_start(args, format);
     std::string text = Format(format, args);

@@ -1,0 +1,72 @@
+// Trace lines are formatted only for a reader, and then once.
+
+#include "TestSupport.h"
+#include "basalt.h"
+
+#include <gtest/gtest.h>
+
+#include <printf.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// A printf conversion ("%Y") that counts how often it is formatted and prints "counted".
+std::atomic<int> g_conversions{0};
+
+int PrintCounted(FILE* stream, const printf_info*, const void* const*)
+{
+    ++g_conversions;
+    return fprintf(stream, "counted");
+}
+
+int CountedArguments(const printf_info*, size_t n, int* types, int*)
+{
+    if (n > 0)
+        types[0] = PA_INT;
+    return 1;
+}
+
+class TraceFormatting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { register_printf_specifier('Y', PrintCounted, CountedArguments); }
+    void SetUp() override { g_conversions = 0; }
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+
+TEST_F(TraceFormatting, NothingIsFormattedWithoutAReader)
+{
+    TRACE("value %Y\n", 1);
+    EDITTRACE(nullptr, "value %Y\n", 1);
+    EXPECT_EQ(g_conversions, 0);
+}
+
+TEST_F(TraceFormatting, AReaderGetsTheTextFormattedOnce)
+{
+    TraceCollector trace;
+    TRACE("value %Y\n", 1);
+    EXPECT_EQ(g_conversions, 1);
+    EXPECT_TRUE(trace.contains("value counted"));
+    trace.clear();
+    EDITTRACE(nullptr, "edit %Y\n", 1);
+    EXPECT_EQ(g_conversions, 2);
+    EXPECT_TRUE(trace.contains("edit counted"));
+}
+
+// A text longer than the first buffer comes out whole.
+TEST_F(TraceFormatting, LongTextIsWhole)
+{
+    TraceCollector trace;
+    const std::string tail(1000, 'x');
+    TRACE("%Y %s", 1, tail.c_str());
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_EQ(trace.lines()[0], "counted " + tail);
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
