@@ -1,5 +1,6 @@
 // Figures of the document: open and save times and peak memory for a project of 10,000 objects
-// (as plain text and as an archive), and the cost of one idle tick of an empty project.
+// (as plain text and as an archive), open times of 5,000 to 20,000 objects beside their bound,
+// and the cost of one idle tick of an empty project.
 #include "BenchSupport.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,11 +87,11 @@ HWND CreateBenchWindow(const CREATESTRUCT& cs)
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-void WriteProject(const std::string& path)
+void WriteProject(const std::string& path, int objects = OBJECTS)
 {
     std::ofstream out(path, std::ios::binary);
     out << "password=Administrator,,1\r\nlayer=1,Hall,,0xffffff,,\r\nlayeractive=1,Hall,,0xffffff\r\n";
-    for (int i = 0; i < OBJECTS; ++i) {
+    for (int i = 0; i < objects; ++i) {
         out << "control=0x00000000 BENCHOBJ \"Obj" << i << "\" 0x50000000 " << (i % 100) * 20 << ","
             << (i / 100) * 20 << ",16x16\r\n";
         out << "Obj" << i << "*value=" << i * 7 << "\r\n";
@@ -114,6 +117,41 @@ void TimeSave(CPNDoc& doc, const char* what, const std::string& path)
     const double s = Seconds(start);
     printf("save %-11s %s: %.3f s (main file, user archive and packed archive), %.1f MB archive, peak %ld KiB\n",
            what, ok ? "ok" : "FAILED", s, ok ? double(fs::file_size(path)) / 1e6 : 0.0, PeakKiB());
+}
+
+// The bound of opening `objects` objects: one widget each, and each new object announced to every
+// object entered so far, as the framework requires.
+double OpenBound(int objects)
+{
+    const auto start = Clock::now();
+    QWidget parent;
+    std::vector<std::unique_ptr<BenchWindow>> windows;
+    std::vector<HOSTINFO*> entered;
+    windows.reserve(size_t(objects));
+    for (int i = 0; i < objects; ++i) {
+        windows.push_back(std::make_unique<BenchWindow>(nullptr, &parent));
+        HOSTINFO* object = &windows.back()->m_object;
+        entered.push_back(object);
+        for (HOSTINFO* told : entered)
+            told->OnSystem(6, long(object));
+    }
+    return Seconds(start);
+}
+
+void TimeOpenSizes(CPNDoc& doc, const std::string& folder)
+{
+    for (int objects : {5000, 10000, 20000}) {
+        const std::string path = folder + "/Projects/size" + std::to_string(objects) + ".pn";
+        WriteProject(path, objects);
+        doc.OnNewDocument();  // closing the previous project is not part of the figure
+        const auto start = Clock::now();
+        const BOOL ok = doc.OnOpenDocument(path.c_str());
+        const double s = Seconds(start);
+        const double bound = OpenBound(objects);
+        printf("open %d objects %s: %.3f s; bound (a widget each, every new object announced to all): %.3f s; "
+               "ratio %.2f\n",
+               objects, ok ? "ok" : "FAILED", s, bound, s / bound);
+    }
 }
 
 void TimeIdle(CPNDoc& doc)
@@ -172,6 +210,7 @@ int main(int argc, char** argv)
         TimeSave(doc, "archive", archive);
         TimeOpen(doc, "archive", archive);
         TimeSave(doc, "again", archive);
+        TimeOpenSizes(doc, folder);
         TimeIdle(doc);
     }
     a_UnregisterWindowClass("BENCHOBJ");

@@ -20,6 +20,7 @@ struct CHashEntry {
     T value{};
     CHashEntry* previous = nullptr;
     CHashEntry* next = nullptr;
+    size_t slot = 0;  // index of the value in the table's contiguous list
 };
 
 template <class T>
@@ -65,6 +66,8 @@ public:
         entry->value = value;
         bucket->push_back(entry);
         Link(entry);
+        entry->slot = m_values.size();
+        m_values.push_back(value);
         ++m_count;
         if (bucket->size() > m_longestChain)
             m_longestChain = uint32_t(bucket->size());
@@ -84,6 +87,8 @@ public:
             return false;
         Unlink(e);
         --m_count;
+        m_values[e->slot] = T{};
+        ++m_holes;
         if (deleteValue)
             DeleteValue(e->value);
         uint32_t index = m_hash(e->key, m_hashBits);
@@ -100,6 +105,8 @@ public:
             delete bucket;
             bucket = nullptr;
         }
+        if (m_holes > m_count)
+            CompactValues();
         return true;
     }
 
@@ -124,9 +131,15 @@ public:
         }
         m_first = m_last = nullptr;
         m_count = 0;
+        m_values.clear();
+        m_holes = 0;
         return removed;
     }
 
+    // Every value in one contiguous list, for walks over all entries that must be fast. Values
+    // keep the order in which they were inserted; a removed entry leaves T{} behind until the
+    // holes outnumber the entries and the list is rebuilt in the order of the linked list.
+    const std::vector<T>& GetValueList() const { return m_values; }
     Entry* GetFirst() const { return m_first; }
     Entry* GetLast() const { return m_last; }
     uint32_t GetCount() const { return m_count; }
@@ -179,6 +192,16 @@ private:
         at->previous = entry;
     }
 
+    void CompactValues()
+    {
+        m_values.clear();
+        for (Entry* e = m_first; e; e = e->next) {
+            e->slot = m_values.size();
+            m_values.push_back(e->value);
+        }
+        m_holes = 0;
+    }
+
     void Unlink(Entry* e)
     {
         if (e->previous)
@@ -214,4 +237,6 @@ private:
     Entry* m_last = nullptr;
     uint32_t m_count = 0;
     bool m_sorted;
+    std::vector<T> m_values;
+    uint32_t m_holes = 0;
 };

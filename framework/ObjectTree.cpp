@@ -3,9 +3,11 @@
 
 #include "basalt.h"
 #include "IdleTimers.h"
+#include "ScopedCount.h"
 
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -37,18 +39,25 @@ ObjectTable* TableOf(HOSTINFO* owner)
 // an object is still entered (a handler may delete objects while it is told).
 uint64_t g_tableRemovals = 0;
 
+// Snapshots of the walks in progress, one per nesting level, kept for reuse so that a walk
+// allocates nothing once the buffers have grown (a deque: a nested walk's new level leaves the
+// outer levels where they are).
+std::deque<std::vector<HOSTINFO*>> g_snapshots;
+int g_walkDepth = 0;
+
 // Tells every object of the root's table; an object that left the table meanwhile is skipped.
-// Without removals during the walk this costs one pointer copy per object, which keeps loading
-// a large project (one announcement per new object) fast.
+// Without removals during the walk this costs one copy of the table's contiguous list, which
+// keeps loading a large project (one announcement per new object) fast.
 void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
 {
     ObjectTable* table = TableOf(FindTableOwner(root));
     if (!table)
         return;
-    std::vector<HOSTINFO*> targets;
-    targets.reserve(table->GetCount());
-    for (auto* e = table->GetFirst(); e; e = e->next)
-        targets.push_back(e->value);
+    if (g_snapshots.size() <= size_t(g_walkDepth))
+        g_snapshots.emplace_back();
+    ScopedCount nesting(g_walkDepth);
+    std::vector<HOSTINFO*>& targets = g_snapshots[g_walkDepth - 1];
+    targets = table->GetValueList();
     uint64_t removalsSeen = g_tableRemovals;
     bool checking = false;
     std::unordered_set<HOSTINFO*> live;
@@ -56,9 +65,8 @@ void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
         if (g_tableRemovals != removalsSeen) {
             removalsSeen = g_tableRemovals;
             checking = true;
-            live.clear();
-            for (auto* e = table->GetFirst(); e; e = e->next)
-                live.insert(e->value);
+            const std::vector<HOSTINFO*>& now = table->GetValueList();
+            live = std::unordered_set<HOSTINFO*>(now.begin(), now.end());
         }
         if (!target || (checking && !live.count(target)))
             continue;

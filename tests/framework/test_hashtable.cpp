@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,42 @@ TEST(CHashTable, RemoveAllThenReuse)
     EXPECT_TRUE(table.Insert("old1", &value));
     EXPECT_EQ(Forward(table), (std::vector<std::string>{"new", "old1"}));
     ExpectLinksConsistent(table);
+}
+
+// The contiguous value list follows every insert and remove: a removed value leaves a hole
+// until holes outnumber entries, then the list is rebuilt in list order.
+TEST(CHashTable, ValueListFollowsInsertAndRemove)
+{
+    int v[6] = {};
+    struct Case {
+        std::vector<int> insert;  // indexes into v, inserted as keys "k<index>"
+        std::vector<int> remove;
+        std::vector<int*> list;
+    } cases[] = {
+        {{0, 1, 2}, {}, {&v[0], &v[1], &v[2]}},
+        {{0, 1, 2}, {1}, {&v[0], nullptr, &v[2]}},
+        {{0, 1, 2}, {0, 2}, {&v[1]}},
+        {{0, 1, 2, 3, 4, 5}, {0, 2, 4, 5}, {&v[1], &v[3]}},
+        {{0, 1}, {0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        IntTable table(16, false);
+        for (int i : c.insert)
+            table.Insert(("k" + std::to_string(i)).c_str(), &v[i]);
+        for (int i : c.remove)
+            table.Remove(("k" + std::to_string(i)).c_str(), false);
+        EXPECT_EQ(table.GetValueList(), c.list) << c.insert.size() << " in, " << c.remove.size() << " out";
+        // A later insert lands at the end, and removing it makes its own hole.
+        int late = 0;
+        table.Insert("late", &late);
+        EXPECT_EQ(table.GetValueList().back(), &late);
+        table.Remove("late", false);
+        EXPECT_EQ(std::count(table.GetValueList().begin(), table.GetValueList().end(), &late), 0);
+    }
+    IntTable table(16, false);
+    table.Insert("a", &v[0]);
+    table.RemoveAll(false);
+    EXPECT_TRUE(table.GetValueList().empty());
 }
 
 TEST(CHashTable, FindWithNullKeyIsNull)

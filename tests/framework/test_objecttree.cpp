@@ -101,6 +101,26 @@ TEST_F(ObjectTreeTest, HandlerThatRemovesAnObjectDuringTheWalk)
     EXPECT_TRUE(fader.system.empty());
 }
 
+// A handler that enters and announces a new object while it is told of another: the outer
+// announcement still reaches the objects after it, and the late object hears only of itself.
+TEST_F(ObjectTreeTest, AnnouncementInsideAnAnnouncement)
+{
+    Add(dev1);
+    Add(fader);
+    TestObject late("Late");
+    dev1.onSystem = [&](UINT) {
+        if (late.m_pParent)
+            return;
+        Add(late);
+        a_HostinfoCreated(&root, &late);
+    };
+    a_HostinfoCreated(&root, &dev1);
+    using Told = std::vector<std::pair<UINT, HOSTINFO*>>;
+    EXPECT_EQ(dev1.system, (Told{{6, &dev1}, {6, &late}}));
+    EXPECT_EQ(fader.system, (Told{{6, &late}, {6, &dev1}}));
+    EXPECT_EQ(late.system, (Told{{6, &late}}));
+}
+
 TEST_F(ObjectTreeTest, UniqueNames)
 {
     TestObject a("Fader1"), b("Fader2"), c("Lamp"), d("Lamp_2");
