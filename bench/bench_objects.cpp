@@ -1,5 +1,5 @@
 // Figures of the object model: lines per second through the root's LoadLine to a control,
-// SendMessage round trips per second from a worker thread, the peak memory of a large tree, and
+// SendMessage round trips per second from 1 and 8 worker threads beside a bare round trip, the peak memory of a large tree, and
 // the cost of a trace line that nobody reads.
 #include "BenchSupport.h"
 #include "CDocumentHost.h"
@@ -11,10 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,28 +92,85 @@ void BenchLoadLine(CDocumentHost& root)
     printf("LoadLine to a control: %d lines in %.3f s = %.0f lines/s\n", lines, s, lines / s);
 }
 
+// `senders` workers set a value through SendMessage, `trips` round trips in all.
+double SendMessageRate(HWND window, int senders, int trips)
+{
+    std::atomic<int> running{senders};
+    auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < senders; ++w)
+        workers.emplace_back([&] {
+            char value[REQUEST_TEXT_SIZE] = "-3";
+            for (int i = 0; i < trips / senders; ++i) {
+                REQUESTITEM r;
+                r.dwOperation = REQ_SET;
+                r.dwIndex = 1;
+                r.dwType = TYPE_TEXT;
+                r.pValue = value;
+                SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&r));
+            }
+            --running;
+        });
+    a_WaitServing([&] { return running == 0; });
+    for (auto& worker : workers)
+        worker.join();
+    return trips / Seconds(start);
+}
+
+// The bound of a round trip: a bare queue that one thread serves, each caller waiting on its
+// own condition variable until its call is answered.
+double BareRoundTripRate(int senders, int trips)
+{
+    struct Call {
+        bool done = false;
+        std::condition_variable answered;
+    };
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<Call*> queue;
+    std::atomic<int> running{senders};
+    auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < senders; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < trips / senders; ++i) {
+                Call call;
+                std::unique_lock<std::mutex> lock(mutex);
+                queue.push_back(&call);
+                queued.notify_one();
+                call.answered.wait(lock, [&] { return call.done; });
+            }
+            --running;
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.notify_one();
+        });
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0 || !queue.empty()) {
+        queued.wait(lock, [&] { return !queue.empty() || running == 0; });
+        while (!queue.empty()) {
+            Call* call = queue.front();
+            queue.pop_front();
+            call->done = true;
+            call->answered.notify_one();
+        }
+    }
+    lock.unlock();
+    for (auto& worker : workers)
+        worker.join();
+    return trips / Seconds(start);
+}
+
 void BenchSendMessage(CDocumentHost& root)
 {
     HWND window = a_FindHwnd(&root, "Fader1");
-    const int trips = 20000;
-    std::atomic<bool> done{false};
-    auto start = Clock::now();
-    std::thread worker([&] {
-        char value[REQUEST_TEXT_SIZE] = "-3";
-        for (int i = 0; i < trips; ++i) {
-            REQUESTITEM r;
-            r.dwOperation = REQ_SET;
-            r.dwIndex = 1;
-            r.dwType = TYPE_TEXT;
-            r.pValue = value;
-            SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&r));
-        }
-        done = true;
-    });
-    a_WaitServing([&] { return done.load(); });
-    worker.join();
-    double s = Seconds(start);
-    printf("SendMessage from a worker: %d round trips in %.3f s = %.0f round trips/s\n", trips, s, trips / s);
+    const int trips = 40000;
+    for (int senders : {1, 8}) {
+        double rate = SendMessageRate(window, senders, trips);
+        double bound = BareRoundTripRate(senders, trips);
+        printf("SendMessage from %d worker%s: %.0f round trips/s; bound (a bare queue, a condition variable per "
+               "call): %.0f round trips/s; ratio to the bound %.2f\n",
+               senders, senders == 1 ? "" : "s", rate, bound, rate / bound);
+    }
 }
 
 void BenchTree()

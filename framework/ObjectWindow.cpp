@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -93,12 +95,18 @@ struct PendingSend {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
+    std::condition_variable answered;  // wakes this call's sender, and no other
 };
 
+// A serving turn runs at most this many calls, then lets the event loop run its timers, signals
+// and other events before the next turn.
+constexpr size_t SENDS_PER_TURN = 64;
+
 std::mutex g_sendMutex;
-std::condition_variable g_sendDone;    // a pending call was answered, or shutdown
-std::condition_variable g_sendQueued;  // a pending call arrived (wakes a_WaitServing)
+std::condition_variable g_sendQueued;  // the queue turned non-empty (wakes a_WaitServing)
 std::deque<std::shared_ptr<PendingSend>> g_pending;
+std::vector<std::shared_ptr<PendingSend>> g_serving;  // out of the queue, window procedure running
+bool g_turnQueued = false;  // a serving turn waits in the application's event queue, or runs
 bool g_shutdown = false;
 
 bool IsShutDown()
@@ -122,6 +130,34 @@ bool QueueToUiThread(std::function<void()> call)
     return QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+void ServeTurn();
+
+// Queues a serving turn; without an application the calls wait for a_ServePendingSends.
+void QueueTurn()
+{
+    if (!QueueToUiThread(&ServeTurn)) {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        g_turnQueued = false;
+    }
+}
+
+// One turn of the event loop's serving: a bounded batch, then a new turn behind the events that
+// arrived meanwhile if calls are still waiting.
+void ServeTurn()
+{
+    // Nothing served with calls waiting: this is not the user-interface thread, whose own waits
+    // serve them; queuing again would only spin.
+    const bool served = a_ServePendingSends() > 0;
+    bool again = false;
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        again = served && !g_pending.empty();
+        g_turnQueued = again;
+    }
+    if (again)
+        QueueTurn();
+}
+
 LRESULT SendFromWorker(const Target& target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto call = std::make_shared<PendingSend>();
@@ -129,19 +165,38 @@ LRESULT SendFromWorker(const Target& target, UINT message, WPARAM wParam, LPARAM
     call->message = message;
     call->wParam = wParam;
     call->lParam = lParam;
+    bool first = false;
+    bool queueTurn = false;
     {
         std::lock_guard<std::mutex> lock(g_sendMutex);
         if (g_shutdown)
             return 0;
+        first = g_pending.empty();
         g_pending.push_back(call);
+        queueTurn = !g_turnQueued;
+        g_turnQueued = true;
     }
-    g_sendQueued.notify_all();
-    // Without an event loop the call still runs when the user-interface thread serves pending sends.
-    QueueToUiThread([] { a_ServePendingSends(); });
+    if (first)
+        g_sendQueued.notify_all();
+    if (queueTurn)
+        QueueTurn();
 
     std::unique_lock<std::mutex> lock(g_sendMutex);
-    g_sendDone.wait(lock, [&] { return call->done || g_shutdown; });
+    call->answered.wait(lock, [&] { return call->done || g_shutdown; });
     return call->done ? call->result : 0;
+}
+
+void Answer(const std::shared_ptr<PendingSend>& call, LRESULT result)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        call->result = result;
+        call->done = true;
+        auto it = std::find(g_serving.rbegin(), g_serving.rend(), call);
+        if (it != g_serving.rend())
+            g_serving.erase(std::next(it).base());
+    }
+    call->answered.notify_one();
 }
 
 }  // namespace
@@ -213,8 +268,13 @@ int a_ServePendingSends()
 {
     if (!a_IsUiThread())
         return 0;
+    size_t limit = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        limit = std::min(g_pending.size(), SENDS_PER_TURN);
+    }
     int served = 0;
-    for (;;) {
+    for (; size_t(served) < limit; ++served) {
         std::shared_ptr<PendingSend> call;
         {
             std::lock_guard<std::mutex> lock(g_sendMutex);
@@ -222,18 +282,18 @@ int a_ServePendingSends()
                 break;
             call = g_pending.front();
             g_pending.pop_front();
+            g_serving.push_back(call);
         }
         // The window procedure may itself wait and serve; the call is out of the queue by now.
-        LRESULT result = Deliver(call->target, call->message, call->wParam, call->lParam);
-        {
-            std::lock_guard<std::mutex> lock(g_sendMutex);
-            call->result = result;
-            call->done = true;
-        }
-        g_sendDone.notify_all();
-        ++served;
+        Answer(call, Deliver(call->target, call->message, call->wParam, call->lParam));
     }
     return served;
+}
+
+size_t a_PendingSendCount()
+{
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    return g_pending.size();
 }
 
 bool a_WaitServing(const std::function<bool()>& done, int timeoutMs)
@@ -264,10 +324,13 @@ void a_ShutdownMessages()
         for (auto& call : g_pending) {
             call->result = 0;
             call->done = true;
+            call->answered.notify_one();
         }
         g_pending.clear();
+        // Senders whose call is running return 0 at once, as every sender after shutdown.
+        for (auto& call : g_serving)
+            call->answered.notify_one();
     }
-    g_sendDone.notify_all();
     g_sendQueued.notify_all();
 }
 
@@ -275,6 +338,7 @@ void a_RestartMessages()
 {
     std::lock_guard<std::mutex> lock(g_sendMutex);
     g_shutdown = false;
+    g_turnQueued = false;  // a turn queued before may have died with its application
 }
 
 // ---- window data ------------------------------------------------------------------------------

@@ -34,8 +34,11 @@ BASALT_EXPORT bool a_IsUiThread();
 // Marks the calling thread as the user-interface thread (done by the first QApplication user).
 BASALT_EXPORT void a_SetUiThread();
 // Runs the calls that other threads are waiting on; the user-interface thread calls this from
-// any loop that waits for a worker, so the worker's SendMessage never deadlocks.
+// any loop that waits for a worker, so the worker's SendMessage never deadlocks. Serves at most
+// the calls waiting when it is called, in a bounded batch, and answers how many it ran.
 BASALT_EXPORT int a_ServePendingSends();
+// How many calls from other threads wait to be served.
+BASALT_EXPORT size_t a_PendingSendCount();
 // Waits until `done` is true, serving pending sends meanwhile; false on time-out (ms, <0 = none).
 BASALT_EXPORT bool a_WaitServing(const std::function<bool()>& done, int timeoutMs = -1);
 // Ends message delivery: pending and later sends answer 0.

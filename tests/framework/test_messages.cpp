@@ -3,12 +3,16 @@
 #include "TestSupport.h"
 #include "basalt.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -182,6 +186,105 @@ TEST(Messages, WaitServingTimesOut)
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(a_WaitServing([] { return false; }, 30));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+// Workers that keep sending to one window while the user-interface thread runs its event loop.
+class ServingUnderLoad : public ::testing::Test {
+protected:
+    static constexpr int SENDERS = 8;
+    static constexpr int MOST_SENDS_EACH = 4000;
+
+    void SetUp() override { QCoreApplication::processEvents(); }  // nothing of earlier tests waits
+    void TearDown() override
+    {
+        stop = true;
+        for (auto& sender : senders)
+            EXPECT_TRUE(sender->joinServing());
+    }
+
+    // Starts the senders; each sends until told to stop or until it has sent its most.
+    void startSending()
+    {
+        for (int i = 0; i < SENDERS; ++i)
+            senders.push_back(std::make_unique<Worker>([this] {
+                for (int n = 0; !stop && n < MOST_SENDS_EACH; ++n) {
+                    SendMessage(&window, WM_PROBE, 0, 0);
+                    if (n == 0)
+                        firstAnswered.count_down();
+                }
+                if (!stop)
+                    ranOut = true;
+            }));
+        ASSERT_TRUE(pumpUntil([this] { return firstAnswered.try_wait(); }));
+    }
+
+    ProbeWindow window;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ranOut{false};
+    std::latch firstAnswered{SENDERS};
+    std::vector<std::unique_ptr<Worker>> senders;
+};
+
+// An event queued behind the senders' calls runs after at most one batch of them.
+TEST_F(ServingUnderLoad, QueuedEventRunsWithinOneBatch)
+{
+    startSending();
+    const int before = window.calls;
+    int atEvent = -1;
+    QMetaObject::invokeMethod(
+        qApp, [&] { atEvent = window.calls; }, Qt::QueuedConnection);
+    ASSERT_TRUE(pumpUntil([&] { return atEvent >= 0; }));
+    EXPECT_LE(atEvent - before, SENDERS);
+    EXPECT_FALSE(ranOut);
+}
+
+// A timer that is due fires after at most a few batches, while the senders keep sending.
+TEST_F(ServingUnderLoad, DueTimerFiresWithinAFewBatches)
+{
+    startSending();
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    int atTimer = -1;
+    QObject::connect(&timer, &QTimer::timeout, [&] { atTimer = window.calls; });
+    const int before = window.calls;
+    timer.start();
+    ASSERT_TRUE(pumpUntil([&] { return atTimer >= 0; }, 30000));
+    EXPECT_LE(atTimer - before, 4 * SENDERS);
+    EXPECT_FALSE(ranOut) << "the timer waited until the senders had sent their most";
+}
+
+// Counts the events that reach the application object.
+class EventCounter : public QObject {
+public:
+    EventCounter() { qApp->installEventFilter(this); }
+    ~EventCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// Calls that wait together are served by one queued turn, not one event each.
+TEST(Serving, OneTurnIsQueuedForAllWaitingCalls)
+{
+    constexpr int SENDERS = 8;
+    QCoreApplication::processEvents();
+    ProbeWindow window;
+    EventCounter events;
+    std::vector<std::unique_ptr<Worker>> senders;
+    for (int i = 0; i < SENDERS; ++i)
+        senders.push_back(std::make_unique<Worker>([&] { SendMessage(&window, WM_PROBE, 0, 0); }));
+    while (a_PendingSendCount() < size_t(SENDERS))
+        std::this_thread::yield();
+    events.count = 0;
+    ASSERT_TRUE(pumpUntil([&] { return window.calls == SENDERS; }));
+    EXPECT_EQ(events.count, 1);
+    for (auto& sender : senders)
+        EXPECT_TRUE(sender->joinServing());
 }
 
 TEST(WindowData, ClassNameAndStyleLiveWithTheWindow)
