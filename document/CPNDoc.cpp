@@ -763,7 +763,9 @@ void CPNDoc::ReloadConditions()
     if (!Changed(m_conditionFile, m_conditionStamp))
         return;
     ReadConditionFile(this, m_conditionList, CONDITION_FILE);
-    // The triggers point into the condition list just replaced.
+    // The triggers point into the condition list just replaced. Their stamp is taken with them,
+    // so the evaluation step does not read the same file again.
+    m_triggerStamp = m_triggerFile.Read();
     ReadTriggerFile(m_triggerList, m_conditionList, TRIGGER_FILE);
 }
 

@@ -221,8 +221,8 @@ TEST_F(DocumentAutomation, AConditionAlreadyTrueFiresAtItsFirstEvaluationOnly)
     Write("condition.asc", "\"Five\" 1 x EQUAL Obj1*gain=5\n");
     Write("trigger.asc", "\"Five on\" 1 10 11\n");
     SchedulerStart(&Scheduler(), false);
-    IdleTick();
-    EXPECT_EQ(Count(m_trace, "from trigger"), 0u);
+    IdleTick();  // reads both files and evaluates
+    EXPECT_EQ(Count(m_trace, "storing macro 10 from trigger"), 1u);
     IdleTick();
     IdleTick();
     EXPECT_EQ(Count(m_trace, "storing macro 10 from trigger"), 1u);
@@ -247,6 +247,23 @@ TEST_F(DocumentAutomation, ChangingOnlyTheTriggerFileKeepsConditionsAndTheirStat
     EXPECT_EQ(before->state, 1) << "nothing is evaluated in the tick that reads the triggers";
     IdleTick();
     EXPECT_TRUE(m_trace.contains("storing macro 21 from trigger"));
+}
+
+// The tick that reads the conditions reads the triggers with them, and only then: every read of
+// the trigger file traces its one erratic line.
+TEST_F(DocumentAutomation, AConditionReloadReadsTheTriggerFileOnce)
+{
+    Write("condition.asc", "\"Zero\" 1 x EQUAL Obj1*gain=0\n");
+    Write("trigger.asc", "\"t\" 1 10 11\nerratic\n");
+    const char* read = "trigger line 2 skipped";
+    IdleTick();
+    IdleTick();
+    EXPECT_EQ(Count(m_trace, read), 1u);
+
+    Write("condition.asc", "\"Zero\" 1 x EQUAL Obj1*gain=0\n\"One\" 2 x EQUAL Obj1*gain=1\n");
+    IdleTick();
+    IdleTick();
+    EXPECT_EQ(Count(m_trace, read), 2u);
 }
 
 TEST_F(DocumentAutomation, NothingIsEvaluatedWithoutTriggerFileAndNothingReadWithoutConditionFile)
