@@ -189,6 +189,13 @@ CPNDoc::~CPNDoc()
     a_CleanHostinfo(this);
 }
 
+long CPNDoc::OnSystem(UINT code, long param)
+{
+    if (code == 7 && m_interpreter && param == reinterpret_cast<long>(m_interpreter.get()))
+        (void)m_interpreter.release();  // it leaves the tree only on its way to deleting itself
+    return CDocumentHost::OnSystem(code, param);
+}
+
 void CPNDoc::SetRootWindow(HWND window)
 {
     m_rootWindow.reset();

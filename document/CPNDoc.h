@@ -51,6 +51,10 @@ public:
     CPNDoc(const CPNDoc&) = delete;
     CPNDoc& operator=(const CPNDoc&) = delete;
 
+    // An object that leaves the tree: the document stops owning it (the interpreter deletes
+    // itself when a destroy line reaches it).
+    long OnSystem(UINT code, long param) override;
+
     // ---- lifecycle ----
     BOOL OnNewDocument();
     BOOL OnOpenDocument(const char* path);

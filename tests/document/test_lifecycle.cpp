@@ -177,6 +177,23 @@ TEST_F(Lifecycle, TheSavePromptFollowsTheObjectsModifiedFlags)
     EXPECT_TRUE(Doc().SaveModified());
 }
 
+// A destroy line deletes the interpreter; the document that created it must not delete it again
+// when the project closes, and a new project makes a new one.
+TEST_F(Lifecycle, AnInterpreterDestroyedByALineIsNotDeletedAgainAndComesBack)
+{
+    CSettingsProfile::WriteInt("Settings", "EnableInterpreter", 1);
+    Doc().OnNewDocument();
+    ASSERT_NE(a_FindHostinfo(&Doc(), "INTERPRETER_1"), nullptr);
+    Load("INTERPRETER_1*destroy=1");
+    EXPECT_EQ(a_FindHostinfo(&Doc(), "INTERPRETER_1"), nullptr);
+
+    Doc().OnNewDocument();  // closes the project, then enables the interpreter again
+    ASSERT_NE(a_FindHostinfo(&Doc(), "INTERPRETER_1"), nullptr);
+    Load("INTERPRETER_1*destroy=1");
+    Doc().OnCloseDocument();
+    m_doc.reset();
+}
+
 TEST_F(Lifecycle, ClosingEmptiesTheProjectAndRemembersNoPath)
 {
     m_folder.write("Default.pn", Control("Obj1") + "\r\n");
