@@ -5,6 +5,7 @@
 #include "CProjectWriter.h"
 #include "CRootWindow.h"
 #include "CUserArchive.h"
+#include "CZipWriter.h"
 #include "InsertedMenuItems.h"
 #include "basalt.h"
 
@@ -38,12 +39,30 @@ constexpr const char* CANT_OPEN = "Can't open ";
 constexpr const char* LAYER_NOT_DELETABLE = "This Layer can not be deleted!";
 constexpr const char* NO_USER = "No User defined!\nContinuing with NEW project        ";
 constexpr const char* PACK_FAILED = "Saving Document failed!\nMaybe Project File is in Use by another Instance    ";
+constexpr const char* DISK_FULL = "Saving Document failed!\nThe disk is full    ";
+constexpr const char* NOT_A_FILE = "Saving Document failed!\nThe target is no plain file    ";
 constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
 constexpr const char* STILL_ONLINE = "Your System is still ONLINE!\nDo you want to close your document anyway?";
 constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
 
 const std::array<const char*, 4> MENU_FILES = {"Menu\\main_ostraa.pn", "Menu\\main_ostrab.pn",
                                                "Menu\\main_corvix.pn", "Menu\\main_test.pn"};
+// What a failed archive write tells the user: a full disk and a target that is no file are said
+// as such; anything else may be another program holding the file.
+const char* PackFailure(int systemError)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+        return DISK_FULL;
+    case EISDIR:
+    case EEXIST:
+        return NOT_A_FILE;
+    default:
+        return PACK_FAILED;
+    }
+}
+
 std::function<uint32_t()>& TickSource()
 {
     static std::function<uint32_t()> source;
@@ -339,6 +358,13 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
     m_layers.SelectLayer(-1, false);
     SetPathName(file);
 
+    // A save that was killed left its temporary archive beside the project file.
+    if (HasProjectExtension(file)) {
+        std::string fsPath = file;
+        a_MakeFullPathName2(fsPath);
+        CZipWriter::RemoveStaleTemp(fsPath);
+    }
+
     m_bLoading = true;
     bool read = false;
     {
@@ -435,8 +461,9 @@ BOOL CPNDoc::OnSaveDocument(const char* path)
     if (!WriteMainFile() || !WriteUsers())
         return fail(WRITE_FAILED);
     m_pathName = target;
-    if (!PackTempFolder(nullptr, target.c_str()))
-        return fail(PACK_FAILED);
+    int error = 0;
+    if (!PackTempFolder(nullptr, target.c_str(), &error))
+        return fail(PackFailure(error));
     StoreLastProject(m_startWithLastProject && m_startWithLastProject());
     ClearObjectModifiedFlags();
     SetModifiedFlag(FALSE);

@@ -246,8 +246,10 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     return TRUE;
 }
 
-BOOL PackTempFolder(CModule* module, const char* archivePath)
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError)
 {
+    if (systemError)
+        *systemError = 0;
     if (!archivePath) {
         TRACE("PackTempFolder: no archive given\n");
         return FALSE;
@@ -255,15 +257,13 @@ BOOL PackTempFolder(CModule* module, const char* archivePath)
     const std::string source = TempFolder();
     const std::string path = FullArchivePath(module, archivePath);
     CZipWriter archive;
-    if (!archive.Open(path)) {
-        TRACE("Can not open %s\n", path.c_str());
-        return FALSE;
-    }
-    if (!AddFolderToArchive(archive, source, "") || !archive.Commit("ARCHIV")) {
-        TRACE("Can not write %s; the previous file is kept\n", path.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    const bool written = archive.Open(path) && AddFolderToArchive(archive, source, "") && archive.Commit("ARCHIV");
+    if (written)
+        return TRUE;
+    TRACE("Can not write %s; the previous file is kept\n", path.c_str());
+    if (systemError)
+        *systemError = archive.SystemError();
+    return FALSE;
 }
 
 BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix)

@@ -21,8 +21,10 @@ constexpr uint64_t ARCHIVE_EXTRACT_LIMIT = uint64_t(1) << 30;
 BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment);
 
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
-// The previous archive is replaced only when the new one is complete.
-BOOL PackTempFolder(CModule* module, const char* archivePath);
+// The previous archive is replaced only when the new one is complete, and only when it is a
+// regular file. `systemError` receives the system's error number of a failed write (ENOSPC for a
+// full disk), or 0.
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr);
 
 // Adds every plain file below `folder` (a file-system path) with names prefix + '\' + relative
 // path. FALSE as soon as a file cannot be read or written into the archive.

@@ -10,40 +10,58 @@
 #include <cstdio>
 #include <cstring>
 
+// minizip's file functions, except that the file is created exclusively and owner-only, that
+// closing flushes it to the disk and reports every failure, and that the writer learns the
+// system's error of a failed write or close.
+struct CZipWriterFiles {
+    static voidpf ZCALLBACK OpenExclusive(voidpf opaque, const void* filename, int mode)
+    {
+        if (!(mode & ZLIB_FILEFUNC_MODE_CREATE))
+            return nullptr;
+        const int fd =
+            open(static_cast<const char*>(filename), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            static_cast<CZipWriter*>(opaque)->NoteSystemError(errno);
+            return nullptr;
+        }
+        FILE* file = fdopen(fd, "w+b");
+        if (!file)
+            close(fd);
+        return file;
+    }
+
+    static uLong ZCALLBACK Write(voidpf opaque, voidpf stream, const void* buffer, uLong size)
+    {
+        const uLong written = uLong(fwrite(buffer, 1, size, static_cast<FILE*>(stream)));
+        if (written != size)
+            static_cast<CZipWriter*>(opaque)->NoteSystemError(errno);
+        return written;
+    }
+
+    static int ZCALLBACK CloseSynced(voidpf opaque, voidpf stream)
+    {
+        FILE* file = static_cast<FILE*>(stream);
+        int error = fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : errno;
+        if (fclose(file) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            static_cast<CZipWriter*>(opaque)->NoteSystemError(error);
+        return error == 0 ? 0 : -1;
+    }
+
+    static zlib_filefunc64_def For(CZipWriter* writer)
+    {
+        zlib_filefunc64_def functions;
+        fill_fopen64_filefunc(&functions);
+        functions.zopen64_file = OpenExclusive;
+        functions.zwrite_file = Write;
+        functions.zclose_file = CloseSynced;
+        functions.opaque = writer;
+        return functions;
+    }
+};
+
 namespace {
-
-// minizip's file functions, except that the file is created exclusively and owner-only, and
-// that closing flushes it to the disk and reports every failure.
-voidpf ZCALLBACK OpenExclusive(voidpf, const void* filename, int mode)
-{
-    if (!(mode & ZLIB_FILEFUNC_MODE_CREATE))
-        return nullptr;
-    const int fd = open(static_cast<const char*>(filename), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, "w+b");
-    if (!file)
-        close(fd);
-    return file;
-}
-
-int ZCALLBACK CloseSynced(voidpf, voidpf stream)
-{
-    FILE* file = static_cast<FILE*>(stream);
-    int result = fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : -1;
-    if (fclose(file) != 0)
-        result = -1;
-    return result;
-}
-
-zlib_filefunc64_def FileFunctions()
-{
-    zlib_filefunc64_def functions;
-    fill_fopen64_filefunc(&functions);
-    functions.zopen64_file = OpenExclusive;
-    functions.zclose_file = CloseSynced;
-    return functions;
-}
 
 tm_zip ZipTime(time_t modified)
 {
@@ -66,23 +84,54 @@ CZipWriter::~CZipWriter()
     Discard();
 }
 
+void CZipWriter::RemoveStaleTemp(const std::string& target)
+{
+    const std::string stale = target + ".tmp";
+    if (unlink(stale.c_str()) == 0)
+        TRACE("%s left by an interrupted save removed\n", stale.c_str());
+    else if (errno != ENOENT)
+        TRACE("can not remove %s: %s\n", stale.c_str(), strerror(errno));
+}
+
 bool CZipWriter::Open(const std::string& target)
 {
     Discard();
     m_target = target;
+    m_error = ZIP_OK;
+    m_systemError = 0;
+    if (!TargetReplaceable()) {
+        m_error = ZIP_ERRNO;
+        return false;
+    }
+    RemoveStaleTemp(target);
     m_tempPath = target + ".tmp";
-    // A temporary file left by an earlier crash goes first (a link is removed, not followed).
-    if (unlink(m_tempPath.c_str()) != 0 && errno != ENOENT)
-        TRACE("can not remove %s: %s\n", m_tempPath.c_str(), strerror(errno));
-    zlib_filefunc64_def functions = FileFunctions();
+    zlib_filefunc64_def functions = CZipWriterFiles::For(this);
     m_zip = zipOpen2_64(m_tempPath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
     if (!m_zip) {
         m_error = ZIP_ERRNO;
         m_tempPath.clear();
         return false;
     }
-    m_error = ZIP_OK;
     return true;
+}
+
+// Nothing or a regular file; never a link (not even a dangling one), a folder or a device.
+bool CZipWriter::TargetReplaceable()
+{
+    struct stat st {};
+    if (lstat(m_target.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
+        return true;
+    TRACE("%s is no regular file: it is not replaced\n", m_target.c_str());
+    m_systemError = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+    return false;
+}
+
+void CZipWriter::NoteSystemError(int error)
+{
+    if (m_systemError == 0)
+        m_systemError = error;
 }
 
 bool CZipWriter::Check(int result, const char* call)
@@ -137,7 +186,12 @@ bool CZipWriter::Commit(const char* comment)
     m_zip = nullptr;
     if (!Check(zipClose(zip, comment), "zipClose"))
         return false;
+    if (!TargetReplaceable()) {
+        m_error = ZIP_ERRNO;
+        return false;
+    }
     if (rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        NoteSystemError(errno);
         TRACE("can not replace %s: %s\n", m_target.c_str(), strerror(errno));
         m_error = ZIP_ERRNO;
         return false;

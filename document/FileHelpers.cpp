@@ -268,3 +268,8 @@ bool ResetTempFolder(const std::string& temp, bool empty)
     }
     return done;
 }
+
+bool HasProjectExtension(const std::string& name)
+{
+    return name.size() >= 3 && strcasecmp(name.c_str() + name.size() - 3, ".pn") == 0;
+}

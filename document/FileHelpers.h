@@ -60,6 +60,8 @@ bool ResetTempFolder(const std::string& temp, bool empty);
 // The file-system path of a path in Windows form when it lies below the program folder once
 // links and ".." are resolved; empty when it leaves the folder or names the folder itself.
 std::string PathBelowProgramFolder(const std::string& path);
+// Whether a name ends in ".pn" in any case: the only files a save line may write.
+bool HasProjectExtension(const std::string& name);
 // Names of the plain files (no folders) that match folder + mask, in the file system's order.
 // The mask's wildcards ignore case, as the project files expect; "*.*" matches every name.
 CStringList ListFolder(const std::string& folder, const std::string& mask);

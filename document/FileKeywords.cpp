@@ -208,7 +208,8 @@ BOOL ResourceFile(REQUESTITEM* request, CDocumentHost* root)
     return 0;
 }
 
-// Any path, by design; "y..." saves under the current name.
+// Any folder, but only a project file: the name must end in ".pn" (the archive writer replaces
+// nothing but a regular file). "y..." saves under the current name.
 BOOL Save(REQUESTITEM* request, CDocumentHost* root)
 {
     if (request->dwOperation == REQ_GET)
@@ -221,10 +222,15 @@ BOOL Save(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "save: no file named");
         return 0;
     }
-    if (tolower(static_cast<unsigned char>(value[0])) == 'y')
+    if (tolower(static_cast<unsigned char>(value[0])) == 'y') {
         doc->DoFileSave();
-    else
-        doc->SaveAs(value);
+        return 0;
+    }
+    if (!HasProjectExtension(value)) {
+        EDITTRACE(root->m_hTraceWnd, "save: %.200s: a project file name must end in .pn", value);
+        return 0;
+    }
+    doc->SaveAs(value);
     return 0;
 }
 

@@ -11,8 +11,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <set>
 
@@ -446,6 +452,111 @@ TEST_F(FileKeywords, SaveAndLoadRoundTripWithTheChecksumOfTheProject)
 
     fs::remove(m_folder.file("Projects/show.pn"));
     EXPECT_EQ(Request(REQ_GET, "fp"), "0");
+}
+
+// A save line writes only project files, and replaces nothing but a regular file: never through
+// a link (a dangling one neither), never a folder or a pipe.
+TEST_F(FileKeywords, SaveWritesOnlyProjectFilesAndReplacesOnlyRegularFiles)
+{
+    Root().OnNewDocument();
+    const std::string projects = m_folder.file("Projects") + "/";
+    m_folder.write("Projects/real.pn", "keep");
+    m_folder.write("Projects/old.pn", "old");
+    fs::create_symlink(projects + "real.pn", projects + "link.pn");
+    fs::create_symlink(projects + "nowhere.pn", projects + "dangling.pn");
+    fs::create_directory(projects + "folder.pn");
+    ASSERT_EQ(mkfifo((projects + "fifo.pn").c_str(), 0600), 0);
+
+    enum class Kind { None, File, Link, Folder, Fifo };
+    auto kind = [](const std::string& path) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0)
+            return Kind::None;
+        return S_ISLNK(st.st_mode) ? Kind::Link
+               : S_ISDIR(st.st_mode) ? Kind::Folder
+               : S_ISFIFO(st.st_mode) ? Kind::Fifo
+                                      : Kind::File;
+    };
+    struct Case {
+        const char* name;
+        bool saved;
+        Kind after;
+    } cases[] = {
+        {"notes.txt", false, Kind::None}, {"notes.pn.bak", false, Kind::None}, {"UPPER.PN", true, Kind::File},
+        {"old.pn", true, Kind::File},     {"link.pn", false, Kind::Link},      {"dangling.pn", false, Kind::Link},
+        {"folder.pn", false, Kind::Folder}, {"fifo.pn", false, Kind::Fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.texts.clear();
+        Root().SetModifiedFlag(TRUE);
+        Run(std::string("save=Projects\\") + c.name);
+        EXPECT_EQ(kind(projects + c.name), c.after);
+        EXPECT_EQ(c.saved && IsZipArchive(projects + c.name), c.saved);
+        EXPECT_EQ(Root().IsModified(), !c.saved);
+        EXPECT_FALSE(fs::exists(projects + c.name + ".tmp"));
+        if (!c.saved && c.after != Kind::None)
+            EXPECT_TRUE(m_boxes.Shown("The target is no plain file"));
+    }
+    EXPECT_TRUE(m_trace.contains("save: Projects\\notes.txt: a project file name must end in .pn"));
+    EXPECT_EQ(m_folder.read("Projects/real.pn"), "keep");
+    EXPECT_FALSE(fs::exists(projects + "nowhere.pn"));
+}
+
+TEST_F(FileKeywords, AStaleTemporaryArchiveGoesAtTheNextSaveOrOpen)
+{
+    Root().OnNewDocument();
+    const std::string stale = m_folder.file("Projects/p.pn.tmp");
+    m_folder.write("Projects/p.pn.tmp", "left by a killed save");
+    EXPECT_EQ(Run("save=Projects\\p.pn"), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    ASSERT_TRUE(IsZipArchive(m_folder.file("Projects/p.pn")));
+
+    m_folder.write("Projects/p.pn.tmp", "left by a killed save");
+    EXPECT_EQ(Run("load=Projects\\p.pn"), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(Root().GetPathName(), "Projects\\p.pn");
+}
+
+// A tiny file system of its own, mounted in a mount namespace private to this thread.
+class ScopedTinyDisk {
+public:
+    explicit ScopedTinyDisk(const std::string& folder) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=32k") == 0;
+    }
+    ~ScopedTinyDisk()
+    {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(FileKeywords, AFullDiskIsReportedAsAFullDisk)
+{
+    ScopedTinyDisk disk(m_folder.file("Projects/tiny"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no private mount namespace here";
+    Root().OnNewDocument();
+    std::string noise(256 * 1024, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = char(random());
+    m_folder.write("Temp/noise.bin", noise);  // does not compress below the disk's size
+
+    EXPECT_EQ(Run("save=Projects\\tiny\\big.pn"), 0);
+    EXPECT_TRUE(m_boxes.Shown("The disk is full"));
+    EXPECT_FALSE(m_boxes.Shown("in Use"));
+    EXPECT_FALSE(fs::exists(m_folder.file("Projects/tiny/big.pn")));
+    EXPECT_FALSE(fs::exists(m_folder.file("Projects/tiny/big.pn.tmp")));
+    EXPECT_TRUE(Root().IsModified());
 }
 
 TEST_F(FileKeywords, LoadOfANameThatOpensNothingKeepsTheProject)
