@@ -1,6 +1,6 @@
 // Cost of the automation steps of one idle tick (ReloadConditions, EvaluateTriggers,
 // ProcessMacros) with many conditions and triggers, against the 20 ms tick of the main frame:
-// the tick that reads the files, the quiet tick (nothing changed), and the tick in which every
+// the tick that reads the files (goal: half the tick), the quiet tick (nothing changed), and the tick in which every
 // condition changes and the one after it that runs the queued macros.
 #include "CPNDoc.h"
 #include "CRootWindow.h"
@@ -24,6 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double BUDGET_US = 20000.0;
+constexpr double RELOAD_GOAL_US = 10000.0;
 constexpr int CONDITIONS_PER_OBJECT = 10;
 
 // An object with one integer keyword "gain" that answers gets the way pollers expect.
@@ -157,9 +158,11 @@ void Bench(int count)
         doc.ProcessMacros();
     };
     printf("%d conditions and %d triggers on %zu objects:\n", count, count, objects.size());
-    Report("tick reading condition.asc and trigger.asc", TimeOnce(tick));
-    Report("tick reading trigger.asc again", TimeOnce(tick));
-    Report("first evaluation (true ones change)", TimeOnce(tick));
+    // The reload tick reads both files once and evaluates every trigger (the true ones change).
+    const double reload = TimeOnce(tick);
+    Report("reload tick (both files read, first evaluation)", reload);
+    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick against its goal", reload, RELOAD_GOAL_US,
+           reload / RELOAD_GOAL_US);
     tick();  // runs the macros the first evaluation queued
 
     const int quietTicks = std::max(20, 200000 / count);
