@@ -2,6 +2,7 @@
 
 #include "CFactoryRegistry.h"
 #include "CModule.h"
+#include "CPlaceholderWindow.h"
 #include "WindowCreation.h"
 #include "basalt.h"
 
@@ -60,6 +61,7 @@ struct ControlDefinition {
     uint32_t exStyle = 0;
     uint32_t style = 0;
     RECT rect;
+    std::string_view rectText;  // inside the definition text
 };
 
 // The text around the object name, which sits between the first two double quotes.
@@ -86,9 +88,11 @@ bool SplitAtName(std::string_view text, std::string_view& head, std::string& nam
     return true;
 }
 
-bool ParseRect(std::string_view text, RECT& rect, std::string& error)
+bool ParseRect(std::string_view text, ControlDefinition& def, std::string& error)
 {
-    std::string copy(TrimBlanks(text));
+    def.rectText = TrimBlanks(text);
+    RECT& rect = def.rect;
+    std::string copy(def.rectText);
     if (!a_ParseRectString(copy.c_str(), rect) || rect.right < rect.left || rect.bottom < rect.top) {
         error = "bad rectangle \"" + copy + "\" (x,y,wxh expected)";
         return false;
@@ -117,7 +121,7 @@ bool ParseControl(std::string_view text, ControlDefinition& def, std::string& er
         error = "bad style";
         return false;
     }
-    return ParseRect(tail, def.rect, error);
+    return ParseRect(tail, def, error);
 }
 
 // <module>, <class>, "<name>", x,y,wxh
@@ -142,7 +146,7 @@ bool ParseMfcControl(std::string_view text, ControlDefinition& def, std::string&
         error = "',' expected after the name";
         return false;
     }
-    return ParseRect(tail.substr(1), def.rect, error);
+    return ParseRect(tail.substr(1), def, error);
 }
 
 // ---- placing a new control ------------------------------------------------------------------
@@ -173,6 +177,27 @@ HWND FinishControl(HOSTINFO* root, HWND parentWindow, HWND window, const Control
         return nullptr;
     }
     return window;
+}
+
+// A control of a class that no loaded module provides keeps its lines in a placeholder, so that
+// saving the project writes them back.
+HWND CreatePlaceholder(const char* keyword, HOSTINFO* root, HWND parentWindow, std::string_view text,
+                       const ControlDefinition& def, const std::string& name)
+{
+    const size_t open = text.find('"');
+    const size_t close = text.find('"', open + 1);
+    const size_t rect = size_t(def.rectText.data() - text.data());
+    CPlaceholderObject::Definition definition;
+    definition.keyword = keyword;
+    definition.className = def.className;
+    definition.beforeName = std::string(text.substr(0, open + 1));
+    definition.name = def.name;
+    definition.beforeRect = std::string(text.substr(close, rect - close));
+    definition.rectText = std::string(def.rectText);
+    definition.rect = def.rect;
+    TRACE("%s \"%s\": class %s is not loaded; its lines are kept\n", keyword, name.c_str(), def.className.c_str());
+    HWND window = new CPlaceholderWindow(root, parentWindow, std::move(definition));
+    return FinishControl(root, parentWindow, window, def, name);
 }
 
 }  // namespace
@@ -232,6 +257,9 @@ HWND a_CreateControl(int, HOSTINFO* root, HWND parentWindow, const char* definit
     cs.className = def.className;
     if (cs.name.empty())
         return nullptr;
+    WindowClass wc;
+    if (!FindClass(def.className, wc))
+        return CreatePlaceholder("control", root, parentWindow, definition, def, cs.name);
     HWND window = a_CreateWindow(cs);
     return window ? FinishControl(root, parentWindow, window, def, cs.name) : nullptr;
 }
@@ -246,14 +274,14 @@ HWND a_CreateMFCControl(int, HOSTINFO* root, HWND parentWindow, const char* defi
         TRACE("Can not create mfccontrol: %s: %s\n", error.c_str(), definition);
         return nullptr;
     }
-    FNCALLBACK callback = a_GetModuleCallback(a_GetModuleByName(def.module.c_str()));
-    if (!callback) {
-        TRACE("Can not create mfccontrol: module %s is not loaded or has no fnCallback\n", def.module.c_str());
-        return nullptr;
-    }
     std::string name = FreeObjectName("Can not create control", root, def.name);
     if (name.empty())
         return nullptr;
+    FNCALLBACK callback = a_GetModuleCallback(a_GetModuleByName(def.module.c_str()));
+    if (!callback) {
+        TRACE("mfccontrol: module %s is not loaded or has no fnCallback\n", def.module.c_str());
+        return CreatePlaceholder("mfccontrol", root, parentWindow, definition, def, name);
+    }
     auto window = reinterpret_cast<HWND>(callback(9, root, reinterpret_cast<intptr_t>(name.c_str())));
     if (!window) {
         TRACE("Can not create mfccontrol: module %s made no window for \"%s\"\n", def.module.c_str(), name.c_str());

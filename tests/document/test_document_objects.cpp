@@ -242,11 +242,9 @@ TEST_F(DocumentObjects, BadLinesAreTracedAndNeverCrash)
         {"*", "Doc Keyword not found"},
         {"=", "Doc Keyword not found"},
         {"**=", ""},
-        {"control=0x00000000 NOSUCHCLASS \"X1\" 0x50000000 1,1,10x10", "Can not create Control: 0x00000000 NOSUCH"},
         {"control=0x00000000 TESTCTL \"X2\" 0x50000000 1,1,axb", "Can not create Control: 0x00000000 TESTCTL \"X2\""},
         {"control=0x00000000 TESTCTL X3 0x50000000 1,1,10x10", "Can not create Control"},
         {"control=", "Can not create Control"},
-        {"mfccontrol=NoModule, TESTMFC, \"X4\", 1,1,10x10", "Can not create Control"},
     };
     for (const BadLine& bad : lines) {
         SCOPED_TRACE(bad.line.substr(0, 60));
@@ -256,7 +254,7 @@ TEST_F(DocumentObjects, BadLinesAreTracedAndNeverCrash)
             EXPECT_TRUE(m_trace.contains(bad.trace));
         }
     }
-    for (const char* name : {"X1", "X2", "X3", "X4"})
+    for (const char* name : {"X2", "X3"})
         EXPECT_EQ(Object(name), nullptr) << name;
     EXPECT_EQ(Text("Fader1", "gain").size(), REQUEST_TEXT_SIZE - 1);
 }

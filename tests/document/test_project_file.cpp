@@ -168,6 +168,31 @@ TEST_F(ProjectFile, AnArchiveOpensChangesAndReadsBackAfterSavingUnderANewPath)
     EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
 }
 
+// Opened where no module provides its classes, a project saves back byte for byte: every object
+// of a missing class, with its lines, keeps its place in the main file.
+TEST_F(ProjectFile, ObjectsOfClassesNotLoadedSurviveOpenAndSave)
+{
+    const std::string missingModule = "mfccontrol=NoModule, GONEMFC, \"Obj3\", 70,80,30x40\r\n"
+                                      "Obj3.part*mode=2\r\n"
+                                      "Obj3*layer=1\r\n";
+    std::string text = MAIN_TEXT;
+    text.insert(text.find("Obj1*connection"), missingModule);
+    const std::string saved = m_folder.file("Projects/saved.pn");
+    ASSERT_TRUE(Doc().OnOpenDocument(MakeProject(text).c_str()));
+    ASSERT_TRUE(Doc().SaveAs(saved.c_str()));
+    const std::string written = Temp("main.pn");
+    EXPECT_NE(written.find(missingModule), std::string::npos) << written;
+
+    a_UnregisterWindowClass("PAGEOBJ");  // the module of Obj1 and Obj2 is gone too
+    m_doc.reset();
+    ASSERT_TRUE(Doc().OnOpenDocument(saved.c_str()));
+    ASSERT_NE(a_FindHostinfo(&Doc(), "Obj1"), nullptr);
+    EXPECT_EQ(a_GetWindowClassName(a_FindHostinfo(&Doc(), "Obj1")->m_hWnd), "PAGEOBJ");
+    ASSERT_TRUE(Doc().DoFileSave());
+    EXPECT_EQ(Temp("main.pn"), written);
+    EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
+}
+
 TEST_F(ProjectFile, Bzip2AndPlainTextMainFilesOpen)
 {
     const std::string text = "password=Administrator,,1\r\nF1=from text\r\n" + Control("Obj1") + "\r\nObj1*value=9\r\n";

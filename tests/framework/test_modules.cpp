@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -187,7 +189,6 @@ TEST_F(ControlTest, BadControlLinesMakeNothing)
         const char* line;
         const char* reason;
     } cases[] = {
-        {"0x00000000 NOSUCHCLASS \"Fader1\" 0x50000000 10,10,40x120", "unknown window class NOSUCHCLASS"},
         {"0x00000000 TESTCTL \"Fader1\" 0x50000000 10,10,40", "bad rectangle"},
         {"0x00000000 TESTCTL \"Fader1\" 0x50000000 10,10,-4x120", "bad rectangle"},
         {"0x00000000 TESTCTL \"Fader1\" 0x50000000", "bad rectangle"},
@@ -210,6 +211,63 @@ TEST_F(ControlTest, BadControlLinesMakeNothing)
     EXPECT_TRUE(rootWindow->findChildren<QWidget*>().isEmpty());
 }
 
+// What a placeholder writes for one save pass (0: definition and lines, 1: the later lines).
+std::string SavedText(HWND window, HOSTINFO* object, WPARAM pass)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    if (pass == 0)
+        object->OnSave(0, reinterpret_cast<long>(file));
+    else
+        SendMessage(window, WM_APP_SAVE, 1, reinterpret_cast<LPARAM>(file));
+    fclose(file);
+    std::string text(buffer, size);
+    free(buffer);
+    return text;
+}
+
+// A control whose class or module is not loaded keeps its definition and every line sent to it,
+// in order, with the lines after its layer line (connections) for the second save pass; a moved
+// placeholder writes its new place.
+TEST_F(ControlTest, ControlsOfClassesNotLoadedKeepTheirLinesInAPlaceholder)
+{
+    const struct {
+        bool mfc;
+        const char* definition;
+        const char* name;
+        const char* moved;
+    } cases[] = {
+        {false, "0x00000000 NOSUCHCLASS \"Gone 1\" 0x50000000  10,10,40x120", "Gone 1",
+         "control=0x00000000 NOSUCHCLASS \"Gone 1\" 0x50000000  1,2,3x4"},
+        {true, "NoModule, NOSUCHMFC, \"Gone 2\",5,6,70x20", "Gone 2", "mfccontrol=NoModule, NOSUCHMFC, \"Gone 2\",1,2,3x4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        HWND window = c.mfc ? a_CreateMFCControl(0, &root, rootWindow.get(), c.definition)
+                            : a_CreateControl(0, &root, rootWindow.get(), c.definition);
+        ASSERT_NE(window, nullptr) << testing::PrintToString(trace.lines());
+        HOSTINFO* gone = object(c.name);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_EQ(gone->m_hWnd, window);
+        EXPECT_EQ(window->parentWidget(), rootWindow.get());
+        EXPECT_EQ(a_GetWindowClassName(window), c.mfc ? "NOSUCHMFC" : "NOSUCHCLASS");
+        EXPECT_TRUE(trace.contains("is not loaded; its lines are kept"));
+
+        for (const char* line : {"gain=-3", "sub.mode=2", "gain=4", "layer=1,3", "connection=Other"})
+            EXPECT_EQ(SendMessage(window, WM_APP_LINE, 1, reinterpret_cast<LPARAM>(line)), 1);
+        EXPECT_EQ(gone->m_dwLayers, (1u << 1) | (1u << 3));  // as the project writer reads and writes them
+        const std::string name = c.name;
+        EXPECT_EQ(SavedText(window, gone, 0), std::string(c.mfc ? "mfccontrol=" : "control=") + c.definition + "\r\n" +
+                                                  name + "*gain=-3\r\n" + name + ".sub*mode=2\r\n" + name +
+                                                  "*gain=4\r\n");
+        EXPECT_EQ(SavedText(window, gone, 1), name + "*connection=Other\r\n");
+
+        gone->m_rcPosition = RECT{1, 2, 4, 6};
+        EXPECT_EQ(SavedText(window, gone, 0).substr(0, strlen(c.moved) + 2), std::string(c.moved) + "\r\n");
+    }
+}
+
 TEST_F(ControlTest, MfcControlLineAsksTheModule)
 {
     HWND window = a_CreateMFCControl(0, &root, rootWindow.get(), "TestCtl,TESTMFC, \"Mfc 1\",  5,6,70x20");
@@ -225,7 +283,6 @@ TEST_F(ControlTest, MfcControlLineAsksTheModule)
         const char* line;
         const char* reason;
     } cases[] = {
-        {"NoModule, TESTMFC, \"M\", 5,6,70x20", "module NoModule is not loaded"},
         {"TestCtl, \"M\", 5,6,70x20", "module and class expected"},
         {"TestCtl, TESTMFC, \"M\" 5,6,70x20", "',' expected"},
         {"TestCtl, TESTMFC, \"M\", 5,6", "bad rectangle"},
