@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,20 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 
 void RequestStop(int) { g_stopRequested = 1; }
 
-// Stops the event loop cleanly on SIGINT / SIGTERM (headless runs are stopped this way).
-void InstallStopSignals(QApplication& app)
+// SIGINT / SIGTERM end the program cleanly (headless runs are stopped this way), also while a
+// modal dialog such as the start-up login runs its own event loop: the timer fires in every
+// loop. The stop is asked for again on each tick until the program has ended.
+std::unique_ptr<QTimer> InstallStopSignals(CPNApp& theApp)
 {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    auto* poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, &app, [&app] {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [&theApp] {
         if (g_stopRequested)
-            app.quit();
+            theApp.Quit();
     });
     poll->start(100);
+    return poll;
 }
 
 void ReportModules(const CPNApp& theApp)
@@ -109,11 +113,11 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     a_SetUiThread();
-    InstallStopSignals(app);
 
     int rc = 1;
     {
         CPNApp theApp;
+        const std::unique_ptr<QTimer> stopSignals = InstallStopSignals(theApp);
         if (theApp.InitInstance(commandLine)) {
             ReportModules(theApp);
             if (theApp.IsHeadless())

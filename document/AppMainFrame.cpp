@@ -7,7 +7,6 @@
 #include "../workspace/CMainFrame.h"
 #include "../workspace/CPNView.h"
 
-#include <QCoreApplication>
 #include <QStatusBar>
 
 AppMainFrame::AppMainFrame(bool embedded) : m_frame(std::make_unique<CMainFrame>(embedded)) {}
@@ -63,16 +62,14 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     login.showUserName = [frame] { return frame->GetShowUserName() != FALSE; };
     login.hideBars = [frame](bool menuToo) { frame->HideDesignBars(menuToo); };
     login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
-    // Queued, like a posted Exit: the login may run before the event loop.
-    login.exitProgram = [frame] {
-        QMetaObject::invokeMethod(
-            frame, [frame] {
-                if (frame->close())
-                    QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
-    };
+    // Queued, like a posted Exit; the closed frame ends the program.
+    login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
     view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+}
+
+void AppMainFrame::SetClosedHandler(std::function<void()> handler)
+{
+    m_frame->SetClosedHandler(std::move(handler));
 }
 
 void AppMainFrame::ApplyStatusBarFont(QWidget* widget) const

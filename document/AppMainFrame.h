@@ -39,6 +39,8 @@ public:
     // After Create: the layer tab bar, the login and the administrator rule between the frame,
     // the document and the view.
     void ConnectView(CPNDoc& document, CPNView& view);
+    // Called once the frame has been closed and has stopped its services.
+    void SetClosedHandler(std::function<void()> handler);
     // The font of the status bar (the log pane takes it).
     void ApplyStatusBarFont(QWidget* widget) const;
     // Stops the services and writes "Kelo.INI"; once.

@@ -17,7 +17,9 @@
 #include "../workspace/CViewScroller.h"
 #include "../workspace/CommandIds.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -214,6 +216,9 @@ void CPNApp::CreateMainFrame(bool embedded)
     m_frame->Connect(
         *m_document, GetProgramVersion(), [this](UINT id) { return OnCommand(id); },
         [this](CCmdUI& ui) { return OnUpdateCommand(ui); });
+    // Closed by its Exit (the menu, the console's "exit", a cancelled login) the frame ends the
+    // program, whether it was ever shown or not.
+    m_frame->SetClosedHandler([this] { Quit(); });
     QMainWindow* window = m_frame->GetWindow();
     window->installEventFilter(new SaveOnClose(window, m_document.get()));
     // A failed open asks for a new project later; it is shown like any other.
@@ -403,10 +408,32 @@ int CPNApp::Run()
 {
     if (!m_document || !m_frame)
         return -1;
+    if (m_quitRequested) {
+        HideSplash();
+        return 0;
+    }
     if (!IsHeadless())
         m_frame->GetWindow()->show();
     HideSplash();
     return QCoreApplication::exec();
+}
+
+void CPNApp::Quit()
+{
+    m_quitRequested = true;
+    // Modal loops run inside one another: each ended dialog leaves the modal stack. Ended with
+    // done(): a dialog may refuse a plain reject (the login takes only "Close Application").
+    for (QWidget* modal = QApplication::activeModalWidget(); modal;) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
+    QCoreApplication::quit();
 }
 
 int CPNApp::ExitInstance()

@@ -45,6 +45,11 @@ public:
     // Stops the frame's services, closes the project, destroys the frame and the document and
     // cleans the framework up (last framework call).
     int ExitInstance();
+    // Ends the program at once, from any point of its life (a stop signal, the frame closed):
+    // every modal dialog (the start-up login too) is rejected, a running event loop quits and
+    // a Run not yet begun returns without running one. Harmless when repeated.
+    void Quit();
+    bool IsQuitRequested() const { return m_quitRequested; }
 
     // Every open request passes here: the new-project template "Default.pn" is never opened.
     CPNDoc* OpenDocumentFile(const char* path);
@@ -91,4 +96,5 @@ private:
     std::function<void(int)> m_progress;
     int m_moduleCount = 0;
     bool m_started = false;  // modules were loaded: ExitInstance has work to do
+    bool m_quitRequested = false;
 };

@@ -275,8 +275,11 @@ void CMainFrame::OnDestroy()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
-        OnDestroy();
+    if (!event->isAccepted())
+        return;
+    OnDestroy();
+    if (m_closed)
+        m_closed();
 }
 
 void CMainFrame::Notify(ShutdownStep step)

@@ -98,6 +98,8 @@ public:
     void SetBoardLibrary(std::unique_ptr<CBoardLibrary> board) { m_board = std::move(board); }
     // Null until a library is set or the panel mode's start-up made one.
     CBoardLibrary* GetBoardLibrary() const { return m_board.get(); }
+    // Called when a close was accepted and the frame has stopped its services.
+    void SetClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
     void SetShutdownObserver(std::function<void(ShutdownStep)> observer) { m_shutdownObserver = std::move(observer); }
     // The size that window rectangles are clamped to; empty = all screens together.
     void SetVirtualScreenSize(QSize size) { m_virtualScreen = size; }
@@ -238,6 +240,7 @@ private:
     std::function<bool()> m_isAdministrator;
     HELPOPENER m_helpOpener;
     std::function<void(ShutdownStep)> m_shutdownObserver;
+    std::function<void()> m_closed;
 };
 
 // The one main frame, set by its constructor.

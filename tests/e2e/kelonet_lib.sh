@@ -1,5 +1,38 @@
 # Shared helpers of the end-to-end scripts (sourced). Every run gets its own program folder
-# (a copy of the build's) and its own settings file, so scripts can run side by side.
+# (a copy of the build's) and its own settings file, so scripts can run side by side; and its
+# own network namespace, so the programs it starts bind their service ports (console 23, UDP
+# 2223, FTP 21) without meeting a running Kelonet, another script or anything else on the host.
+
+# isolate_network "$@" (first thing in a script): runs the script again in a network namespace
+# of its own with the loopback up: an unprivileged user namespace where the system allows one
+# (`unshare -rn`), else a named namespace (root). Sets $isolated to 1 inside one; 0 when
+# neither can be made (the script goes on on the host's ports, or skips with require_isolation).
+isolate_network() {
+    if [ "${KELONET_E2E_NETNS:-}" = 1 ]; then
+        ip link set lo up 2>/dev/null || true
+        isolated=1
+        return
+    fi
+    isolated=0
+    if command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
+        exec env KELONET_E2E_NETNS=1 unshare -rn bash "$0" "$@"
+    fi
+    if command -v ip >/dev/null && [ "$(id -u)" -eq 0 ]; then
+        local ns="kelonet-e2e-$$"
+        if ip netns add "$ns" 2>/dev/null; then
+            local rc=0
+            KELONET_E2E_NETNS=1 ip netns exec "$ns" bash "$0" "$@" || rc=$?
+            ip netns del "$ns" 2>/dev/null || true
+            exit "$rc"
+        fi
+    fi
+    echo "note: no network namespace can be made here; the services use the host's ports"
+}
+
+# require_isolation: a script that talks to the services skips (77) outside a namespace.
+require_isolation() {
+    [ "$isolated" = 1 ] || { echo "SKIPPED: no network namespace can be made here"; exit 77; }
+}
 
 # make_program_folder BIN -> prints a fresh copy of the program folder
 make_program_folder() {

@@ -6,6 +6,7 @@ set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
+isolate_network "$@"
 begin_run "$bin"
 out=$work/out
 logs=("$out")
