@@ -292,7 +292,8 @@ void CPasswordAdministrationDlg::ApplyRenamesAndRemovals(const std::vector<Row>&
     for (const auto& [name, user] : users.Users()) {
         if (user.get() == users.GetCurrentUser())
             continue;
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.entry == user.get(); });
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [entry = user.get()](const Row& r) { return r.entry == entry; });
         if (row == rows.end())
             removals.push_back(user.get());
         else if (row->name != name)

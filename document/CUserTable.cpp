@@ -124,7 +124,7 @@ bool CUserTable::Rename(const std::vector<std::pair<const USERENTRY*, std::strin
         names.push_back(key);
     for (const auto& [user, name] : renames) {
         const auto it = std::find_if(m_users.begin(), m_users.end(),
-                                     [user](const auto& pair) { return pair.second.get() == user; });
+                                     [user = user](const auto& pair) { return pair.second.get() == user; });
         if (it == m_users.end())
             return false;
         names[size_t(it - m_users.begin())] = name;
