@@ -1,12 +1,40 @@
 #!/usr/bin/env bash
-# Builds Kelonet (installs missing packages first) and starts it with the demo project.
-# Without a display it runs headless on Qt's offscreen platform and serves until stopped.
+# Builds the program and its plug-in modules (installs missing packages first; the tests and
+# benchmarks are left to scripts/test.sh) and starts Kelonet: with the project named on the
+# command line, else with a copy of the demo project (build/demo/Demo.pn, made once, so that
+# saving it never changes the one in the source tree). Without a display it runs headless on
+# Qt's offscreen platform and serves until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+BUILD_DIR=${KELONET_BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${KELONET_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target Kelonet KeloSupportLib Vexo programfolder
+
+# Does the command line name a project? Options with a value take the next argument.
+has_project=0
+expect_value=0
+after_dashes=0
+for arg in "$@"; do
+    if [ "$expect_value" = 1 ]; then expect_value=0; continue; fi
+    if [ "$after_dashes" = 0 ]; then
+        case "$arg" in
+            --) after_dashes=1; continue ;;
+            --program-folder|--settings|--screenshot) expect_value=1; continue ;;
+            -*) continue ;;
+        esac
+    fi
+    has_project=1
+done
+project=()
+if [ "$has_project" = 0 ]; then
+    demo="$BUILD_DIR/demo/Demo.pn"
+    [ -f "$demo" ] || { mkdir -p "$(dirname "$demo")"; cp demo/Demo.pn "$demo"; }
+    project=("$demo")
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: running Kelonet headless (offscreen). Stop it with Ctrl+C."
     export QT_QPA_PLATFORM=offscreen
 fi
-exec build/bin/Kelonet "$@" demo/Demo.pn
+exec "$BUILD_DIR/bin/Kelonet" "$@" "${project[@]}"
