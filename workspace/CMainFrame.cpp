@@ -404,6 +404,8 @@ QSize CMainFrame::VirtualScreenSize() const
 
 std::string CMainFrame::GetHostRectText() const
 {
+    if (!m_everShown)
+        return m_hostRectRead;
     if (isMaximized())
         return std::string();
     QRect r = geometry();
@@ -414,6 +416,7 @@ std::string CMainFrame::GetHostRectText() const
 
 void CMainFrame::SetHostRect(const char* text)
 {
+    m_hostRectRead = text ? text : "";
     HOSTRECT rect;
     if (!ParseHostRect(text, rect)) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -450,6 +453,12 @@ void CMainFrame::timerEvent(QTimerEvent* event)
         OnTimer(IDLE_TIMER_ID);
     else
         QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    m_everShown = true;
+    QMainWindow::showEvent(event);
 }
 
 void CMainFrame::OnTimer(int id)

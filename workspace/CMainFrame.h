@@ -163,7 +163,8 @@ public:
     void SetLanguage(uint16_t language) { m_wLanguage = language; }
     const std::string& GetLastLoadedProject() const { return m_strLastLoadedProject; }
     void SetLastLoadedProject(const std::string& path) { m_strLastLoadedProject = path; }
-    // "x,y,wxh" of the window, empty while it is maximised.
+    // "x,y,wxh" of the window, empty while it is maximised. A window never shown (a headless
+    // run) has no placement of its own: it gives back the text it was placed with.
     std::string GetHostRectText() const;
     // Places the window (clamped to the virtual screen), or maximises it when the text holds no
     // rectangle.
@@ -172,6 +173,7 @@ public:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -230,6 +232,8 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     QSize m_virtualScreen;
+    bool m_everShown = false;
+    std::string m_hostRectRead;  // the placement as "Kelo.INI" gave it
     std::string m_programVersion;
     COMMANDHANDLER m_commandHandler;
     UPDATEHANDLER m_updateHandler;

@@ -249,11 +249,32 @@ TEST_F(SettingsFile, WindowRectangleIsClampedToTheVirtualScreen)
 TEST_F(SettingsFile, MaximisedWindowWritesEmptyRectangleAndStaysMaximised)
 {
     CMainFrame& made = CreateFrame();
+    made.show();
     made.setWindowState(Qt::WindowMaximized);
     made.OnDestroy();
     EXPECT_EQ(SettingsValue("hostrect"), "");
     frame.reset();
     EXPECT_TRUE(CreateFrame().isMaximized());
+}
+
+// A headless run never shows its window: the placement that a run with a display stored (larger
+// than the headless screen here) is written back as it was read, not as the hidden window has it.
+TEST_F(SettingsFile, WindowNeverShownKeepsTheStoredPlacement)
+{
+    for (const char* stored : {"100,50,1600x1000", ""}) {
+        WriteSettings(std::string("hostrect=") + stored + "\r\n");
+        CMainFrame& made = MakeFrame();
+        made.SetVirtualScreenSize(QSize(640, 480));
+        ASSERT_EQ(made.OnCreate(), 0);
+        made.OnDestroy();
+        EXPECT_EQ(SettingsValue("hostrect"), stored);
+        frame.reset();
+    }
+    CMainFrame& shown = CreateFrame();
+    shown.showNormal();
+    shown.setGeometry(30, 40, 500, 300);
+    shown.OnDestroy();
+    EXPECT_EQ(SettingsValue("hostrect"), "30,40,500x300") << "a shown window writes its own placement";
 }
 
 TEST_F(SettingsFile, UncheckingStartWithLastProjectReachesTheDocument)
