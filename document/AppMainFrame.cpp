@@ -1,5 +1,6 @@
 #include "AppMainFrame.h"
 
+#include "CMachineInfo.h"
 #include "CPNDoc.h"
 #include "LoginProcedure.h"
 
@@ -7,6 +8,7 @@
 #include "../workspace/CMainFrame.h"
 #include "../workspace/CPNView.h"
 
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 AppMainFrame::AppMainFrame(bool embedded) : m_frame(std::make_unique<CMainFrame>(embedded)) {}
@@ -31,6 +33,8 @@ void AppMainFrame::Connect(CPNDoc& document, const std::string& version, COMMAND
     frame->SetUpdateHandler(std::move(update));
     doc->SetStartWithLastProject([frame] { return frame->GetStartWithLastProject() != FALSE; });
     doc->SetEventLogger(frame->GetEventLogger());
+    doc->SetOnlineStateView([frame](bool online) { frame->ShowOnlineState(online); });
+    frame->SetLoggingHandler([doc](uint32_t bits) { doc->SetLoggingOptions(bits); });
     doc->m_hInvalidateWnd = frame;
 }
 
@@ -65,6 +69,9 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     // Queued, like a posted Exit; the closed frame ends the program.
     login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
     view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+    frame->SetUserPaneSource([doc, account = CMachineInfo::Current().GetUserName()] {
+        return UserPaneText(doc->GetUserTable().GetCurrentUserName(), account);
+    });
 }
 
 void AppMainFrame::SetClosedHandler(std::function<void()> handler)
@@ -72,10 +79,12 @@ void AppMainFrame::SetClosedHandler(std::function<void()> handler)
     m_frame->SetClosedHandler(std::move(handler));
 }
 
-void AppMainFrame::ApplyStatusBarFont(QWidget* widget) const
+void AppMainFrame::ConnectLogPane(CPNDoc& document, QPlainTextEdit* logPane) const
 {
-    if (widget)
-        widget->setFont(m_frame->statusBar()->font());
+    if (!logPane)
+        return;
+    logPane->setFont(m_frame->statusBar()->font());
+    document.SetProjectStartHook([logPane] { logPane->clear(); });
 }
 
 void AppMainFrame::Destroy()

@@ -14,6 +14,7 @@ class CMainFrame;
 class CPNDoc;
 class CPNView;
 class QMainWindow;
+class QPlainTextEdit;
 class QWidget;
 
 class AppMainFrame {
@@ -41,8 +42,9 @@ public:
     void ConnectView(CPNDoc& document, CPNView& view);
     // Called once the frame has been closed and has stopped its services.
     void SetClosedHandler(std::function<void()> handler);
-    // The font of the status bar (the log pane takes it).
-    void ApplyStatusBarFont(QWidget* widget) const;
+    // The log pane (none on the embedded system): it takes the status bar's font and is cleared
+    // for each new or opened project.
+    void ConnectLogPane(CPNDoc& document, QPlainTextEdit* logPane) const;
     // Stops the services and writes "Kelo.INI"; once.
     void Destroy();
 

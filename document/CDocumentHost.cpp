@@ -259,6 +259,8 @@ void CDocumentHost::SetOnline(UINT state)
         return;
     const LRESULT result = a_BroadcastModules(15, this, wanted ? 1 : 8);
     m_dwOnline = wanted;
+    if (m_showOnline)
+        m_showOnline(m_dwOnline != 0);
     LogOnline(wanted != 0, result != 0);
 }
 

@@ -40,6 +40,8 @@ public:
 
     UINT IsOnline() const { return m_dwOnline; }
     void SetOnline(UINT state);
+    // Shows the online state (the frame's tool bar) after every change of it.
+    void SetOnlineStateView(std::function<void(bool online)> show) { m_showOnline = std::move(show); }
 
     UINT GetLoadCode() const { return m_nLoadCode; }
     void SetLoadCode(UINT code) { m_nLoadCode = code; }
@@ -108,6 +110,7 @@ public:
     std::function<bool(int)> m_loggingOption = [](int) { return false; };
 
 private:
+    std::function<void(bool)> m_showOnline;
     std::string GetRowText(int row);
     long LoadObjectLine(UINT code, const std::string& path, std::string line);
     long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, const char* line);

@@ -166,7 +166,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
         return FALSE;
     }
     m_frame->ConnectView(*m_document, *m_view);
-    m_frame->ApplyStatusBarFont(m_logView);
+    m_frame->ConnectLogPane(*m_document, m_logView);
     Progress(100);
 
     const std::string file = StartupProject(commandLine);

@@ -332,6 +332,8 @@ BOOL CPNDoc::OnNewDocument()
             return FALSE;
         SetOnline(0);
     }
+    if (m_projectStart)
+        m_projectStart();
     DeleteContents();
     m_pathName.clear();
     a_SetDocumentPath({});
@@ -351,6 +353,8 @@ BOOL CPNDoc::OnNewDocument()
 BOOL CPNDoc::OnOpenDocument(const char* path)
 {
     const std::string file = path ? path : "";
+    if (m_projectStart)
+        m_projectStart();
     // Modules must not stay online for objects that are about to go.
     SetOnline(0);
     DeleteContents();

@@ -143,6 +143,9 @@ public:
         if (m_requestShowProject)
             m_requestShowProject();
     }
+    // Called when a new or opened project is about to replace the current one (the log pane
+    // is cleared for it).
+    void SetProjectStartHook(std::function<void()> hook) { m_projectStart = std::move(hook); }
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
     void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
     // Refreshes the board's watchdog (every 2 minutes); none without a board.
@@ -214,4 +217,5 @@ private:
     std::function<void()> m_requestShowProject;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
+    std::function<void()> m_projectStart;
 };

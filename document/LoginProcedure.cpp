@@ -107,6 +107,13 @@ bool RunFirstLogin(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFram
     return RunLoginDialog(doc, parent, notedLayer, frame);
 }
 
+std::string UserPaneText(const std::string& userName, const std::string& account)
+{
+    if (userName != CUserTable::ADMINISTRATOR)
+        return userName;
+    return userName + " (\"" + account + "\")";
+}
+
 std::function<bool(CPNView&)> MakeLoginHook(CPNDoc& doc, LoginFrame frame)
 {
     return [&doc, frame = std::move(frame)](CPNView& view) {

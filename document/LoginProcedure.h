@@ -4,6 +4,7 @@
 // procedure runs without a main frame.
 
 #include <functional>
+#include <string>
 
 class CPNDoc;
 class CPNView;
@@ -27,5 +28,8 @@ bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame);
 bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame);
 // Nothing to do unless the document requires a login; false ends the first update.
 bool RunFirstLogin(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame);
+// The status bar's user pane: the current user's name; for the administrator "Administrator"
+// followed by the system account the program runs for, quoted in parentheses.
+std::string UserPaneText(const std::string& userName, const std::string& account);
 // The view's login hook (CPNView::SetLoginHook).
 std::function<bool(CPNView&)> MakeLoginHook(CPNDoc& doc, LoginFrame frame);

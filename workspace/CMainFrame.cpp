@@ -243,6 +243,8 @@ void CMainFrame::ReadSettings()
 void CMainFrame::StartServices()
 {
     m_telnet.root = GetDocHostinfo();
+    if (m_udp.version.empty())
+        m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
     UdpServerStart(&m_udp);
     if (m_bFtp)
@@ -428,6 +430,13 @@ void CMainFrame::SetHostRect(const char* text)
     setGeometry(rect.x, rect.y, rect.width, rect.height);
 }
 
+void CMainFrame::SetLoggingFlags(uint32_t bits)
+{
+    m_logging = bits;
+    if (m_loggingChanged)
+        m_loggingChanged(m_logging);
+}
+
 BOOL CMainFrame::GetLogOption(int n) const
 {
     return n >= 0 && n < 8 && getonebit(&m_logging, n) ? TRUE : FALSE;
@@ -463,8 +472,15 @@ void CMainFrame::showEvent(QShowEvent* event)
 
 void CMainFrame::OnTimer(int id)
 {
-    if (id == IDLE_TIMER_ID && m_idleHandler)
+    if (id != IDLE_TIMER_ID)
+        return;
+    if (m_idleHandler)
         m_idleHandler();
+    if (m_userPaneSource && m_userPane) {
+        const QString text = QString::fromStdString(m_userPaneSource());
+        if (text != m_userPane->text())
+            m_userPane->setText(text);
+    }
 }
 
 void CMainFrame::OnTrayNotify(UINT id, UINT mouseMessage)
@@ -696,6 +712,10 @@ void CMainFrame::EnterFullScreen()
         m_wndObjectBar->hide();
     m_menuSaved = true;
     menuBar()->hide();
+    QWidget* logPane = LogPane();
+    m_logPaneWasVisible = logPane && !logPane->isHidden();
+    if (logPane)
+        logPane->hide();
     m_wpPrev = saveGeometry();
     m_prevState = windowState();
     m_bFullScreen = 1;
@@ -714,9 +734,17 @@ void CMainFrame::LeaveFullScreen()
         m_wndReBar1->show();
     if (m_wndObjectBar && m_objectBarWasVisible)
         m_wndObjectBar->show();
+    if (QWidget* logPane = LogPane(); logPane && m_logPaneWasVisible)
+        logPane->show();
     m_bFullScreen = 0;
     setWindowState(m_prevState);
     restoreGeometry(m_wpPrev);
+}
+
+QWidget* CMainFrame::LogPane() const
+{
+    auto* splitter = dynamic_cast<CSplitterWndEx*>(centralWidget());
+    return splitter && splitter->count() > 1 ? splitter->widget(1) : nullptr;
 }
 
 void CMainFrame::SetLogViewHeight(int height)

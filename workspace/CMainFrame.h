@@ -128,6 +128,8 @@ public:
     QSystemTrayIcon* GetTrayIcon() const { return m_trayIcon.get(); }
     void ShowOnlineState(BOOL online);
     void SetUserPaneText(const QString& text);
+    // The text of the user pane, asked on every idle tick; without it the pane keeps its text.
+    void SetUserPaneSource(std::function<std::string()> source) { m_userPaneSource = std::move(source); }
 
     // ---- full screen: 0 off, 1 only in the panel mode, 2 always ----
     void SetFullScreen(int mode);
@@ -153,6 +155,9 @@ public:
     // ---- settings ----
     BOOL GetLogOption(int n) const;
     uint32_t* GetLoggingFlags() { return &m_logging; }  // a bit set: bit n = logging option n
+    // Changes the logging options while the program runs (the settings dialog) and hands them on.
+    void SetLoggingFlags(uint32_t bits);
+    void SetLoggingHandler(std::function<void(uint32_t bits)> handler) { m_loggingChanged = std::move(handler); }
     BOOL GetShowUserName() const { return m_bShowUserName; }
     void SetShowUserName(BOOL on) { m_bShowUserName = on ? TRUE : FALSE; }
     BOOL GetStartWithLastProject() const { return m_bStartWithLastProject; }
@@ -192,6 +197,8 @@ private:
     static void ApplyCommandState(QAction* action, const CCmdUI& ui, bool inserted);
     bool IsFrameCommand(UINT id) const;
     void EnterFullScreen();
+    // The pane below the view in the splitter; none on the embedded system.
+    QWidget* LogPane() const;
     void LeaveFullScreen();
 
     const bool m_embedded;
@@ -224,6 +231,7 @@ private:
     bool m_menuSaved = false;
     bool m_reBar1WasVisible = false;
     bool m_objectBarWasVisible = false;
+    bool m_logPaneWasVisible = false;
     // Hidden for a login.
     bool m_loginHidMenu = false;
     bool m_loginHidObjectBar = false;
@@ -245,6 +253,8 @@ private:
     HELPOPENER m_helpOpener;
     std::function<void(ShutdownStep)> m_shutdownObserver;
     std::function<void()> m_closed;
+    std::function<void(uint32_t)> m_loggingChanged;
+    std::function<std::string()> m_userPaneSource;
 };
 
 // The one main frame, set by its constructor.

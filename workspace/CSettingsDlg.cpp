@@ -69,8 +69,10 @@ void CSettingsDlg::OnOK()
     if (m_frame) {
         m_frame->SetStartWithLastProject(m_startWithLastProject->isChecked());
         m_frame->SetShowUserName(m_showUserName->isChecked());
+        uint32_t logging = *m_frame->GetLoggingFlags();
         for (int i = 0; i < 4; ++i)
-            setonebit(m_frame->GetLoggingFlags(), i, m_logOptions[i]->isChecked());
+            setonebit(&logging, i, m_logOptions[i]->isChecked());
+        m_frame->SetLoggingFlags(logging);
     }
     accept();
 }

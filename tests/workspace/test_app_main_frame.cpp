@@ -1,11 +1,19 @@
 // The application's links between the main frame, the workspace view and the document.
 #include "AppMainFrame.h"
+#include "CLogView.h"
+#include "CMachineInfo.h"
 #include "CPNDoc.h"
+#include "CSettingsDlg.h"
+#include "CommandIds.h"
 #include "CPNView.h"
 #include "CSplitterWndEx.h"
 #include "MainFrameFixture.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMainWindow>
+#include <QToolBar>
 #include <QScrollArea>
 
 #include <memory>
@@ -103,6 +111,91 @@ TEST_F(AppMainFrameTest, FailedOpenStillQueuesANewProjectWithTheViewAsRootWindow
     EXPECT_FALSE(doc->OnOpenDocument(folder.file("missing.pn").c_str()));
     EXPECT_EQ(doc->GetLayerList().Size(), 0u);
     EXPECT_TRUE(pumpUntil([&] { return doc->GetLayerList().Size() > 0; }, 2000));
+}
+
+// What the frame shows follows the document while the program runs: the version in the
+// discovery service, the online state on the tool bar, the logging options of the settings
+// dialog.
+TEST_F(AppMainFrameTest, FrameFollowsTheDocument)
+{
+    CMainFrame& frame = *MakeAppFrame(new QWidget).GetFrame();
+    EXPECT_EQ(frame.GetUdpContext().version, "V 9.9.9");
+
+    auto checked = [&frame](UINT id) {
+        for (QAction* action : frame.GetToolBar2()->actions())
+            if (action->data().toUInt() == id)
+                return action->isChecked();
+        return false;
+    };
+    doc->SetOnline(1);
+    EXPECT_TRUE(checked(ID_WORKING_ONLINE));
+    doc->SetOnline(0);
+    EXPECT_TRUE(checked(ID_WORKING_OFFLINE));
+
+    EXPECT_FALSE(doc->m_loggingOption(CMainFrame::LOG_ONLINE));
+    {
+        CSettingsDlg dialog(&frame);
+        dialog.findChild<QCheckBox*>(QString::number(CSettingsDlg::IDC_LOG_USERCHANGE + CMainFrame::LOG_ONLINE))
+            ->setChecked(true);
+        dialog.OnOK();
+    }
+    EXPECT_TRUE(doc->m_loggingOption(CMainFrame::LOG_ONLINE)) << "the option works without a restart";
+    frame.OnDestroy();
+}
+
+// The status bar's user pane shows who is logged in; the administrator with the account the
+// program runs for.
+TEST_F(AppMainFrameTest, UserPaneFollowsTheLogin)
+{
+    auto* view = new CPNView(doc.get(), &doc->GetLayerList());
+    AppMainFrame& made = MakeAppFrame(view);
+    made.ConnectView(*doc, *view);
+    ASSERT_TRUE(doc->OnNewDocument());  // the administrator
+    doc->LoadLine("password=Operator,op,1");
+    auto* pane = made.GetWindow()->findChild<QLabel*>(QString::number(ID_INDICATOR_USER));
+    ASSERT_NE(pane, nullptr);
+    const std::string account = CMachineInfo::Current().GetUserName();
+    ASSERT_FALSE(account.empty());
+    const std::pair<const char*, std::string> cases[] = {
+        {"Administrator", "Administrator (\"" + account + "\")"},
+        {"Operator", "Operator"},
+    };
+    for (const auto& [user, text] : cases) {
+        ASSERT_TRUE(doc->GetUserTable().SetCurrentUser(user)) << user;
+        EXPECT_TRUE(pumpUntil([&, expected = text] { return pane->text().toStdString() == expected; }, 2000))
+            << user << ": " << pane->text().toStdString();
+    }
+    made.Destroy();
+}
+
+// Full screen gives the whole window to the view: the log pane goes and comes back after.
+TEST_F(AppMainFrameTest, FullScreenHidesTheLogPane)
+{
+    auto* splitter = new CSplitterWndEx;
+    splitter->addWidget(new QWidget);
+    auto* log = new CLogView;
+    splitter->addWidget(log);
+    CMainFrame& frame = *MakeAppFrame(splitter).GetFrame();
+    frame.SetFullScreen(2);
+    EXPECT_TRUE(log->isHidden());
+    frame.SetFullScreen(0);
+    EXPECT_FALSE(log->isHidden());
+    frame.OnDestroy();
+}
+
+// Each new or opened project starts with an empty log pane.
+TEST_F(AppMainFrameTest, LogPaneIsClearedForEachProject)
+{
+    AppMainFrame& made = MakeAppFrame(new QWidget);
+    CLogView log;
+    made.ConnectLogPane(*doc, &log);
+    for (auto start : {+[](CPNDoc& d) { return d.OnNewDocument() != FALSE; },
+                       +[](CPNDoc& d) { return d.OnOpenDocument("/no/such/project.pn") != FALSE; }}) {
+        log.setPlainText("line of the last project");
+        start(*doc);
+        EXPECT_FALSE(log.toPlainText().contains("line of the last project"));
+    }
+    made.Destroy();
 }
 
 }  // namespace
