@@ -16,6 +16,7 @@
 #include "../workspace/CSplitterWndEx.h"
 #include "../workspace/CViewScroller.h"
 #include "../workspace/CommandIds.h"
+#include "../workspace/ServiceReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -251,6 +252,11 @@ QWidget* CPNApp::CreateClientArea(bool embedded)
 QWidget* CPNApp::GetMainWindow() const
 {
     return m_frame ? m_frame->GetWindow() : nullptr;
+}
+
+std::vector<std::string> CPNApp::GetServiceReport() const
+{
+    return m_frame ? ServiceReport(*m_frame->GetFrame()) : std::vector<std::string>();
 }
 
 QWidget* CPNApp::GetViewArea() const

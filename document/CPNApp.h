@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct CCmdUI;
 class AppMainFrame;
@@ -61,6 +62,8 @@ public:
     QWidget* GetMainWindow() const;
     QWidget* GetViewArea() const;
     int GetModuleCount() const { return m_moduleCount; }
+    // Where each remote service listens, or why it does not; one line each.
+    std::vector<std::string> GetServiceReport() const;
     bool IsHeadless() const;
 
     // Start-up progress (10 ... 100, 60, 90), also shown by the splash window.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A headless start says, without any trace switch, where each service listens and which one
+# could not bind, with the system's reason.
+set -euo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/kelonet_lib.sh"
+isolate_network "$@"
+require_isolation
+command -v python3 >/dev/null || { echo "SKIPPED: python3 missing"; exit 77; }
+begin_run "$bin"
+out=$work/out
+logs=("$out")
+run_and_stop() {
+    env -u KELONET_TRACE "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$out" 2>&1 &
+    local pid=$!
+    wait_for_text "$out" "running headless" || fail "no headless start"
+    stop_kelonet "$pid" || fail "exit code"
+}
+expect() { grep -qxF "Kelonet: $1" "$out" || fail "no line \"$1\""; }
+
+# The console's port is taken: its line says so and why; the others listen or are off.
+python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1)
+open(sys.argv[1], "w").close(); time.sleep(60)' "$work/taken" &
+holder=$!
+for _ in $(seq 1 50); do [ -f "$work/taken" ] && break; sleep 0.1; done
+run_and_stop
+kill "$holder"
+expect "console (telnet) not listening on 0.0.0.0:23: Address already in use (retrying every second)"
+expect "UDP discovery listening on 0.0.0.0:2223"
+expect "FTP server off (ftp=1 in Kelo.INI turns it on)"
+
+# With the FTP server turned on in Kelo.INI, all three listen.
+printf 'ftp=1\r\n' >"$pf/Kelo.INI"
+run_and_stop
+expect "console (telnet) listening on 0.0.0.0:23"
+expect "UDP discovery listening on 0.0.0.0:2223"
+expect "FTP server listening on 0.0.0.0:21"
