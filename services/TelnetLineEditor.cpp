@@ -7,12 +7,6 @@ namespace {
 
 enum class Action : uint8_t { Append, Run, Discard, Erase, Ignore };
 
-constexpr unsigned char IAC = 255;
-constexpr unsigned char SB = 250;
-constexpr unsigned char SE = 240;
-constexpr unsigned char WILL = 251;
-constexpr unsigned char DONT = 254;
-
 constexpr std::array<Action, 256> MakeActions()
 {
     std::array<Action, 256> actions{};
@@ -33,16 +27,11 @@ constexpr std::array<Action, 256> kActions = MakeActions();
 
 void TelnetLineEditor::Feed(const char* data, size_t size, const LineHandler& complete)
 {
-    for (size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<unsigned char>(data[i]);
-        if (m_mode == Mode::Data && byte != IAC)
-            FeedData(byte, complete);
-        else
-            FeedNegotiation(byte);
-    }
+    for (size_t i = 0; i < size; ++i)
+        FeedByte(static_cast<unsigned char>(data[i]), complete);
 }
 
-void TelnetLineEditor::FeedData(unsigned char byte, const LineHandler& complete)
+void TelnetLineEditor::FeedByte(unsigned char byte, const LineHandler& complete)
 {
     switch (kActions[byte]) {
     case Action::Append:
@@ -65,37 +54,6 @@ void TelnetLineEditor::FeedData(unsigned char byte, const LineHandler& complete)
             m_line.pop_back();
         break;
     case Action::Ignore:
-        break;
-    }
-}
-
-void TelnetLineEditor::FeedNegotiation(unsigned char byte)
-{
-    switch (m_mode) {
-    case Mode::Data:  // IAC
-        m_mode = Mode::Command;
-        break;
-    case Mode::Command:
-        if (byte >= WILL && byte <= DONT) {
-            m_mode = Mode::Option;
-        } else if (byte == SB) {
-            m_mode = Mode::Subnegotiation;
-            m_subnegotiationLength = 0;
-        } else {
-            m_mode = Mode::Data;  // a one-byte command, or an escaped 255 (never part of a line)
-        }
-        break;
-    case Mode::Option:
-        m_mode = Mode::Data;
-        break;
-    case Mode::Subnegotiation:
-        if (byte == IAC)
-            m_mode = Mode::SubnegotiationCommand;
-        else if (++m_subnegotiationLength > SUBNEGOTIATION_LIMIT)
-            m_mode = Mode::Data;
-        break;
-    case Mode::SubnegotiationCommand:
-        m_mode = byte == SE ? Mode::Data : Mode::Subnegotiation;
         break;
     }
 }

@@ -68,7 +68,8 @@ protected:
         EXPECT_EQ(r_.exitCode, 0) << r_.output;                  \
     } while (0)
 
-// What a terminal client sends first: its offers, and its window size in a subnegotiation.
+// What a terminal client sends first: its offers, and its window size in a subnegotiation. The
+// byte table drops all but the window width 80 ("P"), which the first line end runs harmlessly.
 const std::string kTerminalOffers = "\xff\xfd\x03\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
                                    "\xff\xfb\x20\xff\xfb\x21\xff\xfb\x22\xff\xfb\x27\xff\xfd\x05"s;
 
@@ -76,6 +77,7 @@ TEST_F(TelnetConsoleTest, CommandSetRepliesAreByteExact)
 {
     QJsonArray terminal = Conversation({
         Send(kTerminalOffers),
+        Line("", "\r\n"),
         Line("Fader1*gain=-10", "Fader1*gain=-10 \r\n"),
         Line("", "Fader1*gain=-10 \r\n"),
         Line("-5", "Fader1*gain=-5 \r\n"),

@@ -1,5 +1,5 @@
-// The console's line editor: which bytes end, discard, edit or join a line, telnet negotiation
-// from clients that send it, and lines over the limit.
+// The console's line editor: which bytes end, discard, edit or join a line, the telnet bytes
+// of clients that negotiate, and lines over the limit.
 #include "TelnetLineEditor.h"
 
 #include <gtest/gtest.h>
@@ -66,26 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"QuotesAndBangAreDropped", {"\"it's!\"\r"}, {{"its"}}},
         EditCase{"IgnoredControlBytes", {"a\x05\x18\x1b\x1f" "b\r"}, {{"ab"}}},
         EditCase{"DeleteIsKept", {"a\x7f\r"}, {{"a\x7f"}}},
-        EditCase{"HighBytesOutsideNegotiationAreDropped", {"a\xf0\xfe" "b\xe9\r"}, {{"ab\xe9"}}},
-        EditCase{"NegotiationIsDroppedWhole",
-                 {"\xff\xfb\x01\xff\xfd\x03" "ab\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "c\r"s},
-                 {{"abc"}}},
-        EditCase{"NegotiationSplitAcrossReceives", {"a\xff", "\xfd", "\x01" "b\xff\xfa\x18", "\x00xyz\xff"s, "\xf0\r"},
-                 {{"ab"}}},
-        EditCase{"EscapedIacAndOneByteCommands", {"a\xff\xff" "b\xff\xf1" "c\r"}, {{"abc"}}},
+        EditCase{"TelnetCommandBytesAreDropped", {"a\xf0\xfe" "b\xe9\r"}, {{"ab\xe9"}}},
+        // Telnet command bytes are dropped one by one like any byte of the table; option and
+        // subnegotiation bytes go through the table too, and nothing holds back a line's end.
+        EditCase{"IacBeforeCarriageReturnStillRunsTheLine", {"ab\xff\r", "cd\xff", "\r"}, {{"ab"}, {"cd"}}},
+        EditCase{"UnendedSubnegotiationKeepsLineEnds", {"\xff\xfa" "x\r" "y\r"}, {{"x"}, {"y"}}},
+        EditCase{"OptionBytesFollowTheTable", {"\xff\xfb\x01\xff\xfd\x18\xff\xfb\x1f" "a\r"}, {{"\x01" "a"}}},
+        EditCase{"WindowSizeBytesFollowTheTable", {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "c\r"s}, {{"Pc"}}},
+        EditCase{"DoubledIacAndOneByteCommands", {"a\xff\xff" "b\xff\xf1" "c\r"}, {{"abc"}}},
         EditCase{"LineSplitAcrossReceives", {"Fad", "er1*gain=", "2\r"}, {{"Fader1*gain=2"}}},
         EditCase{"LineAtTheLimitRuns", {kLimit + "\r"}, {{kLimit}}},
         EditCase{"LineOverTheLimitIsMarkedAndTheNextIsNot", {kLimit + "yz\r", "ok\r"}, {{kLimit, true}, {"ok"}}},
         EditCase{"CtrlCEndsAnOverlongLine", {kLimit + "yz\x03", "ok\r"}, {{"ok"}}},
         EditCase{"BackspaceCannotSaveAnOverlongLine", {kLimit + "y\b\r"}, {{kLimit, true}}}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
-
-// A subnegotiation that never ends gives the line back after its limit.
-TEST(TelnetLineEditor, EndlessSubnegotiationEnds)
-{
-    TelnetLineEditor editor;
-    std::string flood = "\xff\xfa"s + std::string(TelnetLineEditor::SUBNEGOTIATION_LIMIT + 1, 'q');
-    EXPECT_EQ(Edit({flood, "ok\r"}, editor), std::vector<Completed>({{"ok"}}));
-}
 
 }  // namespace
