@@ -56,6 +56,21 @@ void TraceFirstDrop()
     TRACE("EventLogger: queue full, the oldest events are dropped\n");
 }
 
+// Puts a batch that could not be written back in front of the newer records; the queue keeps
+// its limit and counts what it drops.
+void Requeue(EventQueue& queue, std::deque<EventRecord>& batch)
+{
+    bool firstDrop = false;
+    {
+        std::lock_guard<std::mutex> lock(queue.lock);
+        queue.records.insert(queue.records.begin(), std::make_move_iterator(batch.begin()),
+                             std::make_move_iterator(batch.end()));
+        firstDrop = TrimQueue(queue);
+    }
+    if (firstDrop)
+        TraceFirstDrop();
+}
+
 }  // namespace
 
 CEventLogger::CEventLogger(std::chrono::milliseconds writeInterval) : m_writeInterval(writeInterval) {}
@@ -105,7 +120,7 @@ int CEventLogger::Start(bool fallback)
     }
 
     int result = SQLITE_OK;
-    EventDatabase database = EventDatabase::Open(file, result);
+    EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
     if (result == SQLITE_CANTOPEN && !fallback) {
         SetFileName({});
         return Start(true);
@@ -115,14 +130,20 @@ int CEventLogger::Start(bool fallback)
         return FailStart();
     }
     // A file that is not a database fails the check; that is a failed start, not a missing table.
-    int table = database.HasTable();
-    if (table < 0 || (table == 0 && !database.CreateTable()) || database.IsReadOnly()) {
-        TRACE("EventLogger: %s: %s\n", file.c_str(), database.ErrorMessage().c_str());
+    // A lock held by another connection or a full disk only delays the start: the writer
+    // repeats the check until it passes, and the events wait in the queue meanwhile.
+    const int table = database.PrepareTable();
+    if (table != SQLITE_OK && !EventDatabase::IsTemporary(table)) {
+        TRACE("EventLogger: %s: %s\n", file.c_str(), database.Describe(table).c_str());
         return FailStart();
     }
+    m_startPending = table != SQLITE_OK;
+    if (m_startPending)
+        TRACE("EventLogger: %s: %s, the start is tried again\n", file.c_str(), database.Describe(table).c_str());
     m_database = std::move(database);
     StartThread();
-    TRACE("EventLogger: Logging successfully started!\n");
+    if (!m_startPending)
+        TRACE("EventLogger: Logging successfully started!\n");
     return 0;
 }
 
@@ -242,6 +263,20 @@ void CEventLogger::WriterThread()
     WriteQueued();
 }
 
+bool CEventLogger::FinishStart(const EventDatabase& database)
+{
+    if (!m_startPending)
+        return true;
+    const int table = database.PrepareTable();
+    if (table != SQLITE_OK) {
+        TRACE("EventLogger: %s, the start is tried again\n", database.Describe(table).c_str());
+        return false;
+    }
+    m_startPending = false;
+    TRACE("EventLogger: Logging successfully started!\n");
+    return true;
+}
+
 void CEventLogger::WriteQueued()
 {
     EventQueue& queue = Queue();
@@ -250,32 +285,28 @@ void CEventLogger::WriteQueued()
     size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(queue.lock);
-        if (queue.records.empty())
-            return;
         batch.swap(queue.records);
         file = m_fileName;
         dropped = std::exchange(queue.dropped, 0);
     }
     if (dropped)
         TRACE("EventLogger: %zu events were dropped from a full queue\n", dropped);
+    if (batch.empty() && !m_startPending)
+        return;
 
     int result = SQLITE_OK;
-    EventDatabase database = EventDatabase::Open(file, result);
+    EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
     if (!database.IsOpen()) {
-        // Nothing is lost: the records wait for the next batch, in front of newer ones.
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
-        bool firstDrop = false;
-        {
+    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, m_filter))) {
+        if (!batch.empty()) {
             std::lock_guard<std::mutex> lock(queue.lock);
-            queue.records.insert(queue.records.begin(), std::make_move_iterator(batch.begin()),
-                                 std::make_move_iterator(batch.end()));
-            firstDrop = TrimQueue(queue);
+            queue.lastTimestamp = batch.back().timestamp;
         }
-        if (firstDrop)
-            TraceFirstDrop();
         return;
     }
-    database.WriteBatch(batch, m_filter);
-    std::lock_guard<std::mutex> lock(queue.lock);
-    queue.lastTimestamp = batch.back().timestamp;
+    // Nothing is lost: the records wait for the next write, in front of newer ones.
+    if (!batch.empty())
+        TRACE("EventLogger: %zu events kept for the next write\n", batch.size());
+    Requeue(queue, batch);
 }

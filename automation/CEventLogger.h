@@ -58,14 +58,20 @@ public:
     // The panel mode: logging never starts and events stay queued.
     void SetEmbedded(bool embedded) { m_embedded = embedded; }
     void SetWriteInterval(std::chrono::milliseconds interval);
+    // How long a write waits for a lock another connection holds before it fails and is tried
+    // again at the next write.
+    void SetBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeoutMs = int(timeout.count()); }
     bool IsRunning() const { return m_running; }
 
 private:
     void StartThread();
     void StopThread();
     void WriterThread();
-    // Takes the queue and the file name under the lock and writes outside it.
+    // Takes the queue and the file name under the lock and writes outside it; a batch that
+    // fails goes back to the queue in front of newer records.
     void WriteQueued();
+    // Finishes a start that a temporary failure held up; true when the table is ready.
+    bool FinishStart(const EventDatabase& database);
     int FailStart();
     std::string FileName() const;
     void SetFileName(std::string name);
@@ -77,6 +83,10 @@ private:
     std::condition_variable m_wake;
     bool m_wakeSet = false;
     std::chrono::milliseconds m_writeInterval;
+    std::atomic<int> m_busyTimeoutMs{EventDatabase::DEFAULT_BUSY_TIMEOUT};
+    // The table check failed for a passing reason at the start: the writer repeats it. Set
+    // before the writer starts, then only the writer uses it.
+    bool m_startPending = false;
 
     std::string m_fileName;  // full path; empty = the default file; guarded by the queue lock
     std::atomic<uint32_t> m_filter{ALL_LEVELS};

@@ -18,9 +18,6 @@ const char kInsert[] =
     "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, userdata2, "
     "userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);";
 
-// A writer that finds the file locked by a reader waits this long before the batch fails.
-constexpr int kBusyTimeoutMs = 5000;
-
 bool LevelAllowed(uint32_t filter, uint32_t level)
 {
     return level < 32 && (filter & (1u << level)) != 0;
@@ -28,7 +25,7 @@ bool LevelAllowed(uint32_t filter, uint32_t level)
 
 }  // namespace
 
-EventDatabase EventDatabase::Open(const std::string& path, int& result)
+EventDatabase EventDatabase::Open(const std::string& path, int& result, int busyTimeoutMs)
 {
     EventDatabase database;
     sqlite3* db = nullptr;
@@ -37,13 +34,33 @@ EventDatabase EventDatabase::Open(const std::string& path, int& result)
     if (result != SQLITE_OK)
         database.Close();
     else
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, busyTimeoutMs);
     return database;
 }
 
 std::string EventDatabase::ErrorMessage() const
 {
     return m_db ? sqlite3_errmsg(m_db.get()) : "no connection";
+}
+
+bool EventDatabase::IsTemporary(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string EventDatabase::Describe(int code) const
+{
+    if (m_db && sqlite3_errcode(m_db.get()) == (code & 0xff))
+        return sqlite3_errmsg(m_db.get());
+    return sqlite3_errstr(code);
 }
 
 std::string EventDatabase::CreateTableStatement()
@@ -92,7 +109,15 @@ bool EventDatabase::IsReadOnly() const
     return !m_db || sqlite3_db_readonly(m_db.get(), "main") != 0;
 }
 
-bool EventDatabase::Insert(sqlite3_stmt* statement, const EventRecord& record) const
+int EventDatabase::PrepareTable() const
+{
+    const int table = HasTable();
+    if (table < 0 || (table == 0 && !CreateTable()))
+        return m_db ? sqlite3_errcode(m_db.get()) : SQLITE_CANTOPEN;
+    return IsReadOnly() ? SQLITE_READONLY : SQLITE_OK;
+}
+
+int EventDatabase::Insert(sqlite3_stmt* statement, const EventRecord& record) const
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -105,23 +130,45 @@ bool EventDatabase::Insert(sqlite3_stmt* statement, const EventRecord& record) c
     sqlite3_bind_int64(statement, 7, record.userdata1);
     sqlite3_bind_int64(statement, 8, record.userdata2);
     sqlite3_bind_text(statement, 9, record.userdata3.c_str(), int(record.userdata3.size()), SQLITE_STATIC);
-    return sqlite3_step(statement) == SQLITE_DONE;
+    return sqlite3_step(statement);
 }
 
-void EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const
+bool EventDatabase::Execute(const char* sql) const
 {
-    if (sqlite3_exec(m_db.get(), "begin;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        TRACE("begin failed\n");
+    return sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Traces what stopped the batch and rolls back whatever of it was done.
+bool EventDatabase::Abandon(const char* what) const
+{
+    TRACE("%s\n", what);
+    Execute("rollback;");
+    return false;
+}
+
+bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const
+{
+    if (!Execute("begin;"))
+        return Abandon("begin failed");
     Statement insert = Prepare(kInsert);
     if (!insert) {
         TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
-    } else {
-        for (const EventRecord& record : records) {
-            if (LevelAllowed(filter, record.level) && !Insert(insert.get(), record))
-                TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
+        return Abandon("insert failed");
+    }
+    for (const EventRecord& record : records) {
+        if (!LevelAllowed(filter, record.level))
+            continue;
+        const int result = Insert(insert.get(), record);
+        if (result == SQLITE_DONE)
+            continue;
+        TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
+        if ((result & 0xff) != SQLITE_CONSTRAINT) {
+            insert.reset();
+            return Abandon("insert failed");
         }
     }
     insert.reset();
-    if (sqlite3_exec(m_db.get(), "commit;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        TRACE("commit failed\n");
+    if (!Execute("commit;"))
+        return Abandon("commit failed");
+    return true;
 }

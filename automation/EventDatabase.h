@@ -15,24 +15,39 @@ class EventDatabase {
 public:
     EventDatabase() = default;
 
+    // A writer that finds the file locked by another connection waits this long (ms) before
+    // its statement fails.
+    static constexpr int DEFAULT_BUSY_TIMEOUT = 5000;
+
     // Opens the file, creating it when missing; `result` gets SQLite's code. A failed
     // connection is closed at once.
-    static EventDatabase Open(const std::string& path, int& result);
+    static EventDatabase Open(const std::string& path, int& result, int busyTimeoutMs = DEFAULT_BUSY_TIMEOUT);
+
+    // Failures that pass by themselves (another connection holds a lock, the disk is full or
+    // failed for a moment): what they stopped is tried again later.
+    static bool IsTemporary(int code);
 
     bool IsOpen() const { return m_db != nullptr; }
     sqlite3* Handle() const { return m_db.get(); }
     void Close() { m_db.reset(); }
     std::string ErrorMessage() const;
+    // What failed with `code`: SQLite's message of the connection's last error when that error
+    // is `code`, else the text of the code.
+    std::string Describe(int code) const;
 
     // 1 when the table exists, 0 when it does not, -1 when the check itself failed (for example
     // a file that is not a database).
     int HasTable() const;
     bool CreateTable() const;
     bool IsReadOnly() const;
+    // The table check, creating the table when missing; SQLITE_OK when events can be written,
+    // SQLITE_READONLY for a read-only database, else the code of the failed step.
+    int PrepareTable() const;
 
     // Writes, in one transaction and in order, the records whose level bit is set in `filter`.
-    // A failing insert is traced and that record is dropped; the batch goes on.
-    void WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const;
+    // A record that breaks the key is traced and dropped and the batch goes on. Any other failure
+    // rolls the whole batch back: false, and nothing of it was written.
+    bool WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const;
 
     static std::string CreateTableStatement();
 
@@ -46,7 +61,9 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
     Statement Prepare(const char* sql) const;
-    bool Insert(sqlite3_stmt* statement, const EventRecord& record) const;
+    int Insert(sqlite3_stmt* statement, const EventRecord& record) const;
+    bool Execute(const char* sql) const;
+    bool Abandon(const char* what) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
 };

@@ -8,11 +8,17 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,9 +86,59 @@ protected:
         return pumpUntil([&] { return Sqlite(File(), "SELECT COUNT(*) FROM log_messages;") == wanted; }, timeoutMs);
     }
 
+    size_t TraceCount(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : m_trace.lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // The timestamps in the order the rows were written.
+    std::string WrittenOrder() const
+    {
+        return Sqlite(File(), "SELECT group_concat(timestamp, ',') FROM (SELECT timestamp FROM log_messages ORDER BY rowid);");
+    }
+
     TempProgramFolder m_folder;
     TraceCollector m_trace;
 };
+
+// A second connection that holds the database's exclusive lock, as a viewer in a transaction
+// does, until Release.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const std::string& file)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        m_db.reset(db);
+        m_held = sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool Held() const { return m_held; }
+    void Release()
+    {
+        sqlite3_exec(m_db.get(), "COMMIT;", nullptr, nullptr, nullptr);
+        m_db.reset();
+    }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const { sqlite3_close(db); }
+    };
+    std::unique_ptr<sqlite3, Closer> m_db;
+    bool m_held = false;
+};
+
+// Logs the timestamps first..last (one event each) and returns them as the rows list them.
+std::string LogSeries(long first, long last)
+{
+    std::string order;
+    for (long t = first; t <= last; ++t) {
+        Application(t, "Projectchange", "demo.pn").Log();
+        order += (order.empty() ? "" : ",") + std::to_string(t);
+    }
+    return order;
+}
 
 TEST_F(EventLoggerTest, TableIsCreatedWithItsColumnsAndKey)
 {
@@ -234,6 +290,102 @@ TEST_F(EventLoggerTest, LogNeverWaitsForTheDisk)
     sqlite3_close(blocker);
     logger.Stop();
     EXPECT_EQ(Rows(), Application(1700000300, "Start", "first").Row() + Application(1700000301, "Start", "second").Row());
+}
+
+// A batch that meets a lock goes back to the queue and is written at a later write: every
+// event arrives once, in the order logged.
+TEST_F(EventLoggerTest, EventsLoggedWhileAnotherConnectionHoldsTheLockAllArrive)
+{
+    CEventLogger logger(20ms);
+    logger.SetBusyTimeout(20ms);
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    ExclusiveLock lock(File());
+    ASSERT_TRUE(lock.Held());
+
+    std::string order = LogSeries(1700001000, 1700001049);
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("events kept for the next write") >= 2; }))
+        << "the writer has met the lock twice";
+    order += "," + LogSeries(1700001050, 1700001099);
+    lock.Release();
+
+    ASSERT_TRUE(RowCountReaches(100));
+    logger.Stop();
+    EXPECT_EQ(WrittenOrder(), order + "\n");
+    EXPECT_FALSE(m_trace.contains("UNIQUE constraint failed")) << "no event was written twice";
+}
+
+// The table check meets the lock at the start: logging starts once the lock is gone.
+TEST_F(EventLoggerTest, LockHeldAtTheStartDelaysLogging)
+{
+    ExclusiveLock lock(File());
+    ASSERT_TRUE(lock.Held());
+    CEventLogger logger(20ms);
+    logger.SetBusyTimeout(20ms);
+    logger.SetFile("");
+    EXPECT_NE(logger.GetDatabase(), nullptr);
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Log\\event.log");
+    EXPECT_FALSE(m_trace.contains("EventLogger: Start Logging failed!!\n"));
+    std::string order = LogSeries(1700002000, 1700002009);
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("the start is tried again") >= 2; }));
+    EXPECT_FALSE(m_trace.contains("EventLogger: Logging successfully started!\n"));
+    lock.Release();
+
+    ASSERT_TRUE(RowCountReaches(10));
+    EXPECT_TRUE(m_trace.contains("EventLogger: Logging successfully started!\n"));
+    logger.Stop();
+    EXPECT_EQ(WrittenOrder(), order + "\n");
+}
+
+// Batches that keep failing go back into the bounded queue: the oldest events beyond its
+// limit are dropped and counted, the rest arrive.
+TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
+{
+    CEventLogger logger(20ms);
+    logger.SetBusyTimeout(20ms);
+    logger.SetFile("");
+    ExclusiveLock lock(File());
+    ASSERT_TRUE(lock.Held());
+    constexpr long first = 1600000000;
+    constexpr size_t extra = 25;
+    LogSeries(first, first + long(CEventLogger::QUEUE_LIMIT + extra) - 1);
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("events kept for the next write") >= 1; }));
+    lock.Release();
+
+    ASSERT_TRUE(RowCountReaches(CEventLogger::QUEUE_LIMIT, 30000));
+    logger.Stop();
+    EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages;"),
+              std::to_string(first + long(extra)) + "|" + std::to_string(first + long(CEventLogger::QUEUE_LIMIT + extra) - 1) + "\n");
+    size_t dropped = 0;
+    for (const std::string& line : m_trace.lines())
+        if (line.find("events were dropped from a full queue") != std::string::npos)
+            dropped += std::stoul(line.substr(line.find(": ") + 2));
+    EXPECT_EQ(dropped, extra);
+}
+
+// Starts logging with every capability dropped; true when the start failed and the trace says
+// the database is read-only.
+bool StartWithoutCapabilitiesIsTold(const TraceCollector& trace)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2]{};
+    syscall(SYS_capset, &header, none);
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    return logger.GetDatabase() == nullptr && trace.contains("attempt to write a readonly database") &&
+           !trace.contains("not an error");
+}
+
+// A read-only database cannot log; the trace tells why. (Root would write anyway: the check
+// runs in a child without capabilities.)
+TEST_F(EventLoggerTest, ReadOnlyDatabaseTraceSaysWhatFailed)
+{
+    {
+        CEventLogger logger(1h);
+        logger.SetFile("");
+    }
+    ASSERT_EQ(chmod(File().c_str(), 0444), 0);
+    EXPECT_EXIT(std::_Exit(StartWithoutCapabilitiesIsTold(m_trace) ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // Each case prepares the program folder, sets a file and tells where logging ends up.
