@@ -39,9 +39,45 @@ wait_listening() {
     echo "nothing listens on port $1"; exit 1
 }
 
-# Clock ticks of a process and of its children that it has reaped.
-cpu_ticks() {
-    awk '{ print $14 + $15 + $16 + $17 }' "/proc/$1/stat"
+# Follows the CPU of a process tree until its root exits: every 10 ms it finds the processes
+# below ROOT, takes utime+stime of each (a process's figure covers all its threads, also ended
+# ones), keeps the last figure of every process seen, ended ones too, and writes the sum in clock
+# ticks to OUT. Reaped children are not read from their parent, so nothing counts twice.
+follow_cpu() {  # ROOT OUT
+    python3 - "$1" "$2" <<'PY' &
+import os, sys, time
+root, out = int(sys.argv[1]), sys.argv[2]
+last = {}
+def read_stat(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            data = f.read()
+    except OSError:
+        return None
+    fields = data[data.rindex(")") + 2:].split()
+    return int(fields[1]), int(fields[11]) + int(fields[12]), fields[19]  # ppid, utime+stime, start
+while os.path.exists(f"/proc/{root}"):
+    stats = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            stat = read_stat(int(name))
+            if stat:
+                stats[int(name)] = stat
+    children = {}
+    for pid, (ppid, _, _) in stats.items():
+        children.setdefault(ppid, []).append(pid)
+    todo = [root]
+    while todo:
+        pid = todo.pop()
+        if pid in stats:
+            last[(pid, stats[pid][2])] = stats[pid][1]
+        todo.extend(children.get(pid, []))
+    with open(out + ".tmp", "w") as f:
+        f.write(f"{sum(last.values())}\n")
+    os.replace(out + ".tmp", out)
+    time.sleep(0.01)
+PY
+    PIDS+=($!)
 }
 
 # The same file for both servers; uploads go to pub/ in each.
@@ -57,6 +93,7 @@ OUR_PORT=$(free_port)
 "$SERVER" --port "$OUR_PORT" --root "$WORK/ours" --user bench --password bench > "$WORK/ours.log" 2>&1 &
 PIDS+=($!)
 OUR_PID=$!
+follow_cpu "$OUR_PID" "$WORK/ours.cpu"
 
 VS_PORT=$(free_port)
 cat > "$WORK/vsftpd.conf" <<CONF
@@ -83,34 +120,39 @@ CONF
 "$VSFTPD" "$WORK/vsftpd.conf" > "$WORK/vsftpd.log" 2>&1 &
 PIDS+=($!)
 VS_PID=$!
+follow_cpu "$VS_PID" "$WORK/vs.cpu"
 
 wait_listening "$OUR_PORT"
 wait_listening "$VS_PORT"
 
 CURL=(curl -sS --ftp-port 127.0.0.1)
 
-# measure PID URL USERPASS -> "download_seconds download_ticks upload_seconds upload_ticks"
+# measure CPU_FILE URL USERPASS -> "download_seconds download_ticks upload_seconds upload_ticks"
 measure() {
-    local pid=$1 url=$2 login=$3 down=0 up=0 t0 t1 u0 u1 seconds
-    t0=$(cpu_ticks "$pid")
+    local cpu=$1 url=$2 login=$3 down=0 up=0 t0 t1 u0 u1 seconds
+    t0=$(cat "$cpu")
     for _ in $(seq "$ROUNDS"); do
         seconds=$("${CURL[@]}" -u "$login" -o /dev/null -w '%{time_total}' "$url/pub/file.bin")
         down=$(awk -v a="$down" -v b="$seconds" 'BEGIN { print a + b }')
     done
     sleep 0.5
-    t1=$(cpu_ticks "$pid")
+    t1=$(cat "$cpu")
     u0=$t1
     for i in $(seq "$ROUNDS"); do
         seconds=$("${CURL[@]}" -u "$login" -T "$WORK/client/up.bin" -w '%{time_total}' "$url/pub/up$i.bin")
         up=$(awk -v a="$up" -v b="$seconds" 'BEGIN { print a + b }')
     done
     sleep 0.5
-    u1=$(cpu_ticks "$pid")
+    u1=$(cat "$cpu")
     echo "$down $((t1 - t0)) $up $((u1 - u0))"
 }
 
-read -r OD OT OU OUT < <(measure "$OUR_PID" "ftp://127.0.0.1:$OUR_PORT" bench:bench)
-read -r VD VT VU VUT < <(measure "$VS_PID" "ftp://127.0.0.1:$VS_PORT" anonymous:x)
+for cpu in "$WORK/ours.cpu" "$WORK/vs.cpu"; do
+    for _ in $(seq 50); do [ -s "$cpu" ] && break; sleep 0.1; done
+done
+
+read -r OD OT OU OUT < <(measure "$WORK/ours.cpu" "ftp://127.0.0.1:$OUR_PORT" bench:bench)
+read -r VD VT VU VUT < <(measure "$WORK/vs.cpu" "ftp://127.0.0.1:$VS_PORT" anonymous:x)
 
 for i in $(seq "$ROUNDS"); do
     cmp -s "$WORK/client/up.bin" "$WORK/ours/pub/up$i.bin" || { echo "upload $i to our server differs"; exit 1; }
@@ -121,7 +163,7 @@ awk -v mb="$((SIZE_MB * ROUNDS))" -v hz="$(getconf CLK_TCK)" \
     -v od="$OD" -v ot="$OT" -v ou="$OU" -v out="$OUT" \
     -v vd="$VD" -v vt="$VT" -v vu="$VU" -v vut="$VUT" 'BEGIN {
     gb = mb / 1024
-    printf "%d MB each way over loopback, curl in active mode; CPU: the server process with its reaped children\n", mb
+    printf "%d MB each way over loopback, curl in active mode; CPU: every process of the server tree\n", mb
     printf "%-10s %14s %14s %14s %14s\n", "server", "download MB/s", "CPU s/GB", "upload MB/s", "CPU s/GB"
     printf "%-10s %14.1f %14.3f %14.1f %14.3f\n", "kelonet", mb / od, ot / hz / gb, mb / ou, out / hz / gb
     printf "%-10s %14.1f %14.3f %14.1f %14.3f\n", "vsftpd", mb / vd, vt / hz / gb, mb / vu, vut / hz / gb

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,7 +125,38 @@ FtpTransferResult CFtpDataConnection::SendText(const std::string& text)
     return SendBytes(text.data(), text.size());
 }
 
+// The kernel moves the file to the socket without copying it through this process.
 FtpTransferResult CFtpDataConnection::SendFile(int fd)
+{
+    off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (offset < 0)
+        return SendByReading(fd);
+    for (;;) {
+        ssize_t n = ::sendfile(m_socket.Fd(), fd, &offset, kChunk);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return FtpTransferResult::Complete;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            Wait w = WaitFor(POLLOUT, m_stallTimeout);
+            if (w == Wait::Stopped)
+                return FtpTransferResult::Stopped;
+            if (w != Wait::Ready)
+                return FtpTransferResult::DataError;
+            continue;
+        }
+        // A file system that cannot hand its pages over: copy from where the kernel stopped.
+        if ((errno == EINVAL || errno == ENOSYS) && ::lseek(fd, offset, SEEK_SET) == offset)
+            return SendByReading(fd);
+        if (m_registry.Stopping())
+            return FtpTransferResult::Stopped;
+        return errno == EIO || errno == EOVERFLOW ? FtpTransferResult::FileError : FtpTransferResult::DataError;
+    }
+}
+
+FtpTransferResult CFtpDataConnection::SendByReading(int fd)
 {
     std::vector<char> buffer(kChunk);
     for (;;) {

@@ -23,7 +23,7 @@ public:
     CFtpDataConnection& operator=(const CFtpDataConnection&) = delete;
 
     FtpConnectResult Connect(const sockaddr_in& address, std::chrono::milliseconds timeout);
-    // Sends the rest of an open file until its end.
+    // Sends the rest of an open file, from its current offset to its end.
     FtpTransferResult SendFile(int fd);
     FtpTransferResult SendText(const std::string& text);
     // Writes what arrives into an open file until the client closes the connection.
@@ -34,6 +34,7 @@ private:
     enum class Wait { Ready, TimedOut, Stopped, Failed };
     Wait WaitFor(short events, std::chrono::milliseconds limit) const;
     FtpTransferResult SendBytes(const char* data, size_t size);
+    FtpTransferResult SendByReading(int fd);
 
     CFtpConnectionRegistry& m_registry;
     std::chrono::milliseconds m_stallTimeout;

@@ -105,6 +105,14 @@ inline std::string ReadAll(const CSocket& socket, int timeoutMs = 5000)
 class DataListener {
 public:
     DataListener() : m_socket(CSocket::Listen("127.0.0.1", 0, 4)) {}
+    sockaddr_in address() const
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_socket.LocalPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
     std::string portCommand() const
     {
         uint16_t port = m_socket.LocalPort();

@@ -1,5 +1,7 @@
 // FTP transfers over active data connections: byte-exact downloads and uploads, listings, the
 // served folder's bounds, failed transfers, vanished clients and the stop during a transfer.
+#include "FtpConnectionRegistry.h"
+#include "FtpDataConnection.h"
 #include "FtpServerFixture.h"
 #include "FtpService.h"
 #include "TestSupport.h"
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -39,7 +42,7 @@ std::string Download(FtpTestClient& client, const std::string& file, std::string
 
 TEST_F(FtpServerTest, DownloadsAreByteExact)
 {
-    const size_t sizes[] = {0, 1, 259, 260, 520, 521, 300000};
+    const size_t sizes[] = {0, 1, 259, 260, 520, 521, 300000, size_t(48) << 20};
     auto client = loggedIn();
     for (size_t size : sizes) {
         const std::string content = ftptest::BinaryContent(size);
@@ -57,6 +60,31 @@ TEST_F(FtpServerTest, DownloadsAreByteExact)
     EXPECT_EQ(Download(*client, "/text.txt", reply), "one\r\ntwo\nthree\r");
     EXPECT_EQ(reply, "150 Opening ASCII mode data connection for \\text.txt(15 bytes).");
     EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
+}
+
+// A download sends the rest of the open file from where its offset stands, to the last byte.
+TEST(FtpDataConnection, SendsTheRestOfAFileFromItsOffset)
+{
+    ftptest::TempFolder folder;
+    const std::string content = ftptest::BinaryContent(size_t(3) << 20);
+    folder.write("file.bin", content);
+    for (size_t offset : {size_t(0), size_t(1), size_t(123457), content.size() - 1, content.size()}) {
+        std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(folder.file("file.bin").c_str(), "rb"), &fclose);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(::lseek(fileno(file.get()), off_t(offset), SEEK_SET), off_t(offset));
+        CFtpConnectionRegistry registry;
+        CFtpDataConnection data(registry, std::chrono::seconds(5));
+        DataListener listener;
+        ASSERT_EQ(data.Connect(listener.address(), std::chrono::seconds(5)), FtpConnectResult::Connected);
+        CSocket peer = listener.accept();
+        auto sent = std::async(std::launch::async, [&] {
+            FtpTransferResult result = data.SendFile(fileno(file.get()));
+            data.Close();
+            return result;
+        });
+        EXPECT_EQ(ftptest::ReadAll(peer), content.substr(offset)) << offset;
+        EXPECT_EQ(sent.get(), FtpTransferResult::Complete) << offset;
+    }
 }
 
 TEST_F(FtpServerTest, UploadsAreByteExact)
