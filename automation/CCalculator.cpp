@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale.h>
 #include <memory>
 #include <utility>
@@ -126,13 +127,16 @@ double* CCalculator::Variable(const std::string& name)
     if (double* found = m_variables.Find(name.c_str()))
         return found;
     static thread_local double scratch;
+    // The scratch value is no variable a replay may read.
     if (m_variables.GetCount() >= MAX_VARIABLES) {
+        Unrecordable();
         Error("too many names");
         scratch = 0.0;
         return &scratch;
     }
     auto created = std::make_unique<double>(0.0);
     if (!m_variables.Insert(name.c_str(), created.get())) {
+        Unrecordable();
         scratch = 0.0;
         return &scratch;
     }
@@ -178,7 +182,7 @@ void CCalculator::NextToken()
         if (Peek('=')) {
             m_token = T_NE;
         } else {
-            Error("synthax error");
+            LexError("synthax error");
             m_token = T_END;
         }
         return;
@@ -205,7 +209,7 @@ void CCalculator::NextToken()
         ReadName(c);
         return;
     }
-    Error("bad token");
+    LexError("bad token");
     m_token = T_END;
 }
 
@@ -227,7 +231,7 @@ void CCalculator::ReadNumber()
             ++length, ++digits;
     }
     if (digits == 0) {
-        Error("bad token");
+        LexError("bad token");
         m_token = T_END;
         return;
     }
@@ -249,10 +253,11 @@ void CCalculator::ReadName(char first)
         {"log", T_LOG}, {"ln", T_LN},     {"sqrt", T_SQRT}, {"inc", T_INC}, {"dec", T_DEC},
         {"sin", T_SIN}, {"cos", T_COS},   {"mod", T_MOD},   {"div", T_IDIV},
     };
+    constexpr size_t longestWord = 4;
     m_name.assign(1, first);
     for (;;) {
         for (const WordOperator& word : WORDS) {
-            if (m_name == word.text) {
+            if (m_name.size() <= longestWord && m_name == word.text) {
                 m_token = word.token;
                 return;
             }
@@ -279,6 +284,78 @@ double CCalculator::Error(const char* message)
     return 1.0;
 }
 
+// An error met while reading a token: it counts, and the value at hand stays.
+void CCalculator::LexError(const char* message)
+{
+    Emit({Op::Note, 0, 0.0, nullptr, message});
+    Error(message);
+}
+
+void CCalculator::Emit(const Step& step)
+{
+    if (m_recording && m_recording->valid)
+        m_recording->steps.push_back(step);
+}
+
+// The evaluation took a path that a recording cannot replay.
+void CCalculator::Unrecordable()
+{
+    if (m_recording)
+        m_recording->valid = false;
+}
+
+// The binary operators; a zero divisor is the caller's to handle.
+double CCalculator::Combine(int op, double left, double right)
+{
+    switch (op) {
+    case T_PLUS: return left + right;
+    case T_MINUS: return left - right;
+    case T_MUL: return left * right;
+    case T_DIV: return left / right;
+    case T_POW: return std::pow(left, right);
+    case T_BITAND: return Truncate(left) & Truncate(right);
+    case T_BITOR: return Truncate(left) | Truncate(right);
+    case T_XOR: return Truncate(left) ^ Truncate(right);
+    case T_MOD:
+    case T_IDIV: {
+        const int32_t l = Truncate(left);
+        const int32_t r = Truncate(right);
+        if (r == -1)  // INT32_MIN / -1 does not fit
+            return op == T_MOD ? 0 : (l == INT32_MIN ? INT32_MIN : -l);
+        return op == T_MOD ? l % r : l / r;
+    }
+    case T_AND: return (Truncate(left) != 0 && Truncate(right) != 0) ? 1.0 : 0.0;
+    case T_OR: return (Truncate(left) != 0 || Truncate(right) != 0) ? 1.0 : 0.0;
+    case T_SHL:
+    case T_SHR: {
+        const uint32_t l = uint32_t(Truncate(left));
+        const uint32_t count = uint32_t(Truncate(right)) & 31u;
+        return double(op == T_SHL ? uint32_t(l << count) : uint32_t(l >> count));
+    }
+    case T_EQ: return left == right ? 1.0 : 0.0;
+    case T_NE: return left != right ? 1.0 : 0.0;
+    case T_LT: return left < right ? 1.0 : 0.0;
+    case T_GT: return left > right ? 1.0 : 0.0;
+    case T_LE: return left <= right ? 1.0 : 0.0;
+    default: return left >= right ? 1.0 : 0.0;
+    }
+}
+
+double CCalculator::ApplyFunction(int function, double value)
+{
+    switch (function) {
+    case T_COMPLEMENT: return double(~Truncate(value));
+    case T_NOT: return Truncate(value) == 0 ? 1.0 : 0.0;
+    case T_LOG: return std::log10(value);
+    case T_LN: return std::log(value);
+    case T_SQRT: return std::sqrt(value);
+    case T_INC: return value + 1.0;
+    case T_DEC: return value - 1.0;
+    case T_SIN: return std::sin(value * PI / 180.0);
+    default: return std::cos(value * PI / 180.0);
+    }
+}
+
 double CCalculator::Evaluate(const std::string& statement)
 {
     m_line = statement;
@@ -301,48 +378,24 @@ double CCalculator::Expression()
         const int op = m_token;
         switch (op) {
         case T_PLUS:
-        case T_MINUS: {
-            NextToken();
-            const double right = Term();
-            value = op == T_PLUS ? value + right : value - right;
-            break;
-        }
+        case T_MINUS:
         case T_BITAND:
         case T_BITOR:
-        case T_XOR: {
-            NextToken();
-            const int32_t l = Truncate(value);
-            const int32_t r = Truncate(Term());
-            value = op == T_BITAND ? (l & r) : op == T_BITOR ? (l | r) : (l ^ r);
-            break;
-        }
+        case T_XOR:
+        case T_AND:
+        case T_OR:
+        case T_SHL:
+        case T_SHR:
         case T_MOD:
         case T_IDIV: {
             NextToken();
-            const int32_t l = Truncate(value);
-            const int32_t r = Truncate(Term());
-            if (r == 0)
+            const double right = Term();
+            if ((op == T_MOD || op == T_IDIV) && Truncate(right) == 0) {
+                Unrecordable();
                 return Error("divide by 0");
-            if (r == -1)  // INT32_MIN / -1 does not fit
-                value = op == T_MOD ? 0 : (l == INT32_MIN ? INT32_MIN : -l);
-            else
-                value = op == T_MOD ? l % r : l / r;
-            break;
-        }
-        case T_AND:
-        case T_OR: {
-            NextToken();
-            const bool l = Truncate(value) != 0;
-            const bool r = Truncate(Term()) != 0;
-            value = (op == T_AND ? (l && r) : (l || r)) ? 1.0 : 0.0;
-            break;
-        }
-        case T_SHL:
-        case T_SHR: {
-            NextToken();
-            const uint32_t l = uint32_t(Truncate(value));
-            const uint32_t count = uint32_t(Truncate(Term())) & 31u;
-            value = double(op == T_SHL ? uint32_t(l << count) : uint32_t(l >> count));
+            }
+            Emit({Op::Binary, op});
+            value = Combine(op, value, right);
             break;
         }
         case T_EQ:
@@ -352,17 +405,9 @@ double CCalculator::Expression()
         case T_LE:
         case T_GE: {
             NextToken();
-            const double r = Term();
-            bool holds = false;
-            switch (op) {
-            case T_EQ: holds = value == r; break;
-            case T_NE: holds = value != r; break;
-            case T_LT: holds = value < r; break;
-            case T_GT: holds = value > r; break;
-            case T_LE: holds = value <= r; break;
-            default: holds = value >= r; break;
-            }
-            return holds ? 1.0 : 0.0;
+            const double right = Term();
+            Emit({Op::Binary, op});
+            return Combine(op, value, right);
         }
         default:
             return value;
@@ -377,13 +422,12 @@ double CCalculator::Term()
         const int op = m_token;
         NextToken();
         const double right = Power();
-        if (op == T_MUL) {
-            value *= right;
-        } else {
-            if (right == 0.0)
-                return Error("divide by 0");
-            value /= right;
+        if (op == T_DIV && right == 0.0) {
+            Unrecordable();
+            return Error("divide by 0");
         }
+        Emit({Op::Binary, op});
+        value = Combine(op, value, right);
     }
     return value;
 }
@@ -393,7 +437,9 @@ double CCalculator::Power()
     double value = Primary();
     while (m_token == T_POW) {
         NextToken();
-        value = std::pow(value, Primary());
+        const double right = Primary();
+        Emit({Op::Binary, T_POW});
+        value = Combine(T_POW, value, right);
     }
     return value;
 }
@@ -407,6 +453,7 @@ double CCalculator::Primary()
         ~DepthGuard() { --depth; }
     } guard(m_depth);
     if (m_depth > MAX_NESTING) {
+        Unrecordable();
         Error("nesting too deep");
         m_aborted = true;
         m_position = m_end;
@@ -421,21 +468,28 @@ double CCalculator::Primary()
         NextToken();
         if (m_token == T_ASSIGN)
             return Assign(variable, name);
+        Emit({Op::Load, 0, 0.0, variable});
         return *variable;
     }
     case T_NUMBER: {
         const double value = m_number;
+        Emit({Op::Push, 0, value});
         NextToken();
         return value;
     }
-    case T_MINUS:
+    case T_MINUS: {
         NextToken();
-        return -Primary();
+        const double value = -Primary();
+        Emit({Op::Negate});
+        return value;
+    }
     case T_LPAREN: {
         NextToken();
         const double value = Expression();
-        if (m_token != T_RPAREN)
+        if (m_token != T_RPAREN) {
+            Emit({Op::ErrorReplace, 0, 0.0, nullptr, ") expected"});
             return Error(") expected");
+        }
         NextToken();
         return value;
     }
@@ -450,6 +504,7 @@ double CCalculator::Primary()
     case T_COS:
         return FunctionForm(Token(m_token));
     default:
+        Emit({Op::ErrorValue, 0, 0.0, nullptr, "primary expected"});
         return Error("primary expected");
     }
 }
@@ -462,30 +517,86 @@ double CCalculator::Assign(double* variable, const std::string& name)
     if (m_restrictAssignment && name != m_assignable)
         return Error("assignment not allowed");
     *variable = value;
+    Emit({Op::Store, 0, 0.0, variable});
     return value;
 }
 
 double CCalculator::FunctionForm(Token function)
 {
     NextToken();
-    if (m_token != T_LPAREN)
+    if (m_token != T_LPAREN) {
+        Emit({Op::ErrorValue, 0, 0.0, nullptr, "synthax error"});
         return Error("synthax error");
+    }
     NextToken();
     const double value = Expression();
-    if (m_token != T_RPAREN)
+    if (m_token != T_RPAREN) {
+        Emit({Op::ErrorReplace, 0, 0.0, nullptr, "synthax error"});
         return Error("synthax error");
-    NextToken();
-    switch (function) {
-    case T_COMPLEMENT: return double(~Truncate(value));
-    case T_NOT: return Truncate(value) == 0 ? 1.0 : 0.0;
-    case T_LOG: return std::log10(value);
-    case T_LN: return std::log(value);
-    case T_SQRT: return std::sqrt(value);
-    case T_INC: return value + 1.0;
-    case T_DEC: return value - 1.0;
-    case T_SIN: return std::sin(value * PI / 180.0);
-    default: return std::cos(value * PI / 180.0);
     }
+    NextToken();
+    Emit({Op::Function, function});
+    return ApplyFunction(function, value);
+}
+
+// ---- recorded expressions -------------------------------------------------------------------
+
+double CCalculator::EvaluateExpression(int i)
+{
+    return m_programs[size_t(i)].valid ? Replay(i) : Record(i);
+}
+
+// Evaluates expression i from its text and keeps its steps when they can be replayed.
+double CCalculator::Record(int i)
+{
+    Program& program = m_programs[size_t(i)];
+    program.steps.clear();
+    program.valid = true;
+    m_recording = &program;
+    const double value = Evaluate(m_expressions[size_t(i)]);
+    m_recording = nullptr;
+    if (!program.valid)
+        program.steps.clear();
+    return value;
+}
+
+// Replays expression i's steps. A zero divisor would take the text another way: what the
+// replay assigned is undone and the text is evaluated instead.
+double CCalculator::Replay(int i)
+{
+    m_nErrors = 0;
+    m_errorText.clear();
+    m_aborted = false;
+    m_stack.clear();
+    m_undo.clear();
+    for (const Step& step : m_programs[size_t(i)].steps) {
+        switch (step.op) {
+        case Op::Push: m_stack.push_back(step.value); break;
+        case Op::Load: m_stack.push_back(*step.variable); break;
+        case Op::Store:
+            m_undo.emplace_back(step.variable, *step.variable);
+            *step.variable = m_stack.back();
+            break;
+        case Op::Negate: m_stack.back() = -m_stack.back(); break;
+        case Op::Binary: {
+            const double right = m_stack.back();
+            m_stack.pop_back();
+            if ((step.token == T_DIV && right == 0.0)
+                || ((step.token == T_MOD || step.token == T_IDIV) && Truncate(right) == 0)) {
+                for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+                    *undo->first = undo->second;
+                return Evaluate(m_expressions[size_t(i)]);
+            }
+            m_stack.back() = Combine(step.token, m_stack.back(), right);
+            break;
+        }
+        case Op::Function: m_stack.back() = ApplyFunction(step.token, m_stack.back()); break;
+        case Op::Note: Error(step.message); break;
+        case Op::ErrorValue: m_stack.push_back(Error(step.message)); break;
+        case Op::ErrorReplace: m_stack.back() = Error(step.message); break;
+        }
+    }
+    return m_stack.back();
 }
 
 // ---- statements and expressions -------------------------------------------------------------
@@ -505,6 +616,9 @@ int CCalculator::EvaluateLine(const std::string& statement)
         return 0;
     }
     const std::string input = "in" + std::to_string(number);
+    if (number >= 0)
+        return Reevaluate(m_index.Find(input), m_index.Find("time"));
+    // The index knows in<n> with digits only.
     return Reevaluate([&input](const std::string& expression) {
         return expression.find(input) != std::string::npos || expression.find("time") != std::string::npos;
     });
@@ -521,11 +635,14 @@ void CCalculator::SetExpression(int i, std::string statement)
     if (i >= m_nExpressions) {
         m_expressions.resize(size_t(i) + 1);
         m_outputs.resize(size_t(i) + 1, 0.0);
+        m_programs.resize(size_t(i) + 1);
         m_nExpressions = i + 1;
     }
     m_expressions[size_t(i)] = std::move(statement);
     const std::string& stored = m_expressions[size_t(i)];
-    m_outputs[size_t(i)] = stored.empty() ? 0.0 : Evaluate(stored);
+    m_index.Set(i, stored);
+    m_programs[size_t(i)] = Program{};
+    m_outputs[size_t(i)] = stored.empty() ? 0.0 : Record(i);
 }
 
 void CCalculator::AddExpression(std::string statement)
@@ -555,15 +672,31 @@ int CCalculator::Reevaluate(const std::function<bool(const std::string&)>& selec
         const std::string& expression = m_expressions[size_t(i)];
         if (expression.empty() || !selects(expression))
             continue;
-        m_outputs[size_t(i)] = Evaluate(expression);
+        m_outputs[size_t(i)] = EvaluateExpression(i);
         ++count;
     }
     return count;
 }
 
+// Re-evaluates, in index order, the expressions of either list.
+int CCalculator::Reevaluate(const std::vector<int>* selected, const std::vector<int>* also)
+{
+    const std::vector<int>* order = selected ? selected : also;
+    if (selected && also) {
+        m_selection.clear();
+        std::set_union(selected->begin(), selected->end(), also->begin(), also->end(), std::back_inserter(m_selection));
+        order = &m_selection;
+    }
+    if (!order)
+        return 0;
+    for (int i : *order)
+        m_outputs[size_t(i)] = EvaluateExpression(i);
+    return int(order->size());
+}
+
 int CCalculator::ReevaluateNaming(const char* text)
 {
-    return Reevaluate([text](const std::string& expression) { return expression.find(text) != std::string::npos; });
+    return Reevaluate(m_index.Find(text), nullptr);
 }
 
 // ---- beat and clock -------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #pragma once
 // The interpreter's arithmetic engine: named double variables, a numbered list of expressions
 // (the outputs) and a recursive-descent evaluator for one text statement at a time. Expressions
-// stay text and are evaluated again only when something they name changes: an input, "beat", a
-// field of the clock. Not safe for concurrent use: callers hold the interpreter's lock.
+// are evaluated again only when something their text names changes: an input, "beat", a field
+// of the clock; an index kept as expressions change finds them. Each expression's first
+// evaluation also records its steps, which later evaluations replay with the same results.
+// Not safe for concurrent use: callers hold the interpreter's lock.
 
 #include "CHashTable.h"
+#include "ExpressionIndex.h"
 
 #include <cstdint>
 #include <ctime>
@@ -69,8 +72,25 @@ private:
         T_AND, T_OR, T_NOT, T_POW, T_LOG, T_LN, T_SQRT, T_INC, T_DEC, T_SIN, T_COS, T_MOD, T_IDIV,
     };
 
+    // The recorded form of an expression: the operations of its evaluation in order, on a stack
+    // of values. It holds while the evaluation takes the same path, that is until a divisor is 0;
+    // then the text is evaluated instead.
+    enum class Op : uint8_t { Push, Load, Store, Negate, Binary, Function, Note, ErrorValue, ErrorReplace };
+    struct Step {
+        Op op;
+        int token = 0;                // Binary: the operator; Function: the function
+        double value = 0.0;           // Push
+        double* variable = nullptr;   // Load, Store
+        const char* message = nullptr;  // Note, ErrorValue, ErrorReplace
+    };
+    struct Program {
+        std::vector<Step> steps;
+        bool valid = false;
+    };
+
     // Lexer.
     void NextToken();
+    void LexError(const char* message);
     void ReadNumber();
     void ReadName(char first);
     bool Peek(char c);
@@ -84,9 +104,17 @@ private:
     double Assign(double* variable, const std::string& name);
 
     double Error(const char* message);
+    static double Combine(int op, double left, double right);
+    static double ApplyFunction(int function, double value);
+    void Emit(const Step& step);
+    void Unrecordable();
+    double EvaluateExpression(int i);
+    double Record(int i);
+    double Replay(int i);
     double* Variable(const std::string& name);
     double* BuiltIn(const char* name, double value);
     int Reevaluate(const std::function<bool(const std::string&)>& selects);
+    int Reevaluate(const std::vector<int>* selected, const std::vector<int>* also);
     int ReevaluateNaming(const char* text);
 
     // Evaluation state.
@@ -107,6 +135,12 @@ private:
     std::vector<std::string> m_expressions;
     std::vector<double> m_outputs;
     int m_nExpressions = 0;
+    std::vector<Program> m_programs;
+    Program* m_recording = nullptr;
+    ExpressionIndex m_index;
+    std::vector<int> m_selection;
+    std::vector<double> m_stack;
+    std::vector<std::pair<double*, double>> m_undo;
     CHashTable<double*> m_variables;
 
     LocalTimeSource m_clock;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,85 @@ TEST(CalculatorInputSelection, OnlyExpressionsNamingTheChangedInputAreEvaluated)
     EXPECT_EQ(calculator.GetOutput(1), 4);
     EXPECT_EQ(calculator.GetOutput(2), 12);
     EXPECT_EQ(before, (std::vector<double>{1, 1, 1, 1, 1, 1}));
+}
+
+// Every expression counts its own evaluations in its output; the changed input must select
+// exactly the expressions whose text holds in<n> or "time", also after expressions change.
+TEST(CalculatorInputSelection, IndexSelectsWhatTheSubstringRuleSelects)
+{
+    const std::vector<std::string> bodies = {
+        "in1",     "in10",      "in100",     "in12+in3", "main1",     "din10",    "sin(in2)",
+        "inc(in3)", "cos(in0)", "inin5",     "in01",     "timer",     "x0time",   "in2in3",
+        "amod5",   "pi+e",      "in1000",    "in3time",  "ain7b",     "in7",      "winding",
+    };
+    CCalculator calculator;
+    std::vector<std::string> texts;
+    auto set = [&](size_t k, const std::string& body) {
+        const std::string out = "out" + std::to_string(k + 1);
+        texts.resize(std::max(texts.size(), k + 1));
+        texts[k] = body.empty() ? "" : out + "=" + out + "+1+0*(" + body + ");";
+        calculator.SetExpression(int(k), texts[k]);
+        ASSERT_EQ(calculator.GetErrorCount(), 0) << texts[k];
+    };
+    for (size_t k = 0; k < bodies.size(); ++k)
+        set(k, bodies[k]);
+
+    auto check = [&](const char* stage) {
+        for (int n : {0, 1, 2, 3, 5, 7, 10, 12, 100, 1000, 4}) {
+            const std::string input = "in" + std::to_string(n);
+            std::vector<double> before;
+            for (size_t k = 0; k < texts.size(); ++k)
+                before.push_back(calculator.GetOutput(int(k)));
+            int expected = 0;
+            const int count = calculator.EvaluateLine(input + "=" + std::to_string(n + 1));
+            for (size_t k = 0; k < texts.size(); ++k) {
+                const bool named = !texts[k].empty() &&
+                                   (texts[k].find(input) != std::string::npos || texts[k].find("time") != std::string::npos);
+                expected += named ? 1 : 0;
+                EXPECT_EQ(calculator.GetOutput(int(k)), before[k] + (named ? 1 : 0)) << stage << ' ' << input << ' ' << texts[k];
+            }
+            EXPECT_EQ(count, expected) << stage << ' ' << input;
+        }
+    };
+    check("first");
+    set(0, "in7");         // no longer names in1
+    set(19, "in12");       // no longer names in7
+    set(2, "");            // deleted
+    set(bodies.size() + 3, "in4+in1");  // beyond the end, with empty ones between
+    set(10, "time");
+    check("after changes");
+}
+
+// A re-evaluation gives what evaluating the text gives: value, errors and assignments, also
+// when a zero divisor sends the parse another way after an assignment.
+TEST(CalculatorInputSelection, ReevaluationMatchesTextEvaluation)
+{
+    const std::string expressions[] = {
+        "out1=(x=x+1)+10/in1;",      "out1=in1mod(in1-2)+x;",   "out1=(in1+2;",
+        "out1=sin(in1;",             "out1=!in1+x;",            "out1=in1*2>3+1;",
+        "out1=-(-in1)pow2;",         "out1=cost+in1;",          "out1=in1/0.5/(in1-3)*7+(x=5);",
+        "out1=~(in1)&255|in1<<3;",   "out1=(x=in1)div(in1-2);", "out1=sqrt(in1-3)+.;",
+    };
+    const char* inputs[] = {"in1=0", "in1=2", "in1=3", "in1=-1", "in1=2.5", "in1=2", "in1=0"};
+    for (const std::string& expression : expressions) {
+        CCalculator recorded;
+        CCalculator text;
+        recorded.SetExpression(0, expression);
+        text.Evaluate(expression);
+        for (const char* input : inputs) {
+            ASSERT_EQ(recorded.EvaluateLine(input), 1) << expression << ' ' << input;
+            text.EvaluateLine(input);
+            const double value = text.Evaluate(expression);
+            EXPECT_TRUE(SameValue(recorded.GetOutput(0), value)) << expression << ' ' << input;
+            EXPECT_EQ(recorded.GetErrorCount(), text.GetErrorCount()) << expression << ' ' << input;
+            EXPECT_EQ(recorded.GetErrorText(), text.GetErrorText()) << expression << ' ' << input;
+            for (const char* name : {"x", "out1"}) {
+                double a = 0, b = 0;
+                EXPECT_EQ(recorded.GetVariable(name, a), text.GetVariable(name, b)) << name;
+                EXPECT_TRUE(SameValue(a, b)) << expression << ' ' << input << ' ' << name;
+            }
+        }
+    }
 }
 
 TEST(CalculatorBeat, AdvancesByElapsedOverInterval)
