@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +35,39 @@ bool WriteAll(int fd, const char* data, size_t size)
     }
     return true;
 }
+
+// sendfile has no MSG_NOSIGNAL: while it lives, SIGPIPE is blocked in this thread, and one that a
+// closed peer raised meanwhile is taken away before the old mask comes back.
+class PipeSignalBlock {
+public:
+    PipeSignalBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalBlock()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
 
 } // namespace
 
@@ -131,6 +166,7 @@ FtpTransferResult CFtpDataConnection::SendFile(int fd)
     off_t offset = ::lseek(fd, 0, SEEK_CUR);
     if (offset < 0)
         return SendByReading(fd);
+    PipeSignalBlock noPipeSignal;
     for (;;) {
         ssize_t n = ::sendfile(m_socket.Fd(), fd, &offset, kChunk);
         if (n > 0)
