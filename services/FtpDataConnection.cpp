@@ -131,6 +131,19 @@ FtpConnectResult CFtpDataConnection::Connect(const sockaddr_in& address, std::ch
     return FtpConnectResult::Connected;
 }
 
+// Waits until the socket is ready again; the result that ends the transfer when it is not.
+std::optional<FtpTransferResult> CFtpDataConnection::StallEnds(short events) const
+{
+    switch (WaitFor(events, m_stallTimeout)) {
+    case Wait::Ready:
+        return std::nullopt;
+    case Wait::Stopped:
+        return FtpTransferResult::Stopped;
+    default:
+        return FtpTransferResult::DataError;
+    }
+}
+
 FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
 {
     while (size > 0) {
@@ -143,11 +156,8 @@ FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            Wait w = WaitFor(POLLOUT, m_stallTimeout);
-            if (w == Wait::Stopped)
-                return FtpTransferResult::Stopped;
-            if (w != Wait::Ready)
-                return FtpTransferResult::DataError;
+            if (auto ended = StallEnds(POLLOUT))
+                return *ended;
             continue;
         }
         return m_registry.Stopping() ? FtpTransferResult::Stopped : FtpTransferResult::DataError;
@@ -176,11 +186,8 @@ FtpTransferResult CFtpDataConnection::SendFile(int fd)
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            Wait w = WaitFor(POLLOUT, m_stallTimeout);
-            if (w == Wait::Stopped)
-                return FtpTransferResult::Stopped;
-            if (w != Wait::Ready)
-                return FtpTransferResult::DataError;
+            if (auto ended = StallEnds(POLLOUT))
+                return *ended;
             continue;
         }
         // A file system that cannot hand its pages over: copy from where the kernel stopped.
@@ -227,11 +234,8 @@ FtpTransferResult CFtpDataConnection::ReceiveFile(int fd)
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            Wait w = WaitFor(POLLIN, m_stallTimeout);
-            if (w == Wait::Stopped)
-                return FtpTransferResult::Stopped;
-            if (w != Wait::Ready)
-                return FtpTransferResult::DataError;
+            if (auto ended = StallEnds(POLLIN))
+                return *ended;
             continue;
         }
         return FtpTransferResult::DataError;

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 class CFtpConnectionRegistry;
@@ -33,6 +34,7 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Stopped, Failed };
     Wait WaitFor(short events, std::chrono::milliseconds limit) const;
+    std::optional<FtpTransferResult> StallEnds(short events) const;
     FtpTransferResult SendBytes(const char* data, size_t size);
     FtpTransferResult SendByReading(int fd);
 
