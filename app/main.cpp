@@ -1,7 +1,9 @@
 // Kelonet: hands over to the application object, which loads the plug-in modules, opens the
 // project and serves until the program is stopped.
 #include "CPNApp.h"
+#include "CMessageBox.h"
 #include "CommandLine.h"
+#include "PopupEdit.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -106,17 +108,26 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 int main(int argc, char** argv)
 {
     const std::string screenshot = TakeScreenshotOption(argc, argv);
-    CommandLine commandLine = ParseCommandLine(argc, argv);
+    QApplication app(argc, argv);  // takes Qt's own options (-platform ...) out of argv
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.error.empty()) {
         fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
         return 2;
     }
-    QApplication app(argc, argv);
+    if (!commandLine.answer.empty()) {
+        fputs(commandLine.answer.c_str(), stdout);
+        return 0;
+    }
     a_SetUiThread();
 
     int rc = 1;
     {
         CPNApp theApp;
+        if (theApp.IsHeadless()) {
+            // Nobody can answer a dialog: message boxes print their text, popup edits cancel.
+            a_SetMessageBoxHandler(a_PrintMessageBox);
+            a_SetPopupEditHandler(a_CancelPopupEdit);
+        }
         const std::unique_ptr<QTimer> stopSignals = InstallStopSignals(theApp);
         if (theApp.InitInstance(commandLine)) {
             ReportModules(theApp);

@@ -3,14 +3,11 @@
 #include "CCommandRunner.h"
 #include "CDottedName.h"
 #include "CKeywordLine.h"
+#include "CDocumentFrame.h"
+#include "CDocumentView.h"
 #include "DocumentKeywords.h"
+#include "WindowFunctions.h"
 #include "basalt.h"
-
-#include "../workspace/CPNView.h"
-
-#include <QCursor>
-#include <QScrollArea>
-#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +72,8 @@ CDocumentHost::CDocumentHost()
 CDocumentHost::~CDocumentHost()
 {
     DestroyObjects();
+    if (m_frame)
+        m_frame->OnRootDestroyed();
 }
 
 bool CDocumentHost::HasHostinfoTable() { return true; }
@@ -190,19 +189,13 @@ long CDocumentHost::OnSave(UINT saveCode, long file)
 
 long CDocumentHost::OnSaveToListCtrl(UINT code, long listView)
 {
-    auto* list = qobject_cast<QTableWidget*>(reinterpret_cast<QWidget*>(listView));
-    if (!list)
-        return 0;
-    list->setColumnCount(std::max(list->columnCount(), 2));
+    auto* list = reinterpret_cast<HWND>(listView);
     for (int row = 1; g_documentKeywords[row].keyword; ++row) {
         const auto& entry = g_documentKeywords[row];
         if (!entry.handler || !(entry.flags & (KW_SAVED | KW_INFO)))
             continue;
-        const std::string value = GetRowText(row);
-        const int item = list->rowCount();
-        list->insertRow(item);
-        list->setItem(item, 0, new QTableWidgetItem(QString::fromLatin1(entry.keyword)));
-        list->setItem(item, 1, new QTableWidgetItem(QString::fromLatin1(value.c_str())));
+        if (!a_AddListRow(list, entry.keyword, GetRowText(row).c_str()))
+            return 0;
     }
     return 0;
 }
@@ -259,8 +252,8 @@ void CDocumentHost::SetOnline(UINT state)
         return;
     const LRESULT result = a_BroadcastModules(15, this, wanted ? 1 : 8);
     m_dwOnline = wanted;
-    if (m_showOnline)
-        m_showOnline(m_dwOnline != 0);
+    if (m_frame)
+        m_frame->OnOnlineChanged(m_dwOnline != 0);
     LogOnline(wanted != 0, result != 0);
 }
 
@@ -288,8 +281,8 @@ void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
     if (!IsInsertPointSet()) {
         MoveRect(object->m_rcPosition, x, y);
         if (window) {
-            window->move(x, y);
-            window->hide();
+            a_MoveWindowTo(window, x, y);
+            ShowWindow(window, SW_HIDE);
         }
         return;
     }
@@ -304,15 +297,14 @@ void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
     MoveRect(object->m_rcPosition, left, top);
     JoinActiveLayer(object);
     if (window) {
-        window->move(left, top);
-        window->show();
+        a_MoveWindowTo(window, left, top);
+        ShowWindow(window, SW_SHOW);
     }
 }
 
 QPoint CDocumentHost::PageScrollPosition() const
 {
-    auto* view = dynamic_cast<CPNView*>(m_hWnd);
-    return view ? view->GetScrollPosition() : QPoint();
+    return m_view ? m_view->GetScrollPosition() : QPoint();
 }
 
 POINT CDocumentHost::InsertPointInClient(POINT cursor, int clientWidth, int clientHeight)
@@ -329,15 +321,13 @@ POINT CDocumentHost::InsertPointInClient(POINT cursor, int clientWidth, int clie
 
 void CDocumentHost::SetInsertPointToCursor()
 {
-    auto* view = dynamic_cast<CPNView*>(m_hWnd);
-    if (!view) {
+    if (!m_view) {
         m_ptInsert = POINT{INSERT_OUTSIDE, INSERT_OUTSIDE};
         return;
     }
-    // The client area is the scroller's viewport; a view outside a scroller is its own client.
-    QWidget* client = view->GetScroller() ? view->GetScroller()->viewport() : view;
-    const QPoint cursor = client->mapFromGlobal(QCursor::pos());
-    m_ptInsert = InsertPointInClient(POINT{cursor.x(), cursor.y()}, client->width(), client->height());
+    QSize client;
+    const QPoint cursor = m_view->GetCursorInClient(client);
+    m_ptInsert = InsertPointInClient(POINT{cursor.x(), cursor.y()}, client.width(), client.height());
 }
 
 CCommandRunner& CDocumentHost::GetCommandRunner()
@@ -374,7 +364,7 @@ void CDocumentHost::DestroyObjects()
     // A page takes its children with it, so each window is checked again before it goes.
     for (HWND window : windows)
         if (a_IsWindow(window))
-            delete window;
+            DestroyWindow(window);
     std::vector<HOSTINFO*> stayed;
     for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
         stayed.push_back(entry->value);

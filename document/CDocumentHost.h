@@ -2,7 +2,7 @@
 // The document's root object: the document keywords, the table of all objects, the online state
 // and the entry through which every keyword line of the system is executed.
 
-#include "../workspace/CAudioMixer.h"
+#include "CAudioMixer.h"
 #include "HOSTINFO.h"
 
 #include <QPoint>
@@ -15,6 +15,8 @@
 #include <string>
 
 class CCommandRunner;
+class CDocumentFrame;
+class CDocumentView;
 
 class CDocumentHost : public HOSTINFO, public CAudioMixer {
 public:
@@ -41,7 +43,6 @@ public:
     UINT IsOnline() const { return m_dwOnline; }
     void SetOnline(UINT state);
     // Shows the online state (the frame's tool bar) after every change of it.
-    void SetOnlineStateView(std::function<void(bool online)> show) { m_showOnline = std::move(show); }
 
     UINT GetLoadCode() const { return m_nLoadCode; }
     void SetLoadCode(UINT code) { m_nLoadCode = code; }
@@ -103,6 +104,13 @@ public:
     CCommandRunner& GetCommandRunner();
     void SetCommandRunner(std::shared_ptr<CCommandRunner> runner) { m_commandRunner = std::move(runner); }
 
+    // The main frame and the view that show this root; null while there is none. Each registers
+    // itself and unregisters when it goes.
+    CDocumentFrame* GetFrame() const { return m_frame; }
+    void SetFrame(CDocumentFrame* frame) { m_frame = frame; }
+    CDocumentView* GetView() const { return m_view; }
+    void SetView(CDocumentView* view) { m_view = view; }
+
     std::array<uint32_t, 4>& IdleTickState() { return m_idleTick; }
     std::map<int, std::string>& MenuCommands() { return m_menuCommands; }
 
@@ -110,7 +118,6 @@ public:
     std::function<bool(int)> m_loggingOption = [](int) { return false; };
 
 private:
-    std::function<void(bool)> m_showOnline;
     std::string GetRowText(int row);
     long LoadObjectLine(UINT code, const std::string& path, std::string line);
     long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, const char* line);
@@ -141,4 +148,6 @@ private:
 
     std::map<int, std::string> m_menuCommands;
     std::shared_ptr<CCommandRunner> m_commandRunner;
+    CDocumentFrame* m_frame = nullptr;
+    CDocumentView* m_view = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "CPNDoc.h"
 
+#include "CDocumentFrame.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "CProjectWriter.h"
@@ -9,10 +10,10 @@
 #include "InsertedMenuItems.h"
 #include "basalt.h"
 
-#include "../automation/CEventLogger.h"
-#include "../automation/CInterpreter.h"
-#include "../platform/CMessageBox.h"
-#include "../platform/CSettingsProfile.h"
+#include "CEventLogger.h"
+#include "CInterpreter.h"
+#include "CMessageBox.h"
+#include "CSettingsProfile.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -201,6 +202,7 @@ CPNDoc::CPNDoc()
 CPNDoc::~CPNDoc()
 {
     SchedulerStop(&m_scheduler);
+    SetLayerTabBar(nullptr);
     m_interpreter.reset();
     DestroyObjects();
     m_rootWindow.reset();
@@ -332,8 +334,8 @@ BOOL CPNDoc::OnNewDocument()
             return FALSE;
         SetOnline(0);
     }
-    if (m_projectStart)
-        m_projectStart();
+    if (CDocumentFrame* frame = GetFrame())
+        frame->OnProjectStarting();
     DeleteContents();
     m_pathName.clear();
     a_SetDocumentPath({});
@@ -353,8 +355,8 @@ BOOL CPNDoc::OnNewDocument()
 BOOL CPNDoc::OnOpenDocument(const char* path)
 {
     const std::string file = path ? path : "";
-    if (m_projectStart)
-        m_projectStart();
+    if (CDocumentFrame* frame = GetFrame())
+        frame->OnProjectStarting();
     // Modules must not stay online for objects that are about to go.
     SetOnline(0);
     DeleteContents();
@@ -593,7 +595,7 @@ void CPNDoc::DeleteContents()
     ClearLayerTabs();
     m_layers.Clear();
     m_users.Clear();
-    RemoveAllMenuCommands(MenuCommands(), MainMenu());
+    RemoveAllMenuCommands(MenuCommands(), MainMenu(this));
     PrepareTempFolder();
 }
 
@@ -661,26 +663,26 @@ LAYERENTRY* CPNDoc::NewLayer()
     if (!layer)
         return nullptr;
     if (m_layerTabs)
-        m_layerTabs->setCurrentIndex(m_layerTabs->InsertLayerTab(-1, *layer));
+        m_layerTabs->SetCurSel(m_layerTabs->InsertLayerTab(-1, *layer));
     SetModifiedFlag(TRUE);
     return layer;
 }
 
 void CPNDoc::DeleteLayer()
 {
-    if (!m_layerTabs || m_layerTabs->currentIndex() < 0)
+    if (!m_layerTabs || m_layerTabs->GetCurSel() < 0)
         return;
-    const int count = m_layerTabs->count();
+    const int count = m_layerTabs->GetItemCount();
     if (count <= 1) {
         a_MessageBox(LAYER_NOT_DELETABLE, MB_OK);
         return;
     }
     // The layer the tab stands for, which need not be the active one.
-    const int index = m_layerTabs->currentIndex();
+    const int index = m_layerTabs->GetCurSel();
     m_layers.RemoveLayer(m_layerTabs->GetItemLayerNumber(index));
     m_layers.SelectLayer(-1, false);
-    m_layerTabs->removeTab(index);
-    m_layerTabs->setCurrentIndex(std::clamp(index, 0, count - 2));
+    m_layerTabs->DeleteItem(index);
+    m_layerTabs->SetCurSel(std::clamp(index, 0, count - 2));
     SetModifiedFlag(TRUE);
 }
 
@@ -704,8 +706,8 @@ void CPNDoc::FillLayerTabs()
         }
         ++position;
     }
-    if (m_layerTabs->count() > 0)
-        m_layerTabs->setCurrentIndex(current);
+    if (m_layerTabs->GetItemCount() > 0)
+        m_layerTabs->SetCurSel(current);
 }
 
 void CPNDoc::ClearLayerTabs()
@@ -716,14 +718,16 @@ void CPNDoc::ClearLayerTabs()
 
 int CPNDoc::GetLayerCount() const
 {
-    return m_layerTabs ? m_layerTabs->count() : 0;
+    return m_layerTabs ? m_layerTabs->GetItemCount() : 0;
 }
 
-void CPNDoc::SetLayerTabBar(CLayerTabBar* bar)
+void CPNDoc::SetLayerTabBar(CLayerTabs* tabs)
 {
-    m_layerTabs = bar;
-    if (bar)
-        bar->SetDocument(this);
+    if (m_layerTabs && m_layerTabs != tabs)
+        m_layerTabs->SetDocument(nullptr);
+    m_layerTabs = tabs;
+    if (tabs)
+        tabs->SetDocument(this);
 }
 
 // ---- idle tick ----------------------------------------------------------------------------------

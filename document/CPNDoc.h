@@ -11,16 +11,14 @@
 #include "CSettingsProfile.h"
 #include "FileHelpers.h"
 
-#include "../workspace/CLayerTabBar.h"
+#include "CLayerTabs.h"
 
-#include "../automation/Condition.h"
-#include "../automation/FileStamp.h"
-#include "../automation/MacroRecord.h"
-#include "../automation/SchedulerContext.h"
-#include "../automation/TempFileStamp.h"
-#include "../automation/Trigger.h"
-
-#include <QPointer>
+#include "Condition.h"
+#include "FileStamp.h"
+#include "MacroRecord.h"
+#include "SchedulerContext.h"
+#include "TempFileStamp.h"
+#include "Trigger.h"
 
 #include <cstdint>
 #include <functional>
@@ -101,8 +99,9 @@ public:
     void ClearLayerTabs();
     int GetLayerCount() const;
     // The main frame's tab bar (none in tests without a frame).
-    void SetLayerTabBar(CLayerTabBar* bar);
-    CLayerTabBar* GetLayerTabBar() const { return m_layerTabs.data(); }
+    // The tabs that show the layers; they unregister when they go.
+    void SetLayerTabBar(CLayerTabs* tabs);
+    CLayerTabs* GetLayerTabBar() const { return m_layerTabs; }
 
     // ---- menu entries inserted by keyword lines ----
     // Runs the command line of the entry with this id; false when no entry has it.
@@ -145,7 +144,6 @@ public:
     }
     // Called when a new or opened project is about to replace the current one (the log pane
     // is cleared for it).
-    void SetProjectStartHook(std::function<void()> hook) { m_projectStart = std::move(hook); }
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
     void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
     // Refreshes the board's watchdog (every 2 minutes); none without a board.
@@ -196,7 +194,7 @@ private:
 
     CUserTable m_users;
     CLayerList m_layers;
-    QPointer<CLayerTabBar> m_layerTabs;
+    CLayerTabs* m_layerTabs = nullptr;
     CIdleTick m_idle;
     std::set<std::string> m_failedSpool;  // spool files that could neither be deleted nor renamed
 
@@ -217,5 +215,4 @@ private:
     std::function<void()> m_requestShowProject;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
-    std::function<void()> m_projectStart;
 };

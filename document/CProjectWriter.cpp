@@ -3,9 +3,8 @@
 #include "CDocumentHost.h"
 #include "CLayerList.h"
 #include "FileHelpers.h"
+#include "WindowFunctions.h"
 #include "basalt.h"
-
-#include <QWidget>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -24,7 +23,7 @@ bool IsTopLevel(HOSTINFO* object, HWND rootWindow)
     HWND window = object->m_hWnd;
     if (!window || !a_IsWindow(window))
         return true;
-    QWidget* parent = window->parentWidget();
+    HWND parent = GetParent(window);
     return !parent || parent == rootWindow;
 }
 
@@ -67,7 +66,7 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
         HWND window = object->m_hWnd;
         if (window && a_IsWindow(window)) {
             HOSTINFO* top = a_FindRootHostinfo(object);
-            if (top && window->parentWidget() && window->parentWidget() == top->m_hWnd)
+            if (top && GetParent(window) && GetParent(window) == top->m_hWnd)
                 SendMessage(window, WM_APP_SAVE, 1, reinterpret_cast<LPARAM>(file));
         }
         if (progress)

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-CRootWindow::CRootWindow(CDocumentHost* root, QWidget* parent) : QWidget(parent), CObjectWindow(this), m_root(root)
+CRootWindow::CRootWindow(CDocumentHost* root, QWidget* parent) : CHostWindow(parent), m_root(root)
 {
     if (m_root)
         m_root->m_hWnd = this;

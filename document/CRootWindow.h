@@ -2,13 +2,11 @@
 // The root object's window until the workspace view takes that place: it hands the object
 // protocol to the root and is the parent of the project's page windows.
 
-#include "ObjectWindow.h"
-
-#include <QWidget>
+#include "CHostWindow.h"
 
 class CDocumentHost;
 
-class CRootWindow : public QWidget, public CObjectWindow {
+class CRootWindow : public CHostWindow {
 public:
     explicit CRootWindow(CDocumentHost* root, QWidget* parent = nullptr);
     ~CRootWindow() override;

@@ -11,9 +11,9 @@
 #include "RequestValues.h"
 #include "basalt.h"
 
-#include "../automation/CInterpreter.h"
-#include "../workspace/CMainFrame.h"
-#include "../workspace/CommandIds.h"
+#include "CInterpreter.h"
+#include "CDocumentFrame.h"
+#include "CommandIds.h"
 
 #include <array>
 #include <cctype>
@@ -97,9 +97,12 @@ bool EndsWithNoCase(const std::string& text, const char* end)
 
 HWND MainFrameWindow(CDocumentHost* root, const char* what)
 {
-    if (!g_pMainFrame)
+    CDocumentFrame* frame = FrameOf(root);
+    if (!frame) {
         EDITTRACE(root->m_hTraceWnd, "%s: there is no main frame", what);
-    return g_pMainFrame;
+        return nullptr;
+    }
+    return frame->GetFrameWindow();
 }
 
 void ShowKeyboard(CDocumentHost* root)

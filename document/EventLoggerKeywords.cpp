@@ -3,9 +3,10 @@
 
 #include "KeywordHandlers.h"
 
+#include "CDocumentFrame.h"
 #include "CDocumentHost.h"
+#include "CEventLogger.h"
 #include "RequestValues.h"
-#include "../workspace/CMainFrame.h"
 #include "basalt.h"
 
 #include <cstring>
@@ -25,13 +26,15 @@ BOOL WriteTextIfChanged(char* text, const std::string& current)
 
 // A number of the logger (int or "%d" text, changed only); a set takes an int or decimal text
 // and writes "Kelo.INI".
-template <int (CMainFrame::*Get)() const, void (CMainFrame::*Set)(int)>
-BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost*)
+template <int (CEventLogger::*Get)() const, void (CEventLogger::*Set)(int)>
+BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost* root)
 {
-    if (!g_pMainFrame || (!IntOf(request) && !TextOf(request)))
+    CDocumentFrame* frame = FrameOf(root);
+    if (!frame || (!IntOf(request) && !TextOf(request)))
         return 0;
+    CEventLogger& logger = *frame->GetEventLogger();
     if (request->dwOperation == REQ_GET)
-        return WriteNumberIfChanged(request, (g_pMainFrame->*Get)());
+        return WriteNumberIfChanged(request, (logger.*Get)());
     if (request->dwOperation != REQ_SET)
         return 0;
     int value = 0;
@@ -39,8 +42,8 @@ BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost*)
         value = *number;
     else if (!ParseDecimal(TextOf(request), value))
         return 0;
-    (g_pMainFrame->*Set)(value);
-    g_pMainFrame->SaveSettings();
+    (logger.*Set)(value);
+    frame->SaveSettings();
     return 1;
 }
 
@@ -61,44 +64,48 @@ bool IsLogFileBelowProgramFolder(const char* name)
 BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root)
 {
     char* text = TextOf(request);
-    if (!g_pMainFrame || !text)
+    CDocumentFrame* frame = FrameOf(root);
+    if (!frame || !text)
         return 0;
+    CEventLogger& logger = *frame->GetEventLogger();
     if (request->dwOperation == REQ_GET)
-        return WriteTextIfChanged(text, g_pMainFrame->GetEventLogFile());
+        return WriteTextIfChanged(text, logger.GetRelativeFileName());
     if (request->dwOperation != REQ_SET)
         return 0;
     if (*text && !IsLogFileBelowProgramFolder(text)) {
         EDITTRACE(root->m_hTraceWnd, "eventlogger.file: %s is not below the program folder", text);
         return 0;
     }
-    g_pMainFrame->SetEventLogFile(text);
-    root->m_hDatabase = g_pMainFrame->GetEventLogger()->GetDatabase();
-    g_pMainFrame->SaveSettings();
+    logger.SetFile(text);
+    root->m_hDatabase = logger.GetDatabase();
+    frame->SaveSettings();
     return 1;
 }
 
 BOOL EventLoggerFileSize(REQUESTITEM* request, CDocumentHost* root)
 {
-    return LoggerNumber<&CMainFrame::GetEventLogFileSize, &CMainFrame::SetEventLogFileSize>(request, root);
+    return LoggerNumber<&CEventLogger::GetFileSize, &CEventLogger::SetFileSize>(request, root);
 }
 
-BOOL EventLoggerFilter(REQUESTITEM* request, CDocumentHost*)
+BOOL EventLoggerFilter(REQUESTITEM* request, CDocumentHost* root)
 {
     char* text = TextOf(request);
-    if (!g_pMainFrame || !text)
+    CDocumentFrame* frame = FrameOf(root);
+    if (!frame || !text)
         return 0;
+    CEventLogger& logger = *frame->GetEventLogger();
     if (request->dwOperation == REQ_GET)
-        return WriteTextIfChanged(text, g_pMainFrame->GetEventLogFilter());
+        return WriteTextIfChanged(text, logger.GetFilterText());
     if (request->dwOperation != REQ_SET)
         return 0;
-    g_pMainFrame->SetEventLogFilter(text);
-    g_pMainFrame->SaveSettings();
+    logger.SetFilterText(text);
+    frame->SaveSettings();
     return 1;
 }
 
 BOOL EventLoggerPeriod(REQUESTITEM* request, CDocumentHost* root)
 {
-    return LoggerNumber<&CMainFrame::GetEventLogPeriod, &CMainFrame::SetEventLogPeriod>(request, root);
+    return LoggerNumber<&CEventLogger::GetPeriod, &CEventLogger::SetPeriod>(request, root);
 }
 
 }  // namespace keywords

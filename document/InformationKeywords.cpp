@@ -7,10 +7,11 @@
 #include "CMachineInfo.h"
 #include "CPNDoc.h"
 #include "RequestValues.h"
-#include "../platform/CMessageBox.h"
-#include "../platform/CSettingsProfile.h"
-#include "../workspace/CMainFrame.h"
-#include "../workspace/CPNView.h"
+#include "CMessageBox.h"
+#include "CSettingsProfile.h"
+#include "CBoardLibrary.h"
+#include "CDocumentFrame.h"
+#include "CDocumentView.h"
 #include "basalt.h"
 
 #include <algorithm>
@@ -61,11 +62,12 @@ BOOL ReadOnlyText(REQUESTITEM* request, const std::string& value)
 }
 
 // The board library while a board is open; null otherwise, so nothing calls it with handle 0.
-CBoardLibrary* OpenBoard()
+CBoardLibrary* OpenBoard(CDocumentHost* root)
 {
-    if (!g_hBoard || !g_pMainFrame)
+    CDocumentFrame* frame = FrameOf(root);
+    if (!g_hBoard || !frame)
         return nullptr;
-    return g_pMainFrame->GetBoardLibrary();
+    return frame->GetBoardLibrary();
 }
 
 // A whole decimal number, blanks around it allowed; "21x" and "" are not numbers.
@@ -88,10 +90,10 @@ bool g_selectingLayer = false;
 }  // namespace
 
 // Thousandths of a degree from the board, read as unsigned; 0.00 without a board.
-BOOL BoardTemp(REQUESTITEM* request, CDocumentHost*)
+BOOL BoardTemp(REQUESTITEM* request, CDocumentHost* root)
 {
     double degrees = 0.0;
-    if (CBoardLibrary* board = OpenBoard()) {
+    if (CBoardLibrary* board = OpenBoard(root)) {
         int thousandths = 0;
         if (board->GetTemperature(g_hBoard, &thousandths))
             degrees = static_cast<uint32_t>(thousandths) / 1000.0;
@@ -121,7 +123,7 @@ BOOL ChangeCurrentUser(REQUESTITEM* request, CDocumentHost* root)
     users.SetCurrentUser(text);
     doc->FillLayerTabs();
     layers.SelectLayer(remembered, false);
-    if (CPNView* view = ViewOf(root))
+    if (CDocumentView* view = ViewOf(root))
         view->ShowActiveLayer();
     return 1;
 }
@@ -152,7 +154,7 @@ BOOL ChangeLayer(REQUESTITEM* request, CDocumentHost* root)
     g_selectingLayer = true;
     layers.SelectLayer(number - 1, true);
     g_selectingLayer = false;
-    if (CPNView* view = ViewOf(root))
+    if (CDocumentView* view = ViewOf(root))
         view->ShowActiveLayer();
     return 1;
 }
@@ -261,7 +263,7 @@ BOOL Watchdog(REQUESTITEM* request, CDocumentHost* root)
     char* text = TextOf(request);
     if (!text)
         return 0;
-    CBoardLibrary* board = OpenBoard();
+    CBoardLibrary* board = OpenBoard(root);
     if (request->dwOperation == REQ_GET)
         return WriteText(text, std::to_string(board ? board->ReadWatchdog(g_hBoard, 0) : 0).c_str());
     if (request->dwOperation != REQ_SET)

@@ -1,10 +1,9 @@
 #include "InsertedMenuItems.h"
 
-#include "../workspace/CMainFrame.h"
-#include "../workspace/CommandIds.h"
+#include "CDocumentFrame.h"
+#include "CDocumentHost.h"
+#include "CommandIds.h"
 #include "basalt.h"
-
-#include <QMenuBar>
 
 namespace {
 
@@ -41,9 +40,10 @@ int LowestFreeId(const MENUCOMMANDS& commands)
 
 }  // namespace
 
-QWidget* MainMenu()
+QWidget* MainMenu(CDocumentHost* root)
 {
-    return g_pMainFrame ? g_pMainFrame->menuBar() : nullptr;
+    CDocumentFrame* frame = root ? root->GetFrame() : nullptr;
+    return frame ? frame->GetMainMenu() : nullptr;
 }
 
 MenuResult InsertMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::string& value,

@@ -5,12 +5,13 @@
 #include <map>
 #include <string>
 
+class CDocumentHost;
 class QWidget;
 
 using MENUCOMMANDS = std::map<int, std::string>;
 
-// The main frame's menu bar; null while there is no main frame.
-QWidget* MainMenu();
+// The menu bar of the main frame that shows the root; null while there is none.
+QWidget* MainMenu(CDocumentHost* root);
 
 // What became of a menu line; all but Done leave the menu and the stored lines as they were.
 enum class MenuResult { Done, Malformed, NoMenu, NoFreeId, NotAdded, NotFound };

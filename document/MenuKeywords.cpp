@@ -33,7 +33,7 @@ BOOL InsertMenuItem(REQUESTITEM* request, CDocumentHost* root)
     if (!value)
         return 0;
     std::string error;
-    const MenuResult result = InsertMenuCommand(root->MenuCommands(), MainMenu(), value, error);
+    const MenuResult result = InsertMenuCommand(root->MenuCommands(), MainMenu(root), value, error);
     return Report(result, error, request, root);
 }
 
@@ -49,7 +49,7 @@ BOOL RemoveMenuItem(REQUESTITEM* request, CDocumentHost* root)
     if (!value)
         return 0;
     std::string error;
-    const MenuResult result = RemoveMenuCommand(root->MenuCommands(), MainMenu(), value, error);
+    const MenuResult result = RemoveMenuCommand(root->MenuCommands(), MainMenu(root), value, error);
     return Report(result, error, request, root);
 }
 

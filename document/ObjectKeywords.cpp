@@ -6,13 +6,10 @@
 #include "CDocumentHost.h"
 #include "CDropLayout.h"
 #include "RequestValues.h"
-#include "../workspace/CMainFrame.h"
-#include "../workspace/CPNView.h"
+#include "CDocumentFrame.h"
+#include "CDocumentView.h"
+#include "WindowFunctions.h"
 #include "basalt.h"
-
-#include <QLineEdit>
-#include <QStatusBar>
-#include <QWidget>
 
 #include <strings.h>
 
@@ -45,8 +42,8 @@ void MakeChildOfRoot(HWND window, HWND rootWindow)
     if (!(style & WS_POPUP))
         return;
     a_SetWindowStyle(window, (style | WS_CHILD | WS_CLIPSIBLINGS) & ~WS_POPUP);
-    if (rootWindow && window->parentWidget() != rootWindow)
-        window->setParent(rootWindow);
+    if (rootWindow)
+        SetParent(window, rootWindow);
 }
 
 using CreateFunction = HWND (*)(int, HOSTINFO*, HWND, const char*);
@@ -183,10 +180,10 @@ struct WindowArray {
     DropControlParam& param;
 };
 
-void ShowStatusText(const char* text)
+void ShowStatusText(CDocumentHost* root, const char* text)
 {
-    if (g_pMainFrame && g_pMainFrame->GetStatusBar())
-        g_pMainFrame->GetStatusBar()->showMessage(QString::fromLatin1(text));
+    if (CDocumentFrame* frame = FrameOf(root))
+        frame->SetStatusText(text);
 }
 
 // A window whose module made no object shows the failure on the page.
@@ -196,9 +193,7 @@ void ShowMissingObjectMarker(CDocumentHost* root)
         TRACE("dropcontrol: a new window has no object\n");
         return;
     }
-    auto* marker = new QLineEdit(QStringLiteral("pHostinfo == NULL"), root->m_hWnd);  // owned by the root window
-    marker->setGeometry(0, 0, 125, 25);
-    marker->show();
+    a_CreateNoteWindow(root->m_hWnd, "pHostinfo == NULL", RECT{0, 0, 125, 25});
 }
 
 void PlaceDroppedObject(CDocumentHost* root, HWND window, HOSTINFO* object, POINT at)
@@ -209,16 +204,17 @@ void PlaceDroppedObject(CDocumentHost* root, HWND window, HOSTINFO* object, POIN
     rect.left = at.x;
     rect.top = at.y;
     root->JoinActiveLayer(object);
-    if (CPNView* view = ViewOf(root))
+    if (CDocumentView* view = ViewOf(root))
         view->OnUpdate(object);
-    window->move(at.x, at.y);
-    window->show();
+    a_MoveWindowTo(window, at.x, at.y);
+    ShowWindow(window, SW_SHOW);
 }
 
 void PlaceDroppedWindows(CDocumentHost* root, const DropRequest& request, const DropControlParam& param)
 {
-    CPNView* view = ViewOf(root);
-    const QSize page = view ? view->GetPageSize() : QSize(CPNView::DEFAULT_PAGE_SIDE, CPNView::DEFAULT_PAGE_SIDE);
+    CDocumentView* view = ViewOf(root);
+    const QSize page = view ? view->GetPageSize()
+                            : QSize(CDocumentView::DEFAULT_PAGE_SIDE, CDocumentView::DEFAULT_PAGE_SIDE);
     CDropLayout layout(request.point, page.width(), page.height());
     const uint32_t count = param.phWindows ? param.dwCount : 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -230,9 +226,11 @@ void PlaceDroppedWindows(CDocumentHost* root, const DropRequest& request, const 
         a_SetWindowStyle(window, a_GetWindowStyle(window) | WS_CLIPSIBLINGS);
         char status[64];
         snprintf(status, sizeof status, "%u Instance created", i);
-        ShowStatusText(status);
+        ShowStatusText(root, status);
         auto* object = a_GetWindowHostinfo(window);
-        const POINT at = layout.Place(window->width(), window->height());
+        RECT rect{};
+        a_GetChildRect(window, &rect);
+        const POINT at = layout.Place(rect.right - rect.left, rect.bottom - rect.top);
         if (object)
             PlaceDroppedObject(root, window, object, at);
         else
@@ -306,7 +304,7 @@ BOOL Dialog(REQUESTITEM* request, CDocumentHost* root)
     HWND window = a_CreateDialog(1, root, value);
     if (!window)
         return 0;
-    window->hide();
+    ShowWindow(window, SW_HIDE);
     return 1;
 }
 
@@ -321,7 +319,7 @@ BOOL DropControl(REQUESTITEM* request, CDocumentHost* root)
         TRACE("dropcontrol: module %.200s is not loaded or has no fnCallback\n", drop.module.c_str());
         return 0;
     }
-    if (CPNView* view = ViewOf(root))
+    if (CDocumentView* view = ViewOf(root))
         drop.point = CDropLayout::SnapToGrid(drop.point, view->GetGrid());
     DropControlParam param;
     drop.className.copy(param.szClass, sizeof param.szClass - 1);

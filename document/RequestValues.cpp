@@ -3,7 +3,6 @@
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
 #include "DocumentKeywords.h"
-#include "../workspace/CPNView.h"
 #include "basalt.h"
 
 #include <cctype>
@@ -91,7 +90,9 @@ bool ParseDecimal(const char* text, int& value)
 
 CPNDoc* DocumentOf(CDocumentHost* root) { return dynamic_cast<CPNDoc*>(root); }
 
-CPNView* ViewOf(CDocumentHost* root) { return root ? dynamic_cast<CPNView*>(root->m_hWnd) : nullptr; }
+CDocumentView* ViewOf(CDocumentHost* root) { return root ? root->GetView() : nullptr; }
+
+CDocumentFrame* FrameOf(CDocumentHost* root) { return root ? root->GetFrame() : nullptr; }
 
 const char* KeywordOf(const REQUESTITEM* request)
 {

@@ -7,7 +7,8 @@
 
 class CDocumentHost;
 class CPNDoc;
-class CPNView;
+class CDocumentFrame;
+class CDocumentView;
 
 namespace keywords {
 
@@ -54,7 +55,9 @@ BOOL YesNoFlag(REQUESTITEM* request, bool on, Setter set)
 
 // The document and the view behind the root; null where a test builds the root alone.
 CPNDoc* DocumentOf(CDocumentHost* root);
-CPNView* ViewOf(CDocumentHost* root);
+CDocumentView* ViewOf(CDocumentHost* root);
+// The main frame that shows the root; null without one.
+CDocumentFrame* FrameOf(CDocumentHost* root);
 
 // The keyword of the request's row, for traces.
 const char* KeywordOf(const REQUESTITEM* request);

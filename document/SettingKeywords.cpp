@@ -7,12 +7,9 @@
 #include "CMachineInfo.h"
 #include "CPNDoc.h"
 #include "RequestValues.h"
-#include "../workspace/CMainFrame.h"
-#include "../workspace/CPNView.h"
+#include "CDocumentFrame.h"
+#include "CDocumentView.h"
 #include "basalt.h"
-
-#include <QStatusBar>
-#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +97,7 @@ BOOL ViewMode(REQUESTITEM* request, CDocumentHost* root, Getter get, Applier app
     char* text = TextOf(request);
     if (!text)
         return 0;
-    CPNView* view = ViewOf(root);
+    CDocumentView* view = ViewOf(root);
     if (request->dwOperation == REQ_GET)
         return WriteText(text, ModeText(view ? get(*view) : 0));
     if (request->dwOperation != REQ_SET)
@@ -126,19 +123,18 @@ std::string FormatCreationTime(time_t when)
     return text;
 }
 
-QToolBar* MainToolBar() { return g_pMainFrame ? g_pMainFrame->GetToolBar() : nullptr; }
-
-bool IsToolBarVisible()
+bool IsToolBarVisible(CDocumentHost* root)
 {
-    QToolBar* bar = MainToolBar();
-    return bar && !bar->isHidden();
+    CDocumentFrame* frame = FrameOf(root);
+    return frame && frame->IsToolBarVisible();
 }
 
 bool IsViewFullScreen(CDocumentHost* root)
 {
-    if (CPNView* view = ViewOf(root))
+    if (CDocumentView* view = ViewOf(root))
         return view->IsFullScreen();
-    return g_pMainFrame && g_pMainFrame->IsFullScreen();
+    CDocumentFrame* frame = FrameOf(root);
+    return frame && frame->IsFullScreen();
 }
 
 }  // namespace
@@ -212,8 +208,8 @@ BOOL CreationDate(REQUESTITEM* request, CDocumentHost* root)
 BOOL FullScreen(REQUESTITEM* request, CDocumentHost* root)
 {
     return ViewMode(
-        request, root, [](CPNView& view) { return view.GetFullScreen(); },
-        [](CPNView& view, int mode) {
+        request, root, [](CDocumentView& view) { return view.GetFullScreen(); },
+        [](CDocumentView& view, int mode) {
             if (view.GetFullScreen() != mode)
                 view.SetFullScreenMode(mode);
         });
@@ -241,7 +237,7 @@ BOOL Grid(REQUESTITEM* request, CDocumentHost* root)
     char* text = TextOf(request);
     if (!text)
         return 0;
-    CPNView* view = ViewOf(root);
+    CDocumentView* view = ViewOf(root);
     if (request->dwOperation == REQ_GET)
         return WriteText(text, std::to_string(view ? view->GetGrid() : 0).c_str());
     if (request->dwOperation != REQ_SET)
@@ -260,8 +256,8 @@ BOOL Grid(REQUESTITEM* request, CDocumentHost* root)
 BOOL HideCursor(REQUESTITEM* request, CDocumentHost* root)
 {
     return ViewMode(
-        request, root, [](CPNView& view) { return view.GetHideCursor(); },
-        [](CPNView& view, int mode) { view.SetHideCursor(mode); });
+        request, root, [](CDocumentView& view) { return view.GetHideCursor(); },
+        [](CDocumentView& view, int mode) { view.SetHideCursor(mode); });
 }
 
 BOOL LayerActive(REQUESTITEM* request, CDocumentHost* root)
@@ -305,16 +301,17 @@ BOOL LayerActive(REQUESTITEM* request, CDocumentHost* root)
     layers.UpdateLayer(&edited);
     // While a project file is read the view is composed once, after the last line.
     if (request->dwLoadCode != 1)
-        if (CPNView* view = ViewOf(root))
+        if (CDocumentView* view = ViewOf(root))
             view->RebuildBackground();
     return 1;
 }
 
 // The log pane's height lives in the main frame's splitter; without a frame it reads 0.
-BOOL LogView(REQUESTITEM* request, CDocumentHost*)
+BOOL LogView(REQUESTITEM* request, CDocumentHost* root)
 {
+    CDocumentFrame* frame = FrameOf(root);
     if (request->dwOperation == REQ_GET)
-        return WriteNumberIfChanged(request, g_pMainFrame ? g_pMainFrame->GetLogViewHeight() : 0);
+        return WriteNumberIfChanged(request, frame ? frame->GetLogViewHeight() : 0);
     if (request->dwOperation != REQ_SET)
         return 0;
     int height = 0;
@@ -324,8 +321,8 @@ BOOL LogView(REQUESTITEM* request, CDocumentHost*)
         return 0;
     else if (!ParseDecimal(text, height))
         return 1;  // text that does not parse is ignored
-    if (g_pMainFrame)
-        g_pMainFrame->SetLogViewHeight(height);
+    if (frame)
+        frame->SetLogViewHeight(height);
     return 1;
 }
 
@@ -375,7 +372,7 @@ BOOL ToolBars(REQUESTITEM* request, CDocumentHost* root)
 {
     int* number = IntOf(request);
     char* text = TextOf(request);
-    const bool visible = IsToolBarVisible();
+    const bool visible = IsToolBarVisible(root);
     if (request->dwOperation == REQ_GET) {
         if (number)
             return WriteIntIfChanged(number, visible ? 1 : 0);
@@ -396,15 +393,11 @@ BOOL ToolBars(REQUESTITEM* request, CDocumentHost* root)
         wanted = text[0] == '1';
     else
         return 0;
-    QToolBar* bar = MainToolBar();
-    if (!bar || IsViewFullScreen(root))
+    CDocumentFrame* frame = FrameOf(root);
+    if (!frame || IsViewFullScreen(root))
         return 0;
-    if (wanted != visible) {
-        bar->setVisible(wanted);
-        if (QToolBar* layers = g_pMainFrame->GetReBar2())
-            layers->update();
-        g_pMainFrame->GetStatusBar()->update();
-    }
+    if (wanted != visible)
+        frame->ShowToolBar(wanted);
     return 1;
 }
 

@@ -7,11 +7,9 @@
 #include "FileHelpers.h"
 #include "RequestValues.h"
 #include "ScopedCount.h"
+#include "CDocumentFrame.h"
+#include "WindowFunctions.h"
 #include "basalt.h"
-
-#include "../workspace/CMainFrame.h"
-
-#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,7 +68,9 @@ BOOL ImportTemplate(REQUESTITEM* request, CDocumentHost* root)
         root->PlaceNewObject(object, false);
     } else {
         const POINT insert = root->GetInsertPoint();
-        window->move(window->x() + insert.x, window->y() + insert.y);
+        RECT rect{};
+        a_GetChildRect(window, &rect);
+        a_MoveWindowTo(window, rect.left + insert.x, rect.top + insert.y);
     }
     return 1;
 }
@@ -116,7 +116,7 @@ BOOL Template(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "Creating Template failed: %s", value);
         return 0;
     }
-    window->show();
+    ShowWindow(window, SW_SHOW);
     HOSTINFO* object = a_GetWindowHostinfo(window);
     if (object && root->GetDialogLayers())
         root->JoinActiveLayer(object);
@@ -140,10 +140,9 @@ BOOL Ui(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "ui: template not opened: %s", value);
         return 1;
     }
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->show();
-    if (g_pMainFrame)
-        g_pMainFrame->hide();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    if (CDocumentFrame* frame = FrameOf(root))
+        ShowWindow(frame->GetFrameWindow(), SW_HIDE);
     return 1;
 }
 

@@ -19,12 +19,10 @@ POPUPEDITHANDLER g_handler;
 // A frameless edit that closes with Enter (accept) or Escape and losing the focus (cancel).
 int RunEditor(POPUPSTRUCT& popup)
 {
-    if (QGuiApplication::platformName() == "offscreen")
-        return 0;  // nobody can type: cancelled
     QDialog editor(popup.hOwner, Qt::Popup | Qt::FramelessWindowHint);
     auto* edit = new QLineEdit(&editor);
     edit->setMaxLength(int(POPUP_TEXT_SIZE - 1));
-    edit->setText(QString::fromLatin1(popup.szText));
+    edit->setText(a_AnsiToQString(popup.szText));
     edit->selectAll();
     auto* layout = new QVBoxLayout(&editor);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,19 +32,22 @@ int RunEditor(POPUPSTRUCT& popup)
     editor.setGeometry(r.left, r.top, std::max(r.right - r.left, 40), std::max(r.bottom - r.top, 16));
     if (editor.exec() != QDialog::Accepted)
         return 0;
-    const QByteArray text = edit->text().toLatin1();
+    const std::string text = a_QStringToAnsi(edit->text());
     std::memset(popup.szText, 0, sizeof popup.szText);
-    std::memcpy(popup.szText, text.constData(), std::min<size_t>(size_t(text.size()), POPUP_TEXT_SIZE - 1));
+    std::memcpy(popup.szText, text.data(), std::min<size_t>(text.size(), POPUP_TEXT_SIZE - 1));
     return 1;
 }
 
 }  // namespace
 
-void a_SetPopupEditHandler(POPUPEDITHANDLER handler)
+POPUPEDITHANDLER a_SetPopupEditHandler(POPUPEDITHANDLER handler)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_handler = std::move(handler);
+    std::swap(g_handler, handler);
+    return handler;
 }
+
+int a_CancelPopupEdit(POPUPSTRUCT&) { return 0; }
 
 int a_PopupEdit(POPUPSTRUCT* popup)
 {

@@ -11,7 +11,10 @@
 // (record) -> 1 accepted (the record's text holds the edited text), 0 cancelled.
 using POPUPEDITHANDLER = std::function<int(POPUPSTRUCT& popup)>;
 
-BASALT_EXPORT void a_SetPopupEditHandler(POPUPEDITHANDLER handler);
+// Returns the handler it replaces; an empty handler restores the editor.
+BASALT_EXPORT POPUPEDITHANDLER a_SetPopupEditHandler(POPUPEDITHANDLER handler);
+// The handler of a program without a screen, where nobody can type: every edit is cancelled.
+BASALT_EXPORT int a_CancelPopupEdit(POPUPSTRUCT& popup);
 // Edits popup->szText over popup->rcField (screen coordinates); 1 when the user accepted, which
 // is also stored in nResult. A text that does not fit the record is never opened (0), so that
 // accepting can never cut it.

@@ -1,5 +1,7 @@
 #include "CMessageBox.h"
 
+#include "basalt.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -66,11 +68,9 @@ int ToId(int button)
 
 int ShowDefault(const std::string& text, const std::string& caption, UINT type)
 {
-    if (!qApp || QGuiApplication::platformName() == "offscreen") {
-        fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return FirstButton(type);
-    }
-    QMessageBox box(Icon(type), QString::fromLatin1(caption.c_str()), QString::fromLatin1(text.c_str()), Buttons(type));
+    if (!qApp)
+        return a_PrintMessageBox(text, caption, type);
+    QMessageBox box(Icon(type), a_AnsiToQString(caption), a_AnsiToQString(text), Buttons(type));
     if (type & MB_SYSTEMMODAL)
         box.setWindowModality(Qt::ApplicationModal);
     return ToId(box.exec());
@@ -78,10 +78,17 @@ int ShowDefault(const std::string& text, const std::string& caption, UINT type)
 
 }  // namespace
 
-void a_SetMessageBoxHandler(MESSAGEBOXHANDLER handler)
+MESSAGEBOXHANDLER a_SetMessageBoxHandler(MESSAGEBOXHANDLER handler)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_handler = std::move(handler);
+    std::swap(g_handler, handler);
+    return handler;
+}
+
+int a_PrintMessageBox(const std::string& text, const std::string& caption, UINT type)
+{
+    fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return FirstButton(type);
 }
 
 int a_MessageBox(const std::string& text, UINT type, const std::string& caption)

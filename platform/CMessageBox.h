@@ -1,7 +1,7 @@
 #pragma once
 // Every message box of the program goes through this one interface so tests can script the
-// answers. Without a handler the default shows a Qt message box, or, on the offscreen platform,
-// prints the text and answers the box's first button.
+// answers. Without a handler a Qt message box is shown (printed when there is no application);
+// a program without a screen installs a_PrintMessageBox.
 
 #include "basalt_export.h"
 #include "wintypes.h"
@@ -26,6 +26,9 @@ constexpr int IDNO = 7;
 // (text, caption, type) -> the button pressed.
 using MESSAGEBOXHANDLER = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
 
-BASALT_EXPORT void a_SetMessageBoxHandler(MESSAGEBOXHANDLER handler);
+// Returns the handler it replaces; an empty handler restores the Qt message box.
+BASALT_EXPORT MESSAGEBOXHANDLER a_SetMessageBoxHandler(MESSAGEBOXHANDLER handler);
+// Prints caption and text to standard error and answers the box's first button.
+BASALT_EXPORT int a_PrintMessageBox(const std::string& text, const std::string& caption, UINT type);
 // Texts are bytes in code page 1252.
 BASALT_EXPORT int a_MessageBox(const std::string& text, UINT type = MB_OK, const std::string& caption = "Kelo-Net");

@@ -1,5 +1,7 @@
 #include "CSettingsProfile.h"
 
+#include "basalt.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,7 +27,7 @@ std::string DefaultFile()
 // Profile texts are bytes (code page 1252 in files); Latin-1 keeps every byte as it is.
 QString Key(const std::string& section, const std::string& key)
 {
-    return QString::fromLatin1(section.c_str()) + '/' + QString::fromLatin1(key.c_str());
+    return a_AnsiToQString(section) + '/' + a_AnsiToQString(key);
 }
 
 QSettings Open(const std::string& file)
@@ -59,7 +61,7 @@ std::string CSettingsProfile::ReadString(const std::string& section, const std::
 {
     QSettings s = Open(CurrentFile());
     QVariant v = s.value(Key(section, key));
-    return v.isValid() ? v.toString().toLatin1().toStdString() : fallback;
+    return v.isValid() ? a_QStringToAnsi(v.toString()) : fallback;
 }
 
 int CSettingsProfile::ReadInt(const std::string& section, const std::string& key, int fallback)
@@ -81,7 +83,7 @@ bool CSettingsProfile::WriteString(const std::string& section, const std::string
     const std::string file = CurrentFile();
     QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath());
     QSettings s = Open(file);
-    s.setValue(Key(section, key), QString::fromLatin1(value.c_str()));
+    s.setValue(Key(section, key), a_AnsiToQString(value));
     s.sync();
     return s.status() == QSettings::NoError;
 }

@@ -1,7 +1,6 @@
 #include "CLayerTabBar.h"
 
-#include "../document/CPNDoc.h"
-#include "AnsiText.h"
+#include "CPNDoc.h"
 #include "PopupEdit.h"
 #include "basalt.h"
 
@@ -35,9 +34,15 @@ CLayerTabBar::CLayerTabBar(QWidget* parent) : CTabCtrlEx(parent)
     setObjectName(QString::number(IDC_LAYER_TABS));
 }
 
+CLayerTabBar::~CLayerTabBar()
+{
+    if (m_doc && m_doc->GetLayerTabBar() == this)
+        m_doc->SetLayerTabBar(nullptr);
+}
+
 int CLayerTabBar::InsertLayerTab(int index, const LAYERENTRY& layer)
 {
-    const int at = insertTab(index < 0 || index > count() ? count() : index, AnsiToQString(layer.name));
+    const int at = insertTab(index < 0 || index > count() ? count() : index, a_AnsiToQString(layer.name));
     setTabData(at, layer.number);
     setTabToolTip(at, QString("Layer %1").arg(layer.number + 1));
     return at;
@@ -96,7 +101,7 @@ bool CLayerTabBar::RenameSelectedTab()
         return false;
     }
     layer->name = name;
-    setTabText(index, AnsiToQString(name));
+    setTabText(index, a_AnsiToQString(name));
     m_doc->SetModifiedFlag(TRUE);
     return true;
 }

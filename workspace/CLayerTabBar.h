@@ -4,7 +4,8 @@
 // administrator renames a layer by clicking its selected tab; the context menu moves a layer
 // within the document's layer list.
 
-#include "../Common Source/CTabCtrlEx.h"
+#include "CLayerTabs.h"
+#include "CTabCtrlEx.h"
 
 #include <memory>
 #include <string>
@@ -13,23 +14,27 @@ class CPNDoc;
 class QMenu;
 struct LAYERENTRY;
 
-class CLayerTabBar : public CTabCtrlEx {
+class CLayerTabBar : public CTabCtrlEx, public CLayerTabs {
 public:
     static constexpr int IDC_LAYER_TABS = 32792;
 
     explicit CLayerTabBar(QWidget* parent = nullptr);
+    ~CLayerTabBar() override;
 
-    void SetDocument(CPNDoc* doc) { m_doc = doc; }
+    void SetDocument(CPNDoc* doc) override { m_doc = doc; }
 
     // ---- the tabs as the document fills them ----
-    // Inserts a tab for the layer (appended when the index is beyond the end); its index.
-    int InsertLayerTab(int index, const LAYERENTRY& layer);
-    void DeleteAllItems();
+    int InsertLayerTab(int index, const LAYERENTRY& layer) override;
+    void DeleteItem(int index) override { removeTab(index); }
+    void DeleteAllItems() override;
+    int GetItemCount() const override { return count(); }
+    int GetCurSel() const override { return currentIndex(); }
+    void SetCurSel(int index) override { setCurrentIndex(index); }
     // The layer number a tab stands for, -1 for none; its record in the document's list.
-    int GetItemLayerNumber(int index) const;
+    int GetItemLayerNumber(int index) const override;
     LAYERENTRY* GetItemLayer(int index) const;
     // Selects the first tab of that layer without reporting a change; false when none has it.
-    bool SelectLayerTab(int number);
+    bool SelectLayerTab(int number) override;
 
     // ---- renaming and reordering ----
     // The popup editor over the selected tab (administrators only); true when renamed.

@@ -1,7 +1,7 @@
 #include "CMainFrame.h"
 #include "CSplitterWndEx.h"
 
-#include "../document/CDocumentHost.h"
+#include "CDocumentHost.h"
 #include "CLayerTabBar.h"
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -111,8 +112,34 @@ CMainFrame::CMainFrame(bool embedded, std::chrono::milliseconds logWriteInterval
 CMainFrame::~CMainFrame()
 {
     OnDestroy();
+    SetRootObject(nullptr);
     if (g_pMainFrame == this)
         g_pMainFrame = nullptr;
+}
+
+void CMainFrame::SetRootObject(CDocumentHost* root)
+{
+    if (m_root && m_root->GetFrame() == this)
+        m_root->SetFrame(nullptr);
+    m_root = root;
+    if (m_root)
+        m_root->SetFrame(this);
+}
+
+HWND CMainFrame::GetMainMenu() { return menuBar(); }
+
+void CMainFrame::SetStatusText(const char* text) { statusBar()->showMessage(a_AnsiToQString(text ? text : "")); }
+
+bool CMainFrame::IsToolBarVisible() const { return m_wndReBar1 && !m_wndReBar1->isHidden(); }
+
+void CMainFrame::ShowToolBar(bool visible)
+{
+    if (!m_wndReBar1)
+        return;
+    m_wndReBar1->setVisible(visible);
+    if (m_wndReBar2)
+        m_wndReBar2->update();
+    statusBar()->update();
 }
 
 // ---- creation and destruction -----------------------------------------------------------------
@@ -739,6 +766,14 @@ void CMainFrame::LeaveFullScreen()
     m_bFullScreen = 0;
     setWindowState(m_prevState);
     restoreGeometry(m_wpPrev);
+}
+
+void CMainFrame::SetLogPane(QPlainTextEdit* text) { m_logText = text; }
+
+void CMainFrame::OnProjectStarting()
+{
+    if (m_logText)
+        m_logText->clear();
 }
 
 QWidget* CMainFrame::LogPane() const

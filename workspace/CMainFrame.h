@@ -4,10 +4,11 @@
 // services (telnet console, UDP service, FTP server), the event logger and the settings file
 // "Kelo.INI". It can be built without a view and without a document.
 
-#include "../automation/CEventLogger.h"
-#include "../services/FtpServer.h"
-#include "../services/TelnetContext.h"
-#include "../services/UdpServer.h"
+#include "CDocumentFrame.h"
+#include "CEventLogger.h"
+#include "FtpServer.h"
+#include "TelnetContext.h"
+#include "UdpServer.h"
 #include "CBoardLibrary.h"
 #include "CCmdUI.h"
 #include "FrameHelpers.h"
@@ -16,6 +17,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 
 #include <chrono>
@@ -30,10 +32,11 @@ class HOSTINFO;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QSystemTrayIcon;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CObjectWindow {
+class CMainFrame : public QMainWindow, public CObjectWindow, public CDocumentFrame {
 public:
     // Logging options, bits of the logging set.
     enum LogOption { LOG_USERCHANGE = 0, LOG_ONLINE = 1, LOG_PROJECTCHANGE = 2, LOG_APPLICATIONSTART = 3 };
@@ -61,7 +64,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // One line of "Kelo.INI": 1 handled (or not implemented), 0 refused.
     LRESULT OnLoadKeyword(WPARAM loadCode, const char* line);
-    void SaveSettings();
+    void SaveSettings() override;
     void OnTimer(int id);
     void OnTrayNotify(UINT id, UINT mouseMessage);
     // The tray's popup "Taskbar" with "Close Application"; owned by the frame.
@@ -84,7 +87,8 @@ public:
     std::string QuickStartFilePath() const;
 
     // ---- links to the document, set by its owner ----
-    void SetRootObject(CDocumentHost* root) { m_root = root; }
+    // The root learns of this frame through it (and forgets it when either goes).
+    void SetRootObject(CDocumentHost* root);
     // Commands the frame does not run itself; without an update handler each of them is enabled
     // while a command handler is set.
     void SetCommandHandler(COMMANDHANDLER handler) { m_commandHandler = std::move(handler); }
@@ -97,7 +101,7 @@ public:
     void SetProgramVersion(const std::string& version) { m_programVersion = version; }
     void SetBoardLibrary(std::unique_ptr<CBoardLibrary> board) { m_board = std::move(board); }
     // Null until a library is set or the panel mode's start-up made one.
-    CBoardLibrary* GetBoardLibrary() const { return m_board.get(); }
+    CBoardLibrary* GetBoardLibrary() const override { return m_board.get(); }
     // Called when a close was accepted and the frame has stopped its services.
     void SetClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
     void SetShutdownObserver(std::function<void(ShutdownStep)> observer) { m_shutdownObserver = std::move(observer); }
@@ -134,15 +138,27 @@ public:
     // ---- full screen: 0 off, 1 only in the panel mode, 2 always ----
     void SetFullScreen(int mode);
     // Height of the log pane below the view; nothing to set without the splitter (embedded).
-    void SetLogViewHeight(int height);
-    int GetLogViewHeight() const;
-    int IsFullScreen() const { return m_bFullScreen; }
+    void SetLogViewHeight(int height) override;
+    int GetLogViewHeight() const override;
+    bool IsFullScreen() const override { return m_bFullScreen; }
 
     // ---- services and logger ----
     TelnetContext& GetTelnetContext() { return m_telnet; }
     UdpServerContext& GetUdpContext() { return m_udp; }
     FtpServerContext& GetFtpContext() { return m_ftp; }
-    CEventLogger* GetEventLogger() { return &m_eventLogger; }
+    CEventLogger* GetEventLogger() override { return &m_eventLogger; }
+
+    // ---- what the document asks of the frame ----
+    HWND GetFrameWindow() override { return this; }
+    HWND GetMainMenu() override;
+    void SetStatusText(const char* text) override;
+    bool IsToolBarVisible() const override;
+    void ShowToolBar(bool visible) override;
+    void OnRootDestroyed() override { m_root = nullptr; }
+    void OnOnlineChanged(bool online) override { ShowOnlineState(online); }
+    void OnProjectStarting() override;
+    // The text of the log pane, emptied for each new or opened project.
+    void SetLogPane(QPlainTextEdit* text);
     int GetEventLogFileSize() const { return m_eventLogger.GetFileSize(); }
     void SetEventLogFileSize(int bytes) { m_eventLogger.SetFileSize(bytes); }
     int GetEventLogPeriod() const { return m_eventLogger.GetPeriod(); }
@@ -232,6 +248,7 @@ private:
     bool m_reBar1WasVisible = false;
     bool m_objectBarWasVisible = false;
     bool m_logPaneWasVisible = false;
+    QPointer<QPlainTextEdit> m_logText;
     // Hidden for a login.
     bool m_loginHidMenu = false;
     bool m_loginHidObjectBar = false;

@@ -4,11 +4,13 @@
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
 #include "CPageDrawable.h"
-#include "../document/CDocumentHost.h"
-#include "../document/CLayerList.h"
+#include "CDocumentHost.h"
+#include "CLayerList.h"
+#include "SystemMode.h"
 #include "basalt.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,7 +23,6 @@
 #include <cstdio>
 
 // Set once at start by the application: the embedded panel mode.
-extern bool g_bXPEmbedded;
 
 namespace {
 
@@ -53,8 +54,10 @@ bool RunsUnderOwnName()
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded()))
 {
-    if (m_root)
+    if (m_root) {
         m_root->m_hWnd = this;
+        m_root->SetView(this);
+    }
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(m_sizePage);
 }
@@ -65,6 +68,8 @@ CPNView::~CPNView()
         QApplication::restoreOverrideCursor();
     if (m_root && m_root->m_hWnd == this)
         m_root->m_hWnd = nullptr;
+    if (m_root && m_root->GetView() == this)
+        m_root->SetView(nullptr);
 }
 
 QSize CPNView::ComputePageSize(bool embedded)
@@ -376,6 +381,13 @@ void CPNView::SetScroller(QScrollArea* scroller)
     };
     connect(scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this, redrawEmpty);
     connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, redrawEmpty);
+}
+
+QPoint CPNView::GetCursorInClient(QSize& client) const
+{
+    const QWidget* area = m_scroller ? m_scroller->viewport() : this;
+    client = area->size();
+    return area->mapFromGlobal(QCursor::pos());
 }
 
 QPoint CPNView::GetScrollPosition() const

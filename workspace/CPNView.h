@@ -8,6 +8,7 @@
 // CViewScroller, so client coordinates = logical coordinates - scroll position.
 
 #include "CCmdUI.h"
+#include "CDocumentView.h"
 #include "ObjectWindow.h"
 
 #include <QImage>
@@ -25,9 +26,8 @@ class CLayerList;
 class HOSTINFO;
 struct LAYERENTRY;
 
-class CPNView : public QWidget, public CObjectWindow {
+class CPNView : public QWidget, public CObjectWindow, public CDocumentView {
 public:
-    static constexpr int DEFAULT_PAGE_SIDE = 2048;
     static constexpr UINT ID_UPDATE_TOUCH_PANEL = 32860;
     static constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
     static constexpr UINT ID_EDIT_UNDO = 57643;
@@ -68,30 +68,32 @@ public:
 
     // ---- drawing ----
     const QImage& GetPage() const { return m_page; }
-    QSize GetPageSize() const { return m_sizePage; }
+    QSize GetPageSize() const override { return m_sizePage; }
     // Recomposes the off-screen page in `area` (logical), the whole page when null, and repaints.
-    void RebuildBackground(const RECT* area = nullptr);
+    void RebuildBackground(const RECT* area = nullptr) override;
     // Shows the windows of the active layer's objects, hides the others, recomposes the page.
-    void ShowActiveLayer();
+    void ShowActiveLayer() override;
     // Draws the windowless objects of the active layer that meet `area`, shifted by the area's
     // top left corner; 0 when no layer is active.
     int DrawObjectsInRect(QPainter& dc, const RECT* area);
     // An object changed: its rectangle is repainted; null changes nothing.
-    void OnUpdate(HOSTINFO* object);
+    void OnUpdate(HOSTINFO* object) override;
     int GetActiveLayerNumber() const;
 
     // ---- modes: 0 off, 1 only on the embedded system, 2 always ----
-    void SetFullScreenMode(int mode);
-    int GetFullScreen() const { return m_nFullScreen; }
-    bool IsFullScreen() const;
-    void SetHideCursor(int mode);
-    int GetHideCursor() const { return m_nHideCursor; }
+    void SetFullScreenMode(int mode) override;
+    int GetFullScreen() const override { return m_nFullScreen; }
+    bool IsFullScreen() const override;
+    void SetHideCursor(int mode) override;
+    int GetHideCursor() const override { return m_nHideCursor; }
     bool IsCursorHidden() const { return m_cursorHidden; }
-    void SetGrid(int step) { m_nGrid = step; }
-    int GetGrid() const { return m_nGrid; }
+    void SetGrid(int step) override { m_nGrid = step; }
+    int GetGrid() const override { return m_nGrid; }
 
     // ---- coordinates ----
-    QPoint GetScrollPosition() const;
+    QPoint GetScrollPosition() const override;
+    // The client area is the scroller's viewport; a view outside a scroller is its own client.
+    QPoint GetCursorInClient(QSize& client) const override;
     void ScrollToPosition(QPoint logical);
     // The scroll extent: the page, or 1 x 1 (nothing to scroll) in full screen.
     void SetScrollSizes(bool fullPage);

@@ -45,7 +45,7 @@ CSplashScreenEx::~CSplashScreenEx() = default;
 BOOL CSplashScreenEx::Create(QWidget* parent, const char* text, uint32_t timeout, uint32_t style)
 {
     m_parent = parent;
-    m_text = QString::fromLatin1(text ? text : "");
+    m_text = a_AnsiToQString(text ? text : "");
     m_timeout = timeout;
     m_style = style;
     setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -188,7 +188,7 @@ void CSplashScreenEx::DrawWindow(QPainter& painter)
         QPainter onPicture(&picture);
         onPicture.setFont(VersionFont());
         onPicture.setPen(Qt::black);
-        onPicture.drawText(VersionTextRect(), Qt::AlignRight | Qt::AlignTop, QString::fromLatin1(m_version.c_str()));
+        onPicture.drawText(VersionTextRect(), Qt::AlignRight | Qt::AlignTop, a_AnsiToQString(m_version));
     }
     painter.drawImage(0, 0, picture);
     if (!m_text.isEmpty()) {

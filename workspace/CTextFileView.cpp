@@ -1,6 +1,6 @@
 #include "CTextFileView.h"
 
-#include "AnsiText.h"
+#include "basalt.h"
 
 #include <QFontDatabase>
 #include <QTextCursor>
@@ -45,7 +45,7 @@ void CTextFileView::ReadFrom(uint32_t position)
         ++m_lastReads;
         if (got <= 0)
             break;  // end of file or a failed read: stop, nothing reported
-        cursor.insertText(AnsiToQString(std::string_view(piece, size_t(got))));
+        cursor.insertText(a_AnsiToQString(std::string_view(piece, size_t(got))));
         position += uint32_t(got);
     }
     setTextCursor(cursor);

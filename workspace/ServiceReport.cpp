@@ -2,7 +2,7 @@
 
 #include "CMainFrame.h"
 
-#include "../services/CSocket.h"
+#include "CSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

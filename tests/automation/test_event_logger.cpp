@@ -349,11 +349,13 @@ TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
     constexpr long first = 1600000000;
     constexpr size_t extra = 25;
     LogSeries(first, first + long(CEventLogger::QUEUE_LIMIT + extra) - 1);
-    ASSERT_TRUE(pumpUntil([&] { return TraceCount("events kept for the next write") >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("queue full, the oldest events are dropped") >= 1; }, 30000));
     lock.Release();
 
-    ASSERT_TRUE(RowCountReaches(CEventLogger::QUEUE_LIMIT, 30000));
+    // No reader polls the file meanwhile: its locks would fail the big batch's commit again and
+    // again. The stop writes what is still queued.
     logger.Stop();
+    ASSERT_EQ(Sqlite(File(), "SELECT COUNT(*) FROM log_messages;"), std::to_string(CEventLogger::QUEUE_LIMIT) + "\n");
     EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages;"),
               std::to_string(first + long(extra)) + "|" + std::to_string(first + long(CEventLogger::QUEUE_LIMIT + extra) - 1) + "\n");
     size_t dropped = 0;

@@ -1,4 +1,6 @@
 // Test entry: a QApplication on the offscreen platform unless a display is asked for.
+#include "CMessageBox.h"
+#include "PopupEdit.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -13,6 +15,9 @@ int main(int argc, char** argv)
     setenv("KELONET_AUDIO_MIXER", "none", 0);
     QApplication app(argc, argv);
     a_SetUiThread();
+    // Nobody answers dialogs here: message boxes print, popup edits cancel, unless a test scripts them.
+    a_SetMessageBoxHandler(a_PrintMessageBox);
+    a_SetPopupEditHandler(a_CancelPopupEdit);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -97,7 +97,7 @@ class MessageBoxScript {
 public:
     MessageBoxScript()
     {
-        a_SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+        m_previous = a_SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
             texts.push_back(text);
             if (answers.empty())
                 return IDOK;
@@ -106,7 +106,7 @@ public:
             return answer;
         });
     }
-    ~MessageBoxScript() { a_SetMessageBoxHandler(nullptr); }
+    ~MessageBoxScript() { a_SetMessageBoxHandler(std::move(m_previous)); }
     bool Shown(const std::string& part) const
     {
         for (const std::string& text : texts)
@@ -116,6 +116,9 @@ public:
     }
     std::vector<std::string> texts;
     std::deque<int> answers;
+
+private:
+    MESSAGEBOXHANDLER m_previous;
 };
 
 // The settings profile of one test, inside its program folder.

@@ -28,3 +28,9 @@ rc=0
 "$bin/Kelonet" --no-such-option >"$out" 2>&1 || rc=$?
 [ "$rc" -eq 2 ] || fail "bad option gave $rc"
 grep -q "usage: Kelonet" "$out" || fail "no usage text"
+
+# --version and --help answer and end; Qt's own options are taken before the program's.
+"$bin/Kelonet" -platform offscreen --version >"$out" 2>&1 || fail "--version failed"
+grep -q "^Kelonet V [0-9]*\.[0-9]*\.[0-9]*$" "$out" || fail "no version text: $(cat "$out")"
+"$bin/Kelonet" --help >"$out" 2>&1 || fail "--help failed"
+grep -q -- "--program-folder <DIR>" "$out" || fail "no help text"

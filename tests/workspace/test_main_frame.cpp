@@ -396,7 +396,7 @@ TEST_F(MainFrame, PanelBoardArmsAndDisarmsTheWatchdog)
         EXPECT_EQ(log, expected) << c.failedInits;
         frame.reset();
     }
-    a_SetMessageBoxHandler(nullptr);
+    a_SetMessageBoxHandler(a_PrintMessageBox);
 }
 
 TEST_F(MainFrame, LinuxHasNoBoard)

@@ -1,0 +1,92 @@
+#include "AppMainFrame.h"
+
+#include "CMachineInfo.h"
+#include "CPNDoc.h"
+#include "LoginProcedure.h"
+
+#include "CLayerTabBar.h"
+#include "CMainFrame.h"
+#include "CPNView.h"
+
+#include <QPlainTextEdit>
+#include <QStatusBar>
+
+AppMainFrame::AppMainFrame(bool embedded) : m_frame(std::make_unique<CMainFrame>(embedded)) {}
+
+AppMainFrame::~AppMainFrame() = default;
+
+QMainWindow* AppMainFrame::GetWindow() const
+{
+    return m_frame.get();
+}
+
+void AppMainFrame::Connect(CPNDoc& document, const std::string& version, COMMANDHANDLER command,
+                           UPDATEHANDLER update)
+{
+    CMainFrame* frame = m_frame.get();
+    CPNDoc* doc = &document;
+    frame->SetRootObject(doc);
+    frame->SetProgramVersion(version);
+    frame->SetIdleHandler([doc] { doc->ProcessIdle(); });
+    frame->SetStoreLastProjectHandler([doc](BOOL store) { doc->StoreLastProject(store != FALSE); });
+    frame->SetCommandHandler(std::move(command));
+    frame->SetUpdateHandler(std::move(update));
+    doc->SetStartWithLastProject([frame] { return frame->GetStartWithLastProject() != FALSE; });
+    doc->SetEventLogger(frame->GetEventLogger());
+    frame->SetLoggingHandler([doc](uint32_t bits) { doc->SetLoggingOptions(bits); });
+    doc->m_hInvalidateWnd = frame;
+}
+
+bool AppMainFrame::Create(CPNDoc& document, QWidget* client)
+{
+    std::unique_ptr<QWidget> area(client);
+    if (m_frame->OnCreate() != 0)
+        return false;
+    m_frame->setCentralWidget(area.release());  // in place of the frame's empty client area
+    // The options as "Kelo.INI" set them.
+    document.SetLoggingOptions(*m_frame->GetLoggingFlags());
+    return true;
+}
+
+void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
+{
+    CMainFrame* frame = m_frame.get();
+    CPNDoc* doc = &document;
+    CPNView* shown = &view;
+    frame->SetAdministratorCheck([doc] { return doc->IsAdministrator(); });
+    doc->SetLayerTabBar(frame->GetLayerTabBar());
+    frame->SetLayerSelectHandler([doc, shown](int number) {
+        doc->GetLayerList().SelectLayer(number, true);
+        shown->ShowActiveLayer();
+    });
+    view.SetLayerTabsHook([doc] { doc->FillLayerTabs(); });
+
+    LoginFrame login;
+    login.showUserName = [frame] { return frame->GetShowUserName() != FALSE; };
+    login.hideBars = [frame](bool menuToo) { frame->HideDesignBars(menuToo); };
+    login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
+    // Queued, like a posted Exit; the closed frame ends the program.
+    login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
+    view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+    frame->SetUserPaneSource([doc, account = CMachineInfo::Current().GetUserName()] {
+        return UserPaneText(doc->GetUserTable().GetCurrentUserName(), account);
+    });
+}
+
+void AppMainFrame::SetClosedHandler(std::function<void()> handler)
+{
+    m_frame->SetClosedHandler(std::move(handler));
+}
+
+void AppMainFrame::ConnectLogPane(QPlainTextEdit* logPane) const
+{
+    if (!logPane)
+        return;
+    logPane->setFont(m_frame->statusBar()->font());
+    m_frame->SetLogPane(logPane);
+}
+
+void AppMainFrame::Destroy()
+{
+    m_frame->OnDestroy();
+}

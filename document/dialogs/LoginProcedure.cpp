@@ -1,0 +1,122 @@
+#include "LoginProcedure.h"
+
+#include "CEnterPasswordDlg.h"
+#include "CMessageBox.h"
+#include "CPNDoc.h"
+
+#include "CPNView.h"
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr int LOG_USER_CHANGE = 0;
+constexpr int USER_LOG_MESSAGE = 2;
+
+void LogUser(CPNDoc& doc, bool loggedIn)
+{
+    if (!doc.m_pfnLog || !doc.m_loggingOption || !doc.m_loggingOption(LOG_USER_CHANGE))
+        return;
+    const std::string& name = doc.GetUserTable().GetCurrentUserName();
+    const std::string facility = "User " + name + (loggedIn ? " logged in" : " logged out");
+    doc.m_pfnLog(long(time(nullptr)), USER_LOG_MESSAGE, "Application", loggedIn ? "User logged in" : "User logged out",
+                 0, facility.c_str(), 0, 0, "");
+}
+
+// The noted layer when the user may see it, else his lowest layer that exists; -1 for none.
+int LayerToShow(CPNDoc& doc, const USERENTRY& user, int notedLayer)
+{
+    CLayerList& layers = doc.GetLayerList();
+    if (notedLayer >= 0 && user.HasLayer(notedLayer) && layers.FindLayer(notedLayer))
+        return notedLayer;
+    for (int number = 0; number < CLayerList::MAX_LAYERS; ++number)
+        if (user.HasLayer(number) && layers.FindLayer(number))
+            return number;
+    return -1;
+}
+
+bool HasAnyLayer(const USERENTRY& user)
+{
+    return uint32_t(user.layers) != 0;
+}
+
+void HideBars(const LoginFrame& frame, bool menuToo)
+{
+    if (frame.hideBars)
+        frame.hideBars(menuToo);
+}
+
+void RestoreBars(const LoginFrame& frame, bool administrator)
+{
+    if (frame.restoreBars)
+        frame.restoreBars(administrator);
+}
+
+}  // namespace
+
+bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
+{
+    if (!doc.GetAutologin())
+        return false;
+    CUserTable& users = doc.GetUserTable();
+    for (const auto& [name, user] : users.Users()) {
+        if (!user->password.empty())
+            continue;
+        users.SetCurrentUser(name);
+        if (!doc.IsAdministrator())
+            HideBars(frame, false);
+        if (notedLayer < 0 || !user->HasLayer(notedLayer))
+            doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, -1), false);
+        return true;
+    }
+    return false;
+}
+
+bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame)
+{
+    doc.GetLayerList().SelectLayer(-1, false);
+    HideBars(frame, true);
+    LogUser(doc, false);
+
+    CEnterPasswordDlg dialog(parent, doc, frame.showUserName && frame.showUserName());
+    if (dialog.exec() != QDialog::Accepted) {
+        if (frame.exitProgram)
+            frame.exitProgram();
+        return false;
+    }
+    LogUser(doc, true);
+
+    const USERENTRY* user = doc.GetUserTable().GetCurrentUser();
+    if (!user || !HasAnyLayer(*user)) {
+        a_MessageBox("No Access Layers are configured!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, notedLayer), false);
+    doc.GetUserTable().SetLoginRequired(false);
+    RestoreBars(frame, doc.IsAdministrator());
+    return true;
+}
+
+bool RunFirstLogin(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame)
+{
+    if (!doc.GetUserTable().IsLoginRequired())
+        return true;
+    if (AutoLogin(doc, notedLayer, frame))
+        return true;
+    return RunLoginDialog(doc, parent, notedLayer, frame);
+}
+
+std::string UserPaneText(const std::string& userName, const std::string& account)
+{
+    if (userName != CUserTable::ADMINISTRATOR)
+        return userName;
+    return userName + " (\"" + account + "\")";
+}
+
+std::function<bool(CPNView&)> MakeLoginHook(CPNDoc& doc, LoginFrame frame)
+{
+    return [&doc, frame = std::move(frame)](CPNView& view) {
+        return RunFirstLogin(doc, &view, view.GetNotedLayer(), frame);
+    };
+}

@@ -1,0 +1,92 @@
+#include "WindowFunctions.h"
+
+#include "basalt.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <algorithm>
+
+BOOL DestroyWindow(HWND window)
+{
+    if (!window)
+        return FALSE;
+    delete window;
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (!window)
+        return FALSE;
+    if (command == SW_HIDE) {
+        window->hide();
+        return TRUE;
+    }
+    window->setAttribute(Qt::WA_ShowWithoutActivating, command == SW_SHOWNOACTIVATE);
+    window->show();
+    return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window) { return window && window->isVisible(); }
+
+HWND GetParent(HWND window) { return window ? window->parentWidget() : nullptr; }
+
+HWND SetParent(HWND window, HWND parent)
+{
+    if (!window)
+        return nullptr;
+    HWND previous = window->parentWidget();
+    if (previous != parent)
+        window->setParent(parent);
+    return previous;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
+    if (!window)
+        return FALSE;
+    window->setGeometry(x, y, width, height);
+    if (repaint)
+        window->update();
+    return TRUE;
+}
+
+BOOL a_GetChildRect(HWND window, RECT* rect)
+{
+    if (!window || !rect)
+        return FALSE;
+    const QRect r = window->geometry();
+    *rect = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    return TRUE;
+}
+
+BOOL a_MoveWindowTo(HWND window, int x, int y)
+{
+    if (!window)
+        return FALSE;
+    window->move(x, y);
+    return TRUE;
+}
+
+HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect)
+{
+    auto* note = new QLineEdit(a_AnsiToQString(text ? text : ""), parent);  // owned by the parent
+    note->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    note->show();
+    return note;
+}
+
+BOOL a_AddListRow(HWND listView, const char* keyword, const char* value)
+{
+    auto* list = qobject_cast<QTableWidget*>(listView);
+    if (!list)
+        return FALSE;
+    list->setColumnCount(std::max(list->columnCount(), 2));
+    const int row = list->rowCount();
+    list->insertRow(row);
+    list->setItem(row, 0, new QTableWidgetItem(a_AnsiToQString(keyword ? keyword : "")));
+    list->setItem(row, 1, new QTableWidgetItem(a_AnsiToQString(value ? value : "")));
+    return TRUE;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The window calls of the system API that code without widgets makes on a window handle: showing,
+// placing and re-parenting windows, and the few controls the framework fills for its callers.
+
+#include "basalt_export.h"
+#include "wintypes.h"
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+
+// Deletes the window and its children.
+BASALT_EXPORT BOOL DestroyWindow(HWND window);
+// SW_HIDE, SW_SHOW or SW_SHOWNOACTIVATE; FALSE for a null window.
+BASALT_EXPORT BOOL ShowWindow(HWND window, int command);
+BASALT_EXPORT BOOL IsWindowVisible(HWND window);
+BASALT_EXPORT HWND GetParent(HWND window);
+// Makes `window` a child of `parent`; the previous parent.
+BASALT_EXPORT HWND SetParent(HWND window, HWND parent);
+// Position and size in the parent's coordinates.
+BASALT_EXPORT BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint = TRUE);
+// The window's rectangle in its parent's coordinates (right and bottom exclusive).
+BASALT_EXPORT BOOL a_GetChildRect(HWND window, RECT* rect);
+// Moves the window's top left corner in its parent's coordinates, keeping its size.
+BASALT_EXPORT BOOL a_MoveWindowTo(HWND window, int x, int y);
+
+// A one-line text shown over `parent` at `rect`, owned by the parent: a visible note on a page.
+BASALT_EXPORT HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect);
+// Appends a row (keyword, value) to a property list control; FALSE when the handle is no list.
+BASALT_EXPORT BOOL a_AddListRow(HWND listView, const char* keyword, const char* value);

@@ -1,0 +1,4 @@
+#include "SystemMode.h"
+
+bool g_bXPEmbedded = false;
+bool g_bVista = false;

@@ -1,0 +1,164 @@
+// Start-up pieces of the application: the version text, the command line and the single
+// instance lock.
+#include "CSingleInstance.h"
+#include "CommandLine.h"
+#include "ProgramVersion.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <cstdlib>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VersionCase {
+    const char* fileVersion;
+    const char* text;
+};
+
+class ProgramVersionTest : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(ProgramVersionTest, FormatsTheFileVersion)
+{
+    EXPECT_EQ(FormatProgramVersion(GetParam().fileVersion), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ProgramVersionTest,
+                         testing::Values(VersionCase{"3, 1, 0, 12", "V 3.1.0"},   // cut at the third comma
+                                         VersionCase{"3,1,0,12", "V 3.1.0"},
+                                         VersionCase{"3.1.0.12", "V 3.1.0.12"},  // dots are kept
+                                         VersionCase{"1, 0, 0", "V 1.0.0"},
+                                         VersionCase{" 2 ,5", "V 2.5"},
+                                         VersionCase{"", ""},                    // no version: empty
+                                         VersionCase{"   ", ""}));
+
+TEST(ProgramVersion, BuildVersionHasThreeParts)
+{
+    EXPECT_TRUE(std::regex_match(GetProgramVersion(), std::regex(R"(V \d+\.\d+\.\d+)"))) << GetProgramVersion();
+}
+
+// ---- command line ---------------------------------------------------------------------------
+
+struct CommandLineCase {
+    std::vector<const char*> args;  // without the program name
+    const char* programFolder;
+    const char* settingsFile;
+    const char* projectFile;
+    bool embedded;
+    const char* error;  // "" = accepted
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, Parses)
+{
+    const CommandLineCase& c = GetParam();
+    std::vector<const char*> argv{"Kelonet"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(cl.error, c.error);
+    if (*c.error)
+        return;
+    EXPECT_EQ(cl.programFolder, c.programFolder);
+    EXPECT_EQ(cl.settingsFile, c.settingsFile);
+    EXPECT_EQ(cl.projectFile, c.projectFile);
+    EXPECT_EQ(cl.embedded, c.embedded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineTest,
+    testing::Values(
+        CommandLineCase{{}, "", "", "", false, ""},
+        CommandLineCase{{"demo.pn"}, "", "", "demo.pn", false, ""},
+        CommandLineCase{{"--program-folder", "/opt/k", "--settings", "/tmp/s.ini", "--embedded", "p.pn"},
+                        "/opt/k", "/tmp/s.ini", "p.pn", true, ""},
+        CommandLineCase{{"p.pn", "--embedded"}, "", "", "p.pn", true, ""},
+        CommandLineCase{{"--", "--odd name.pn"}, "", "", "--odd name.pn", false, ""},
+        CommandLineCase{{"--settings"}, "", "", "", false, "--settings needs a file"},
+        CommandLineCase{{"--settings", ""}, "", "", "", false, "--settings needs a file"},
+        CommandLineCase{{"--program-folder"}, "", "", "", false, "--program-folder needs a folder"},
+        CommandLineCase{{"--bogus"}, "", "", "", false, "unknown option --bogus"},
+        CommandLineCase{{"a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
+        CommandLineCase{{"--", "a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
+        CommandLineCase{{""}, "", "", "", false, "empty project file name"},
+        CommandLineCase{{"--settings=/tmp/s.ini", "p.pn"}, "", "/tmp/s.ini", "p.pn", false, ""}));
+
+TEST(CommandLineAnswers, HelpAndVersionAnswerWithoutRunning)
+{
+    const char* help[] = {"Kelonet", "--help"};
+    const CommandLine helped = ParseCommandLine(2, help);
+    EXPECT_EQ(helped.error, "");
+    EXPECT_NE(helped.answer.find("--program-folder <DIR>"), std::string::npos) << helped.answer;
+    EXPECT_NE(helped.answer.find("--embedded"), std::string::npos);
+    const char* version[] = {"Kelonet", "--version"};
+    EXPECT_EQ(ParseCommandLine(2, version).answer, "Kelonet " + GetProgramVersion() + "\n");
+    const char* plain[] = {"Kelonet", "p.pn"};
+    EXPECT_EQ(ParseCommandLine(2, plain).answer, "");
+}
+
+// ---- single instance ------------------------------------------------------------------------
+
+class SingleInstanceTest : public testing::Test {
+protected:
+    TempProgramFolder folder;
+    std::string lockFile = CSingleInstance::LockFileFor(folder.path());
+};
+
+TEST_F(SingleInstanceTest, LockFileLivesInAWritableProgramFolder)
+{
+    EXPECT_EQ(lockFile, folder.path() + "/Kelonet.lock");
+}
+
+TEST_F(SingleInstanceTest, SecondInstanceIsRefusedUntilTheFirstEnds)
+{
+    auto first = std::make_unique<CSingleInstance>(lockFile);
+    EXPECT_EQ(first->GetState(), CSingleInstance::State::Acquired);
+    {
+        CSingleInstance second(lockFile);
+        EXPECT_TRUE(second.IsAlreadyRunning());
+    }
+    EXPECT_EQ(CSingleInstance(lockFile).GetState(), CSingleInstance::State::AlreadyRunning)
+        << "a refused instance must not drop the first one's lock";
+    first.reset();
+    EXPECT_EQ(CSingleInstance(lockFile).GetState(), CSingleInstance::State::Acquired);
+}
+
+TEST_F(SingleInstanceTest, LockFileIsOwnerOnly)
+{
+    CSingleInstance instance(lockFile);
+    ASSERT_EQ(instance.GetState(), CSingleInstance::State::Acquired);
+    EXPECT_EQ(fs::status(lockFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SingleInstanceTest, LinkAsLockFileIsNotFollowed)
+{
+    const std::string target = folder.file("elsewhere");
+    fs::create_symlink(target, lockFile);
+    TraceCollector trace;
+    CSingleInstance instance(lockFile);
+    EXPECT_EQ(instance.GetState(), CSingleInstance::State::NoLock);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(trace.contains("can't open lock file"));
+}
+
+TEST_F(SingleInstanceTest, UnwritableProgramFolderUsesTheRuntimeFolder)
+{
+    const char* saved = getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    const std::string missing = folder.file("no-such-folder");
+    const std::string lock = CSingleInstance::LockFileFor(missing);
+    const std::string other = CSingleInstance::LockFileFor(folder.file("another-missing-folder"));
+    saved ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_EQ(lock.rfind(folder.path() + "/kelonet-", 0), 0u) << lock;
+    EXPECT_NE(lock, other) << "each program folder has its own lock";
+    EXPECT_EQ(CSingleInstance(lock).GetState(), CSingleInstance::State::Acquired);
+}
+
+}  // namespace
