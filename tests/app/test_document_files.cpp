@@ -495,8 +495,9 @@ TEST_F(FileKeywords, SaveWritesOnlyProjectFilesAndReplacesOnlyRegularFiles)
         EXPECT_EQ(c.saved && IsZipArchive(projects + c.name), c.saved);
         EXPECT_EQ(Root().IsModified(), !c.saved);
         EXPECT_FALSE(fs::exists(projects + c.name + ".tmp"));
-        if (!c.saved && c.after != Kind::None)
+        if (!c.saved && c.after != Kind::None) {
             EXPECT_TRUE(m_boxes.Shown("The target is no plain file"));
+        }
     }
     EXPECT_TRUE(m_trace.contains("save: Projects\\notes.txt: a project file name must end in .pn"));
     EXPECT_EQ(m_folder.read("Projects/real.pn"), "keep");
