@@ -183,15 +183,15 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
     int lineNumber = 0;
     const BOOL opened = a_ReadLines(a_MakeFullTempPathName(fileName), [&](std::string& line) {
         ++lineNumber;
-        Condition condition;
+        Condition& condition = loaded.emplace_back();  // parsed in place
         if (!ParseConditionLine(line, condition)) {
+            loaded.pop_back();
             if (line.find_first_not_of(" \t") != std::string::npos)
                 TRACE("condition line %d skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
                       line.substr(0, TRACE_EXCERPT).c_str());
             return;
         }
         ParseCondition(root, condition, condition.text);
-        loaded.push_back(std::move(condition));
     });
     if (!opened)
         return false;

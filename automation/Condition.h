@@ -5,6 +5,7 @@
 #include "HOSTINFO.h"
 #include "TimeRule.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct Condition {
     bool HasTarget() const { return root != nullptr; }
 };
 
-using ConditionList = std::vector<Condition>;
+// A deque: the list grows without moving the conditions it holds.
+using ConditionList = std::deque<Condition>;
 
 // The type word, compared exactly; 0 for a word not in the table.
 int FindConditionType(const char* word);
