@@ -73,5 +73,11 @@ constexpr uint32_t WS_CHILD = 0x40000000u;
 constexpr uint32_t WS_VISIBLE = 0x10000000u;
 constexpr uint32_t WS_CLIPSIBLINGS = 0x04000000u;
 
+// wParam of WM_COMMAND: control id in the low word, notification code in the high word.
+constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high)
+{
+    return WPARAM(uint16_t(low)) | (WPARAM(uint16_t(high)) << 16);
+}
+
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_CONTROL = 0x0008;
