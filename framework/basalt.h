@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+class KeloBitmap;
+class QBrush;
+class QFont;
 class QString;
 
 // ---- object tree ----------------------------------------------------------------------------
@@ -166,6 +169,23 @@ BASALT_EXPORT HWND a_CreateDialog(int mode, HOSTINFO* root, const char* definiti
 // same title beside it) into "User Controls" of the project's temporary folder, so it travels
 // with the project. Links are not followed. Always null: the control's lines make its windows.
 BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path);
+
+// ---- drawing --------------------------------------------------------------------------------
+// Pictures larger than this (width times height from the file's header) are refused unread.
+constexpr int64_t BITMAP_PIXEL_LIMIT = 64LL * 1024 * 1024;
+// The shared picture of a file below the program folder (Windows form), read on first use; every
+// call adds a reference. Null (traced) for a missing, unreadable or oversized picture.
+BASALT_EXPORT KeloBitmap* a_GetBitmap3(const char* path);
+// Releases one reference; the picture goes with the last.
+BASALT_EXPORT void a_UnregisterBitmap3(const char* path);
+// A font is shared by its description "face,points" with ",bold" and ",italic" as wanted; null
+// (traced) for a description without face or size. Fonts live until the program ends.
+using HFONT = const QFont*;
+BASALT_EXPORT HFONT a_GetFont(const char* description);
+// The description of a font, as a_GetFont takes it; empty for null.
+BASALT_EXPORT std::string a_GetFontString(HFONT font);
+// The framework's brushes: 1 edit fields, 2 dialogs, 3 title labels; null for another number.
+BASALT_EXPORT const QBrush* a_GetObject(int n);
 
 // ---- trace ----------------------------------------------------------------------------------
 // A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).

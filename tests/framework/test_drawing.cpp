@@ -1,0 +1,202 @@
+// Shared pictures, their unscaled drawing, and the shared fonts.
+
+#include "KeloBitmap.h"
+#include "TestSupport.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class BitmapRegistryTest : public ::testing::Test {
+protected:
+    void SavePicture(const std::string& relative, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(QString::fromStdString(folder.file(relative)), "PNG"));
+    }
+
+    TempProgramFolder folder;
+    TraceCollector trace;
+};
+
+TEST_F(BitmapRegistryTest, OneFileIsSharedUnderEverySpellingOfItsName)
+{
+    SavePicture("Bitmaps/a.png", 5, 4);
+    KeloBitmap* first = a_GetBitmap3(".\\Bitmaps\\a.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetWidth(), 5);
+    EXPECT_EQ(first->GetHeight(), 4);
+    EXPECT_EQ(a_GetBitmap3("\\BITMAPS\\A.PNG"), first);
+    a_UnregisterBitmap3(".\\Bitmaps\\a.png");
+    a_UnregisterBitmap3("\\BITMAPS\\A.PNG");
+}
+
+TEST_F(BitmapRegistryTest, PictureStaysUntilTheLastReferenceGoes)
+{
+    SavePicture("Bitmaps/b.png", 5, 4);
+    ASSERT_NE(a_GetBitmap3("Bitmaps\\b.png"), nullptr);
+    ASSERT_NE(a_GetBitmap3("Bitmaps\\b.png"), nullptr);
+    SavePicture("Bitmaps/b.png", 7, 6);  // a new file is seen only once the old picture has gone
+
+    a_UnregisterBitmap3("Bitmaps\\b.png");
+    KeloBitmap* held = a_GetBitmap3("Bitmaps\\b.png");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetWidth(), 5);
+    a_UnregisterBitmap3("Bitmaps\\b.png");
+    a_UnregisterBitmap3("Bitmaps\\b.png");
+
+    KeloBitmap* fresh = a_GetBitmap3("Bitmaps\\b.png");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetWidth(), 7);
+    a_UnregisterBitmap3("Bitmaps\\b.png");
+}
+
+TEST_F(BitmapRegistryTest, MissingOrBrokenPictureGivesNullAndATrace)
+{
+    folder.write("Bitmaps/broken.png", "\x89PNG\r\n\x1a\nnot really");
+    folder.write("Bitmaps/text.bmp", "just text");
+    for (const char* name : {"Bitmaps\\none.png", "Bitmaps\\broken.png", "Bitmaps\\text.bmp", ""}) {
+        trace.clear();
+        EXPECT_EQ(a_GetBitmap3(name), nullptr) << name;
+        EXPECT_FALSE(trace.lines().empty()) << name;
+    }
+}
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data)
+{
+    const std::string body = type + data;
+    return BigEndian(uint32_t(data.size())) + body + BigEndian(Crc32(body));
+}
+
+// A PNG that claims its size in the header and then holds a few bytes of pixel data.
+std::string PngClaiming(uint32_t width, uint32_t height)
+{
+    const std::string header = BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", std::string(8, '\0')) +
+           Chunk("IEND", "");
+}
+
+TEST_F(BitmapRegistryTest, OversizedPictureIsRefusedFromItsHeader)
+{
+    folder.write("Bitmaps/huge.png", PngClaiming(30000, 30000));
+    EXPECT_EQ(a_GetBitmap3("Bitmaps\\huge.png"), nullptr);
+    EXPECT_TRUE(trace.contains("huge.png refused: 30000x30000")) << ::testing::PrintToString(trace.lines());
+    EXPECT_FALSE(trace.contains("can not be read"));
+}
+
+// A 3x2 picture with a colour of its own in every pixel.
+QImage Pattern()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixel(x, y, qRgb(40 * x + 10, 100 * y + 20, 7));
+    return image;
+}
+
+QImage Canvas()
+{
+    QImage canvas(10, 10, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    return canvas;
+}
+
+TEST(KeloBitmapDraw, AtAPointEveryPixelLandsOnePixelOff)
+{
+    const KeloBitmap bitmap(Pattern());
+    QImage canvas = Canvas();
+    {
+        QPainter dc(&canvas);
+        bitmap.Draw(dc, 4, 5);
+    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
+            const QRgb expected = inside ? Pattern().pixel(x - 4, y - 5) : qRgb(255, 255, 255);
+            EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(KeloBitmapDraw, PartToRectangleOfItsSizeIsUnscaled)
+{
+    const KeloBitmap bitmap(Pattern());
+    QImage canvas = Canvas();
+    {
+        QPainter dc(&canvas);
+        bitmap.Draw(dc, RECT{6, 1, 8, 3}, RECT{1, 0, 3, 2});
+    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 6 && x < 8 && y >= 1 && y < 3;
+            const QRgb expected = inside ? Pattern().pixel(x - 5, y - 1) : qRgb(255, 255, 255);
+            EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(Fonts, DescriptionsRoundTripAndShareOneFont)
+{
+    struct Case {
+        const char* given;
+        const char* described;
+    } cases[] = {
+        {"Arial,12", "Arial,12"},
+        {"Arial,12,bold", "Arial,12,bold"},
+        {"Times New Roman,8,italic", "Times New Roman,8,italic"},
+        {"Courier New,10,bold,italic", "Courier New,10,bold,italic"},
+        {" Arial , 12 , BOLD ", "Arial,12,bold"},
+    };
+    for (const Case& c : cases) {
+        HFONT font = a_GetFont(c.given);
+        ASSERT_NE(font, nullptr) << c.given;
+        EXPECT_EQ(a_GetFontString(font), c.described) << c.given;
+        EXPECT_EQ(a_GetFont(a_GetFontString(font).c_str()), font) << c.given;
+    }
+    EXPECT_EQ(a_GetFont("Arial,12,bold")->pointSize(), 12);
+    EXPECT_TRUE(a_GetFont("Arial,12,bold")->bold());
+    EXPECT_EQ(a_GetFontString(nullptr), "");
+}
+
+TEST(Fonts, DescriptionWithoutFaceOrSizeGivesNullAndATrace)
+{
+    TraceCollector trace;
+    for (const char* bad : {"", "Arial", "Arial,", "Arial,big", ",12", "Arial,0", "Arial,12pt", "Arial,99999"}) {
+        trace.clear();
+        EXPECT_EQ(a_GetFont(bad), nullptr) << bad;
+        EXPECT_FALSE(trace.lines().empty()) << bad;
+    }
+}
+
+TEST(Brushes, FieldBrushIsLightYellowAndUnknownNumbersAreNull)
+{
+    ASSERT_NE(a_GetObject(1), nullptr);
+    EXPECT_EQ(a_GetObject(1)->color(), QColor(255, 255, 206));
+    EXPECT_NE(a_GetObject(2), nullptr);
+    EXPECT_NE(a_GetObject(3), nullptr);
+    EXPECT_EQ(a_GetObject(0), nullptr);
+    EXPECT_EQ(a_GetObject(4), nullptr);
+}
+
+}  // namespace
