@@ -9,7 +9,7 @@
 #include "CCalculator.h"
 #include "CInterpreterRequest.h"
 #include "CInterpreterResult.h"
-#include "HOSTINFO.h"
+#include "CPlacedObject.h"
 
 #include <array>
 #include <atomic>
@@ -24,10 +24,7 @@
 
 class CInterpreterRelay;
 
-// The base the interpreter is placed on.
-using CInterpreterBase = HOSTINFO;
-
-class CInterpreter final : public CInterpreterBase {
+class CInterpreter final : public CPlacedObject {
 public:
     static constexpr const char* OBJECT_NAME = "INTERPRETER_1";
     static constexpr const char* FILE_NAME = "interpreter.pn";
@@ -54,7 +51,7 @@ public:
 
     // Closes the configuration dialogs, stops the worker, leaves the tree and deletes the object
     // (created with new). From inside a call the worker waits for, the delete comes afterwards.
-    virtual void Delete();
+    void Delete() override;
 
     // Defines request n (1 to 99) and looks its object up below `root`; false for another n.
     bool SetRequest(int n, HOSTINFO* root, const std::string& keyword, const std::string& objectName);

@@ -3,7 +3,7 @@
 #include "CMainFrame.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
-#include "CPageDrawable.h"
+#include "CDrawable.h"
 #include "CDocumentHost.h"
 #include "CLayerList.h"
 #include "SystemMode.h"
@@ -228,7 +228,7 @@ void CPNView::DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) cons
         const QRect where = ToQRect(object->m_rcPosition);
         if (!where.intersects(area))
             return;
-        auto* drawable = dynamic_cast<CPageDrawable*>(object);
+        auto* drawable = dynamic_cast<CDrawable*>(object);
         if (!drawable)
             return;
         dc.save();

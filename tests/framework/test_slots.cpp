@@ -1,5 +1,6 @@
 // The virtual slot order of HOSTINFO, which plug-ins and the framework call by position.
 
+#include "CPlacedObject.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <type_traits>
 #include <memory>
 
 namespace {
@@ -75,6 +77,24 @@ TEST(Slots, HostinfoVirtualsKeepTheirOrder)
     };
     for (const Slot& s : slots)
         EXPECT_EQ(s.word, 1 + uintptr_t(s.slot) * sizeof(void*)) << s.name;
+}
+
+TEST(Slots, PlacedObjectAddsItsOperationsAfterThoseOfHostinfo)
+{
+    using P = CPlacedObject;
+    const Slot slots[] = {
+        SLOT(2, &P::OnLoad),
+        SLOT(37, &P::OnDataInBuffer),
+        SLOT(38, &P::Delete),
+        SLOT(39, &P::ShowPropertyDialog),
+        SLOT(40, &P::OpenLink),
+        SLOT(41, &P::EditCaption),
+    };
+    for (const Slot& s : slots)
+        EXPECT_EQ(s.word, 1 + uintptr_t(s.slot) * sizeof(void*)) << s.name;
+    // The drawing interface keeps a table of its own, behind HOSTINFO in the object.
+    EXPECT_EQ(FirstWord(&CDrawable::Draw), 1u);
+    static_assert(std::is_base_of_v<HOSTINFO, P> && std::is_base_of_v<CDrawable, P>);
 }
 
 // Calls across the module boundary through the raw table, as the framework and plug-ins do.

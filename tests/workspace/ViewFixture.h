@@ -5,7 +5,7 @@
 #include "CDocumentHost.h"
 #include "CLayerList.h"
 #include "CPNView.h"
-#include "CPageDrawable.h"
+#include "CDrawable.h"
 #include "CViewScroller.h"
 #include "TestSupport.h"
 
@@ -92,7 +92,7 @@ private:
 };
 
 // A windowless object that fills its rectangle.
-class TestDrawable : public HOSTINFO, public CPageDrawable {
+class TestDrawable : public HOSTINFO, public CDrawable {
 public:
     TestDrawable(HOSTINFO* root, const char* name, RECT rect, int layer, QRgb colour) : m_colour(colour)
     {
@@ -103,7 +103,7 @@ public:
         setonebit(&m_dwLayers, layer, 1);
         a_AddHostinfo(root, this);
     }
-    ~TestDrawable() override { a_RemoveHostinfo(m_pParent, this); }
+    ~TestDrawable() { a_RemoveHostinfo(m_pParent, this); }
     void Draw(QPainter& dc, const RECT&) override
     {
         ++draws;
