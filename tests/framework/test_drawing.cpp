@@ -124,6 +124,17 @@ QImage Canvas()
     return canvas;
 }
 
+// The pattern's pixels from `source` on in `where`, one for one, and white everywhere else.
+void ExpectOnlyCopied(const QImage& canvas, const QRect& where, QPoint source)
+{
+    const QPoint shift = source - where.topLeft();
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb expected = where.contains(x, y) ? Pattern().pixel(QPoint(x, y) + shift) : qRgb(255, 255, 255);
+            EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(KeloBitmapDraw, AtAPointEveryPixelLandsOnePixelOff)
 {
     const KeloBitmap bitmap(Pattern());
@@ -132,12 +143,7 @@ TEST(KeloBitmapDraw, AtAPointEveryPixelLandsOnePixelOff)
         QPainter dc(&canvas);
         bitmap.Draw(dc, 4, 5);
     }
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const bool inside = x >= 4 && x < 7 && y >= 5 && y < 7;
-            const QRgb expected = inside ? Pattern().pixel(x - 4, y - 5) : qRgb(255, 255, 255);
-            EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
-        }
+    ExpectOnlyCopied(canvas, QRect(4, 5, 3, 2), QPoint(0, 0));
 }
 
 TEST(KeloBitmapDraw, PartToRectangleOfItsSizeIsUnscaled)
@@ -148,12 +154,7 @@ TEST(KeloBitmapDraw, PartToRectangleOfItsSizeIsUnscaled)
         QPainter dc(&canvas);
         bitmap.Draw(dc, RECT{6, 1, 8, 3}, RECT{1, 0, 3, 2});
     }
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const bool inside = x >= 6 && x < 8 && y >= 1 && y < 3;
-            const QRgb expected = inside ? Pattern().pixel(x - 5, y - 1) : qRgb(255, 255, 255);
-            EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
-        }
+    ExpectOnlyCopied(canvas, QRect(6, 1, 2, 2), QPoint(1, 0));
 }
 
 TEST(Fonts, DescriptionsRoundTripAndShareOneFont)
