@@ -11,7 +11,9 @@ isolate_network "$@"
 begin_run "$bin"
 out=$work/out
 logs=("$out")
-run() { env -u DISPLAY -u WAYLAND_DISPLAY KELONET_BUILD_DIR="$build" "$here/../../scripts/run.sh" \
+# The build folder keeps its own build type, so the script finds everything built and changes nothing.
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+run() { env -u DISPLAY -u WAYLAND_DISPLAY KELONET_BUILD_DIR="$build" KELONET_BUILD_TYPE="$build_type" "$here/../../scripts/run.sh" \
     --program-folder "$pf" --settings "$work/settings.ini" "$@" >"$out" 2>&1 & }
 cmdline() { tr '\0' '\n' <"/proc/$1/cmdline"; }
 
