@@ -113,16 +113,6 @@ void CPNApp::Progress(int percent)
         m_progress(percent);
 }
 
-BOOL CPNApp::InitInstance(int argc, char** argv)
-{
-    CommandLine commandLine = ParseCommandLine(argc, argv);
-    if (!commandLine.error.empty()) {
-        fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
-        return FALSE;
-    }
-    return InitInstance(commandLine);
-}
-
 BOOL CPNApp::InitInstance(const CommandLine& commandLine)
 {
     ShowSplash();

@@ -35,7 +35,6 @@ public:
 
     // The start-up sequence; FALSE ends the program (a second instance, no project at all).
     BOOL InitInstance(const CommandLine& commandLine);
-    BOOL InitInstance(int argc, char** argv);
     // Shows the main frame (not on a headless platform) and runs the event loop until it is
     // quit; returns its exit code. The frame's timer drives the document's idle tick.
     int Run();

@@ -28,41 +28,41 @@ std::string Trimmed(const std::string& text)
     return begin < end ? std::string(begin, end) : std::string();
 }
 
-struct FontSpec {
+struct FontDescription {
     std::string face;
     int points = 0;
     bool bold = false;
     bool italic = false;
 };
 
-std::string Describe(const FontSpec& spec)
+std::string Describe(const FontDescription& parts)
 {
-    std::string text = spec.face + "," + std::to_string(spec.points);
-    if (spec.bold)
+    std::string text = parts.face + "," + std::to_string(parts.points);
+    if (parts.bold)
         text += ",bold";
-    if (spec.italic)
+    if (parts.italic)
         text += ",italic";
     return text;
 }
 
-bool ParseFont(const char* description, FontSpec& spec)
+bool ParseFont(const char* description, FontDescription& parts)
 {
     const CStringList fields = a_SplitString(description, ',');
     if (fields.size() < 2)
         return false;
-    spec.face = Trimmed(fields[0]);
+    parts.face = Trimmed(fields[0]);
     const std::string size = Trimmed(fields[1]);
     char* end = nullptr;
     const long points = strtol(size.c_str(), &end, 10);
-    if (spec.face.empty() || size.empty() || *end || points <= 0 || points > MAX_POINTS)
+    if (parts.face.empty() || size.empty() || *end || points <= 0 || points > MAX_POINTS)
         return false;
-    spec.points = int(points);
+    parts.points = int(points);
     for (size_t i = 2; i < fields.size(); ++i) {
         const std::string word = Trimmed(fields[i]);
         if (strcasecmp(word.c_str(), "bold") == 0)
-            spec.bold = true;
+            parts.bold = true;
         else if (strcasecmp(word.c_str(), "italic") == 0)
-            spec.italic = true;
+            parts.italic = true;
         else
             TRACE("Font %s: unknown style \"%s\" ignored\n", description, word.c_str());
     }
@@ -73,17 +73,17 @@ bool ParseFont(const char* description, FontSpec& spec)
 
 HFONT a_GetFont(const char* description)
 {
-    FontSpec spec;
-    if (!description || !ParseFont(description, spec)) {
+    FontDescription parts;
+    if (!description || !ParseFont(description, parts)) {
         TRACE("Font \"%s\" is not \"face,points[,bold][,italic]\"\n", description ? description : "");
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_fontMutex);
-    std::unique_ptr<QFont>& font = g_fonts[Describe(spec)];
+    std::unique_ptr<QFont>& font = g_fonts[Describe(parts)];
     if (!font) {
-        font = std::make_unique<QFont>(a_AnsiToQString(spec.face), spec.points);
-        font->setBold(spec.bold);
-        font->setItalic(spec.italic);
+        font = std::make_unique<QFont>(a_AnsiToQString(parts.face), parts.points);
+        font->setBold(parts.bold);
+        font->setItalic(parts.italic);
     }
     return font.get();
 }
@@ -92,8 +92,8 @@ std::string a_GetFontString(HFONT font)
 {
     if (!font)
         return {};
-    FontSpec spec{a_QStringToAnsi(font->family()), font->pointSize(), font->bold(), font->italic()};
-    return Describe(spec);
+    FontDescription parts{a_QStringToAnsi(font->family()), font->pointSize(), font->bold(), font->italic()};
+    return Describe(parts);
 }
 
 const QBrush* a_GetObject(int n)
