@@ -55,8 +55,10 @@ public:
 
     static void SetPropertyDialogRunner(std::function<void(CTextboxObject&)> runner);
 
-private:
+    // The rows, searched one by one in their order.
     static const CKeywordTable<CTextboxObject>& Keywords();
+
+private:
 
     BOOL BitmapRow(REQUESTITEM* request);
     BOOL CaptionRow(REQUESTITEM* request);
