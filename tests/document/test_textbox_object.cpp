@@ -336,7 +336,7 @@ TEST_F(TextboxPainting, BackgroundFillsTheBoxSquareOrRounded)
 TEST_F(TextboxPainting, APartRepaintedAloneMatchesTheWhole)
 {
     CTextboxObject& box = *Make<CTextboxObject>("Textbox_1", RECT{20, 10, 20, 10});
-    for (const char* line : {"caption=Wide text\\nover two lines", "textcolor=0x00000000"})
+    for (const char* line : {"caption=Wide text\\nover two lines", "textcolor=0x00000000", "textbackgroundcolor=none"})
         ASSERT_EQ(Line(box, line), 1);
     const RECT all = box.m_rcPosition;
     const RECT lowerHalf{all.left, (all.top + all.bottom) / 2, all.right, all.bottom};
@@ -345,7 +345,9 @@ TEST_F(TextboxPainting, APartRepaintedAloneMatchesTheWhole)
     const QRect compared(lowerHalf.left, lowerHalf.top, lowerHalf.right - lowerHalf.left,
                          lowerHalf.bottom - lowerHalf.top);
     EXPECT_EQ(part.copy(compared), whole.copy(compared));
-    EXPECT_NE(whole.copy(compared), QImage(compared.size(), QImage::Format_RGB32)) << "text was drawn";
+    QImage blank(compared.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_NE(whole.copy(compared), blank) << "text was drawn";
 }
 
 TEST_F(TextboxPainting, APictureIsCentredWithoutBackground)
