@@ -248,7 +248,7 @@ TEST_F(TextboxObject, PopupEditorChangesTheCaptionItCanHoldWhole)
     m_view.scroll = QPoint(10, 5);
     std::vector<std::string> shown;
     RECT field;
-    std::deque<std::pair<int, std::string>> answers{{1, "New text"}, {1, ""}, {0, "ignored"}};
+    std::deque<std::pair<int, std::string>> answers{{1, "New text"}, {0, "ignored"}, {1, ""}, {0, "ignored"}};
     POPUPEDITHANDLER previous = a_SetPopupEditHandler([&](POPUPSTRUCT& popup) {
         shown.push_back(popup.szText);
         field = popup.rcField;
@@ -263,17 +263,26 @@ TEST_F(TextboxObject, PopupEditorChangesTheCaptionItCanHoldWhole)
     EXPECT_EQ(box.GetCaption(), "New text");
     EXPECT_NE(box.m_bModified, 0);
     EXPECT_EQ(std::vector<int>({field.left, field.top}), std::vector<int>({30, 25})) << "the field where it shows";
+    QWidget page;  // the view's window, where the page shows on the screen
+    page.move(100, 50);
+    m_root.m_hWnd = &page;
+    box.EditCaption();
+    m_root.m_hWnd = nullptr;
+    const QPoint corner = page.mapToGlobal(QPoint(30, 25));
+    ASSERT_NE(corner, QPoint(30, 25));
+    EXPECT_EQ(std::vector<int>({field.left, field.top}), std::vector<int>({corner.x(), corner.y()}));
+    EXPECT_EQ(field.right - field.left, box.m_rcPosition.right - box.m_rcPosition.left);
     box.EditCaption();
     EXPECT_EQ(box.GetCaption(), "No Text");
     box.EditCaption();
     EXPECT_EQ(box.GetCaption(), "No Text") << "cancelled";
-    EXPECT_EQ(shown, (std::vector<std::string>{"Old", "New text", "No Text"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Old", "New text", "New text", "No Text"}));
 
     const std::string longCaption(128, 'c');
     ASSERT_EQ(Line(box, "caption=" + longCaption), 1);
     m_trace.clear();
     box.EditCaption();
-    EXPECT_EQ(shown.size(), 3u) << "no popup for a caption it would cut";
+    EXPECT_EQ(shown.size(), 4u) << "no popup for a caption it would cut";
     EXPECT_EQ(box.GetCaption(), longCaption);
     EXPECT_TRUE(m_trace.contains("property dialog"));
     a_SetPopupEditHandler(std::move(previous));
