@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum ConditionType : int {
@@ -45,7 +46,7 @@ using ConditionList = std::deque<Condition>;
 // The type word, compared exactly; 0 for a word not in the table.
 int FindConditionType(const char* word);
 // One line: "name" id x TYPE text. False when not even the name can be read.
-bool ParseConditionLine(const std::string& line, Condition& condition);
+bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
 // below the top object of `root` and confirm the keyword with it.
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
