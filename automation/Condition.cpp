@@ -143,11 +143,17 @@ bool ParseConditionLine(std::string_view line, Condition& condition)
 
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text)
 {
+    LocalTimeMemo memo;
+    ParseCondition(root, condition, text, memo);
+}
+
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo)
+{
     condition.state = 0;
     if (IsValueCondition(condition.type))
         ParseValueCondition(root, condition, text);
     else if (condition.type == CONDITION_TIME)
-        condition.rule = ParseTimeRuleText(text);
+        condition.rule = ParseTimeRuleText(text, memo);
 }
 
 int EvaluateCondition(Condition* condition)
@@ -188,6 +194,8 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
     if (!file.Read(a_MakeFullTempPathName(fileName)))
         return false;
     ConditionList loaded;
+    loaded.reserve(file.LineCountBound());
+    LocalTimeMemo memo;
     int lineNumber = 0;
     file.ForEach([&](std::string_view line) {
         ++lineNumber;
@@ -199,7 +207,7 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
                       std::string(line.substr(0, TRACE_EXCERPT)).c_str());
             return;
         }
-        ParseCondition(root, condition, condition.text);
+        ParseCondition(root, condition, condition.text, memo);
     });
     list = std::move(loaded);
     return true;

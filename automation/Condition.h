@@ -3,9 +3,9 @@
 // the current time inside a time rule's window.
 
 #include "HOSTINFO.h"
+#include "LocalTimeMemo.h"
 #include "TimeRule.h"
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +40,9 @@ struct Condition {
     bool HasTarget() const { return root != nullptr; }
 };
 
-// A deque: the list grows without moving the conditions it holds.
-using ConditionList = std::deque<Condition>;
+// Filled only by ReadConditionFile, with room for every line reserved first: the conditions
+// never move while triggers point at them.
+using ConditionList = std::vector<Condition>;
 
 // The type word, compared exactly; 0 for a word not in the table.
 int FindConditionType(const char* word);
@@ -50,6 +51,8 @@ bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
 // below the top object of `root` and confirm the keyword with it.
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
+// The same, for one condition of many read together: local times come from `memo`.
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo);
 // 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);
