@@ -74,13 +74,7 @@ void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string
     condition.targetPath = path;
     condition.keyword = keyword;
     condition.rowOwner = object;
-    condition.request.dwOperation = REQ_GET;
-    condition.request.dwIndex = row;
-    condition.request.dwType = TYPE_INT;
-    condition.request.dwLoadCode = 0;
-    condition.request.pValue = nullptr;
-    condition.request.pKeyword = nullptr;
-    condition.request.dwReserved = 0;
+    condition.row = row;
 }
 
 // The target as it is now: looked up by path; the row is found again when another object took
@@ -93,7 +87,7 @@ HOSTINFO* CurrentTarget(Condition& condition)
     const uint32_t row = FindRow(object, condition.keyword);
     if (row == 0)
         return nullptr;
-    condition.request.dwIndex = row;
+    condition.row = row;
     condition.rowOwner = object;
     return object;
 }
@@ -101,7 +95,10 @@ HOSTINFO* CurrentTarget(Condition& condition)
 bool ValueTruth(Condition& condition, HOSTINFO* target)
 {
     int value = condition.compareValue;
-    REQUESTITEM request = condition.request;
+    REQUESTITEM request;
+    request.dwOperation = REQ_GET;
+    request.dwIndex = condition.row;
+    request.dwType = TYPE_INT;
     request.pValue = &value;
     const LRESULT changed = a_SendObjectRequest(target, &request);
     // Integer gets write (and answer nonzero) only when the value differs from the buffer's.

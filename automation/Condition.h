@@ -29,7 +29,7 @@ struct Condition {
     HOSTINFO* root = nullptr;
     std::string targetPath;
     std::string keyword;
-    REQUESTITEM request;                  // get of the keyword's row as an integer
+    uint32_t row = 0;                     // the keyword's row, got as an integer
     const HOSTINFO* rowOwner = nullptr;   // the object the row was found on; compared, never used
     TimeRule rule;                        // TIME conditions
     std::string text;

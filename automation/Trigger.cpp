@@ -4,7 +4,9 @@
 #include "TextScanner.h"
 #include "basalt.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,14 +30,17 @@ bool ParseTriggerLine(std::string_view line, Trigger& trigger)
 
 void LinkTriggers(TriggerList& list, ConditionList& conditions)
 {
-    // The first condition of each id, as FindConditionById finds it, without a search per trigger.
-    std::unordered_map<int, Condition*> byId;
+    // The first condition of each id, as FindConditionById finds it, without a search through the
+    // list per trigger: ids in order, equal ids in list order.
+    std::vector<std::pair<int, Condition*>> byId;
     byId.reserve(conditions.size());
     for (Condition& condition : conditions)
-        byId.emplace(condition.id, &condition);
+        byId.emplace_back(condition.id, &condition);
+    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (Trigger& trigger : list) {
-        const auto found = byId.find(trigger.conditionId);
-        trigger.condition = found == byId.end() ? nullptr : found->second;
+        const auto found = std::lower_bound(byId.begin(), byId.end(), trigger.conditionId,
+                                            [](const auto& entry, int id) { return entry.first < id; });
+        trigger.condition = found != byId.end() && found->first == trigger.conditionId ? found->second : nullptr;
     }
 }
 
