@@ -1,12 +1,13 @@
 #include "Condition.h"
 
 #include "AutomationClock.h"
+#include "TextFileLines.h"
 #include "TextScanner.h"
 #include "TimeRuleText.h"
 #include "basalt.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -23,6 +24,14 @@ constexpr TypeWord TYPE_WORDS[] = {
 
 constexpr uint32_t FIND_TYPE = 4;
 constexpr size_t TRACE_EXCERPT = 80;
+
+int TypeOfWord(std::string_view word)
+{
+    for (const TypeWord& entry : TYPE_WORDS)
+        if (word == entry.word)
+            return entry.type;
+    return CONDITION_NONE;
+}
 
 bool IsValueCondition(int type) { return type == CONDITION_EQUAL || type == CONDITION_LOWER; }
 
@@ -65,13 +74,7 @@ void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string
     condition.targetPath = path;
     condition.keyword = keyword;
     condition.rowOwner = object;
-    condition.request.dwOperation = REQ_GET;
-    condition.request.dwIndex = row;
-    condition.request.dwType = TYPE_INT;
-    condition.request.dwLoadCode = 0;
-    condition.request.pValue = nullptr;
-    condition.request.pKeyword = nullptr;
-    condition.request.dwReserved = 0;
+    condition.row = row;
 }
 
 // The target as it is now: looked up by path; the row is found again when another object took
@@ -84,7 +87,7 @@ HOSTINFO* CurrentTarget(Condition& condition)
     const uint32_t row = FindRow(object, condition.keyword);
     if (row == 0)
         return nullptr;
-    condition.request.dwIndex = row;
+    condition.row = row;
     condition.rowOwner = object;
     return object;
 }
@@ -92,7 +95,10 @@ HOSTINFO* CurrentTarget(Condition& condition)
 bool ValueTruth(Condition& condition, HOSTINFO* target)
 {
     int value = condition.compareValue;
-    REQUESTITEM request = condition.request;
+    REQUESTITEM request;
+    request.dwOperation = REQ_GET;
+    request.dwIndex = condition.row;
+    request.dwType = TYPE_INT;
     request.pValue = &value;
     const LRESULT changed = a_SendObjectRequest(target, &request);
     // Integer gets write (and answer nonzero) only when the value differs from the buffer's.
@@ -105,32 +111,28 @@ bool ValueTruth(Condition& condition, HOSTINFO* target)
 
 int FindConditionType(const char* word)
 {
-    if (!word)
-        return CONDITION_NONE;
-    for (const TypeWord& entry : TYPE_WORDS)
-        if (strcmp(word, entry.word) == 0)
-            return entry.type;
-    return CONDITION_NONE;
+    return word ? TypeOfWord(word) : CONDITION_NONE;
 }
 
-bool ParseConditionLine(const std::string& line, Condition& condition)
+bool ParseConditionLine(std::string_view line, Condition& condition)
 {
     TextScanner scanner(line);
     Condition parsed;
-    std::string name, typeWord;
+    std::string_view name, typeWord;
     if (!scanner.Quoted(name) || name.empty())
         return false;
-    parsed.name = Truncated(std::move(name), CONDITION_NAME_LIMIT);
+    parsed.name.assign(name.substr(0, CONDITION_NAME_LIMIT));
     char ignored = 0;
     if (scanner.Int(parsed.id) && scanner.Char(ignored) && scanner.Word(typeWord)) {
-        parsed.type = FindConditionType(Truncated(typeWord, CONDITION_TYPE_LIMIT).c_str());
-        std::string text(scanner.Rest());
+        // The word as a C string sees it: it ends at a NUL byte.
+        typeWord = typeWord.substr(0, std::min(CONDITION_TYPE_LIMIT, typeWord.find('\0')));
+        parsed.type = TypeOfWord(typeWord);
+        std::string_view text = scanner.Rest();
         while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.pop_back();
-        parsed.text = Truncated(std::move(text), CONDITION_TEXT_LIMIT);
+            text.remove_suffix(1);
+        parsed.text.assign(text.substr(0, CONDITION_TEXT_LIMIT));
         if (parsed.type == CONDITION_NONE)
-            TRACE("condition '%s': unknown type '%s'\n", parsed.name.c_str(),
-                  Truncated(typeWord, CONDITION_TYPE_LIMIT).c_str());
+            TRACE("condition '%s': unknown type '%s'\n", parsed.name.c_str(), std::string(typeWord).c_str());
     }
     condition = std::move(parsed);
     return true;
@@ -138,11 +140,17 @@ bool ParseConditionLine(const std::string& line, Condition& condition)
 
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text)
 {
+    LocalTimeMemo memo;
+    ParseCondition(root, condition, text, memo);
+}
+
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo)
+{
     condition.state = 0;
     if (IsValueCondition(condition.type))
         ParseValueCondition(root, condition, text);
     else if (condition.type == CONDITION_TIME)
-        condition.rule = ParseTimeRuleText(text);
+        condition.rule = ParseTimeRuleText(text, memo);
 }
 
 int EvaluateCondition(Condition* condition)
@@ -179,22 +187,25 @@ Condition* FindConditionById(ConditionList& list, int id)
 
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName)
 {
+    TextFileLines file;
+    if (!file.Read(a_MakeFullTempPathName(fileName)))
+        return false;
     ConditionList loaded;
+    loaded.reserve(file.LineCountBound());
+    LocalTimeMemo memo;
     int lineNumber = 0;
-    const BOOL opened = a_ReadLines(a_MakeFullTempPathName(fileName), [&](std::string& line) {
+    file.ForEach([&](std::string_view line) {
         ++lineNumber;
         Condition& condition = loaded.emplace_back();  // parsed in place
         if (!ParseConditionLine(line, condition)) {
             loaded.pop_back();
-            if (line.find_first_not_of(" \t") != std::string::npos)
+            if (line.find_first_not_of(" \t") != std::string_view::npos)
                 TRACE("condition line %d skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
-                      line.substr(0, TRACE_EXCERPT).c_str());
+                      std::string(line.substr(0, TRACE_EXCERPT)).c_str());
             return;
         }
-        ParseCondition(root, condition, condition.text);
+        ParseCondition(root, condition, condition.text, memo);
     });
-    if (!opened)
-        return false;
     list = std::move(loaded);
     return true;
 }

@@ -3,10 +3,11 @@
 // the current time inside a time rule's window.
 
 #include "HOSTINFO.h"
+#include "LocalTimeMemo.h"
 #include "TimeRule.h"
 
-#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum ConditionType : int {
@@ -28,7 +29,7 @@ struct Condition {
     HOSTINFO* root = nullptr;
     std::string targetPath;
     std::string keyword;
-    REQUESTITEM request;                  // get of the keyword's row as an integer
+    uint32_t row = 0;                     // the keyword's row, got as an integer
     const HOSTINFO* rowOwner = nullptr;   // the object the row was found on; compared, never used
     TimeRule rule;                        // TIME conditions
     std::string text;
@@ -39,16 +40,19 @@ struct Condition {
     bool HasTarget() const { return root != nullptr; }
 };
 
-// A deque: the list grows without moving the conditions it holds.
-using ConditionList = std::deque<Condition>;
+// Filled only by ReadConditionFile, with room for every line reserved first: the conditions
+// never move while triggers point at them.
+using ConditionList = std::vector<Condition>;
 
 // The type word, compared exactly; 0 for a word not in the table.
 int FindConditionType(const char* word);
 // One line: "name" id x TYPE text. False when not even the name can be read.
-bool ParseConditionLine(const std::string& line, Condition& condition);
+bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
 // below the top object of `root` and confirm the keyword with it.
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
+// The same, for one condition of many read together: local times come from `memo`.
+void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo);
 // 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);

@@ -26,17 +26,35 @@ bool TextScanner::Literal(char c)
 
 bool TextScanner::Quoted(std::string& out)
 {
+    std::string_view view;
+    if (!Quoted(view))
+        return false;
+    out.assign(view);
+    return true;
+}
+
+bool TextScanner::Quoted(std::string_view& out)
+{
     if (m_pos >= m_text.size() || m_text[m_pos] != '"')
         return false;
     const size_t close = m_text.find('"', m_pos + 1);
     if (close == std::string_view::npos)
         return false;
-    out.assign(m_text.substr(m_pos + 1, close - m_pos - 1));
+    out = m_text.substr(m_pos + 1, close - m_pos - 1);
     m_pos = close + 1;
     return true;
 }
 
 bool TextScanner::Word(std::string& out, size_t maxLength)
+{
+    std::string_view view;
+    if (!Word(view, maxLength))
+        return false;
+    out.assign(view);
+    return true;
+}
+
+bool TextScanner::Word(std::string_view& out, size_t maxLength)
 {
     SkipBlanks();
     const size_t begin = m_pos;
@@ -44,7 +62,7 @@ bool TextScanner::Word(std::string& out, size_t maxLength)
         ++m_pos;
     if (m_pos == begin)
         return false;
-    out.assign(m_text.substr(begin, m_pos - begin));
+    out = m_text.substr(begin, m_pos - begin);
     return true;
 }
 

@@ -16,8 +16,10 @@ public:
     bool Literal(char c);
     // A double-quoted text at the current position, up to the closing quote.
     bool Quoted(std::string& out);
+    bool Quoted(std::string_view& out);
     // A run of non-blank characters, at most `maxLength` of them.
     bool Word(std::string& out, size_t maxLength = std::string::npos);
+    bool Word(std::string_view& out, size_t maxLength = std::string::npos);
     // One non-blank character.
     bool Char(char& out);
     // Decimal integers; false when there is no digit or the value does not fit.
@@ -33,10 +35,3 @@ private:
     size_t m_pos = 0;
 };
 
-// Cuts a text to at most `limit` characters.
-inline std::string Truncated(std::string text, size_t limit)
-{
-    if (text.size() > limit)
-        text.resize(limit);
-    return text;
-}

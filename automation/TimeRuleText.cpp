@@ -55,7 +55,7 @@ bool ReadMoment(TextScanner& scanner, WrittenMoment& moment)
            scanner.Int(moment.month) && scanner.Literal('.') && scanner.Int(moment.year);
 }
 
-int64_t MomentToTime(const WrittenMoment& moment)
+int64_t MomentToTime(const WrittenMoment& moment, LocalTimeMemo& memo)
 {
     CivilTime fields;
     fields.year = ExpandTwoDigitYear(moment.year);
@@ -65,7 +65,7 @@ int64_t MomentToTime(const WrittenMoment& moment)
     fields.minute = moment.minute;
     fields.second = moment.second;
     // Daylight saving as the zone's rules give for that date.
-    if (auto time = LocalToTime(fields))
+    if (auto time = memo.ToTime(fields))
         return *time;
     TRACE("time rule: date %d.%d.%d can not be converted, taken as UTC\n", moment.day, moment.month, moment.year);
     return UtcFieldsToTime(fields);
@@ -104,6 +104,12 @@ uint8_t ParseWeekdayMask(std::string_view text)
 
 TimeRule ParseTimeRuleText(std::string_view text)
 {
+    LocalTimeMemo memo;
+    return ParseTimeRuleText(text, memo);
+}
+
+TimeRule ParseTimeRuleText(std::string_view text, LocalTimeMemo& memo)
+{
     TextScanner scanner(text);
     std::string keyword, duration, weekdays;
     WrittenMoment start, end;
@@ -115,8 +121,8 @@ TimeRule ParseTimeRuleText(std::string_view text)
 
     TimeRule rule;
     rule.kind = keyword.empty() ? uint8_t(RULE_ONETIME) : FindTimeRuleKind(keyword.c_str());
-    rule.start = MomentToTime(start);
-    rule.end = MomentToTime(end);
+    rule.start = MomentToTime(start, memo);
+    rule.end = MomentToTime(end, memo);
     rule.duration = ParseDuration(duration);
     rule.n = uint8_t(n);
     rule.weekdays = ParseWeekdayMask(weekdays);

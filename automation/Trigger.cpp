@@ -1,9 +1,12 @@
 #include "Trigger.h"
 
+#include "TextFileLines.h"
 #include "TextScanner.h"
 #include "basalt.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -11,14 +14,14 @@ constexpr size_t TRACE_EXCERPT = 80;
 
 }  // namespace
 
-bool ParseTriggerLine(const std::string& line, Trigger& trigger)
+bool ParseTriggerLine(std::string_view line, Trigger& trigger)
 {
     TextScanner scanner(line);
     Trigger parsed;
-    std::string name;
+    std::string_view name;
     if (!scanner.Quoted(name) || name.empty())
         return false;
-    parsed.name = Truncated(std::move(name), CONDITION_NAME_LIMIT);
+    parsed.name.assign(name.substr(0, CONDITION_NAME_LIMIT));
     // Each number is read only when all before it were.
     (void)(scanner.Int(parsed.conditionId) && scanner.Int(parsed.macroWhenTrue) && scanner.Int(parsed.macroWhenFalse));
     trigger = std::move(parsed);
@@ -27,32 +30,40 @@ bool ParseTriggerLine(const std::string& line, Trigger& trigger)
 
 void LinkTriggers(TriggerList& list, ConditionList& conditions)
 {
-    // The first condition of each id, as FindConditionById finds it, without a search per trigger.
-    std::unordered_map<int, Condition*> byId;
+    // The first condition of each id, as FindConditionById finds it, without a search through the
+    // list per trigger: ids in order, equal ids in list order.
+    std::vector<std::pair<int, Condition*>> byId;
     byId.reserve(conditions.size());
     for (Condition& condition : conditions)
-        byId.emplace(condition.id, &condition);
+        byId.emplace_back(condition.id, &condition);
+    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (Trigger& trigger : list) {
-        const auto found = byId.find(trigger.conditionId);
-        trigger.condition = found == byId.end() ? nullptr : found->second;
+        const auto found = std::lower_bound(byId.begin(), byId.end(), trigger.conditionId,
+                                            [](const auto& entry, int id) { return entry.first < id; });
+        trigger.condition = found != byId.end() && found->first == trigger.conditionId ? found->second : nullptr;
     }
 }
 
 bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName)
 {
-    TriggerList loaded;
-    int lineNumber = 0;
-    const BOOL opened = a_ReadLines(a_MakeFullTempPathName(fileName), [&](std::string& line) {
-        ++lineNumber;
-        Trigger trigger;
-        if (ParseTriggerLine(line, trigger))
-            loaded.push_back(std::move(trigger));
-        else if (line.find_first_not_of(" \t") != std::string::npos)
-            TRACE("trigger line %d skipped (expected \"name\" condition macro macro): %s\n", lineNumber,
-                  line.substr(0, TRACE_EXCERPT).c_str());
-    });
-    if (opened)
+    TextFileLines file;
+    const bool opened = file.Read(a_MakeFullTempPathName(fileName));
+    if (opened) {
+        TriggerList loaded;
+        loaded.reserve(file.LineCountBound());
+        int lineNumber = 0;
+        file.ForEach([&](std::string_view line) {
+            ++lineNumber;
+            Trigger& trigger = loaded.emplace_back();  // parsed in place
+            if (ParseTriggerLine(line, trigger))
+                return;
+            loaded.pop_back();
+            if (line.find_first_not_of(" \t") != std::string_view::npos)
+                TRACE("trigger line %d skipped (expected \"name\" condition macro macro): %s\n", lineNumber,
+                      std::string(line.substr(0, TRACE_EXCERPT)).c_str());
+        });
         list = std::move(loaded);
+    }
     LinkTriggers(list, conditions);
     return opened;
 }

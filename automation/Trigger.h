@@ -4,6 +4,7 @@
 #include "Condition.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Trigger {
@@ -18,7 +19,7 @@ using TriggerList = std::vector<Trigger>;
 
 // One line: "name" conditionId macroWhenTrue macroWhenFalse; missing numbers are 0. False when
 // not even the name can be read.
-bool ParseTriggerLine(const std::string& line, Trigger& trigger);
+bool ParseTriggerLine(std::string_view line, Trigger& trigger);
 // When the file can be opened, replaces the list by its triggers (true). Either way every trigger
 // is linked to the condition with its id in `conditions`: the triggers point into that list and
 // must follow it whenever it is read again.

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -145,6 +147,32 @@ double TimeOnce(F&& f)
     return Microseconds(start);
 }
 
+// Page faults of this thread so far: on a virtual machine a fresh page can cost more than the
+// parsing of a hundred lines, so the reload's figure is printed with them.
+long ThreadPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// CPU time of the first write to one fresh page, over 4 MiB of them.
+double FreshPageMicroseconds()
+{
+    constexpr size_t SIZE = 4u << 20;
+    constexpr size_t PAGE = 4096;
+    void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    char* bytes = static_cast<char*>(memory);
+    const double us = CpuOnce([bytes] {
+        for (size_t at = 0; at < SIZE; at += PAGE)
+            bytes[at] = 1;
+    });
+    munmap(memory, SIZE);
+    return us / double(SIZE / PAGE);
+}
+
 void Report(const char* what, double us)
 {
     printf("  %-44s %10.1f us  (%5.1f %% of the 20 ms tick)\n", what, us, 100.0 * us / BUDGET_US);
@@ -179,6 +207,7 @@ void Bench(int count)
     // The reload tick reads both files once and evaluates every trigger (the true ones change).
     double readCpu = 0;
     double evaluateCpu = 0;
+    const long faultsBefore = ThreadPageFaults();
     const double read = TimeOnce([&] { readCpu = CpuOnce([&doc] { doc.ReloadConditions(); }); });
     const double evaluate = TimeOnce([&] {
         evaluateCpu = CpuOnce([&doc] {
@@ -186,6 +215,7 @@ void Bench(int count)
             doc.ProcessMacros();
         });
     });
+    const long faults = ThreadPageFaults() - faultsBefore;
     const double reload = read + evaluate;
     const double reloadCpu = readCpu + evaluateCpu;
     Report("  reading condition.asc and trigger.asc", read);
@@ -194,6 +224,9 @@ void Bench(int count)
     Report("reload tick, CPU time of the thread", reloadCpu);
     printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick CPU time against its goal", reloadCpu,
            RELOAD_GOAL_US, reloadCpu / RELOAD_GOAL_US);
+    const double pageUs = FreshPageMicroseconds();
+    printf("  %-44s %10ld     (a fresh page costs %.1f us here: %.1f us of the tick)\n",
+           "  page faults in the reload tick", faults, pageUs, double(faults) * pageUs);
     tick();  // runs the macros the first evaluation queued
 
     const int quietTicks = std::max(20, 200000 / count);
@@ -214,6 +247,12 @@ void Bench(int count)
     Report("tick running the queued macros", TimeOnce(tick));
     folder.Write("trigger.asc", triggers);
     Report("tick reading trigger.asc alone (read twice before)", TimeOnce(tick));
+    // Both files written again: the lists are replaced while the old ones still exist.
+    folder.Write("condition.asc", conditions);
+    folder.Write("trigger.asc", triggers);
+    const double againCpu = CpuOnce(tick);
+    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick again, both files written anew", againCpu,
+           RELOAD_GOAL_US, againCpu / RELOAD_GOAL_US);
 
     a_SetTraceSink(nullptr);
     SchedulerStop(&doc.GetSchedulerContext());

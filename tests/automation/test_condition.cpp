@@ -6,6 +6,7 @@
 #include "Condition.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
+#include "TimeRuleText.h"
 #include "Trigger.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,13 @@ TEST(ConditionLine, FieldsAndTheirLimits)
         EXPECT_EQ(condition.text, c.text);
         EXPECT_EQ(condition.state, 0);
     }
+}
+
+TEST(ConditionLine, TypeWordEndsAtANulByte)
+{
+    Condition condition;
+    ASSERT_TRUE(ParseConditionLine(std::string("\"A\" 1 x EQUAL\0junk a*b=1", 24), condition));
+    EXPECT_EQ(condition.type, CONDITION_EQUAL);
 }
 
 TEST(TriggerLine, MissingNumbersAreZero)
@@ -232,6 +240,31 @@ TEST_F(ConditionFiles, MissingFilesKeepTheListsAndTriggersFollowNewConditions)
     EXPECT_FALSE(ReadTriggerFile(m_triggers, m_conditions, "trigger.asc"));
     ASSERT_EQ(m_triggers.size(), 1u) << "the triggers stay";
     EXPECT_EQ(m_triggers[0].condition, &m_conditions[1]) << "and point into the new list";
+}
+
+TEST_F(ConditionFiles, TimeRulesReadTogetherEqualRulesReadAlone)
+{
+    ScopedTimeZone zone(BERLIN);
+    // Moments that differ in one field each, in winter and in summer time.
+    const std::string rules[] = {
+        "DAY 08:00:00 1.1.24 00:00:00 1.1.30 1h 1",  "DAY 08:00:01 1.1.24 00:00:00 1.1.30 1h 1",
+        "DAY 08:01:00 1.1.24 00:00:00 1.1.30 1h 1",  "DAY 09:00:00 1.1.24 00:00:00 1.1.30 1h 1",
+        "DAY 08:00:00 2.1.24 00:00:00 1.1.30 1h 1",  "DAY 08:00:00 1.7.24 00:00:00 1.1.30 1h 1",
+        "DAY 08:00:00 1.1.25 00:00:00 1.1.30 1h 1",  "DAY 08:00:00 1.1.24 00:00:00 1.7.30 1h 1",
+        "DAY 08:00:00 1.1.24 00:00:00 1.1.30 1h 1",
+    };
+    std::string content;
+    for (size_t i = 0; i < std::size(rules); ++i)
+        content += "\"R" + std::to_string(i) + "\" " + std::to_string(i + 1) + " x TIME " + rules[i] + "\r\n";
+    Write("condition.asc", content);
+    ASSERT_TRUE(ReadConditionFile(&m_root, m_conditions, "condition.asc"));
+    ASSERT_EQ(m_conditions.size(), std::size(rules));
+    for (size_t i = 0; i < std::size(rules); ++i) {
+        SCOPED_TRACE(rules[i]);
+        const TimeRule alone = ParseTimeRuleText(rules[i]);
+        EXPECT_EQ(m_conditions[i].rule.start, alone.start);
+        EXPECT_EQ(m_conditions[i].rule.end, alone.end);
+    }
 }
 
 }  // namespace
