@@ -72,14 +72,16 @@ TEST_F(DrawnObjectRows, ASavedBitmapWhoseNameIsTakenTakesTheFirstFreeNumberedNam
 {
     WritePicture("pic.png", 7, 3);
     Read("bitmap=10,20,30x40,Logo");
-    Read("bitmap=0,0,1x1,Bitmap_1");
+    for (const char* taken : {"Bitmap_1", "Bitmap_3", "Bitmap_01", "Bitmap_x2"})
+        Read(std::string("bitmap=0,0,1x1,") + taken);
+    Read("bitmap=1,1,1x1,Logo");
     Read("bitmap=50,60,30x40,Logo");
     Read("Logo*bitmap=pic.png");
     Read("Logo*layer=1");
 
     CBitmapObject* first = Bitmap("Logo");
-    CBitmapObject* renamed = Bitmap("Bitmap_2");
-    ASSERT_TRUE(first && renamed && Bitmap("Bitmap_1"));
+    CBitmapObject* renamed = Bitmap("Bitmap_4");
+    ASSERT_TRUE(first && renamed && Bitmap("Bitmap_2"));
     EXPECT_TRUE(first->GetBitmapName().empty());
     EXPECT_EQ(renamed->GetBitmapName(), "pic.png");
     EXPECT_EQ(renamed->m_dwLayers, 0b10u);
