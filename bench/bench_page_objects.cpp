@@ -4,10 +4,7 @@
 // painter loop that reads the same pictures and draws the same texts (same fonts, word wrap) and
 // pictures into an image of the page's size; the goal is within 2x of that loop.
 #include "BenchSupport.h"
-#include "CDocumentHost.h"
-#include "CLayerList.h"
-#include "CPNView.h"
-#include "CViewScroller.h"
+#include "ShownPage.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -114,21 +111,9 @@ double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, s
     return Ms(start);
 }
 
-struct Page {
-    CDocumentHost root;
-    CLayerList layers;
-    CPNView* view = nullptr;
-    std::unique_ptr<CViewScroller> scroller;
-
+struct Page : ShownPage {
     Page()
     {
-        layers.SetRoot(&root);
-        layers.ApplyLine("1,Main,\\Bitmaps\\none.bmp,0xc0c0c0,,");
-        layers.SelectLayer(0, false);
-        view = new CPNView(&root, &layers);
-        scroller = std::make_unique<CViewScroller>(view);
-        scroller->resize(1280, 1024);
-        scroller->show();
         view->OnInitialUpdate();
         QCoreApplication::processEvents();
     }

@@ -270,7 +270,6 @@ void SetKeywordByRequests(HWND window, std::string keyword, const std::string& v
     SendRequest(window, request);
 }
 
-
 // ---- drawn objects ----------------------------------------------------------------------------
 
 struct DrawnObjectKind {
