@@ -141,22 +141,25 @@ TEST_F(DrawnObjectRows, TextboxFormsGiveCaptionFontColourAndLink)
 TEST_F(DrawnObjectRows, ValuesThatMakeNoObjectLeaveNothing)
 {
     m_folder.write("broken.png", "not a picture");
-    const char* const lines[] = {
-        "bitmap=10,20,30x40",
-        "bitmap=0 5,5,1x1,missing.png",
-        "bitmap=1,5,5,1x1,broken.png",
-        "textbox=0 1,2,3x4 ff \"\" DejaVu Sans,9",
-        "textbox=0 1,2,3x4 ff \"Caption\"",
-        "newbitmap=missing.png",
-        "newbitmap=pic.png\"run.sh",
+    const struct {
+        const char* line;
+        const char* trace;
+    } cases[] = {
+        {"bitmap=10,20,30x40", "bitmap: no object made, fields missing in 10,20,30x40"},
+        {"bitmap=0 5,5,1x1,missing.png", "bitmap: no object made, bitmap=missing.png refused"},
+        {"bitmap=1,5,5,1x1,broken.png", "bitmap: no object made, bitmap=broken.png refused"},
+        {"textbox=0 1,2,3x4 ff \"\" DejaVu Sans,9", "textbox: no object made, fields missing"},
+        {"textbox=0 1,2,3x4 ff \"Caption\"", "textbox: no object made, fields missing"},
+        {"newbitmap=missing.png", "no object made, bitmap=missing.png refused"},
+        {"newbitmap=pic.png\"run.sh", "newbitmap: no picture made"},
     };
     const size_t before = ObjectCount();
-    for (const char* line : lines) {
-        SCOPED_TRACE(line);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         m_trace.clear();
-        Read(line);
+        Read(c.line);
         EXPECT_EQ(ObjectCount(), before);
-        EXPECT_TRUE(m_trace.contains("no ")) << line;
+        EXPECT_TRUE(m_trace.contains(c.trace));
     }
     EXPECT_EQ(Bitmap("Bitmap_1"), nullptr);
     EXPECT_EQ(Textbox("Textbox_1"), nullptr);
