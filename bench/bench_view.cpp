@@ -1,10 +1,7 @@
 // Figures of the workspace view: a full repaint of a page with 2,000 and 5,000 controls, and
 // SendMessage set-value round trips per second from a worker thread while the page is shown
 // (each set repaints the control, as a value display does).
-#include "CDocumentHost.h"
-#include "CLayerList.h"
-#include "CPNView.h"
-#include "CViewScroller.h"
+#include "ShownPage.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -69,22 +66,11 @@ private:
     std::string m_value;
 };
 
-struct Page {
-    CDocumentHost root;
-    CLayerList layers;
-    CPNView* view = nullptr;
-    std::unique_ptr<CViewScroller> scroller;
+struct Page : ShownPage {
     std::vector<std::unique_ptr<BenchControl>> controls;
 
     explicit Page(int count)
     {
-        layers.SetRoot(&root);
-        layers.ApplyLine("1,Main,\\Bitmaps\\none.bmp,0xc0c0c0,,");
-        layers.SelectLayer(0, false);
-        view = new CPNView(&root, &layers);
-        scroller = std::make_unique<CViewScroller>(view);
-        scroller->resize(1280, 1024);
-        scroller->show();
         const int step = 28;
         const int columns = view->GetPageSize().width() / step;
         for (int i = 0; i < count; ++i) {

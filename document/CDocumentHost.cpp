@@ -2,6 +2,7 @@
 
 #include "CCommandRunner.h"
 #include "CDottedName.h"
+#include "CPlacedObject.h"
 #include "CKeywordLine.h"
 #include "CDocumentFrame.h"
 #include "CDocumentView.h"
@@ -365,6 +366,15 @@ void CDocumentHost::DestroyObjects()
     for (HWND window : windows)
         if (a_IsWindow(window))
             DestroyWindow(window);
+    // Drawn objects have no window to take them: each ends through its own Delete.
+    std::vector<CPlacedObject*> drawn;
+    for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
+        if (entry->value && !entry->value->m_hWnd)
+            if (auto* placed = dynamic_cast<CPlacedObject*>(entry->value))
+                drawn.push_back(placed);
+    for (CPlacedObject* placed : drawn)
+        if (HoldsObject(placed))
+            placed->Delete();
     std::vector<HOSTINFO*> stayed;
     for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
         stayed.push_back(entry->value);
@@ -373,6 +383,14 @@ void CDocumentHost::DestroyObjects()
         a_RemoveHostinfo(this, object);
     }
     ClearRenamingCache();
+}
+
+bool CDocumentHost::HoldsObject(const HOSTINFO* object) const
+{
+    for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
+        if (entry->value == object)
+            return true;
+    return false;
 }
 
 void CDocumentHost::SetFunctionKeyText(size_t key, const char* text)

@@ -74,8 +74,11 @@ public:
     // How many table lookups OnLoad has made (diagnostics).
     uint64_t GetLookupCount() const { return m_lookupCount; }
 
-    // Destroys every object's window (their creators delete the objects); what stays is removed.
+    // Destroys every object's window (their creators delete the objects) and deletes the drawn
+    // objects; what stays is removed.
     void DestroyObjects();
+    // Whether `object` is in the root's table (it is not looked at).
+    bool HoldsObject(const HOSTINFO* object) const;
 
     // A name for which lines may collect in a deferral file below Temp.
     static bool IsDeferralName(const std::string& name);

@@ -3,8 +3,12 @@
 
 #include "KeywordHandlers.h"
 
+#include "CBitmapObject.h"
 #include "CDocumentHost.h"
 #include "CDropLayout.h"
+#include "CTextboxObject.h"
+#include "CursorInsertPoint.h"
+#include "PlacedObjectValue.h"
 #include "RequestValues.h"
 #include "CDocumentFrame.h"
 #include "CDocumentView.h"
@@ -20,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,9 +270,131 @@ void SetKeywordByRequests(HWND window, std::string keyword, const std::string& v
     SendRequest(window, request);
 }
 
+// ---- drawn objects ----------------------------------------------------------------------------
+
+struct DrawnObjectKind {
+    const char* firstName;     // the name of forms 2 and 3
+    const char* numberedName;  // tried with 1, 2, ... while a name is taken
+    uint16_t typeCode;
+    std::optional<PlacedObjectValue> (*parse)(const char* value);
+    // The lines that give the new object what forms 2 and 3 carry.
+    std::vector<std::string> (*lines)(const PlacedObjectValue& value);
+};
+
+std::vector<std::string> BitmapLines(const PlacedObjectValue& value)
+{
+    return {"application=" + value.application, "bitmap=" + value.picture};
+}
+
+std::vector<std::string> TextboxLines(const PlacedObjectValue& value)
+{
+    char colour[32];
+    snprintf(colour, sizeof colour, "textcolor=0x%x", value.textColor);
+    return {"font=" + value.font, "application=" + value.application, "caption=" + value.caption, colour,
+            "textbackgroundcolor=none"};
+}
+
+const DrawnObjectKind kBitmapKind{"Bitmap_1", "Bitmap_%d", 1, ParseBitmapValue, BitmapLines};
+const DrawnObjectKind kTextboxKind{"Textbox_1", "Textbox_%d", 0, ParseTextboxValue, TextboxLines};
+
+// The number n of a name "<prefix>n" (decimal, no sign, no leading zero); 0 for other names.
+size_t NumberAfter(const char* name, const std::string& prefix)
+{
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* digits = name + prefix.size();
+    if (*digits < '1' || *digits > '9' || strlen(digits) > 9)
+        return 0;
+    size_t number = 0;
+    for (const char* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return 0;
+        number = number * 10 + size_t(*p - '0');
+    }
+    return number;
+}
+
+// The asked name when it is free, else the first free of the kind's numbered names. One pass
+// over the table marks the numbers in use, so a page of many objects is not read once per number.
+std::string FreeDrawnObjectName(CDocumentHost* root, std::string asked, const char* numbered)
+{
+    if (asked.size() >= HOSTINFO_NAME_SIZE)
+        asked.resize(HOSTINFO_NAME_SIZE - 1);
+    if (!a_FindHostinfo(root, asked.c_str()))
+        return asked;
+    const std::string prefix(numbered, strstr(numbered, "%d"));
+    std::vector<bool> taken;
+    for (auto* entry = root->GetHostinfoTable()->GetFirst(); entry; entry = entry->next) {
+        const size_t number = entry->key ? NumberAfter(entry->key, prefix) : 0;  // the key is the name
+        if (number == 0)
+            continue;
+        if (number >= taken.size())
+            taken.resize(number + 1);
+        taken[number] = true;
+    }
+    size_t free = 1;
+    while (free < taken.size() && taken[free])
+        ++free;
+    return prefix + std::to_string(free);
+}
+
+// Shown at once where it was pasted or dropped; while a file is read the view draws it later.
+void ShowPastedObject(CDocumentHost* root, HOSTINFO* object)
+{
+    CDocumentView* view = root->IsInsertPointSet() ? ViewOf(root) : nullptr;
+    if (!view)
+        return;
+    view->OnUpdate(object);
+    view->RebuildBackground(&object->m_rcPosition);
+}
+
+// Makes the object a value asks for, or nothing: a value of no form, or a line of forms 2 and 3
+// that the object refuses (a picture that can not be read), leaves no object behind.
+template <class Object>
+BOOL CreateDrawnObject(REQUESTITEM* request, CDocumentHost* root, const DrawnObjectKind& kind)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    const std::optional<PlacedObjectValue> parsed = kind.parse(value);
+    if (!parsed) {
+        EDITTRACE(root->m_hTraceWnd, "%s: no object made, fields missing in %.200s", KeywordOf(request), value);
+        return 0;
+    }
+    const std::string asked = parsed->form == PlacedObjectValue::Form::Named ? parsed->name : kind.firstName;
+    const std::string name = FreeDrawnObjectName(root, asked, kind.numberedName);
+    auto object = std::make_unique<Object>(root->GetView());
+    object->SetName(name.c_str());
+    a_InitializeHostinfo(nullptr, object.get(), root);
+    object->m_hInvalidateWnd = root->m_hWnd;
+    object->m_rcPosition = parsed->Rect();
+    object->m_dwLayers = parsed->layers;
+    object->m_wType = kind.typeCode;
+    if (name.empty() || !a_AddHostinfo(root, object.get())) {
+        EDITTRACE(root->m_hTraceWnd, "%s: no free name for %.200s", KeywordOf(request), asked.c_str());
+        return 0;
+    }
+    if (parsed->form != PlacedObjectValue::Form::Named) {
+        for (const std::string& line : kind.lines(*parsed)) {
+            if (!object->OnLoad(root->GetLoadCode(), long(reinterpret_cast<intptr_t>(line.c_str())))) {
+                EDITTRACE(root->m_hTraceWnd, "%s: no object made, %.200s refused", KeywordOf(request), line.c_str());
+                return 0;  // the object leaves the table as it goes
+            }
+        }
+    }
+    root->PrimeRenamingCache(asked, object.get());
+    root->PlaceNewObject(object.get(), false);
+    ShowPastedObject(root, object.get());
+    (void)object.release();  // the root's table owns it; Delete ends it
+    return 1;
+}
+
 }  // namespace
 
-BOOL Bitmap(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+BOOL Bitmap(REQUESTITEM* request, CDocumentHost* root)
+{
+    return CreateDrawnObject<CBitmapObject>(request, root, kBitmapKind);
+}
 
 // <module> <command> <arguments>: a missing module or an unknown command does nothing.
 BOOL ClassDialog(REQUESTITEM* request, CDocumentHost* root)
@@ -368,7 +496,28 @@ BOOL MfcControl(REQUESTITEM* request, CDocumentHost* root)
     return CreateControl(a_CreateMFCControl, false, request, root);
 }
 
-BOOL NewBitmap(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
-BOOL TextBox(REQUESTITEM* request, CDocumentHost* root) { return NotImplemented(request, root); }
+// A picture file placed at the cursor on the active layer, as large as the picture.
+BOOL NewBitmap(REQUESTITEM* request, CDocumentHost* root)
+{
+    const char* value = SetTextOf(request);
+    if (!value)
+        return 0;
+    // A double quote would end the file name and make the rest a program the picture opens.
+    if (strchr(value, '"')) {
+        EDITTRACE(root->m_hTraceWnd, "newbitmap: no picture made, file name with '\"': %.200s", value);
+        return 1;
+    }
+    std::string line = std::string("0,0,0,1x1,") + value;
+    REQUESTITEM bitmap = *request;
+    bitmap.pValue = line.data();
+    CursorInsertPoint at(*root);
+    Bitmap(&bitmap, root);
+    return 1;
+}
+
+BOOL TextBox(REQUESTITEM* request, CDocumentHost* root)
+{
+    return CreateDrawnObject<CTextboxObject>(request, root, kTextboxKind);
+}
 
 }  // namespace keywords

@@ -235,8 +235,8 @@ TEST(DocumentKeywords, ACommandWithoutHandlerIsTraced)
 {
     TraceCollector trace;
     CDocumentHost root;
-    EXPECT_EQ(Line(root, "bitmap=1"), 0);
-    EXPECT_TRUE(trace.contains("Not implemented bitmap=1"));
+    EXPECT_EQ(Line(root, "parameterdlg=1"), 1);
+    EXPECT_TRUE(trace.contains("Not implemented parameterdlg=1"));
 }
 
 TEST(DocumentKeywords, FunctionKeyTextIsBounded)

@@ -7,6 +7,8 @@
 #include "CUserArchive.h"
 #include "DocumentTestFixture.h"
 
+#include <QImage>
+
 #include <array>
 #include <filesystem>
 
@@ -191,6 +193,43 @@ TEST_F(ProjectFile, ObjectsOfClassesNotLoadedSurviveOpenAndSave)
     ASSERT_TRUE(Doc().DoFileSave());
     EXPECT_EQ(Temp("main.pn"), written);
     EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
+}
+
+// Drawn objects are made again from their own lines: a project with a picture and a textbox
+// saves back byte for byte.
+TEST_F(ProjectFile, BitmapsAndTextboxesSurviveOpenAndSave)
+{
+    const std::string drawn = "bitmap=100,110,7x3,Logo\r\n"
+                              "Logo*application=notes.txt\r\n"
+                              "Logo*bitmap=Pictures\\logo.png\r\n"
+                              "Logo*layer=0,1\r\n"
+                              "textbox=16,16,560x44,Title\r\n"
+                              "Title*application=\r\n"
+                              "Title*bitmap=\r\n"
+                              "Title*caption=Hall\\tStage\r\n"
+                              "Title*font=DejaVu Sans,20,bold\r\n"
+                              "Title*roundrect=yes\r\n"
+                              "Title*size=560x44\r\n"
+                              "Title*textbackgroundcolor=0x00806000\r\n"
+                              "Title*textcolor=0x00ffffff\r\n"
+                              "Title*layer=1\r\n";
+    QImage picture(7, 3, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    fs::create_directories(m_folder.file("Pictures"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.file("Pictures/logo.png"))));
+    std::string text = MAIN_TEXT;
+    text.insert(text.find("Obj1*connection"), drawn);
+    const std::string saved = m_folder.file("Projects/saved.pn");
+    ASSERT_TRUE(Doc().OnOpenDocument(MakeProject(text).c_str()));
+    ASSERT_TRUE(Doc().SaveAs(saved.c_str()));
+    const std::string written = Temp("main.pn");
+    EXPECT_NE(written.find(drawn), std::string::npos) << written;
+
+    m_doc.reset();
+    ASSERT_TRUE(Doc().OnOpenDocument(saved.c_str()));
+    ASSERT_TRUE(Doc().DoFileSave());
+    EXPECT_EQ(Temp("main.pn"), written);
+    EXPECT_TRUE(m_boxes.texts.empty());
 }
 
 TEST_F(ProjectFile, Bzip2AndPlainTextMainFilesOpen)

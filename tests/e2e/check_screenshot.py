@@ -2,9 +2,10 @@
 points, and the top row (the menu bar) does not. Reads 8-bit RGB/RGBA PNG files with zlib.
 
 With TABS, a file of "X,Y,WxH selected|other" lines, also the layer tabs: the selected tab's
-text is blue, the others' dark grey, on the bar's grey.
+text is blue, the others' dark grey, on the bar's grey. Each --at DX,DY=RRGGBB checks one point
+of the page, DX,DY from the view's top left corner, for the colour of a drawn page object.
 
-usage: check_screenshot.py FILE X,Y,WxH RRGGBB [TABS]
+usage: check_screenshot.py FILE X,Y,WxH RRGGBB [TABS] [--at DX,DY=RRGGBB ...]
 """
 import struct
 import sys
@@ -79,8 +80,29 @@ def check_tabs(pixel, tabs_file):
     return 0
 
 
+def check_points(pixel, origin, points):
+    wrong = []
+    for point in points:
+        where, colour = point.split("=")
+        dx, dy = (int(v) for v in where.split(","))
+        seen = pixel(origin[0] + dx, origin[1] + dy)
+        if seen != tuple(bytes.fromhex(colour)):
+            wrong.append(f"{where} shows {bytes(seen).hex()}, not {colour}")
+    if wrong:
+        print("page objects missing: " + "; ".join(wrong))
+        return 1
+    return 0
+
+
 def main():
-    path, place, colour = sys.argv[1:4]
+    args, object_points = [], []
+    argv = iter(sys.argv[1:])
+    for arg in argv:
+        if arg == "--at":
+            object_points.append(next(argv))
+        else:
+            args.append(arg)
+    path, place, colour = args[:3]
     x, y, size = place.split(",")
     x, y = int(x), int(y)
     w, h = (int(v) for v in size.split("x"))
@@ -100,8 +122,10 @@ def main():
     if y < 10:
         print(f"the view starts at the top ({y}): no room for the menu bar")
         return 1
-    if len(sys.argv) > 4:
-        return check_tabs(pixel, sys.argv[4])
+    if check_points(pixel, (x, y), object_points):
+        return 1
+    if len(args) > 3:
+        return check_tabs(pixel, args[3])
     return 0
 
 

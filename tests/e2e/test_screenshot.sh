@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The running program on a virtual display: the main window with the demo project is grabbed
-# after its first update; the page shows the active layer's colour below a menu bar, and the layer
-# tab bar shows the demo's layers with the active one selected. The picture
+# after its first update; the page shows the active layer's colour below a menu bar, the demo's
+# logo picture and the fill of its title, and the layer tab bar shows the demo's layers with the
+# active one selected. The picture
 # stays at <build>/screenshots/kelonet.png for a look.
 set -euo pipefail
 bin=$1
@@ -12,6 +13,7 @@ isolate_network "$@"
 command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIP: python3 missing"; exit 77; }
 begin_run "$bin"
+demo=$here/../../demo/Demo.pn
 out=$work/out
 logs=("$out" "$out.err")
 mkdir -p "$build/screenshots"
@@ -20,7 +22,7 @@ rm -f "$shot"
 
 env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$shot" \
-    "$here/../../demo/Demo.pn" >"$out" 2>"$out.err" || fail "Kelonet did not take the screenshot"
+    "$demo" >"$out" 2>"$out.err" || fail "Kelonet did not take the screenshot"
 [ -s "$shot" ] || fail "no screenshot written"
 geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\)$/\1/p' "$out")
 [ -n "$geometry" ] || fail "no view place reported"
@@ -28,4 +30,14 @@ echo "screenshot: $shot"
 
 # The demo's active layer "Main" is 0x00c0c0c0; its tab is the selected one of two.
 sed -n 's/^Kelonet: layer tab \([0-9]*,[0-9]*,[0-9]*x[0-9]*\) \(selected\|other\)$/\1 \2/p' "$out" >"$work/tabs"
-python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" || fail "screenshot check"
+# Page points inside the logo's top left corner (its picture is navy there) and inside the title's
+# fill (a fixed size, the caption centred, so the corner is fill), taken from the demo's lines.
+line_place() { tr -d '\r' <"$demo" | sed -n "s/^$1=\([0-9]*\),\([0-9]*\),[0-9]*x[0-9]*,$2\$/\1 \2/p"; }
+logo=$(line_place bitmap Logo)
+title=$(line_place textbox Title)
+fill=$(tr -d '\r' <"$demo" | sed -n 's/^Title\*textbackgroundcolor=0x00\(..\)\(..\)\(..\)$/\3\2\1/p')
+[ -n "$logo" ] && [ -n "$title" ] && [ -n "$fill" ] || fail "demo lacks the logo or the title"
+python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" \
+    --at "$((${logo% *} + 2)),$((${logo#* } + 2))=14286e" \
+    --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" ||
+    fail "screenshot check"
