@@ -2,6 +2,8 @@
 #include "ScopedCount.h"
 
 #include "CInterpreterRelay.h"
+#include "CKeywordTable.h"
+#include "TextRequest.h"
 #include "basalt.h"
 
 #include <algorithm>
@@ -32,16 +34,6 @@ std::string FormatG(double value)
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return error == std::errc() ? std::string(text, end) : std::string("0");
-}
-
-const char* TextOf(const REQUESTITEM* request)
-{
-    return request->pValue ? static_cast<const char*>(request->pValue) : "";
-}
-
-bool IsTextSet(const REQUESTITEM* request)
-{
-    return request->dwOperation == REQ_SET && request->dwType == TYPE_TEXT;
 }
 
 // A decimal int as "%d" reads it; advances `p`. False on no digits or overflow.
@@ -171,13 +163,18 @@ CInterpreter::~CInterpreter()
 
 // ---- keyword lines --------------------------------------------------------------------------
 
+const CKeywordTable<CInterpreter>& CInterpreter::Keywords()
+{
+    static const CKeywordTable<CInterpreter> table(s_keywords);
+    return table;
+}
+
 int CInterpreter::FindKeyword(const char* keyword)
 {
-    const char* key = keyword ? keyword : "";
-    for (int row = 0; row < s_keywordRows; ++row)
-        if (strcmp(s_keywords[row].keyword, key) == 0)
-            return row;
-    TRACE("Interpreter Keyword not found: %s\n", key);
+    const int row = Keywords().Find(keyword);
+    if (row >= 0)
+        return row;
+    TRACE("Interpreter Keyword not found: %s\n", keyword ? keyword : "");
     return 0;
 }
 
@@ -190,16 +187,8 @@ long CInterpreter::OnLoad(UINT mode, long line)
     std::string value;
     a_GetKeyword(text, keyword);
     a_GetParameter(text, value);
-    const Keyword& entry = s_keywords[FindKeyword(keyword.c_str())];
-    if (!entry.handler)
-        return 0;
-    REQUESTITEM request;
-    request.dwOperation = REQ_SET;
-    request.dwIndex = uint32_t(&entry - s_keywords);
-    request.dwType = TYPE_TEXT;
-    request.pValue = value.data();
     // destroy answers 0, so nothing of the object is touched after it is gone.
-    if (!entry.handler(&request, this))
+    if (!Keywords().Set(*this, FindKeyword(keyword.c_str()), value))
         return 0;
     if (mode != 1)
         m_bModified = -1;

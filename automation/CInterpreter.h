@@ -23,6 +23,8 @@
 #include <vector>
 
 class CInterpreterRelay;
+template <class T>
+class CKeywordTable;
 
 class CInterpreter final : public CPlacedObject {
 public:
@@ -101,6 +103,7 @@ private:
     static const Keyword s_keywords[];
     static const int s_keywordRows;
 
+    static const CKeywordTable<CInterpreter>& Keywords();
     static int FindKeyword(const char* keyword);
     // Keyword handlers.
     BOOL KeywordResolve(REQUESTITEM* request);

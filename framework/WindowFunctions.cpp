@@ -70,6 +70,26 @@ BOOL a_MoveWindowTo(HWND window, int x, int y)
     return TRUE;
 }
 
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
+{
+    if (!window)
+        return FALSE;
+    if (rect)
+        window->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    else
+        window->update();
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (!window || !point)
+        return FALSE;
+    const QPoint global = window->mapToGlobal(QPoint(point->x, point->y));
+    *point = POINT{global.x(), global.y()};
+    return TRUE;
+}
+
 HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect)
 {
     auto* note = new QLineEdit(a_AnsiToQString(text ? text : ""), parent);  // owned by the parent

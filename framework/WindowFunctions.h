@@ -23,6 +23,10 @@ BASALT_EXPORT BOOL MoveWindow(HWND window, int x, int y, int width, int height, 
 BASALT_EXPORT BOOL a_GetChildRect(HWND window, RECT* rect);
 // Moves the window's top left corner in its parent's coordinates, keeping its size.
 BASALT_EXPORT BOOL a_MoveWindowTo(HWND window, int x, int y);
+// Schedules a repaint of `rect` (client coordinates; the whole window when null).
+BASALT_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// A point in the window's client coordinates as screen coordinates.
+BASALT_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
 
 // A one-line text shown over `parent` at `rect`, owned by the parent: a visible note on a page.
 BASALT_EXPORT HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect);
