@@ -83,7 +83,6 @@ void CEditTextboxDlg::BuildControls(const QFont& record)
     for (const NamedColor& entry : COLORS)
         m_color->addItem(Swatch(entry.color), entry.name, uint(entry.color));
     m_edit = Named(new QPlainTextEdit, IDC_TEXT);
-    m_edit->setFont(record);
     m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * TEXT_LINES);
 
     auto* grid = new QGridLayout;

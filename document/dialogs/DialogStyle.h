@@ -32,24 +32,26 @@ inline void PaintField(QWidget* field)
 inline const QColor BUTTON_BACKGROUND(255, 255, 0);
 inline const QColor BUTTON_TEXT(255, 0, 0);
 
+// A widget on a ground of its own, with its text in the given colour.
+inline void PaintGround(QWidget* widget, const QBrush& ground, const QColor& text)
+{
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::Window, ground);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 // The dialog on the framework's brush 2, its labels in black.
 inline void PaintDialog(QWidget* dialog)
 {
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, a_GetObject(2)->color());
-    palette.setColor(QPalette::WindowText, Qt::black);
-    dialog->setPalette(palette);
-    dialog->setAutoFillBackground(true);
+    PaintGround(dialog, *a_GetObject(2), Qt::black);
 }
 
 // A title label: white on the framework's brush 3.
 inline void PaintTitle(QLabel* title)
 {
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::Window, a_GetObject(3)->color());
-    palette.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(palette);
-    title->setAutoFillBackground(true);
+    PaintGround(title, *a_GetObject(3), Qt::white);
 }
 
 inline void PaintButton(QAbstractButton* button)

@@ -233,6 +233,24 @@ TEST_F(TextboxProperties, ShowsFontCaptionAndLink)
     EXPECT_EQ(Control<QLineEdit>(dialog, CPlacedPropertyDlg::IDC_LINK)->text(), "Help\\stage.txt");
 }
 
+TEST_F(TextboxProperties, PaintsWithTheFrameworkColours)
+{
+    CTextboxPropertyDlg dialog(textbox);
+    const QColor lightYellow(255, 255, 206);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), a_GetObject(2)->color());
+    const QPalette title = Control<QLabel>(dialog, CPlacedPropertyDlg::IDC_TITLE)->palette();
+    EXPECT_EQ(title.color(QPalette::Window), a_GetObject(3)->color());
+    EXPECT_EQ(title.color(QPalette::WindowText), QColor(Qt::white));
+    for (QWidget* field : {static_cast<QWidget*>(Caption(dialog)),
+                           static_cast<QWidget*>(Control<QLineEdit>(dialog, CPlacedPropertyDlg::IDC_LINK))})
+        EXPECT_EQ(field->palette().color(QPalette::Base), lightYellow) << field->objectName().toStdString();
+    for (int id : {CPlacedPropertyDlg::IDC_CLOSE, CPlacedPropertyDlg::IDC_CHOOSE_LINK, CTextboxPropertyDlg::IDC_EDIT_FONT}) {
+        const QPalette button = Control<QPushButton>(dialog, id)->palette();
+        EXPECT_EQ(button.color(QPalette::ButtonText), QColor(Qt::red)) << id;
+        EXPECT_EQ(button.color(QPalette::Button), QColor(Qt::yellow)) << id;
+    }
+}
+
 TEST_F(TextboxProperties, ACommittedCaptionIsExecuted)
 {
     const struct {
