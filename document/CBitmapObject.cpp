@@ -1,23 +1,11 @@
 #include "CBitmapObject.h"
 
-#include "CKeywordTable.h"
 #include "KeloBitmap.h"
-#include "TextRequest.h"
 #include "basalt.h"
 
 #include <QPainter>
 
-namespace {
-
-std::function<void(CBitmapObject&)>& PropertyDialogRunner()
-{
-    static std::function<void(CBitmapObject&)> runner;
-    return runner;
-}
-
-}  // namespace
-
-CBitmapObject::CBitmapObject(CDocumentView* ownerView) : CDrawnObject(ownerView)
+CBitmapObject::CBitmapObject(CDocumentView* ownerView) : CKeywordObject(ownerView)
 {
     m_dwPlacedKind = KIND;
 }
@@ -35,54 +23,13 @@ const CKeywordTable<CBitmapObject>& CBitmapObject::Keywords()
     return table;
 }
 
-long CBitmapObject::OnLoad(UINT code, long line)
+void CBitmapObject::OnPictureChanged()
 {
-    return Keywords().ExecuteLine(*this, code, reinterpret_cast<const char*>(line), "Bitmap");
-}
-
-long CBitmapObject::OnSave(UINT saveCode, long file)
-{
-    if (saveCode != 0) {
-        TRACE("Unknown wSaveCode %x\n", saveCode);
-        return 0;
-    }
-    Keywords().Save(*this, reinterpret_cast<HANDLE>(file), "bitmap");
-    return 0;
-}
-
-long CBitmapObject::OnSaveToListCtrl(UINT, long listView)
-{
-    Keywords().FillList(*this, reinterpret_cast<HWND>(listView));
-    return 0;
-}
-
-void CBitmapObject::ShowPropertyDialog()
-{
-    if (PropertyDialogRunner())
-        PropertyDialogRunner()(*this);
-}
-
-void CBitmapObject::SetPropertyDialogRunner(std::function<void(CBitmapObject&)> runner)
-{
-    PropertyDialogRunner() = std::move(runner);
-}
-
-BOOL CBitmapObject::BitmapRow(REQUESTITEM* request)
-{
-    if (IsTextGet(request))
-        return PutText(request, GetBitmapName());
-    if (!IsTextSet(request))
-        return 0;
-    const RECT before = m_rcPosition;
-    if (!ChangePicture(TextOf(request)))
-        return 0;
     if (const KeloBitmap* picture = GetBitmap()) {
         m_rcPosition.right = m_rcPosition.left + picture->GetWidth();
         m_rcPosition.bottom = m_rcPosition.top + picture->GetHeight();
         InvalidateOwnRect();
     }
-    Redraw(before);
-    return 1;
 }
 
 void CBitmapObject::Draw(QPainter& dc, const RECT& area)

@@ -76,6 +76,20 @@ BOOL CDrawnObject::LinkRow(REQUESTITEM* request)
     return 1;
 }
 
+BOOL CDrawnObject::BitmapRow(REQUESTITEM* request)
+{
+    if (IsTextGet(request))
+        return PutText(request, m_bitmapName);
+    if (!IsTextSet(request))
+        return 0;
+    const RECT before = m_rcPosition;
+    if (!ChangePicture(TextOf(request)))
+        return 0;
+    OnPictureChanged();
+    Redraw(before);
+    return 1;
+}
+
 BOOL CDrawnObject::LayerRow(REQUESTITEM* request)
 {
     if (IsTextGet(request))

@@ -40,9 +40,12 @@ protected:
     // Repaints the object's rectangle in the window that shows it.
     void InvalidateOwnRect();
 
-    // The rows "application" and "layer".
+    // The rows "application", "bitmap" and "layer".
     BOOL LinkRow(REQUESTITEM* request);
+    BOOL BitmapRow(REQUESTITEM* request);
     BOOL LayerRow(REQUESTITEM* request);
+    // The picture was taken or cleared through the "bitmap" row: the object fits itself to it.
+    virtual void OnPictureChanged() = 0;
 
 private:
     CDocumentView* m_pOwnerView;

@@ -1,7 +1,6 @@
 #include "CTextboxObject.h"
 
 #include "CDocumentView.h"
-#include "CKeywordTable.h"
 #include "KeloBitmap.h"
 #include "PopupEdit.h"
 #include "TextRequest.h"
@@ -28,12 +27,6 @@ constexpr int TEXT_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt:
 constexpr int CORNER = 10;
 // The measuring width without a screen.
 constexpr int NO_SCREEN_SIDE = 4096;
-
-std::function<void(CTextboxObject&)>& PropertyDialogRunner()
-{
-    static std::function<void(CTextboxObject&)> runner;
-    return runner;
-}
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -100,7 +93,7 @@ QString ElideLongWords(const QString& text, const QFontMetrics& metrics, int wid
 
 }  // namespace
 
-CTextboxObject::CTextboxObject(CDocumentView* ownerView) : CDrawnObject(ownerView) { m_dwPlacedKind = KIND; }
+CTextboxObject::CTextboxObject(CDocumentView* ownerView) : CKeywordObject(ownerView) { m_dwPlacedKind = KIND; }
 
 const CKeywordTable<CTextboxObject>& CTextboxObject::Keywords()
 {
@@ -123,27 +116,6 @@ const CKeywordTable<CTextboxObject>& CTextboxObject::Keywords()
 }
 
 // ---- lines ----------------------------------------------------------------------------------
-
-long CTextboxObject::OnLoad(UINT code, long line)
-{
-    return Keywords().ExecuteLine(*this, code, reinterpret_cast<const char*>(line), "Textbox");
-}
-
-long CTextboxObject::OnSave(UINT saveCode, long file)
-{
-    if (saveCode != 0) {
-        TRACE("Unknown wSaveCode %x\n", saveCode);
-        return 0;
-    }
-    Keywords().Save(*this, reinterpret_cast<HANDLE>(file), "textbox");
-    return 0;
-}
-
-long CTextboxObject::OnSaveToListCtrl(UINT, long listView)
-{
-    Keywords().FillList(*this, reinterpret_cast<HWND>(listView));
-    return 0;
-}
 
 std::string CTextboxObject::EscapeCaption(const std::string& caption)
 {
@@ -173,21 +145,6 @@ std::string CTextboxObject::UnescapeCaption(const std::string& text)
         }
     }
     return caption;
-}
-
-BOOL CTextboxObject::BitmapRow(REQUESTITEM* request)
-{
-    if (IsTextGet(request))
-        return PutText(request, GetBitmapName());
-    if (!IsTextSet(request))
-        return 0;
-    const RECT before = m_rcPosition;
-    if (!ChangePicture(TextOf(request)))
-        return 0;
-    ChangeSize();
-    InvalidateOwnRect();
-    Redraw(before);
-    return 1;
 }
 
 BOOL CTextboxObject::CaptionRow(REQUESTITEM* request)
@@ -304,17 +261,6 @@ void CTextboxObject::SetTextColor(COLORREF colour)
     Redraw(m_rcPosition);
 }
 
-void CTextboxObject::ShowPropertyDialog()
-{
-    if (PropertyDialogRunner())
-        PropertyDialogRunner()(*this);
-}
-
-void CTextboxObject::SetPropertyDialogRunner(std::function<void(CTextboxObject&)> runner)
-{
-    PropertyDialogRunner() = std::move(runner);
-}
-
 void CTextboxObject::EditCaption()
 {
     POPUPSTRUCT popup;
@@ -343,6 +289,12 @@ void CTextboxObject::EditCaption()
 }
 
 // ---- size and painting ----------------------------------------------------------------------
+
+void CTextboxObject::OnPictureChanged()
+{
+    ChangeSize();
+    InvalidateOwnRect();
+}
 
 void CTextboxObject::ChangeSize()
 {

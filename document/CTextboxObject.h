@@ -3,20 +3,18 @@
 // The object has no window: the view paints it into the page. The box is as large as the
 // wrapped caption, never smaller than an optional fixed size and never smaller than its picture.
 
-#include "CDrawnObject.h"
+#include "CKeywordObject.h"
 
-#include <functional>
 #include <string>
 
 class QFont;
 using HFONT = const QFont*;
 
-template <class T>
-class CKeywordTable;
-
-class CTextboxObject : public CDrawnObject {
+class CTextboxObject : public CKeywordObject<CTextboxObject> {
 public:
     static constexpr uint32_t KIND = 2;
+    static constexpr const char* TRACE_NAME = "Textbox";
+    static constexpr const char* DEFINITION = "textbox";
     static constexpr COLORREF NO_COLOR = 0xFFFFFFFFu;
     // The largest fixed width or height a "size" line may give.
     static constexpr int SIZE_LIMIT = 32767;
@@ -24,10 +22,6 @@ public:
 
     explicit CTextboxObject(CDocumentView* ownerView);
 
-    long OnLoad(UINT code, long line) override;
-    long OnSave(UINT saveCode, long file) override;
-    long OnSaveToListCtrl(UINT code, long listView) override;
-    void ShowPropertyDialog() override;
     // Edits the caption in the popup editor; a caption the editor can not hold whole is not opened.
     void EditCaption() override;
     void Draw(QPainter& dc, const RECT& area) override;
@@ -53,12 +47,11 @@ public:
     static std::string EscapeCaption(const std::string& caption);
     static std::string UnescapeCaption(const std::string& text);
 
-    static void SetPropertyDialogRunner(std::function<void(CTextboxObject&)> runner);
-
-private:
+    // The rows, searched one by one in their order.
     static const CKeywordTable<CTextboxObject>& Keywords();
 
-    BOOL BitmapRow(REQUESTITEM* request);
+private:
+
     BOOL CaptionRow(REQUESTITEM* request);
     BOOL FontRow(REQUESTITEM* request);
     BOOL RoundRectRow(REQUESTITEM* request);
@@ -66,6 +59,8 @@ private:
     BOOL BackgroundColorRow(REQUESTITEM* request);
     BOOL TextColorRow(REQUESTITEM* request);
 
+    // Fits the box to the picture and the text.
+    void OnPictureChanged() override;
     // Recomputes the size, moves the right and bottom edges and redraws.
     void ChangeSize();
     // The text extent centred in `frame`.

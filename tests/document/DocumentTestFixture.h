@@ -3,6 +3,9 @@
 // message boxes, a page-object class whose objects write their own definition, value and
 // connection lines (so a project can be read back), and the document itself.
 
+#include "CDocumentHost.h"
+#include "CDocumentView.h"
+#include "CPlacedObject.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
 #include "CMessageBox.h"
@@ -11,6 +14,7 @@
 #include "basalt.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -178,6 +182,92 @@ protected:
     TraceCollector m_trace;
     MessageBoxScript m_boxes;
     std::unique_ptr<CPNDoc> m_doc;
+};
+
+// A view that records what the document asks of it.
+class RecordingView : public CDocumentView {
+public:
+    QSize GetPageSize() const override { return QSize(DEFAULT_PAGE_SIDE, DEFAULT_PAGE_SIDE); }
+    QPoint GetScrollPosition() const override { return scroll; }
+    QPoint GetCursorInClient(QSize& client) const override
+    {
+        client = QSize(800, 600);
+        return QPoint();
+    }
+    void RebuildBackground(const RECT* area) override { rebuilt.push_back(area ? *area : RECT{-1, -1, -1, -1}); }
+    void ShowActiveLayer() override {}
+    void OnUpdate(HOSTINFO* object) override { updated.push_back(object); }
+    void SetFullScreenMode(int) override {}
+    int GetFullScreen() const override { return 0; }
+    bool IsFullScreen() const override { return false; }
+    void SetHideCursor(int) override {}
+    int GetHideCursor() const override { return 0; }
+    void SetGrid(int) override {}
+    int GetGrid() const override { return 0; }
+    void Clear()
+    {
+        rebuilt.clear();
+        updated.clear();
+    }
+
+    QPoint scroll;
+    std::vector<RECT> rebuilt;
+    std::vector<HOSTINFO*> updated;
+};
+
+// Drawn page objects under a document root, shown by a recording view; pictures are written
+// into the program folder's "Bitmaps".
+class PlacedObjectTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        std::vector<CPlacedObject*> left;
+        for (auto* entry = m_root.GetHostinfoTable()->GetFirst(); entry; entry = entry->next)
+            if (auto* object = dynamic_cast<CPlacedObject*>(entry->value))
+                left.push_back(object);
+        for (CPlacedObject* object : left)
+            object->Delete();
+    }
+
+    // A new object in the root's table, deleted at the end of the test unless the test does.
+    template <class T>
+    T* Make(const char* name, RECT rect = RECT{10, 20, 10, 20})
+    {
+        auto* object = new T(&m_view);
+        object->SetName(name);
+        object->m_rcPosition = rect;
+        a_AddHostinfo(&m_root, object);
+        return object;
+    }
+
+    // Saves the picture and answers its name as lines give it.
+    std::string Picture(const std::string& file, const QImage& image, const char* format = nullptr)
+    {
+        std::filesystem::create_directories(m_folder.file("Bitmaps"));
+        EXPECT_TRUE(image.save(QString::fromStdString(m_folder.file("Bitmaps/" + file)), format));
+        return "Bitmaps\\" + file;
+    }
+
+    static long Line(HOSTINFO& object, const std::string& line, UINT code = 0)
+    {
+        return object.OnLoad(code, reinterpret_cast<long>(line.c_str()));
+    }
+
+    // What OnSave writes with save code 0.
+    static std::string Saved(HOSTINFO& object)
+    {
+        std::unique_ptr<FILE, decltype(&fclose)> file(tmpfile(), &fclose);
+        object.OnSave(0, reinterpret_cast<long>(file.get()));
+        std::string text(size_t(ftell(file.get())), '\0');
+        rewind(file.get());
+        EXPECT_EQ(fread(text.data(), 1, text.size(), file.get()), text.size());
+        return text;
+    }
+
+    TempProgramFolder m_folder;
+    TraceCollector m_trace;
+    RecordingView m_view;
+    CDocumentHost m_root;
 };
 
 inline std::string Control(const char* name, const char* rect = "10,20,30x40")
