@@ -1,6 +1,7 @@
 #include "CEditTextboxDlg.h"
 
 #include "CMessageBox.h"
+#include "CTextboxObject.h"
 #include "DialogStyle.h"
 #include "FontText.h"
 
@@ -83,6 +84,8 @@ void CEditTextboxDlg::BuildControls(const QFont& record)
     for (const NamedColor& entry : COLORS)
         m_color->addItem(Swatch(entry.color), entry.name, uint(entry.color));
     m_edit = Named(new QPlainTextEdit, IDC_TEXT);
+    m_tooLong = new QLabel;
+    m_tooLong->setVisible(false);
     m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * TEXT_LINES);
 
     auto* grid = new QGridLayout;
@@ -108,12 +111,14 @@ void CEditTextboxDlg::BuildControls(const QFont& record)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(m_edit);
+    layout->addWidget(m_tooLong);
     layout->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_face, &QComboBox::editTextChanged, this, [this] { UpdateOk(); });
     connect(m_size, &QComboBox::editTextChanged, this, [this] { UpdateOk(); });
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { UpdateOk(); });
 }
 
 void CEditTextboxDlg::ShowFont(const QFont& record)
@@ -125,10 +130,16 @@ void CEditTextboxDlg::ShowFont(const QFont& record)
     m_size->setEditText(QString::number(PointSizeOf(record)));
 }
 
-// OK takes only a font the font text can name: a face without a comma and a size of 1 to 1000.
+// OK takes only a font the font text can name (a face without a comma and a size of 1 to 1000)
+// and a text the caption line can hold; a text too long says so.
 void CEditTextboxDlg::UpdateOk()
 {
-    m_ok->setEnabled(m_face->lineEdit()->hasAcceptableInput() && m_size->lineEdit()->hasAcceptableInput());
+    const size_t length = CTextboxObject::EscapeCaption(a_QStringToAnsi(m_edit->toPlainText())).size();
+    m_tooLong->setVisible(length > TEXT_LIMIT);
+    if (length > TEXT_LIMIT)
+        m_tooLong->setText(QString("The text is too long: %1 of %2 characters").arg(length).arg(TEXT_LIMIT));
+    m_ok->setEnabled(m_face->lineEdit()->hasAcceptableInput() && m_size->lineEdit()->hasAcceptableInput() &&
+                     length <= TEXT_LIMIT);
 }
 
 void CEditTextboxDlg::SetText(const std::string& text)

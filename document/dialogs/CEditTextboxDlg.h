@@ -3,6 +3,7 @@
 // text below it. The caller fills the text before the window runs; the window takes the field's
 // text back when it closes, with OK or with Cancel, and the caller decides by the result.
 
+#include "HOSTINFO.h"
 #include "wintypes.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 
 class QComboBox;
 class QFontComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,6 +25,9 @@ public:
     static constexpr int IDC_SIZE = 1138;
     static constexpr int IDC_COLOR = 1139;
     static constexpr int IDC_TEXT = 1093;
+
+    // The longest text a caption line takes, counting line breaks and tabs as "\n" and "\t".
+    static constexpr size_t TEXT_LIMIT = REQUEST_TEXT_SIZE - 1;
 
     // Styles in the order of the style list: bit 0 italic, bit 1 bold.
     enum Style { REGULAR, ITALIC, BOLD, BOLD_ITALIC };
@@ -53,5 +58,6 @@ private:
     QComboBox* m_size = nullptr;
     QComboBox* m_color = nullptr;
     QPlainTextEdit* m_edit = nullptr;
+    QLabel* m_tooLong = nullptr;
     QPushButton* m_ok = nullptr;
 };

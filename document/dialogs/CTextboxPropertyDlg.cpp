@@ -19,6 +19,7 @@ CTextboxPropertyDlg::CTextboxPropertyDlg(CTextboxObject& object, QWidget* parent
     AddRow(0, "Font", m_fontName, editFont);
 
     m_caption = Named(new CParamEdit, IDC_CAPTION);
+    m_caption->setMaxLength(int(CEditTextboxDlg::TEXT_LIMIT));
     PaintField(m_caption);
     connect(m_caption, &CParamEdit::committed, this, [this] { OnCaptionCommitted(); });
     AddRow(1, "Label", m_caption);

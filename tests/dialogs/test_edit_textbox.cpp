@@ -161,6 +161,26 @@ TEST_F(EditTextbox, OkOnlyForAFontTheFontTextCanName)
     }
 }
 
+TEST_F(EditTextbox, OkOnlyForATextTheCaptionLineHolds)
+{
+    const int limit = int(CEditTextboxDlg::TEXT_LIMIT);
+    const struct {
+        QString text;
+        bool ok;
+    } cases[] = {
+        {QString(limit, 'x'), true},
+        {QString(limit + 1, 'x'), false},
+        // A line break or a tab goes into the line as two characters.
+        {QString(limit - 2, 'x') + "\n", true},
+        {QString(limit - 1, 'x') + "\n", false},
+        {QString(limit - 1, 'x') + "\t", false},
+    };
+    for (const auto& c : cases) {
+        Text()->setPlainText(c.text);
+        EXPECT_EQ(Ok()->isEnabled(), c.ok) << c.text.size();
+    }
+}
+
 TEST(FileChooser, StartsInWorkThenTheProjectFolderThenTheProgramFolder)
 {
     TempProgramFolder folder;
