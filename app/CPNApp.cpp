@@ -8,6 +8,7 @@
 #include "CPasswordAdministrationDlg.h"
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
+#include "PropertyDialogs.h"
 #include "basalt.h"
 
 #include "CLogView.h"
@@ -147,6 +148,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     LoadModules();
 
     CPNDoc::SetProgramVersion(GetProgramVersion());
+    RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
