@@ -76,9 +76,10 @@ TEST_F(TextboxObject, RowsTakeTheirValuesAndRefuseMalformedOnes)
         EXPECT_EQ(Line(box, c.line), c.handled);
         EXPECT_EQ(Get(box, c.keyword), c.value);
         EXPECT_EQ(box.m_bModified != 0, c.handled == 1);
-        if (!c.handled)
+        if (!c.handled) {
             EXPECT_TRUE(m_trace.contains(std::string("Error reading line ") + c.line) ||
                         m_trace.contains(std::string("Not implemented ") + c.line));
+        }
     }
     EXPECT_TRUE(m_trace.contains("Textbox Keyword not found: colour"));
     EXPECT_EQ(box.GetCaption(), "two\nlines\tand a tab");
