@@ -111,7 +111,8 @@ def main():
     if w < 20 or h < 20 or x + w > width or y + h > height:
         print(f"view place {place} does not fit the {width}x{height} picture")
         return 1
-    points = [(x + w * fx // 4, y + h * fy // 4) for fx in (1, 2, 3) for fy in (1, 2, 3)]
+    # The bottom band of the view: the demo's objects fill the top of the page.
+    points = [(x + w * fx // 4, y + h * 7 // 8) for fx in (1, 2, 3)]
     wrong = [(p, pixel(*p)) for p in points if pixel(*p) != page]
     if wrong:
         print(f"page colour {colour} missing at {wrong}")
