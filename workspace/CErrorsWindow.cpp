@@ -24,7 +24,8 @@ CErrorsWindow::~CErrorsWindow()
     delete m_frame.data();
 }
 
-bool CErrorsWindow::IsWindow() const { return !m_frame.isNull(); }
+// A closed window is deleted later; from the moment it is closed it counts as gone.
+bool CErrorsWindow::IsWindow() const { return m_frame && m_frame->isVisible(); }
 
 CContainerFrameWnd* CErrorsWindow::GetFrame() const { return m_frame.data(); }
 

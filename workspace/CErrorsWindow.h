@@ -1,6 +1,6 @@
 #pragma once
 // The "Errors" window as the document holds it: a topmost tool window with a text-file view of
-// the log file. Closing it deletes the window; the handle then reports that it is gone.
+// the log file. Closing it deletes the window; from then on the handle reports that it is gone.
 
 #include "CTextFileWindow.h"
 
