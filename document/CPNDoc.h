@@ -212,7 +212,6 @@ private:
     void UpdateTextFileWindow();
     bool ConfirmCloseWhileOnline() const;
     bool IsSavedToProjects() const;
-    BOOL SaveWithDialog(const std::string& proposed);
 
     MacroList m_macroList;
     ConditionList m_conditionList;

@@ -67,17 +67,6 @@ std::string CPNDoc::GetSaveFolder() const
     return IsSavedToProjects() ? a_MapPath(PROJECTS_FOLDER) : fs::path(m_pathName).parent_path().string();
 }
 
-BOOL CPNDoc::SaveWithDialog(const std::string& proposed)
-{
-    FILEDIALOGREQUEST request;
-    request.save = true;
-    request.folder = GetSaveFolder();
-    request.fileName = proposed;
-    request.filters = PROJECT_FILTERS;
-    const std::string chosen = a_FileDialog(request);
-    return chosen.empty() ? FALSE : SaveAs(chosen.c_str());
-}
-
 BOOL CPNDoc::OnFileSave()
 {
     return IsSavedToProjects() ? OnFileSaveAs() : DoFileSave();
@@ -85,7 +74,13 @@ BOOL CPNDoc::OnFileSave()
 
 BOOL CPNDoc::OnFileSaveAs()
 {
-    return SaveWithDialog(fs::path(m_pathName).filename().string());
+    FILEDIALOGREQUEST request;
+    request.save = true;
+    request.folder = GetSaveFolder();
+    request.fileName = fs::path(m_pathName).filename().string();
+    request.filters = PROJECT_FILTERS;
+    const std::string chosen = a_FileDialog(request);
+    return chosen.empty() ? FALSE : SaveAs(chosen.c_str());
 }
 
 bool CPNDoc::OnFileReload()
