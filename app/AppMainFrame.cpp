@@ -28,6 +28,7 @@ void AppMainFrame::Connect(CPNDoc& document, const std::string& version, COMMAND
     frame->SetRootObject(doc);
     frame->SetProgramVersion(version);
     frame->SetIdleHandler([doc] { doc->ProcessIdle(); });
+    frame->SetShowErrorsHandler([doc] { doc->ShowTextFileWindow(); });
     frame->SetStoreLastProjectHandler([doc](BOOL store) { doc->StoreLastProject(store != FALSE); });
     frame->SetCommandHandler(std::move(command));
     frame->SetUpdateHandler(std::move(update));

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -268,8 +267,17 @@ bool CPNApp::OnCommand(UINT id)
         OnFileOpen();
         return true;
     case ID_FILE_SAVE:
-        if (m_document)
-            m_document->DoFileSave();
+        m_document->OnFileSave();
+        return true;
+    case ID_FILE_SAVE_AS:
+        m_document->OnFileSaveAs();
+        return true;
+    case ID_FILE_RELOAD:
+        if (m_document->OnFileReload())
+            InitialUpdate();
+        return true;
+    case ID_VIEW_TOOLBAR:
+        m_document->OnViewToolbar();
         return true;
     case ID_ADD_LAYER:
         OnAddLayer();
@@ -287,6 +295,8 @@ bool CPNApp::OnCommand(UINT id)
         return true;
     }
     default:
+        if (m_document->OnToolWindowCommand(id))
+            return true;
         return IsInsertedMenuCommand(id) && m_document->OnInsertedMenuCommand(id);
     }
 }
@@ -299,6 +309,22 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        ui.Enable(m_document != nullptr);
+        return true;
+    case ID_FILE_RELOAD:
+        ui.Enable(m_document && m_document->CanReload());
+        return true;
+    case ID_VIEW_TOOLBAR:
+        ui.SetCheck(m_document && m_document->IsToolBarVisible());
+        return true;
+    case ID_SHOW_ERRORS:  // nothing runs it; its state stays as it is
+        return true;
+    case ID_PROJECT_INFORMATION:
+    case ID_SPL_CALCULATOR:
+    case ID_LIMITER_THRESHOLD:
+    case ID_ASSIGN_RESOURCE_FILE:
+    case ID_EVENT_SCHEDULER:
         ui.Enable(m_document != nullptr);
         return true;
     case ID_APP_ABOUT:
@@ -335,9 +361,8 @@ void CPNApp::OnAddLayer()
 
 void CPNApp::OnFileOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(m_frame->GetWindow(), "Open", QString(),
-                                                      "Filetype Kelo-Net. (*.pn);;All files (*)");
-    if (!path.isEmpty() && OpenDocumentFile(path.toLocal8Bit().constData()))
+    const std::string path = m_document->AskOpenFileName();
+    if (!path.empty() && OpenDocumentFile(path.c_str()))
         InitialUpdate();
 }
 

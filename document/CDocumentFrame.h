@@ -3,7 +3,11 @@
 // registers itself with the root object it shows; the document never reaches the frame
 // otherwise.
 
+#include "CTextFileWindow.h"
 #include "wintypes.h"
+
+#include <cstdio>
+#include <memory>
 
 class CBoardLibrary;
 class CEventLogger;
@@ -26,6 +30,13 @@ public:
     virtual bool IsToolBarVisible() const = 0;
     virtual void ShowToolBar(bool visible) = 0;
     virtual bool IsFullScreen() const = 0;
+
+    // A shown "Errors" window with the text of `file`, following it; null when the frame makes none.
+    virtual std::unique_ptr<CTextFileWindow> CreateTextFileWindow(FILE* file)
+    {
+        (void)file;
+        return nullptr;
+    }
 
     // The log pane under the view, in pixels.
     virtual int GetLogViewHeight() const = 0;

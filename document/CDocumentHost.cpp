@@ -279,7 +279,7 @@ void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
     const int x = object->m_rcPosition.left + m_ptInsert.x;
     const int y = object->m_rcPosition.top + m_ptInsert.y;
     HWND window = object->m_hWnd;
-    if (!IsInsertPointSet()) {
+    if (!HasInsertPoint()) {
         MoveRect(object->m_rcPosition, x, y);
         if (window) {
             a_MoveWindowTo(window, x, y);
@@ -401,6 +401,19 @@ void CDocumentHost::SetFunctionKeyText(size_t key, const char* text)
         TRACE("F%zu text cut to %zu characters\n", key + 1, TEXT_LIMIT);
         target.resize(TEXT_LIMIT);
     }
+}
+
+BOOL CDocumentHost::RunFunctionKey(UINT virtualKey)
+{
+    if (virtualKey < VK_F1 || virtualKey >= VK_F1 + FUNCTION_KEYS)
+        return FALSE;
+    const std::string& text = m_functionKeys[virtualKey - VK_F1];
+    if (text.empty())
+        return FALSE;
+    std::array<char, REQUEST_TEXT_SIZE> line{};
+    text.copy(line.data(), line.size() - 1);
+    OnLoad(0, reinterpret_cast<long>(line.data()));
+    return TRUE;
 }
 
 bool CDocumentHost::IsDeferralName(const std::string& name)

@@ -49,8 +49,16 @@ public:
 
     POINT GetInsertPoint() const { return m_ptInsert; }
     void SetInsertPoint(POINT point) { m_ptInsert = point; }
+    // The given point, or the cursor's place (SetInsertPointToCursor) for null.
+    void SetInsertPoint(const POINT* point)
+    {
+        if (point)
+            SetInsertPoint(*point);
+        else
+            SetInsertPointToCursor();
+    }
     void ResetInsertPoint() { m_ptInsert = POINT{}; }
-    bool IsInsertPointSet() const { return m_ptInsert.x != 0 || m_ptInsert.y != 0; }
+    bool HasInsertPoint() const { return m_ptInsert.x != 0 || m_ptInsert.y != 0; }
     // The insert point := the cursor over the view's client area (InsertPointInClient); 20,20
     // without a view.
     void SetInsertPointToCursor();
@@ -86,6 +94,9 @@ public:
 
     const std::string& GetFunctionKeyText(size_t key) const { return m_functionKeys.at(key); }
     void SetFunctionKeyText(size_t key, const char* text);
+    // A key press (virtual-key code): F1 to F4 run the root's text for the key. False, with
+    // nothing run, for an empty text or any other key.
+    BOOL RunFunctionKey(UINT virtualKey);
 
     bool GetAutologin() const { return m_bAutologin; }
     void SetAutologin(bool on) { m_bAutologin = on; }

@@ -5,6 +5,7 @@
 #include "CProjectReader.h"
 #include "CProjectWriter.h"
 #include "CRootWindow.h"
+#include "CTextFileWindow.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
 #include "InsertedMenuItems.h"
@@ -202,6 +203,7 @@ CPNDoc::CPNDoc()
 CPNDoc::~CPNDoc()
 {
     SchedulerStop(&m_scheduler);
+    m_textFileWindow.reset();
     SetLayerTabBar(nullptr);
     m_interpreter.reset();
     DestroyObjects();
@@ -325,15 +327,19 @@ void CPNDoc::RunInterpreter()
     }
 }
 
+bool CPNDoc::ConfirmCloseWhileOnline() const
+{
+    return !IsOnline() || a_MessageBox(STILL_ONLINE, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES;
+}
+
 // ---- new and open -------------------------------------------------------------------------------
 
 BOOL CPNDoc::OnNewDocument()
 {
-    if (IsOnline()) {
-        if (a_MessageBox(STILL_ONLINE, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
-            return FALSE;
+    if (!ConfirmCloseWhileOnline())
+        return FALSE;
+    if (IsOnline())
         SetOnline(0);
-    }
     if (CDocumentFrame* frame = GetFrame())
         frame->OnProjectStarting();
     DeleteContents();
@@ -746,7 +752,10 @@ void CPNDoc::ProcessIdle()
         return;
     const uint32_t now = TickSource() ? TickSource()() : CIdleTick::MonotonicTicks();
     CIdleTick::Steps steps;
-    steps.spool = [this] { ProcessSpool(); };
+    steps.spool = [this] {
+        ProcessSpool();
+        UpdateTextFileWindow();
+    };
     steps.automation = [this] {
         ReloadConditions();
         EvaluateTriggers();

@@ -30,6 +30,7 @@
 class CEventLogger;
 class CInterpreter;
 class CRootWindow;
+class CTextFileWindow;
 class QObject;
 
 class CPNDoc : public CDocumentHost {
@@ -102,6 +103,36 @@ public:
     // The tabs that show the layers; they unregister when they go.
     void SetLayerTabBar(CLayerTabs* tabs);
     CLayerTabs* GetLayerTabBar() const { return m_layerTabs; }
+
+    // ---- commands ----
+    // Open: the online question, then the open dialog in "Projects"; the chosen file, empty
+    // when cancelled.
+    std::string AskOpenFileName();
+    // Save and Save As; a project without a path name, or one that lives in "Temp", is offered
+    // "Projects" as its folder.
+    BOOL OnFileSave();
+    BOOL OnFileSaveAs();
+    std::string GetSaveFolder() const;
+    // Opens the path name again after the online question and the save prompt (Cancel at
+    // either stops it); true when the project was read again.
+    bool OnFileReload();
+    bool CanReload() const { return !m_pathName.empty(); }
+    // Shows the frame's main tool bar when hidden, else hides it.
+    void OnViewToolbar();
+    bool IsToolBarVisible() const;
+    // Shows the tool window of a tool command; false for any other id.
+    bool OnToolWindowCommand(UINT id);
+
+    // ---- placement ----
+    // Pushes `rect` of a moved object out of the objects it overlaps on the active layer and
+    // keeps it on the page; with `shift` drawn objects push instead of controls. Always TRUE.
+    BOOL AdjustObjectRect(HOSTINFO* moved, RECT& rect, bool shift);
+
+    // ---- the "Errors" window ----
+    // Opens it with the temporary log file unless it is open.
+    void ShowTextFileWindow();
+    bool HasTextFileWindow() const;
+    FILE* GetLogFile() const { return m_logFile.get(); }
 
     // ---- menu entries inserted by keyword lines ----
     // Runs the command line of the entry with this id; false when no entry has it.
@@ -178,6 +209,9 @@ private:
     bool FoldObjectModifiedFlags();
     void ProcessSpool();
     void RunMacro(const MacroQueueEntry& entry);
+    void UpdateTextFileWindow();
+    bool ConfirmCloseWhileOnline() const;
+    bool IsSavedToProjects() const;
 
     MacroList m_macroList;
     ConditionList m_conditionList;
@@ -205,6 +239,7 @@ private:
     int m_nCheckForMainPn = 0;
 
     FilePtr m_logFile;
+    std::unique_ptr<CTextFileWindow> m_textFileWindow;  // the "Errors" window, goes before the log file
     std::unique_ptr<CRootWindow> m_rootWindow;
     std::unique_ptr<QObject> m_queueContext;  // queued calls die with the document
     std::unique_ptr<CInterpreter, InterpreterDeleter> m_interpreter;

@@ -74,6 +74,7 @@ constexpr int IDB_TOOLBAR1_HOT = 157;
 constexpr int IDB_TOOLBAR2 = 177;
 constexpr int IDB_TOOLBAR2_HOT = 178;
 constexpr int IDI_TRAY = 129;
+constexpr int IDI_ERRORS = 222;
 
 // The frame's idle timer.
 constexpr int IDLE_TIMER_ID = 11;

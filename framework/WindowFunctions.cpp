@@ -31,6 +31,23 @@ BOOL ShowWindow(HWND window, int command)
 
 BOOL IsWindowVisible(HWND window) { return window && window->isVisible(); }
 
+BOOL a_ShowWindowOnTop(HWND window)
+{
+    if (!window)
+        return FALSE;
+    window->show();
+    window->raise();
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!window)
+        return FALSE;
+    window->activateWindow();
+    return TRUE;
+}
+
 HWND GetParent(HWND window) { return window ? window->parentWidget() : nullptr; }
 
 HWND SetParent(HWND window, HWND parent)

@@ -14,6 +14,10 @@ BASALT_EXPORT BOOL DestroyWindow(HWND window);
 // SW_HIDE, SW_SHOW or SW_SHOWNOACTIVATE; FALSE for a null window.
 BASALT_EXPORT BOOL ShowWindow(HWND window, int command);
 BASALT_EXPORT BOOL IsWindowVisible(HWND window);
+// Puts the window at the top of the window order and shows it where it is, at its size.
+BASALT_EXPORT BOOL a_ShowWindowOnTop(HWND window);
+// Makes the window the active one.
+BASALT_EXPORT BOOL SetForegroundWindow(HWND window);
 BASALT_EXPORT HWND GetParent(HWND window);
 // Makes `window` a child of `parent`; the previous parent.
 BASALT_EXPORT HWND SetParent(HWND window, HWND parent);

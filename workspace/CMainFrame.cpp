@@ -1,4 +1,6 @@
 #include "CMainFrame.h"
+
+#include "CErrorsWindow.h"
 #include "CSplitterWndEx.h"
 
 #include "CDocumentHost.h"
@@ -141,6 +143,8 @@ void CMainFrame::ShowToolBar(bool visible)
         m_wndReBar2->update();
     statusBar()->update();
 }
+
+std::unique_ptr<CTextFileWindow> CMainFrame::CreateTextFileWindow(FILE* file) { return CErrorsWindow::Create(file); }
 
 // ---- creation and destruction -----------------------------------------------------------------
 

@@ -154,6 +154,7 @@ public:
     void SetStatusText(const char* text) override;
     bool IsToolBarVisible() const override;
     void ShowToolBar(bool visible) override;
+    std::unique_ptr<CTextFileWindow> CreateTextFileWindow(FILE* file) override;
     void OnRootDestroyed() override { m_root = nullptr; }
     void OnOnlineChanged(bool online) override { ShowOnlineState(online); }
     void OnProjectStarting() override;

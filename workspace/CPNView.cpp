@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -323,6 +324,15 @@ void CPNView::DrawSelectionFrames(QPainter& dc) const
         if (r.width() > 0 && r.height() > 0)
             dc.drawRect(r.adjusted(0, 0, -1, -1));
     }
+}
+
+void CPNView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const UINT virtualKey = key >= Qt::Key_F1 && key <= Qt::Key_F24 ? VK_F1 + UINT(key - Qt::Key_F1) : 0;
+    if (virtualKey && m_root && m_root->RunFunctionKey(virtualKey))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void CPNView::paintEvent(QPaintEvent* event)

@@ -115,6 +115,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The document's function keys come before the view's own keys.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     template <class F>

@@ -1,4 +1,5 @@
 // The application's links between the main frame, the workspace view and the document.
+#include "AppFrameFixture.h"
 #include "AppMainFrame.h"
 #include "CLogView.h"
 #include "CMachineInfo.h"
@@ -7,7 +8,6 @@
 #include "CommandIds.h"
 #include "CPNView.h"
 #include "CSplitterWndEx.h"
-#include "../workspace/MainFrameFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,29 +19,6 @@
 #include <memory>
 
 namespace {
-
-class AppMainFrameTest : public MainFrameFixture {
-protected:
-    // The frame of the application around `view`, its services on free local ports.
-    AppMainFrame& MakeAppFrame(QWidget* client)
-    {
-        app = std::make_unique<AppMainFrame>(false);
-        ConfigureServices(*app->GetFrame());
-        app->Connect(*doc, "V 9.9.9", [](UINT) { return false; }, [](CCmdUI&) { return false; });
-        EXPECT_TRUE(app->Create(*doc, client));
-        return *app;
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        doc.reset();
-        MainFrameFixture::TearDown();
-    }
-
-    std::unique_ptr<CPNDoc> doc = std::make_unique<CPNDoc>();
-    std::unique_ptr<AppMainFrame> app;
-};
 
 TEST_F(AppMainFrameTest, ViewBecomesTheRootWindowAndTheFrameDrivesTheDocument)
 {

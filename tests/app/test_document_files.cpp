@@ -266,7 +266,7 @@ TEST_F(FileKeywords, LineFilesRunTheirLines)
         const RECT r = Object("Made")->m_rcPosition;
         EXPECT_EQ((std::array<int, 4>{r.left, r.top, r.right, r.bottom}),
                   (std::array<int, 4>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
-        EXPECT_FALSE(Root().IsInsertPointSet());
+        EXPECT_FALSE(Root().HasInsertPoint());
         delete Object("Made")->m_hWnd;
 
         const size_t objects = size_t(Root().GetHostinfoTable()->GetCount());
@@ -311,7 +311,7 @@ TEST_F(FileKeywords, AFileThatRunsItselfStopsAtTheNestingLimit)
     EXPECT_EQ(Run("file=Lines\\loop.pn"), 1);
     EXPECT_TRUE(m_trace.contains("file: files nested deeper than"));
     EXPECT_EQ(Root().GetFunctionKeyText(0), "looped");
-    EXPECT_FALSE(Root().IsInsertPointSet());
+    EXPECT_FALSE(Root().HasInsertPoint());
 }
 
 // ---- the insert point -------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 // Shared fixtures: a fresh temporary program folder, a trace collector, and an event-loop pump.
 
+#include "CFileDialog.h"
 #include "basalt.h"
 
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,6 +40,31 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+};
+
+// Every file dialog is recorded and answered from a script (default: cancelled).
+class FileDialogScript {
+public:
+    FileDialogScript()
+    {
+        m_previous = a_SetFileDialogHandler([this](const FILEDIALOGREQUEST& request) {
+            requests.push_back(request);
+            if (answers.empty())
+                return std::string();
+            std::string answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~FileDialogScript() { a_SetFileDialogHandler(std::move(m_previous)); }
+    FileDialogScript(const FileDialogScript&) = delete;
+    FileDialogScript& operator=(const FileDialogScript&) = delete;
+
+    std::vector<FILEDIALOGREQUEST> requests;
+    std::deque<std::string> answers;
+
+private:
+    FILEDIALOGHANDLER m_previous;
 };
 
 // Processes Qt events until `done` or the time-out (ms); true when done.

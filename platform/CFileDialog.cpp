@@ -1,0 +1,43 @@
+#include "CFileDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+FILEDIALOGHANDLER g_handler;
+
+std::string ShowDefault(const FILEDIALOGREQUEST& request)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    const QString start = QDir(QString::fromStdString(request.folder)).filePath(QString::fromStdString(request.fileName));
+    const QString filters = QString::fromStdString(request.filters);
+    QWidget* parent = QApplication::activeWindow();
+    const QString chosen = request.save ? QFileDialog::getSaveFileName(parent, "Save As", start, filters)
+                                        : QFileDialog::getOpenFileName(parent, "Open", start, filters);
+    return chosen.toLocal8Bit().toStdString();
+}
+
+}  // namespace
+
+FILEDIALOGHANDLER a_SetFileDialogHandler(FILEDIALOGHANDLER handler)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::swap(g_handler, handler);
+    return handler;
+}
+
+std::string a_FileDialog(const FILEDIALOGREQUEST& request)
+{
+    FILEDIALOGHANDLER handler;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        handler = g_handler;
+    }
+    return handler ? handler(request) : ShowDefault(request);
+}
