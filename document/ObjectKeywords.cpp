@@ -341,7 +341,7 @@ std::string FreeDrawnObjectName(CDocumentHost* root, std::string asked, const ch
 // Shown at once where it was pasted or dropped; while a file is read the view draws it later.
 void ShowPastedObject(CDocumentHost* root, HOSTINFO* object)
 {
-    CDocumentView* view = root->IsInsertPointSet() ? ViewOf(root) : nullptr;
+    CDocumentView* view = root->HasInsertPoint() ? ViewOf(root) : nullptr;
     if (!view)
         return;
     view->OnUpdate(object);

@@ -179,7 +179,7 @@ TEST_F(DrawnObjectRows, NewBitmapGoesToTheCursorOnTheActiveLayer)
     EXPECT_EQ(made->GetOwnerView(), &view);
     EXPECT_EQ(a_GetRectString(made->m_rcPosition), "130,240,7x3");
     EXPECT_TRUE(getonebit(&made->m_dwLayers, 2));
-    EXPECT_FALSE(Doc().IsInsertPointSet());
+    EXPECT_FALSE(Doc().HasInsertPoint());
     ASSERT_EQ(view.updated.size(), 1u);
     EXPECT_EQ(view.updated[0], made);
     ASSERT_FALSE(view.rebuilt.empty());
