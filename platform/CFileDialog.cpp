@@ -16,11 +16,14 @@ std::string ShowDefault(const FILEDIALOGREQUEST& request)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
     const QString start = QDir(QString::fromStdString(request.folder)).filePath(QString::fromStdString(request.fileName));
-    const QString filters = QString::fromStdString(request.filters);
-    QWidget* parent = QApplication::activeWindow();
-    const QString chosen = request.save ? QFileDialog::getSaveFileName(parent, "Save As", start, filters)
-                                        : QFileDialog::getOpenFileName(parent, "Open", start, filters);
-    return chosen.toLocal8Bit().toStdString();
+    const QString title = !request.title.empty() ? QString::fromStdString(request.title)
+                                                 : QString(request.save ? "Save As" : "Open");
+    QFileDialog dialog(QApplication::activeWindow(), title, start, QString::fromStdString(request.filters));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toLocal8Bit().toStdString();
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <string>
 
 struct FILEDIALOGREQUEST {
-    bool save = false;    // a save dialog; an open dialog wants a file that exists
-    std::string folder;   // where the dialog starts (file system path)
-    std::string fileName; // proposed name, in `folder`
-    std::string filters;  // Qt form: "Text (*.txt);;All files (*)"
+    bool save = false;      // a save dialog, else an open dialog
+    bool mustExist = true;  // an open dialog wants a file that exists
+    std::string title;      // empty: "Open" or "Save As"
+    std::string folder;     // where the dialog starts (file system path)
+    std::string fileName;   // proposed name, in `folder` (an absolute path stands as it is)
+    std::string filters;    // Qt form: "Text (*.txt);;All files (*)"
 };
 
 // The chosen file (file system path), empty when cancelled.

@@ -97,7 +97,7 @@ std::optional<std::string> CPlacedPropertyDlg::ChooseFile(FILECHOICE& choice)
 {
     choice.folder = DefaultChooserFolder();
     const QPointer<CPlacedPropertyDlg> alive(this);
-    std::optional<std::string> path = ChooseFileToOpen(this, choice);
+    std::optional<std::string> path = ChooseFileToOpen(choice);
     if (!alive)
         return std::nullopt;
     return path;

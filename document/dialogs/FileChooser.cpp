@@ -1,9 +1,9 @@
 #include "FileChooser.h"
 
+#include "CFileDialog.h"
 #include "basalt.h"
 
-#include <QFile>
-#include <QFileDialog>
+#include <QStringList>
 
 #include <filesystem>
 
@@ -11,20 +11,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FILECHOOSERHANDLER& Handler()
-{
-    static FILECHOOSERHANDLER handler;
-    return handler;
-}
-
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-// The filter text of a Qt file dialog: "Name (patterns)" entries joined by ";;".
-QString QtFilterOf(const FILECHOICE& choice)
+}  // namespace
+
+std::string QtFilterOf(const FILECHOICE& choice)
 {
     QStringList entries;
     for (const auto& [name, patterns] : choice.filters) {
@@ -39,34 +34,21 @@ QString QtFilterOf(const FILECHOICE& choice)
             shown.truncate(bracket);
         entries << shown + " (" + qtPatterns + ")";
     }
-    return entries.join(";;");
+    return entries.join(";;").toStdString();
 }
 
-std::optional<std::string> ShowFileDialog(QWidget* parent, const FILECHOICE& choice)
+std::optional<std::string> ChooseFileToOpen(const FILECHOICE& choice)
 {
-    QFileDialog dialog(parent, a_AnsiToQString(choice.title), QFile::decodeName(choice.folder.c_str()),
-                       QtFilterOf(choice));
-    dialog.setFileMode(choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!choice.file.empty())
-        dialog.selectFile(QFile::decodeName(choice.file.c_str()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FILEDIALOGREQUEST request;
+    request.mustExist = choice.mustExist;
+    request.title = a_AnsiToQString(choice.title).toStdString();
+    request.folder = choice.folder;
+    request.fileName = choice.file;
+    request.filters = QtFilterOf(choice);
+    std::string chosen = a_FileDialog(request);
+    if (chosen.empty())
         return std::nullopt;
-    return std::string(QFile::encodeName(dialog.selectedFiles().front()).constData());
-}
-
-}  // namespace
-
-FILECHOOSERHANDLER SetFileChooserHandler(FILECHOOSERHANDLER handler)
-{
-    return std::exchange(Handler(), std::move(handler));
-}
-
-std::optional<std::string> ChooseFileToOpen(QWidget* parent, const FILECHOICE& choice)
-{
-    if (Handler())
-        return Handler()(choice);
-    return ShowFileDialog(parent, choice);
+    return chosen;
 }
 
 std::string DefaultChooserFolder()

@@ -1,14 +1,11 @@
 #pragma once
-// Every file chooser of the document's dialogs goes through this one interface so tests can
-// script the answers. Without a handler a Qt file dialog is shown.
+// The file choosers of the document's dialogs, described with Windows-style filters, shown
+// through the program's one file dialog (a_FileDialog), which tests script.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 // What a chooser asks for. Texts are in code page 1252; paths are file-system paths.
 struct FILECHOICE {
@@ -19,13 +16,11 @@ struct FILECHOICE {
     bool mustExist = true;
 };
 
+// The filters as a Qt file dialog takes them: "Name (patterns)" entries joined by ";;".
+std::string QtFilterOf(const FILECHOICE& choice);
+
 // The chosen file's path, or nothing when the user cancelled.
-using FILECHOOSERHANDLER = std::function<std::optional<std::string>(const FILECHOICE& choice)>;
-
-// Returns the handler it replaces; an empty handler restores the Qt file dialog.
-FILECHOOSERHANDLER SetFileChooserHandler(FILECHOOSERHANDLER handler);
-
-std::optional<std::string> ChooseFileToOpen(QWidget* parent, const FILECHOICE& choice);
+std::optional<std::string> ChooseFileToOpen(const FILECHOICE& choice);
 
 // The folder a chooser starts in: the program folder's "WORK" when it exists, else the folder
 // of the open project, else the program folder.

@@ -7,7 +7,7 @@
 #include "CParamEdit.h"
 #include "CTextboxObject.h"
 #include "CTextboxPropertyDlg.h"
-#include "FileChooser.h"
+#include "CFileDialog.h"
 #include "FontText.h"
 #include "PropertyDialogs.h"
 #include "TestSupport.h"
@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,30 +32,33 @@
 
 namespace {
 
-// Answers every file chooser with a scripted path (or a cancel) and records what it was asked.
+// Answers every file dialog with a scripted path (or a cancel) and records what it was asked.
 class ScriptedFileChooser {
 public:
     ScriptedFileChooser()
     {
-        m_previous = SetFileChooserHandler([this](const FILECHOICE& choice) {
-            asked.push_back(choice);
-            return reply;
+        m_previous = a_SetFileDialogHandler([this](const FILEDIALOGREQUEST& request) {
+            asked.push_back(request);
+            return reply.value_or(std::string());
         });
     }
-    ~ScriptedFileChooser() { SetFileChooserHandler(std::move(m_previous)); }
+    ~ScriptedFileChooser() { a_SetFileDialogHandler(std::move(m_previous)); }
     std::optional<std::string> reply;
-    std::vector<FILECHOICE> asked;
+    std::vector<FILEDIALOGREQUEST> asked;
 
 private:
-    FILECHOOSERHANDLER m_previous;
+    FILEDIALOGHANDLER m_previous;
 };
 
-bool Offers(const FILECHOICE& choice, const std::string& pattern)
+// Whether the dialog's filters (Qt form) offer `pattern`; "*.*" is offered as "*".
+bool Offers(const FILEDIALOGREQUEST& request, std::string pattern)
 {
-    for (const auto& [name, patterns] : choice.filters)
-        for (const std::string& offered : a_SplitString(patterns.c_str(), ';'))
-            if (offered == pattern)
-                return true;
+    if (pattern == "*.*")
+        pattern = "*";
+    const QRegularExpression group(R"(\(([^)]*)\))");
+    for (auto match = group.globalMatch(QString::fromStdString(request.filters)); match.hasNext();)
+        if (match.next().captured(1).split(' ').contains(QString::fromStdString(pattern)))
+            return true;
     return false;
 }
 
@@ -143,8 +147,8 @@ TEST_F(BitmapProperties, AChosenPictureBecomesTheBitmap)
     Control<QPushButton>(dialog, CBitmapPropertyDlg::IDC_CHOOSE_BITMAP)->click();
 
     ASSERT_EQ(chooser.asked.size(), 1u);
-    const FILECHOICE& asked = chooser.asked.front();
-    EXPECT_EQ(asked.file, folder.file("Bitmaps/red.bmp")) << "the current picture is proposed";
+    const FILEDIALOGREQUEST& asked = chooser.asked.front();
+    EXPECT_EQ(asked.fileName, folder.file("Bitmaps/red.bmp")) << "the current picture is proposed";
     EXPECT_EQ(asked.folder, folder.path());
     EXPECT_TRUE(asked.mustExist);
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.gif", "*.ico", "*.tif"})
@@ -187,7 +191,7 @@ TEST_F(BitmapProperties, AChosenLinkFileBecomesTheLink)
     chooser.reply = folder.file("Docs/plan.doc");
     Control<QPushButton>(dialog, CPlacedPropertyDlg::IDC_CHOOSE_LINK)->click();
     ASSERT_EQ(chooser.asked.size(), 1u);
-    EXPECT_TRUE(chooser.asked.front().file.empty());
+    EXPECT_TRUE(chooser.asked.front().fileName.empty());
     EXPECT_TRUE(Offers(chooser.asked.front(), "*.txt"));
     EXPECT_TRUE(Offers(chooser.asked.front(), "*.*"));
     EXPECT_EQ(bitmap.GetLink(), *chooser.reply);
