@@ -1,0 +1,47 @@
+// The shared TCP server base: a session limit that frees its place before the peer sees the close.
+#include "CTcpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Greets each peer and ends its session at once.
+class GreetingServer : public CTcpServer {
+public:
+    GreetingServer() : CTcpServer("greeting") {}
+    ~GreetingServer() override { Stop(); }
+
+protected:
+    void RunSession(CSocket& client) override { client.SendAll("hello"); }
+};
+
+std::string Exchange(uint16_t port)
+{
+    CSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return "no connection";
+    std::string received;
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::recv(socket.Fd(), buffer, sizeof buffer, 0)) > 0)
+        received.append(buffer, size_t(n));
+    return received;
+}
+
+TEST(TcpServer, PeerThatReconnectsAfterTheCloseIsServed)
+{
+    GreetingServer server;
+    ASSERT_TRUE(server.Start("127.0.0.1", 0, 1));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(Exchange(server.Port()), "hello") << "connection " << i << " was refused";
+}
+
+} // namespace
