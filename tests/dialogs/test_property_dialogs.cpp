@@ -8,6 +8,7 @@
 #include "CTextboxObject.h"
 #include "CTextboxPropertyDlg.h"
 #include "FileChooser.h"
+#include "ScriptedFileChooser.h"
 #include "FontText.h"
 #include "PropertyDialogs.h"
 #include "TestSupport.h"
@@ -30,24 +31,6 @@
 #include <optional>
 
 namespace {
-
-// Answers every file chooser with a scripted path (or a cancel) and records what it was asked.
-class ScriptedFileChooser {
-public:
-    ScriptedFileChooser()
-    {
-        m_previous = SetFileChooserHandler([this](const FILECHOICE& choice) {
-            asked.push_back(choice);
-            return reply;
-        });
-    }
-    ~ScriptedFileChooser() { SetFileChooserHandler(std::move(m_previous)); }
-    std::optional<std::string> reply;
-    std::vector<FILECHOICE> asked;
-
-private:
-    FILECHOOSERHANDLER m_previous;
-};
 
 bool Offers(const FILECHOICE& choice, const std::string& pattern)
 {
