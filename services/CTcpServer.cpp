@@ -13,11 +13,11 @@ CTcpServer::~CTcpServer()
     Stop();
 }
 
-bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSessions)
+bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog)
 {
     if (m_running)
         return true;
-    m_listener = CSocket::Listen(address, port);
+    m_listener = CSocket::Listen(address, port, backlog);
     if (!m_listener.IsOpen()) {
         TRACE("%s: can not listen on %s:%u (errno %d)\n", m_name.c_str(), address.c_str(), port, errno);
         return false;
@@ -100,8 +100,10 @@ void CTcpServer::StartSession(CSocket client)
         return;
     raw->thread = std::thread([this, raw] {
         RunSession(raw->socket);
-        raw->socket.Shutdown();
+        // Counted as ended before the peer sees the close, so a peer that connects again at once
+        // is not refused for the session limit.
         raw->finished = true;
+        raw->socket.Shutdown();
     });
     m_sessions.push_back(std::move(session));
 }

@@ -21,7 +21,7 @@ public:
     CTcpServer& operator=(const CTcpServer&) = delete;
 
     // Listens on address:port (port 0 = a free port) and starts the accept thread.
-    bool Start(const std::string& address, uint16_t port, size_t maxSessions);
+    bool Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog = 16);
     // Safe to call more than once and on a server that never started. Derived classes call it
     // in their destructor, before their members go.
     void Stop();

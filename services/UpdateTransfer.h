@@ -15,6 +15,7 @@
 // Sender status texts: "connecting ...", "sending ...", "success", "no valid server ip",
 // "can't open file", "file too large", "connect failed", "send failed".
 
+#include "UpdateFileHeader.h"
 #include "UpdateStatusBoard.h"
 
 #include <chrono>
@@ -26,8 +27,6 @@ class CUpdateReceiver;
 class CUpdateSender;
 
 constexpr uint16_t UPDATE_DEFAULT_PORT = 21;
-constexpr size_t UPDATE_PATH_SIZE = 4096;
-constexpr size_t UPDATE_HEADER_SIZE = 4 + UPDATE_PATH_SIZE;
 
 // What the owner sets before a start.
 struct UpdateSettings {

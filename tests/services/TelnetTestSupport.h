@@ -4,6 +4,7 @@
 
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "PythonInterpreter.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -188,13 +189,6 @@ struct ClientRun {
     int exitCode = -1;
     std::string output;
 };
-
-// The interpreter of the python3 package when it is there (no start-up wrappers), else the
-// one on the search path.
-inline QString Python()
-{
-    return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
-}
 
 // Starts the python client on the clients' steps; the caller serves while it runs.
 class ConsoleClient {

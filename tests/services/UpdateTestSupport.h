@@ -1,0 +1,107 @@
+#pragma once
+// The python peer of the project transfer service (update_peer.py) run as a process, and a few
+// helpers around the receiver's folder.
+
+#include "PythonInterpreter.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+
+namespace updatetest {
+
+// One run of the peer; the destructor ends it when it still runs.
+class Peer {
+public:
+    explicit Peer(const QStringList& arguments)
+    {
+        m_process.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/services/update_peer.py"} +
+                                      arguments);
+        m_process.waitForStarted(10000);
+    }
+    ~Peer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // The next line the peer prints ("" when it ends first).
+    std::string ReadLine(int timeoutMs = 10000)
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(timeoutMs))
+                return {};
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+    // Lets a paused sender go on.
+    void Continue() { m_process.write("go\n"); m_process.waitForBytesWritten(5000); }
+    // Waits for the end; true on a clean exit.
+    bool Finish(int timeoutMs = 30000)
+    {
+        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    std::string Errors() { return m_process.readAllStandardError().toStdString(); }
+
+private:
+    QProcess m_process;
+};
+
+inline QStringList SendArguments(uint16_t port, const std::string& path, const std::string& dataFile)
+{
+    return {"send", "--port", QString::number(port), "--path", QString::fromStdString(path), "--data",
+            QString::fromStdString(dataFile)};
+}
+
+inline std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random() & 0xFF);
+    return bytes;
+}
+
+inline void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Names of the entries of a folder, hidden ones included.
+inline std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Threads of this process.
+inline size_t ThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+} // namespace updatetest

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""A peer of the project transfer service, for the tests.
+
+send:   connects, sends the header (declared size, path field) and the data file's bytes, then
+        closes. --pause-after N stops after N data bytes, prints "paused" and goes on when a line
+        arrives on stdin. --stop-after N closes after N data bytes, --cut-header N after N header bytes.
+flood:  while another transfer runs, opens --count connections and prints how many the
+        receiver closed within --within seconds.
+silent: connects, sends nothing and prints the seconds until the receiver closes.
+listen: listens on a free port, prints it, takes one connection and writes what arrives to --out.
+"""
+import argparse
+import socket
+import struct
+import sys
+import time
+
+
+def header(size, path_bytes, fill_nul=True):
+    field = path_bytes[:4096]
+    if fill_nul:
+        field = field + b"\0" * (4096 - len(field))
+    return struct.pack("<I", size) + field
+
+
+def path_field(args):
+    if args.path_fill is not None:
+        return bytes([ord(args.path_fill)]) * 4096
+    return args.path.encode("latin-1")
+
+
+def send(args):
+    data = open(args.data, "rb").read() if args.data else b""
+    sock = socket.create_connection(("127.0.0.1", args.port))
+    head = header(args.size if args.size is not None else len(data), path_field(args))
+    if args.cut_header is not None:
+        head, data = head[: args.cut_header], b""
+    sock.sendall(head)
+    if args.stop_after is not None:
+        data = data[: args.stop_after]
+    if args.pause_after is not None:
+        sock.sendall(data[: args.pause_after])
+        print("paused", flush=True)
+        sys.stdin.readline()
+        data = data[args.pause_after:]
+    try:
+        sock.sendall(data)
+        sock.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass  # the receiver ended the connection early
+    # Waits for the receiver to close its side, so the test sees the whole result.
+    sock.settimeout(30)
+    try:
+        while sock.recv(4096):
+            pass
+    except OSError:
+        pass
+    sock.close()
+
+
+def closed_within(sock, deadline):
+    sock.settimeout(max(0.0, deadline - time.monotonic()))
+    try:
+        return sock.recv(1) == b""
+    except ConnectionResetError:
+        return True
+    except OSError:
+        return False
+
+
+def flood(args):
+    socks = [socket.create_connection(("127.0.0.1", args.port)) for _ in range(args.count)]
+    deadline = time.monotonic() + args.within
+    closed = sum(1 for s in socks if closed_within(s, deadline))
+    print(closed, flush=True)
+    for s in socks:
+        s.close()
+
+
+def silent(args):
+    sock = socket.create_connection(("127.0.0.1", args.port))
+    start = time.monotonic()
+    sock.settimeout(30)
+    try:
+        sock.recv(1)
+    except OSError:
+        pass
+    print("%.3f" % (time.monotonic() - start), flush=True)
+
+
+def listen(args):
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.bind(("127.0.0.1", 0))
+    server.listen(1)
+    print(server.getsockname()[1], flush=True)
+    server.settimeout(30)
+    conn, _ = server.accept()
+    with open(args.out, "wb") as out:
+        while True:
+            block = conn.recv(65536)
+            if not block:
+                break
+            out.write(block)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["send", "flood", "silent", "listen"])
+    parser.add_argument("--port", type=int)
+    parser.add_argument("--path", default="")
+    parser.add_argument("--path-fill")
+    parser.add_argument("--size", type=int)
+    parser.add_argument("--data")
+    parser.add_argument("--stop-after", type=int)
+    parser.add_argument("--cut-header", type=int)
+    parser.add_argument("--pause-after", type=int)
+    parser.add_argument("--count", type=int, default=50)
+    parser.add_argument("--within", type=float, default=5.0)
+    parser.add_argument("--out")
+    args = parser.parse_args()
+    {"send": send, "flood": flood, "silent": silent, "listen": listen}[args.mode](args)
+
+
+if __name__ == "__main__":
+    main()
