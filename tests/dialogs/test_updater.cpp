@@ -1,5 +1,5 @@
-// Update Mode: what one look at the transfer service shows, and the dialog around it driven by
-// a test clock with a fake service.
+// Update Mode: what one look at the transfer service shows, the dialog around it driven by a
+// test clock with a fake service, and one file sent through the real service to itself.
 #include "../document/DocumentTestFixture.h"
 #include "FakeUpdateTransfer.h"
 #include "ScriptedFileChooser.h"
@@ -11,13 +11,20 @@
 #include "UpdaterPoll.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace doctest;
 
@@ -246,6 +253,57 @@ TEST_F(UpdaterDialog, ClosingStopsTheReceiverAndDeletesTheDialog)
         EXPECT_EQ(m_service->receiverStops, 1) << "stopped once";
         EXPECT_TRUE(m_service->destroyed) << "the service goes with the dialog";
     }
+}
+
+// A port that was free a moment ago: the system picks it, the socket gives it back.
+uint16_t FreePort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Ticks the dialog's clock until `done`; false after 10 s of real transfer time.
+bool TickUntil(CUpdaterDlg& dialog, const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(10000);
+    for (dialog.OnTimer(); !done(); dialog.OnTimer()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+TEST_F(UpdaterDialog, SendsAProjectToItselfThatOpensAtTheNextStart)
+{
+    ScriptedFileChooser chooser;
+    const uint16_t port = FreePort();
+    CSettingsProfile::WriteInt("Settings", "UpdatePort", port);
+    m_dialog = new CUpdaterDlg(nullptr, Doc(), CreateUpdateTransfer());
+    m_folder.write("Outgoing/Show.pn", "layer=1,Main,,0xffffff,,\r\n");
+    chooser.reply = m_folder.file("Outgoing/Show.pn");
+
+    CParamEdit* address = Address();
+    address->selectAll();
+    QTest::keyClicks(address, "127.0.0.1");
+    QTest::keyClick(address, Qt::Key_Return);
+    Click(CUpdaterDlg::IDC_SEND_FILE);
+
+    const std::string received = a_MakeFullPathName(nullptr, "Projects") + "/Show.pn";
+    EXPECT_TRUE(TickUntil(*m_dialog, [&] {
+        return Shown(CUpdaterDlg::IDC_SENDER_STATUS) == "success" &&
+               CSettingsProfile::ReadString("Settings", "LastProject") == received;
+    })) << Shown(CUpdaterDlg::IDC_SENDER_STATUS).toStdString() << " / "
+        << Shown(CUpdaterDlg::IDC_RECEIVER_STATUS).toStdString();
+    EXPECT_EQ(m_folder.read("Projects/Show.pn"), "layer=1,Main,,0xffffff,,\r\n");
+    EXPECT_EQ(m_dialog->windowTitle().toStdString(), "Update Mode (using port " + std::to_string(port) + ")");
 }
 
 }  // namespace
