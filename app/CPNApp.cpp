@@ -8,6 +8,7 @@
 #include "CPasswordAdministrationDlg.h"
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
+#include "CUpdaterDlg.h"
 #include "PropertyDialogs.h"
 #include "basalt.h"
 
@@ -215,6 +216,8 @@ void CPNApp::CreateMainFrame(bool embedded)
     m_document->SetShowProjectRequest([this] {
         QMetaObject::invokeMethod(m_frame->GetWindow(), [this] { InitialUpdate(); }, Qt::QueuedConnection);
     });
+    // `update=start`: Update Mode over the main window, at most one.
+    m_document->SetUpdateModeOpener(CUpdaterDlg::MakeOpener(*m_document, m_frame->GetWindow()));
     m_document->SetNewProjectRequest([this] {
         QMetaObject::invokeMethod(
             m_frame->GetWindow(), [this] {

@@ -173,6 +173,16 @@ public:
         if (m_requestShowProject)
             m_requestShowProject();
     }
+    // How `update=start` opens the Update Mode dialog; the opener keeps at most one open.
+    void SetUpdateModeOpener(std::function<void()> opener) { m_openUpdateMode = std::move(opener); }
+    // False when the program has no Update Mode dialog.
+    bool OpenUpdateMode() const
+    {
+        if (!m_openUpdateMode)
+            return false;
+        m_openUpdateMode();
+        return true;
+    }
     // Called when a new or opened project is about to replace the current one (the log pane
     // is cleared for it).
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
@@ -248,6 +258,7 @@ private:
     uint32_t m_loggingBits = 0;
     std::function<void()> m_requestNewProject;
     std::function<void()> m_requestShowProject;
+    std::function<void()> m_openUpdateMode;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
 };

@@ -3,11 +3,10 @@
 
 #include "KeywordHandlers.h"
 
-#include "CCommandRunner.h"
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
-#include "CSettingsProfile.h"
 #include "FileHelpers.h"
+#include "ProgramCommands.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
@@ -29,64 +28,12 @@ namespace keywords {
 
 namespace {
 
-using Command = std::vector<std::string>;
-
-constexpr const char* PROGRAMS_SECTION = CSettingsProfile::SECTION;
-
-// A configured command line as an argument vector: words split at blanks, a word in double
-// quotes may hold blanks. No shell ever sees it.
-Command SplitCommand(const std::string& text)
-{
-    Command words;
-    std::string word;
-    bool quoted = false, inWord = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && isspace(static_cast<unsigned char>(c))) {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
-}
-
-// The program for `key` from the settings store; `fallback` when the store has no value. An
-// empty value switches the program off.
-Command ConfiguredCommand(const char* key, Command fallback)
-{
-    if (!CSettingsProfile::Contains(PROGRAMS_SECTION, key))
-        return fallback;
-    return SplitCommand(CSettingsProfile::ReadString(PROGRAMS_SECTION, key));
-}
+using Command = ProgramCommand;
 
 Command HomeFolderBrowser()
 {
     const char* home = getenv("HOME");
     return {"xdg-open", home && *home ? home : "/"};
-}
-
-// Every program the document starts goes through the root's launcher, never a shell.
-void StartProgram(CDocumentHost* root, const char* what, Command argv)
-{
-    if (argv.empty() || argv.front().empty()) {
-        EDITTRACE(root->m_hTraceWnd, "%s: no program configured", what);
-        return;
-    }
-    CommandRequest request;
-    request.argv = std::move(argv);
-    const CommandResult result = root->GetCommandRunner().Run(request);
-    if (result.status == CommandResult::Status::NotStarted)
-        EDITTRACE(root->m_hTraceWnd, "%s: can not start %s: %s", what, request.argv.front().c_str(),
-                  strerror(result.error));
 }
 
 bool EndsWithNoCase(const std::string& text, const char* end)
@@ -105,16 +52,13 @@ HWND MainFrameWindow(CDocumentHost* root, const char* what)
     return frame->GetFrameWindow();
 }
 
-void ShowKeyboard(CDocumentHost* root)
+// The keyboard, then the Update Mode dialog unless it is open already (the opener knows).
+void StartUpdateMode(CDocumentHost* root, REQUESTITEM*)
 {
-    // The keyboard program brings its running window back itself.
-    StartProgram(root, "update=osk", ConfiguredCommand("OnScreenKeyboard", {"onboard"}));
-}
-
-void StartUpdateMode(CDocumentHost* root, REQUESTITEM* request)
-{
-    ShowKeyboard(root);
-    NotImplemented(request, root);  // the Update Mode dialog
+    ShowKeyboard(root, "update=start");
+    CPNDoc* doc = DocumentOf(root);
+    if (!doc || !doc->OpenUpdateMode())
+        EDITTRACE(root->m_hTraceWnd, "update=start: no Update Mode dialog in this program");
 }
 
 void Reboot(CDocumentHost* root, REQUESTITEM*)
@@ -132,7 +76,7 @@ struct UpdateWord {
 
 const std::array<UpdateWord, 6> UPDATE_WORDS = {{
     {"start", StartUpdateMode},
-    {"osk", [](CDocumentHost* root, REQUESTITEM*) { ShowKeyboard(root); }},
+    {"osk", [](CDocumentHost* root, REQUESTITEM*) { ShowKeyboard(root, "update=osk"); }},
     {"reboot", Reboot},
     {"screensaver",
      [](CDocumentHost* root, REQUESTITEM*) {

@@ -5,6 +5,8 @@
 #include "CPNView.h"
 #include "CProjectArchive.h"
 #include "CommandIds.h"
+#include "CUpdaterDlg.h"
+#include "../dialogs/FakeUpdateTransfer.h"
 #include "../document/DocumentTestFixture.h"
 
 #include <QCursor>
@@ -182,12 +184,41 @@ TEST_F(FileKeywords, UpdateWordsStartTheirPrograms)
         EXPECT_EQ(Run(std::string("update=") + c.word), 1);
         EXPECT_EQ(m_runner->Commands(), c.started);
     }
-    EXPECT_TRUE(m_trace.contains("Not implemented update=start"));
+    EXPECT_TRUE(m_trace.contains("update=start: no Update Mode dialog in this program"));
 
     m_runner->Clear();
     CSettingsProfile::WriteString("Settings", "OnScreenKeyboard", "florence --focus");
     Run("update=osk");
     EXPECT_EQ(m_runner->Commands(), (std::vector<Argv>{{"florence", "--focus"}}));
+}
+
+TEST_F(FileKeywords, UpdateStartOpensOneUpdateModeDialog)
+{
+    auto service = std::make_shared<FakeUpdateTransferState>();
+    int made = 0;
+    QWidget frame;
+    Root().SetUpdateModeOpener(CUpdaterDlg::MakeOpener(Root(), &frame, [&] {
+        ++made;
+        return std::make_unique<FakeUpdateTransfer>(service);
+    }));
+    const auto dialogs = [&frame] { return frame.findChildren<CUpdaterDlg*>(); };
+
+    EXPECT_EQ(Run("update=start"), 1);
+    EXPECT_EQ(Run("update=start"), 1);
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(dialogs().front()->isVisible());
+    EXPECT_FALSE(dialogs().front()->isModal());
+    EXPECT_EQ(m_runner->Commands(), (std::vector<Argv>{{"onboard"}, {"onboard"}})) << "the keyboard both times";
+
+    // Closed and gone, the next start opens a new one.
+    dialogs().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs().empty());
+    Run("update=start");
+    EXPECT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(service->receiverStarts, (std::vector<uint16_t>{21, 21}));
 }
 
 TEST_F(FileKeywords, RebootRecreatesTempAndRunsTheConfiguredCommand)

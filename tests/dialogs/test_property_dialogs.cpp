@@ -7,7 +7,7 @@
 #include "CParamEdit.h"
 #include "CTextboxObject.h"
 #include "CTextboxPropertyDlg.h"
-#include "CFileDialog.h"
+#include "ScriptedFileChooser.h"
 #include "FontText.h"
 #include "PropertyDialogs.h"
 #include "TestSupport.h"
@@ -31,24 +31,6 @@
 #include <optional>
 
 namespace {
-
-// Answers every file dialog with a scripted path (or a cancel) and records what it was asked.
-class ScriptedFileChooser {
-public:
-    ScriptedFileChooser()
-    {
-        m_previous = a_SetFileDialogHandler([this](const FILEDIALOGREQUEST& request) {
-            asked.push_back(request);
-            return reply.value_or(std::string());
-        });
-    }
-    ~ScriptedFileChooser() { a_SetFileDialogHandler(std::move(m_previous)); }
-    std::optional<std::string> reply;
-    std::vector<FILEDIALOGREQUEST> asked;
-
-private:
-    FILEDIALOGHANDLER m_previous;
-};
 
 // Whether the dialog's filters (Qt form) offer `pattern`; "*.*" is offered as "*".
 bool Offers(const FILEDIALOGREQUEST& request, std::string pattern)
