@@ -4,6 +4,7 @@
 #include "CFileDialog.h"
 #include "basalt.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -66,6 +67,9 @@ public:
 private:
     FILEDIALOGHANDLER m_previous;
 };
+
+// A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
+std::string PngClaiming(uint32_t width, uint32_t height);
 
 // Processes Qt events until `done` or the time-out (ms); true when done.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
