@@ -58,10 +58,15 @@ public:
     explicit PageWindow(HOSTINFO* root) : m_root(root) { resize(800, 600); }
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
+        if (message == WM_APP_REQUEST)
+            return m_root->OnMessage(0, long(lParam));
         posted.push_back(message);
-        return message == WM_APP_REQUEST ? m_root->OnMessage(0, long(lParam)) : 0;
+        lParams.push_back(lParam);
+        return 0;
     }
+    // Messages other than requests, as they arrived.
     std::vector<UINT> posted;
+    std::vector<LPARAM> lParams;
 
 private:
     HOSTINFO* m_root;
