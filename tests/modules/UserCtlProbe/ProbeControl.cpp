@@ -3,6 +3,7 @@
 
 #include "CSupportModule.h"
 #include "CUserControlWindow.h"
+#include "FillControlCombo.h"
 
 namespace {
 
@@ -39,3 +40,9 @@ const CSupportModule g_module(kClasses);
 }  // namespace
 
 MODULE_EXPORT LRESULT fnCallback(UINT, HOSTINFO*, intptr_t) { return 0; }
+
+// The library's combo filler, reachable by the tests through this module.
+MODULE_EXPORT HOSTINFO* ProbeFillControlCombo(HWND combo, HOSTINFO* owner, const char* className, HOSTINFO* selected)
+{
+    return FillControlCombo(combo, owner, className, selected);
+}
