@@ -65,10 +65,9 @@ std::string CUserControl::LineSafe(const char* text)
     return value;
 }
 
-CUserControl::CUserControl(const Keywords& keywords) : m_keywords(keywords)
+CUserControl::CUserControl(const Keywords& keywords)
+    : m_table(keywords.rows), m_lookup(keywords.lookup), m_missTrace(keywords.missTrace)
 {
-    while (m_keywords.rows[m_rowCount].keyword)
-        ++m_rowCount;
 }
 
 CUserControl::CUserControl(const CUserControl& other)
@@ -80,8 +79,9 @@ CUserControl::CUserControl(const CUserControl& other)
       m_textColor(other.m_textColor),
       m_backgroundColor(other.m_backgroundColor),
       m_exStyle(other.m_exStyle),
-      m_keywords(other.m_keywords),
-      m_rowCount(other.m_rowCount)
+      m_table(other.m_table),
+      m_lookup(other.m_lookup),
+      m_missTrace(other.m_missTrace)
 {
     // The copy holds a reference of its own on the shared picture.
     if (!other.m_bitmapName.empty()) {
@@ -106,8 +106,9 @@ CUserControl& CUserControl::operator=(const CUserControl& other)
     m_textColor = other.m_textColor;
     m_backgroundColor = other.m_backgroundColor;
     m_exStyle = other.m_exStyle;
-    m_keywords = other.m_keywords;
-    m_rowCount = other.m_rowCount;
+    m_table = other.m_table;
+    m_lookup = other.m_lookup;
+    m_missTrace = other.m_missTrace;
     return *this;
 }
 
@@ -155,34 +156,19 @@ void CUserControl::Detach()
 int CUserControl::FindKeyword(const char* keyword) const
 {
     const char* key = keyword ? keyword : "";
-    int row = 0;
-    if (m_keywords.lookup == Lookup::Halving) {
-        row = FindKeywordRow(m_keywords.rows, m_rowCount, key);
-    } else {
-        for (int at = 1; at < m_rowCount && row == 0; ++at)
-            if (strcmp(m_keywords.rows[at].keyword, key) == 0)
-                row = at;
-    }
-    if (row == 0)
-        TRACE(m_keywords.missTrace, key);
-    return row;
+    const int row = m_lookup == Lookup::Halving ? FindKeywordRow(&m_table.Row(0), m_table.Count(), key)
+                                                : m_table.Find(key);
+    if (row > 0)
+        return row;
+    TRACE(m_missTrace, key);
+    return 0;
 }
 
 BOOL CUserControl::CallRow(int row, REQUESTITEM* request)
 {
-    if (row < 0 || row >= m_rowCount || !m_keywords.rows[row].handler)
+    if (row < 0 || row >= m_table.Count() || !m_table.Row(row).handler)
         return 0;
-    return m_keywords.rows[row].handler(request, this);
-}
-
-BOOL CUserControl::GetRow(int row, std::string& value)
-{
-    std::array<char, REQUEST_TEXT_SIZE> buffer{};
-    REQUESTITEM request{REQ_GET, uint32_t(row), TYPE_TEXT, 0, buffer.data()};
-    const BOOL handled = CallRow(row, &request);
-    buffer.back() = 0;
-    value = buffer.data();
-    return handled;
+    return m_table.Row(row).handler(request, this);
 }
 
 BOOL CUserControl::NothingRow(REQUESTITEM*, CUserControl*) { return 0; }
@@ -205,13 +191,14 @@ long CUserControl::OnLoad(UINT code, long line)
     a_GetKeyword(text, keyword);
     a_GetParameter(text, value);
     const int row = FindKeyword(keyword.c_str());
-    if (!m_keywords.rows[row].handler) {
+    if (!m_table.Row(row).handler) {
         TraceToParent("Not implemented %s", text);
         return 0;
     }
-    std::array<char, REQUEST_TEXT_SIZE> buffer{};
-    REQUESTITEM request{REQ_SET, uint32_t(row), TYPE_TEXT, 0, buffer.data()};
-    if (FillRequestBuffer(buffer, value, keyword.c_str()) && CallRow(row, &request)) {
+    if (value.size() > Table::VALUE_LIMIT) {
+        TRACE("%s: value of %zu characters refused, the limit is %zu\n", keyword.c_str(), value.size(),
+              Table::VALUE_LIMIT);
+    } else if (m_table.Set(*this, row, value)) {
         if (m_hPropertyWnd)
             PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
         if (code != 1)
@@ -234,11 +221,11 @@ long CUserControl::OnSave(UINT saveCode, long file)
                                 shortName + "\" " + Hex8(a_GetWindowStyle(m_hWnd)) + " " +
                                 a_GetRectString(m_rcPosition) + "\r\n");
         std::string value;
-        for (int row = 0; row < m_rowCount; ++row) {
-            const CONTROLKEYWORD& entry = m_keywords.rows[row];
+        for (int row = 0; row < m_table.Count(); ++row) {
+            const CONTROLKEYWORD& entry = m_table.Row(row);
             if (!entry.handler || !(entry.flags & KW_SAVED))
                 continue;
-            GetRow(row, value);
+            m_table.Get(*this, row, value);
             a_WriteText(handle, name + "*" + entry.keyword + "=" + value + "\r\n");
         }
     } else if (saveCode == 1) {
@@ -252,11 +239,11 @@ long CUserControl::OnSave(UINT saveCode, long file)
 long CUserControl::OnSaveToListCtrl(UINT, long listView)
 {
     std::string value;
-    for (int row = 0; row < m_rowCount; ++row) {
-        const CONTROLKEYWORD& entry = m_keywords.rows[row];
+    for (int row = 0; row < m_table.Count(); ++row) {
+        const CONTROLKEYWORD& entry = m_table.Row(row);
         if (!entry.handler || !entry.flags)
             continue;
-        GetRow(row, value);
+        m_table.Get(*this, row, value);
         a_AddListRow(reinterpret_cast<HWND>(listView), entry.keyword, value.c_str());
     }
     return 0;

@@ -4,6 +4,7 @@
 // and other objects read and write it, and runs the behaviour all controls share: loading and
 // saving lines, requests, the click command, the shared bitmap, font and colours.
 
+#include "CKeywordTable.h"
 #include "basalt.h"
 
 #include <string>
@@ -51,7 +52,7 @@ public:
 
     // The row of a keyword; row 0 (traced) when the table has none.
     int FindKeyword(const char* keyword) const;
-    int RowCount() const { return m_rowCount; }
+    int RowCount() const { return m_table.Count(); }
 
     // Window events the control may answer in its own way.
     virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -106,9 +107,10 @@ protected:
 
 private:
     void TraceToParent(const char* format, const char* line) const;
+    using Table = CKeywordTable<CUserControl>;
     BOOL CallRow(int row, REQUESTITEM* request);
-    BOOL GetRow(int row, std::string& value);
 
-    Keywords m_keywords;
-    int m_rowCount = 0;
+    Table m_table;
+    Lookup m_lookup;
+    const char* m_missTrace;
 };

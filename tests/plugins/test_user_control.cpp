@@ -205,4 +205,25 @@ TEST_F(UserControl, MouseGoesToThePageInDesignModeOrWithCtrl)
     }
 }
 
+TEST_F(UserControl, HalvingFindsWhatTheRowByRowSearchFinds)
+{
+    Load("control=0x00000000 PROBEHALVING \"Sorted\" 0x50000000 50,20,30x40\n");
+    HWND sorted = Window("Sorted");
+    ASSERT_NE(sorted, nullptr);
+    auto find = [](HWND window, const char* keyword) {
+        REQUESTITEM request{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>(keyword)};
+        EXPECT_EQ(SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request)), 1);
+        return request.dwIndex;
+    };
+    const char* keywords[] = {"backgroundcolor", "bitmap", "caption", "click", "connection", "font",
+                              "interval", "layer", "level", "pending", "textcolor"};
+    for (const char* keyword : keywords) {
+        SCOPED_TRACE(keyword);
+        EXPECT_NE(find(probe, keyword), 0u);
+        EXPECT_EQ(find(sorted, keyword), find(probe, keyword));
+    }
+    for (const char* miss : {"a", "zzz", "layers", " "})
+        EXPECT_EQ(find(sorted, miss), 0u) << miss;
+}
+
 }  // namespace

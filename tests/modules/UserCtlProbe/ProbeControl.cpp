@@ -7,15 +7,7 @@
 
 namespace {
 
-class ProbeControl final : public CUserControl {
-public:
-    ProbeControl() : CUserControl({s_keywords, Lookup::Linear, "Probe Keyword not found: %s\n"}) {}
-
-private:
-    static const CONTROLKEYWORD s_keywords[];
-};
-
-const CONTROLKEYWORD ProbeControl::s_keywords[] = {
+const CONTROLKEYWORD kKeywords[] = {
     {" ", &CUserControl::NothingRow, 0},
     {"backgroundcolor", &CUserControl::BackgroundColorRow, KW_SAVED},
     {"bitmap", &CUserControl::BitmapRow, KW_SAVED},
@@ -31,8 +23,17 @@ const CONTROLKEYWORD ProbeControl::s_keywords[] = {
     {nullptr, nullptr, 0},
 };
 
+// The table is sorted, so the same control may search it by halving.
+template <CUserControl::Lookup lookup>
+class ProbeControl final : public CUserControl {
+public:
+    ProbeControl() : CUserControl({kKeywords, lookup, "Probe Keyword not found: %s\n"}) {}
+};
+
+
 const CSupportModule::ControlClass kClasses[] = {
-    {"PROBECTL", &CUserControlWindow::Create<ProbeControl>},
+    {"PROBECTL", &CUserControlWindow::Create<ProbeControl<CUserControl::Lookup::Linear>>},
+    {"PROBEHALVING", &CUserControlWindow::Create<ProbeControl<CUserControl::Lookup::Halving>>},
 };
 
 const CSupportModule g_module(kClasses);
