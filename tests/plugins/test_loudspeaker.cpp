@@ -2,7 +2,9 @@
 #include "ControlPage.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QTableWidget>
 
 namespace {
 
@@ -84,6 +86,29 @@ TEST_F(Loudspeaker, SavesTheLinesItWasMadeFrom)
     EXPECT_EQ(Saved(speaker, 0), expected);
     EXPECT_EQ(Saved(speaker, 1), expectedConnection);
     EXPECT_EQ(Object("Speaker1")->m_bModified, 0) << "lines of a file being read leave the modified bit";
+}
+
+TEST_F(Loudspeaker, PropertyListShowsTheSettings)
+{
+    QTableWidget list;
+    SendMessage(speaker, WM_APP_LISTCTRL, 0, reinterpret_cast<LPARAM>(&list));
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row)
+        rows << list.item(row, 0)->text() + "=" + list.item(row, 1)->text();
+    EXPECT_EQ(rows, (QStringList{"bitmap=", "click=", "interval=250", "speakerfile=Hall_A"}));
+}
+
+TEST_F(Loudspeaker, PaintsLightBlueOrItsBitmap)
+{
+    EXPECT_EQ(speaker->grab().toImage().pixelColor(5, 5), QColor(170, 213, 255));
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.file("Bitmaps/speaker.bmp"))));
+    Load("Speaker1*bitmap=Bitmaps\\speaker.bmp\n");
+    const QImage shown = speaker->grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(shown.pixelColor(39, 29), QColor(10, 20, 30));
 }
 
 TEST_F(Loudspeaker, UnknownKeywordChangesNothing)
