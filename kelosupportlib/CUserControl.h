@@ -52,7 +52,6 @@ public:
 
     // The row of a keyword; row 0 (traced) when the table has none.
     int FindKeyword(const char* keyword) const;
-    int RowCount() const { return m_table.Count(); }
 
     // Window events the control may answer in its own way.
     virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,12 +65,6 @@ public:
     virtual void Drop(const QMimeData* drop);
 
     void RunClickCommand();
-
-    const std::string& BitmapName() const { return m_bitmapName; }
-    KeloBitmap* Bitmap() const { return m_pBitmap; }
-    HFONT Font() const { return m_font; }
-    const std::string& ClickCommand() const { return m_click; }
-    const CRequestList& Requests() const { return m_requests; }
 
     // The handlers every control's table may use. Row 0 of every table answers nothing.
     static BOOL NothingRow(REQUESTITEM* request, CUserControl* control);

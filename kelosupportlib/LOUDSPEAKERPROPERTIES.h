@@ -26,7 +26,6 @@ public:
 
     // Sends the preset to the connected objects.
     void Apply();
-    const std::string& SpeakerFile() const { return m_speakerFile; }
 
 private:
     static BOOL SpeakerFileRow(REQUESTITEM* request, LOUDSPEAKERPROPERTIES* control);
