@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PageRoot : public TestRoot {
@@ -96,6 +97,22 @@ protected:
         std::istringstream in(lines);
         for (std::string line; std::getline(in, line);)
             EXPECT_EQ(root.OnLoad(1, reinterpret_cast<long>(line.c_str())), 1) << line;
+    }
+
+    // Sends a message to a control and answers what it posted to the page meanwhile: posted
+    // messages arrive in order, so once a marker posted after it is in, the rest is too.
+    std::vector<std::pair<UINT, LPARAM>> PostedToPage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        constexpr UINT kMarker = WM_APP + 0x7f;
+        window->posted.clear();
+        window->lParams.clear();
+        SendMessage(control, message, wParam, lParam);
+        PostMessage(window.get(), kMarker, 0, 0);
+        EXPECT_TRUE(pumpUntil([&] { return !window->posted.empty() && window->posted.back() == kMarker; }));
+        std::vector<std::pair<UINT, LPARAM>> posted;
+        for (size_t i = 0; i + 1 < window->posted.size(); ++i)
+            posted.emplace_back(window->posted[i], window->lParams[i]);
+        return posted;
     }
 
     HOSTINFO* Object(const char* name) { return a_FindHostinfo(&root, name); }

@@ -74,6 +74,15 @@ TEST_F(Loudspeaker, NothingIsSentWithoutApply)
     EXPECT_TRUE(amp2->values.empty());
 }
 
+TEST_F(Loudspeaker, RightButtonAlwaysGoesToThePage)
+{
+    const WPARAM ctrlShiftRight = 2 | 4 | MK_CONTROL;
+    const auto posted = PostedToPage(speaker, WM_RBUTTONDOWN, ctrlShiftRight, 0);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].first, WM_RBUTTONDOWN);
+    EXPECT_EQ(Object("Speaker1")->m_hPropertyWnd, nullptr);
+}
+
 TEST_F(Loudspeaker, SavesTheLinesItWasMadeFrom)
 {
     const std::string project = kProject;

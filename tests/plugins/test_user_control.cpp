@@ -176,32 +176,25 @@ TEST_F(ClickCommand, EmptyCommandDoesNothing)
 
 TEST_F(UserControl, MouseGoesToThePageInDesignModeOrWithCtrl)
 {
-    constexpr UINT kMarker = WM_APP + 0x7f;
     const LPARAM point = 5 | (6 << 16);
     const LPARAM onPage = 15 | (26 << 16);  // the control lies at 10,20
+    using Posted = std::vector<std::pair<UINT, LPARAM>>;
     const struct {
         int16_t editMark;
+        UINT message;
         WPARAM keys;
-        bool forwarded;
+        Posted posted;
     } cases[] = {
-        {0, MK_LBUTTON, false},
-        {1, MK_LBUTTON, true},
-        {0, MK_LBUTTON | MK_CONTROL, true},
+        {0, WM_LBUTTONDOWN, MK_LBUTTON, {}},
+        {1, WM_LBUTTONDOWN, MK_LBUTTON, {{WM_LBUTTONDOWN, onPage}}},
+        {0, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, {{WM_LBUTTONDOWN, onPage}}},
+        {0, WM_MOUSEMOVE, 0, {{WM_MOUSEMOVE, onPage}}},
+        {0, WM_RBUTTONDOWN, 2, {{WM_RBUTTONDOWN, onPage}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.editMark * 100 + int(c.keys));
-        window->posted.clear();
-        window->lParams.clear();
+        SCOPED_TRACE(testing::Message() << std::hex << c.message << " keys " << c.keys << " mark " << c.editMark);
         Object("Probe")->m_nEditMark = c.editMark;
-        SendMessage(probe, WM_LBUTTONDOWN, c.keys, point);
-        // Posted messages arrive in order: once the marker is in, a forwarded press is too.
-        PostMessage(window.get(), kMarker, 0, 0);
-        ASSERT_TRUE(pumpUntil([&] { return !window->posted.empty() && window->posted.back() == kMarker; }));
-        window->posted.pop_back();
-        window->lParams.pop_back();
-        EXPECT_EQ(window->posted, c.forwarded ? std::vector<UINT>{WM_LBUTTONDOWN} : std::vector<UINT>{});
-        if (c.forwarded)
-            EXPECT_EQ(window->lParams, std::vector<LPARAM>{onPage});
+        EXPECT_EQ(PostedToPage(probe, c.message, c.keys, point), c.posted);
     }
 }
 
