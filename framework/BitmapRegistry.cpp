@@ -1,6 +1,7 @@
 // The shared pictures: one KeloBitmap per file, counted by the objects that hold it.
 
 #include "KeloBitmap.h"
+#include "PictureReader.h"
 #include "basalt.h"
 
 #include <QImageReader>
@@ -21,15 +22,23 @@ std::mutex g_bitmapMutex;
 // Keyed by the file the name maps to, so that every spelling of one file shares one picture.
 std::map<std::string, Entry> g_bitmaps;
 
-std::unique_ptr<KeloBitmap> ReadPicture(const char* name, const std::string& file)
+// False (traced) when the header claims more pixels than the limit; nothing is decoded.
+bool WithinPixelLimit(QImageReader& reader, const char* name)
 {
-    QImageReader reader(QString::fromStdString(file));
-    const QSize size = reader.size();  // from the header: nothing is decoded yet
+    const QSize size = reader.size();
     if (size.isValid() && int64_t(size.width()) * size.height() > BITMAP_PIXEL_LIMIT) {
         TRACE("Bitmap %s refused: %dx%d pixels exceed the limit of %lld\n", name, size.width(), size.height(),
               static_cast<long long>(BITMAP_PIXEL_LIMIT));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<KeloBitmap> ReadPicture(const char* name, const std::string& file)
+{
+    QImageReader reader(QString::fromStdString(file));
+    if (!WithinPixelLimit(reader, name))
+        return nullptr;
     // A header without a size is still held to the limit while decoding (4 bytes a pixel).
     reader.setAllocationLimit(int(BITMAP_PIXEL_LIMIT * 4 / (1024 * 1024)));
     QImage image = reader.read();
@@ -41,6 +50,16 @@ std::unique_ptr<KeloBitmap> ReadPicture(const char* name, const std::string& fil
 }
 
 } // namespace
+
+bool IsReadablePicture(const std::string& file)
+{
+    QImageReader reader(QString::fromStdString(file));
+    if (!reader.canRead()) {
+        TRACE("Bitmap %s can not be read: %s\n", file.c_str(), reader.errorString().toLocal8Bit().constData());
+        return false;
+    }
+    return WithinPixelLimit(reader, file.c_str());
+}
 
 KeloBitmap* a_GetBitmap3(const char* path)
 {

@@ -2,6 +2,7 @@
 // nearest ancestor that has a table).
 
 #include "basalt.h"
+#include "CPropertyDlg.h"
 #include "IdleTimers.h"
 #include "ScopedCount.h"
 
@@ -181,6 +182,7 @@ void a_CleanHostinfo(HOSTINFO* object)
         return;
     // No more timer ticks, and nothing of the framework's own bookkeeping survives.
     a_ForgetTimer(object);
+    CPropertyDlg::CloseFor(object);
     object->m_dwTimer = 0;
     object->m_dwReserved24 = 0;
     object->m_wReserved30 = 0;

@@ -15,6 +15,9 @@
 class KeloBitmap;
 class QBrush;
 class QFont;
+class QMimeData;
+class QPainter;
+class QRect;
 class QString;
 
 // ---- object tree ----------------------------------------------------------------------------
@@ -186,6 +189,25 @@ BASALT_EXPORT HFONT a_GetFont(const char* description);
 BASALT_EXPORT std::string a_GetFontString(HFONT font);
 // The framework's brushes: 1 edit fields, 2 dialogs, 3 title labels; null for another number.
 BASALT_EXPORT const QBrush* a_GetObject(int n);
+// The edit mark: a one-pixel frame of this colour just inside a rectangle.
+constexpr uint32_t SELECTION_FRAME_COLOR = 0xFFFF0000;
+BASALT_EXPORT void a_DrawSelectionFrame(QPainter& dc, const QRect& rect);
+// The edit mark over the object's client area (its window's, else its rectangle's size at 0,0)
+// while the object is selected for editing; nothing otherwise.
+BASALT_EXPORT void a_DrawSelection(HOSTINFO* object, QPainter& dc);
+// Makes the first dropped local file that the picture reader takes the object's bitmap through
+// the line "bitmap=<name>" (OnLoad code 0), the name relative to the program folder when the
+// file lies below it, else absolute. FALSE (traced) when no file is usable or the line is
+// refused. Dropped files are only read, never opened with a program.
+BASALT_EXPORT BOOL a_DropBitmap(HOSTINFO* object, const QMimeData* drop);
+
+// ---- dialogs --------------------------------------------------------------------------------
+// The property dialog of `object`: a modeless window titled with its name listing its rows
+// (OnSaveToListCtrl); a value edited in place runs as "keyword=value" through OnLoad(0, ...).
+// It follows WM_APP+4 from the object and, when closed, clears the object's m_hPropertyWnd if
+// that still names it. Mode 0 leaves it hidden, mode 1 shows it at the cursor. The window is
+// stored in object->m_hPropertyWnd and returned; null (traced) without an object.
+BASALT_EXPORT HWND a_PropertyDlg(int mode, HOSTINFO* root, HOSTINFO* object);
 
 // ---- trace ----------------------------------------------------------------------------------
 // A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).

@@ -314,14 +314,9 @@ QRect CPNView::VisibleRect() const
 
 void CPNView::DrawSelectionFrames(QPainter& dc) const
 {
-    dc.setPen(QColor::fromRgb(SELECTION_FRAME));
-    dc.setBrush(Qt::NoBrush);
     for (HOSTINFO* object : m_selection) {
-        if (object->m_hWnd || !object->m_dwPlacedKind || !OnActiveLayer(object))
-            continue;
-        const QRect r = ToQRect(object->m_rcPosition);
-        if (r.width() > 0 && r.height() > 0)
-            dc.drawRect(r.adjusted(0, 0, -1, -1));
+        if (!object->m_hWnd && object->m_dwPlacedKind && OnActiveLayer(object))
+            a_DrawSelectionFrame(dc, ToQRect(object->m_rcPosition));
     }
 }
 

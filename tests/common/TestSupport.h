@@ -3,6 +3,7 @@
 
 #include "basalt.h"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
+
+// A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
+std::string PngClaiming(uint32_t width, uint32_t height);
 
 // Processes Qt events until `done` or the time-out (ms); true when done.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -33,27 +33,6 @@ protected:
     static std::vector<int> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 };
 
-// A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
-std::string PngClaiming(uint32_t width, uint32_t height)
-{
-    auto bigEndian = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        const std::string body = type + data;
-        uint32_t crc = 0xFFFFFFFFu;
-        for (unsigned char byte : body) {
-            crc ^= byte;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return bigEndian(uint32_t(data.size())) + body + bigEndian(~crc);
-    };
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
-}
-
 TEST_F(BitmapObject, TakesThePicturesSizeWhateverTheLineGave)
 {
     CBitmapObject& bitmap = *Make<CBitmapObject>("Bitmap_1", RECT{5, 6, 1005, 906});

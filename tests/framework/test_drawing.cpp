@@ -69,36 +69,6 @@ TEST_F(BitmapRegistryTest, MissingOrBrokenPictureGivesNullAndATrace)
     }
 }
 
-uint32_t Crc32(const std::string& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string BigEndian(uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-
-std::string Chunk(const std::string& type, const std::string& data)
-{
-    const std::string body = type + data;
-    return BigEndian(uint32_t(data.size())) + body + BigEndian(Crc32(body));
-}
-
-// A PNG that claims its size in the header and then holds a few bytes of pixel data.
-std::string PngClaiming(uint32_t width, uint32_t height)
-{
-    const std::string header = BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", std::string(8, '\0')) +
-           Chunk("IEND", "");
-}
-
 TEST_F(BitmapRegistryTest, OversizedPictureIsRefusedFromItsHeader)
 {
     folder.write("Bitmaps/huge.png", PngClaiming(30000, 30000));
