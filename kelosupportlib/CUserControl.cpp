@@ -278,16 +278,18 @@ LRESULT CUserControl::WindowMessage(UINT message, WPARAM, LPARAM lParam)
 
 void CUserControl::OnLeftButtonUp() { RunClickCommand(); }
 
+// Opens the framework's property dialog at the cursor; an open one is left alone.
 bool CUserControl::OnPropertyClick()
 {
-    // TODO: open the framework's property dialog once it offers one (a_PropertyDlg).
-    return false;
+    if (!m_hPropertyWnd)
+        m_hPropertyWnd = a_PropertyDlg(1, m_pParent, this);
+    return true;
 }
 
 void CUserControl::Paint(QPainter& dc, const QSize& client)
 {
     PaintFace(dc, client);
-    // TODO: a_DrawSelection(this, dc) once the framework offers it.
+    a_DrawSelection(this, dc);
 }
 
 void CUserControl::PaintFace(QPainter& dc, const QSize&)

@@ -80,12 +80,12 @@ void LOUDSPEAKERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
         const RECT whole{0, 0, m_pBitmap->GetWidth(), m_pBitmap->GetHeight()};
         m_pBitmap->Draw(dc, whole, whole);
     } else {
+        dc.save();
         dc.setRenderHint(QPainter::Antialiasing);
         dc.fillRect(QRectF(-1, -1, client.width() + 1, client.height() + 1), kFace);
+        dc.restore();
     }
 }
 
-void LOUDSPEAKERPROPERTIES::Drop(const QMimeData*)
-{
-    // TODO: hand the drop to the framework (a_DropBitmap) once it offers it.
-}
+// The framework makes the dropped picture the control's bitmap.
+void LOUDSPEAKERPROPERTIES::Drop(const QMimeData* drop) { a_DropBitmap(this, drop); }

@@ -3,7 +3,10 @@
 
 #include <QAction>
 #include <QImage>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QTableWidget>
 
 namespace {
@@ -118,6 +121,30 @@ TEST_F(Loudspeaker, PaintsLightBlueOrItsBitmap)
     const QImage shown = speaker->grab().toImage();
     EXPECT_EQ(shown.size(), QSize(40, 30));
     EXPECT_EQ(shown.pixelColor(39, 29), QColor(10, 20, 30));
+}
+
+TEST_F(Loudspeaker, SelectedButtonShowsTheEditMark)
+{
+    Object("Speaker1")->m_nEditMark = 1;
+    EXPECT_EQ(speaker->grab().toImage().pixel(0, 0), SELECTION_FRAME_COLOR);
+    Object("Speaker1")->m_nEditMark = 0;
+    EXPECT_EQ(speaker->grab().toImage().pixelColor(0, 0), QColor(170, 213, 255));
+}
+
+TEST_F(Loudspeaker, DroppedPictureBecomesTheBitmap)
+{
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.file("Bitmaps/drop.bmp"))));
+    EXPECT_TRUE(speaker->acceptDrops());
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.file("Bitmaps/drop.bmp")))});
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &drop, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(speaker)->event(&event);  // as the drag manager hands it over
+    std::string bitmap;
+    a_GetObjectText(Object("Speaker1"), "bitmap", bitmap);
+    EXPECT_EQ(bitmap, ".\\Bitmaps\\drop.bmp") << testing::PrintToString(trace.lines());
+    EXPECT_EQ(speaker->size(), QSize(16, 8));
 }
 
 TEST_F(Loudspeaker, UnknownKeywordChangesNothing)

@@ -1,6 +1,7 @@
 // What every control of the library shares, on a probe control built on the same base: lines,
 // requests, saving, the click command, the bitmap and font rows, mouse input in design mode.
 #include "ControlPage.h"
+#include "WindowFunctions.h"
 
 #include <QImage>
 
@@ -196,6 +197,18 @@ TEST_F(UserControl, MouseGoesToThePageInDesignModeOrWithCtrl)
         Object("Probe")->m_nEditMark = c.editMark;
         EXPECT_EQ(PostedToPage(probe, c.message, c.keys, point), c.posted);
     }
+}
+
+TEST_F(UserControl, CtrlShiftRightClickOpensThePropertyDialogOnce)
+{
+    const WPARAM ctrlShiftRight = 2 | 4 | MK_CONTROL;
+    HOSTINFO* object = Object("Probe");
+    EXPECT_TRUE(PostedToPage(probe, WM_RBUTTONDOWN, ctrlShiftRight, 0).empty());
+    HWND dialog = object->m_hPropertyWnd;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_TRUE(PostedToPage(probe, WM_RBUTTONDOWN, ctrlShiftRight, 0).empty());
+    EXPECT_EQ(object->m_hPropertyWnd, dialog) << "an open dialog is left alone";
 }
 
 TEST_F(UserControl, HalvingFindsWhatTheRowByRowSearchFinds)
