@@ -80,7 +80,7 @@ protected:
         std::filesystem::copy_file(std::string(KELONET_BIN_DIR) + "/Controls/KeloSupportLib.so",
                                    folder.file("Controls/KeloSupportLib.so"));
         folder.installTestModule("UserCtlProbe", "Controls");
-        ASSERT_EQ(a_LoadLibrarys("Controls"), 2);
+        ASSERT_EQ(a_LoadLibrarys("Controls"), 2) << testing::PrintToString(trace.lines());
         root.SetName("doc");
         root.m_hWnd = window.get();
     }
