@@ -9,8 +9,8 @@ CCurveFitEngine::~CCurveFitEngine()
 {
     // The module is going: its fit must not outlive the code it runs.
     std::lock_guard<std::mutex> lock(m_runMutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    m_stop.store(true);
+    JoinLocked();
 }
 
 CCurveFitEngine& CCurveFitEngine::Shared()
@@ -21,7 +21,8 @@ CCurveFitEngine& CCurveFitEngine::Shared()
 
 void CCurveFitEngine::LoadData(const Values& values)
 {
-    WaitForFit();
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    JoinLocked();
     m_data = values;
 }
 
@@ -90,7 +91,7 @@ int CCurveFitEngine::PatternSearch(int n, const double* start, double* result, d
     double residual = FitObjective(x.data());
     m_residual.store(residual, std::memory_order_relaxed);
 
-    while (iterations < iterationLimit && stepLength > epsilon) {
+    while (iterations < iterationLimit && stepLength > epsilon && !StopAsked()) {
         ++iterations;
         TRACE("\nAfter %5d funevals, f(x) =  %.4le at\n", EvaluationCount(), residual);
         for (int k = 0; k < n; ++k)
@@ -99,7 +100,7 @@ int CCurveFitEngine::PatternSearch(int n, const double* start, double* result, d
         next = x;
         double fnew = ExploreNeighbourhood(steps.data(), next.data(), residual, n);
         bool keep = true;
-        while (fnew < residual && keep) {
+        while (fnew < residual && keep && !StopAsked()) {
             for (int k = 0; k < n; ++k) {
                 const size_t i = size_t(k);
                 steps[i] = next[i] <= x[i] ? -fabs(steps[i]) : fabs(steps[i]);
@@ -148,6 +149,7 @@ std::shared_ptr<const CCurveFitEngine::Run> CCurveFitEngine::StartFit(std::funct
     std::lock_guard<std::mutex> lock(m_runMutex);
     JoinLocked();
     auto run = std::make_shared<Run>();
+    m_running = run;
     m_thread = std::thread([this, run, finished = std::move(finished)] {
         CallHook(HookPoint::RunStarting);
         RunApproximationFit();
@@ -164,6 +166,14 @@ void CCurveFitEngine::WaitForFit()
     JoinLocked();
 }
 
+void CCurveFitEngine::EndFit(const std::shared_ptr<const Run>& run)
+{
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    if (run && run == m_running)
+        m_stop.store(true, std::memory_order_relaxed);
+    JoinLocked();
+}
+
 // The fit thread sends no message to any window, so a plain join can not deadlock the
 // user-interface thread.
 void CCurveFitEngine::JoinLocked()
@@ -172,6 +182,8 @@ void CCurveFitEngine::JoinLocked()
         return;
     CallHook(HookPoint::WaitingForRun);
     m_thread.join();
+    m_running.reset();
+    m_stop.store(false, std::memory_order_relaxed);
 }
 
 void CCurveFitEngine::SetTestHook(TestHook hook)

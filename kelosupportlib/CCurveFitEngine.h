@@ -76,10 +76,14 @@ public:
     std::shared_ptr<const Run> StartFit(std::function<void()> finished);
     // Waits until no fit runs.
     void WaitForFit();
+    // Asks the run to stop where it is, if it is the one running, then waits as WaitForFit:
+    // for its owner going away (a run over 201 values may take a good part of a second).
+    void EndFit(const std::shared_ptr<const Run>& run);
     void SetTestHook(TestHook hook);
 
 private:
     void JoinLocked();
+    bool StopAsked() const { return m_stop.load(std::memory_order_relaxed); }
     void CallHook(HookPoint point);
 
     Values m_data{};
@@ -92,6 +96,8 @@ private:
 
     std::mutex m_runMutex;  // one start or wait at a time; guards m_thread
     std::thread m_thread;
+    std::shared_ptr<const Run> m_running;  // the run of m_thread
+    std::atomic<bool> m_stop{false};       // the search ends at its next step
     std::mutex m_hookMutex;
     TestHook m_hook;
 };

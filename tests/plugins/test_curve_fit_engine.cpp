@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <latch>
 
@@ -107,6 +108,65 @@ TEST(CurveFitEngine, ASecondStartWaitsForTheRunningFit)
     EXPECT_TRUE(second->ended.load());
     EXPECT_EQ(finished.load(), 2);
     EXPECT_EQ(mostRunning.load(), 1);
+}
+
+// Two decays from a start some way off: a run of many thousand evaluations.
+class LongFit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCurveFitEngine::Values values{};
+        for (int i = 0; i < CCurveFitEngine::VALUES; ++i)
+            values[size_t(i)] = 1 + 2 * exp(-0.05 * i) + 0.5 * exp(-0.2 * i);
+        engine.LoadData(values);
+        const double start[5] = {0.9, 1.8, 0.06, 0.4, 0.25};
+        for (int k = 0; k < 5; ++k)
+            engine.SetStartValue(k, start[k]);
+    }
+    std::array<double, 5> Result() const
+    {
+        std::array<double, 5> result{};
+        for (int k = 0; k < 5; ++k)
+            result[size_t(k)] = engine.Result(k);
+        return result;
+    }
+    CCurveFitEngine engine;
+};
+
+TEST_F(LongFit, EndingItsOwnRunStopsTheSearchPromptly)
+{
+    // The run is held before its search until the stop has been asked for and the wait begins.
+    std::latch waiting(1);
+    engine.SetTestHook([&](CCurveFitEngine::HookPoint point) {
+        if (point == CCurveFitEngine::HookPoint::RunStarting)
+            waiting.wait();
+        else
+            waiting.count_down();
+    });
+    const int32_t before = engine.EvaluationCount();
+    auto run = engine.StartFit(nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    engine.EndFit(run);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
+    EXPECT_TRUE(run->ended.load());
+    EXPECT_EQ(engine.EvaluationCount() - before, 1) << "only the start point was evaluated";
+}
+
+TEST_F(LongFit, EndingAnotherRunWaitsForTheWholeRunningFit)
+{
+    engine.RunApproximationFit();
+    const auto whole = Result();
+
+    auto stale = engine.StartFit(nullptr);
+    engine.WaitForFit();
+    auto running = engine.StartFit(nullptr);
+    engine.EndFit(stale);
+    EXPECT_TRUE(running->ended.load());
+    EXPECT_EQ(Result(), whole);
+    // A later run is not stopped by the end of an earlier one.
+    running = engine.StartFit(nullptr);
+    engine.WaitForFit();
+    EXPECT_EQ(Result(), whole);
 }
 
 }  // namespace
