@@ -36,8 +36,11 @@ line_place() { tr -d '\r' <"$demo" | sed -n "s/^$1=\([0-9]*\),\([0-9]*\),[0-9]*x
 logo=$(line_place bitmap Logo)
 title=$(line_place textbox Title)
 fill=$(tr -d '\r' <"$demo" | sed -n 's/^Title\*textbackgroundcolor=0x00\(..\)\(..\)\(..\)$/\3\2\1/p')
-[ -n "$logo" ] && [ -n "$title" ] && [ -n "$fill" ] || fail "demo lacks the logo or the title"
+# A control of the library without a bitmap paints its light blue face.
+speaker=$(tr -d '\r' <"$demo" | sed -n 's/^control=0x[0-9a-f]* LOUDSPEAKER "[^"]*" 0x[0-9a-f]* \([0-9]*\),\([0-9]*\),[0-9]*x[0-9]*$/\1 \2/p')
+[ -n "$logo" ] && [ -n "$title" ] && [ -n "$fill" ] && [ -n "$speaker" ] || fail "demo lacks the logo, the title or the loudspeaker"
 python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" \
     --at "$((${logo% *} + 2)),$((${logo#* } + 2))=14286e" \
-    --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" ||
+    --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" \
+    --at "$((${speaker% *} + 3)),$((${speaker#* } + 3))=aad5ff" ||
     fail "screenshot check"

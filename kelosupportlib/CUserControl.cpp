@@ -1,0 +1,487 @@
+#include "CUserControl.h"
+
+#include "KeloBitmap.h"
+#include "TextRequest.h"
+#include "WindowFunctions.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDefaultFont = "Tahoma,20,bold";
+constexpr uint32_t kDefaultInterval = 250;
+constexpr uint16_t kControlType = 3;
+
+void ReplaceAll(std::string& text, const std::string& tag, const std::string& replacement)
+{
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + replacement.size()))
+        text.replace(at, tag.size(), replacement);
+}
+
+// A text in a request buffer of its own; false (traced) when it does not fit.
+bool FillRequestBuffer(std::array<char, REQUEST_TEXT_SIZE>& buffer, const std::string& text, const char* what)
+{
+    if (text.size() >= buffer.size()) {
+        TRACE("%s: value of %zu characters refused, the limit is %zu\n", what, text.size(), buffer.size() - 1);
+        return false;
+    }
+    std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+    return true;
+}
+
+// Looks the keyword up on a window and, when it knows it, sets the value there.
+bool SetOnWindow(HWND window, std::string keyword, const std::string& value)
+{
+    REQUESTITEM find{REQ_FIND, 0, TYPE_TEXT, 0, keyword.data()};
+    SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&find));
+    if (find.dwIndex == 0)
+        return false;
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    if (!FillRequestBuffer(buffer, value, "click command"))
+        return true;
+    REQUESTITEM set{REQ_SET, find.dwIndex, TYPE_TEXT, 0, buffer.data()};
+    SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&set));
+    return true;
+}
+
+std::string Hex8(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+}  // namespace
+
+std::string CUserControl::LineSafe(const char* text)
+{
+    std::string value = text ? text : "";
+    std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+    return value;
+}
+
+CUserControl::CUserControl(const Keywords& keywords) : m_keywords(keywords)
+{
+    while (m_keywords.rows[m_rowCount].keyword)
+        ++m_rowCount;
+}
+
+CUserControl::CUserControl(const CUserControl& other)
+    : HOSTINFO(other),
+      m_targetNames(other.m_targetNames),
+      m_requests(other.m_requests),
+      m_click(other.m_click),
+      m_font(other.m_font),
+      m_textColor(other.m_textColor),
+      m_backgroundColor(other.m_backgroundColor),
+      m_exStyle(other.m_exStyle),
+      m_keywords(other.m_keywords),
+      m_rowCount(other.m_rowCount)
+{
+    // The copy holds a reference of its own on the shared picture.
+    if (!other.m_bitmapName.empty()) {
+        m_pBitmap = a_GetBitmap3(other.m_bitmapName.c_str());
+        m_bitmapName = m_pBitmap ? other.m_bitmapName : std::string();
+    }
+}
+
+CUserControl& CUserControl::operator=(const CUserControl& other)
+{
+    if (this == &other)
+        return *this;
+    KeloBitmap* bitmap = other.m_bitmapName.empty() ? nullptr : a_GetBitmap3(other.m_bitmapName.c_str());
+    ReleaseBitmap();
+    HOSTINFO::operator=(other);
+    m_targetNames = other.m_targetNames;
+    m_requests = other.m_requests;
+    m_bitmapName = bitmap ? other.m_bitmapName : std::string();
+    m_pBitmap = bitmap;
+    m_click = other.m_click;
+    m_font = other.m_font;
+    m_textColor = other.m_textColor;
+    m_backgroundColor = other.m_backgroundColor;
+    m_exStyle = other.m_exStyle;
+    m_keywords = other.m_keywords;
+    m_rowCount = other.m_rowCount;
+    return *this;
+}
+
+CUserControl::~CUserControl()
+{
+    ReleaseBitmap();
+    a_EmptyStringList(m_targetNames);
+    a_EmptyRequestList(m_requests);
+}
+
+// ---- life with the window -----------------------------------------------------------------------
+
+void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
+{
+    auto* parent = static_cast<HOSTINFO*>(cs.lpCreateParams);
+    SetName(cs.name.c_str());
+    a_InitializeHostinfo(window, this, parent);
+    if (parent && !a_AddHostinfo(parent, this))
+        TRACE("%s \"%s\": not entered under its parent\n", cs.className.c_str(), GetName());
+    m_rcPosition = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+    m_wType = kControlType;
+    m_exStyle = cs.exStyle;
+    m_dwTimer = kDefaultInterval;
+    m_font = a_GetFont(kDefaultFont);
+    if (m_font)
+        window->setFont(*m_font);
+    if (parent)
+        a_HostinfoCreated(a_FindRootHostinfo(this), this);
+}
+
+void CUserControl::Detach()
+{
+    HOSTINFO* root = a_FindRootHostinfo(this);
+    const bool entered = m_pParent && a_FindHostinfo(m_pParent, GetName()) == this;
+    if (entered)
+        a_HostinfoDestroyed(root, this);
+    a_CleanHostinfo(this);
+    if (entered)
+        a_RemoveHostinfo(m_pParent, this);
+    ReleaseBitmap();
+}
+
+// ---- keyword table --------------------------------------------------------------------------
+
+int CUserControl::FindKeyword(const char* keyword) const
+{
+    const char* key = keyword ? keyword : "";
+    int row = 0;
+    if (m_keywords.lookup == Lookup::Halving) {
+        row = FindKeywordRow(m_keywords.rows, m_rowCount, key);
+    } else {
+        for (int at = 1; at < m_rowCount && row == 0; ++at)
+            if (strcmp(m_keywords.rows[at].keyword, key) == 0)
+                row = at;
+    }
+    if (row == 0)
+        TRACE(m_keywords.missTrace, key);
+    return row;
+}
+
+BOOL CUserControl::CallRow(int row, REQUESTITEM* request)
+{
+    if (row < 0 || row >= m_rowCount || !m_keywords.rows[row].handler)
+        return 0;
+    return m_keywords.rows[row].handler(request, this);
+}
+
+BOOL CUserControl::GetRow(int row, std::string& value)
+{
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    REQUESTITEM request{REQ_GET, uint32_t(row), TYPE_TEXT, 0, buffer.data()};
+    const BOOL handled = CallRow(row, &request);
+    buffer.back() = 0;
+    value = buffer.data();
+    return handled;
+}
+
+BOOL CUserControl::NothingRow(REQUESTITEM*, CUserControl*) { return 0; }
+
+// ---- the object's operations ----------------------------------------------------------------
+
+void CUserControl::TraceToParent(const char* format, const char* line) const
+{
+    if (m_pParent)
+        EDITTRACE(m_pParent->m_hTraceWnd, format, line);
+}
+
+long CUserControl::OnLoad(UINT code, long line)
+{
+    const char* text = reinterpret_cast<const char*>(line);
+    if (!text)
+        return 0;
+    std::string keyword;
+    std::string value;
+    a_GetKeyword(text, keyword);
+    a_GetParameter(text, value);
+    const int row = FindKeyword(keyword.c_str());
+    if (!m_keywords.rows[row].handler) {
+        TraceToParent("Not implemented %s", text);
+        return 0;
+    }
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    REQUESTITEM request{REQ_SET, uint32_t(row), TYPE_TEXT, 0, buffer.data()};
+    if (FillRequestBuffer(buffer, value, keyword.c_str()) && CallRow(row, &request)) {
+        if (m_hPropertyWnd)
+            PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
+        if (code != 1)
+            m_bModified = -1;
+        return 1;
+    }
+    TraceToParent("Error reading line %s", text);
+    return 0;
+}
+
+long CUserControl::OnSave(UINT saveCode, long file)
+{
+    auto handle = reinterpret_cast<HANDLE>(file);
+    const std::string name = GetName();
+    if (saveCode == 0) {
+        const size_t star = name.rfind('*');
+        const std::string path = star == std::string::npos ? std::string() : name.substr(0, star + 1);
+        const std::string shortName = star == std::string::npos ? name : name.substr(star + 1);
+        a_WriteText(handle, path + "control=" + Hex8(m_exStyle) + " " + a_GetWindowClassName(m_hWnd) + " \"" +
+                                shortName + "\" " + Hex8(a_GetWindowStyle(m_hWnd)) + " " +
+                                a_GetRectString(m_rcPosition) + "\r\n");
+        std::string value;
+        for (int row = 0; row < m_rowCount; ++row) {
+            const CONTROLKEYWORD& entry = m_keywords.rows[row];
+            if (!entry.handler || !(entry.flags & KW_SAVED))
+                continue;
+            GetRow(row, value);
+            a_WriteText(handle, name + "*" + entry.keyword + "=" + value + "\r\n");
+        }
+    } else if (saveCode == 1) {
+        a_WriteText(handle, name + "*connection=" + a_BuildString(m_connections) + "\r\n");
+    } else {
+        TRACE("Unknown wSaveCode %x\n", saveCode);
+    }
+    return 0;
+}
+
+long CUserControl::OnSaveToListCtrl(UINT, long listView)
+{
+    std::string value;
+    for (int row = 0; row < m_rowCount; ++row) {
+        const CONTROLKEYWORD& entry = m_keywords.rows[row];
+        if (!entry.handler || !entry.flags)
+            continue;
+        GetRow(row, value);
+        a_AddListRow(reinterpret_cast<HWND>(listView), entry.keyword, value.c_str());
+    }
+    return 0;
+}
+
+long CUserControl::OnTimer(UINT, long) { return 0; }
+
+long CUserControl::OnMessage(UINT, long param)
+{
+    auto* request = reinterpret_cast<REQUESTITEM*>(param);
+    if (!request)
+        return 0;
+    if (request->pKeyword && request->dwIndex == 0)
+        request->dwIndex = uint32_t(FindKeyword(request->pKeyword));
+    if (request->dwOperation == REQ_FIND) {
+        request->dwIndex = uint32_t(FindKeyword(static_cast<const char*>(request->pValue)));
+        return 1;
+    }
+    return CallRow(int(request->dwIndex), request);
+}
+
+// ---- window events --------------------------------------------------------------------------
+
+LRESULT CUserControl::WindowMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_APP_CAPTION && lParam) {
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        snprintf(buffer, CAPTION_SIZE, "%s", a_QStringToAnsi(m_hWnd->windowTitle()).c_str());
+    }
+    return 0;
+}
+
+void CUserControl::OnLeftButtonUp() { RunClickCommand(); }
+
+bool CUserControl::OnPropertyClick()
+{
+    // TODO: open the framework's property dialog once it offers one (a_PropertyDlg).
+    return false;
+}
+
+void CUserControl::Paint(QPainter& dc, const QSize& client)
+{
+    PaintFace(dc, client);
+    // TODO: a_DrawSelection(this, dc) once the framework offers it.
+}
+
+void CUserControl::PaintFace(QPainter& dc, const QSize&)
+{
+    if (m_pBitmap)
+        m_pBitmap->Draw(dc, 0, 0);
+}
+
+void CUserControl::Drop(const QMimeData*) {}
+
+void CUserControl::RunClickCommand()
+{
+    if (m_click.empty())
+        return;
+    std::string work = m_click;
+    ReplaceAll(work, "%c", a_BuildString(m_connections));
+    ReplaceAll(work, "%n", GetName());
+    std::string path, keyword, value;
+    a_GetObjectName(work.c_str(), path);
+    a_GetKeyword(work.c_str(), keyword);
+    a_GetParameter(work.c_str(), value);
+    if (!path.empty()) {
+        if (HWND target = a_FindHwnd(m_pParent, path.c_str()))
+            SetOnWindow(target, keyword, value);
+        return;
+    }
+    HOSTINFO* root = a_FindRootHostinfo(this);
+    if (root && root != this && root->m_hWnd && SetOnWindow(root->m_hWnd, keyword, value))
+        return;
+    SendToTargets({keyword}, value);
+}
+
+long CUserControl::SendToTargets(const CStringList& names, const std::string& value)
+{
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    if (!FillRequestBuffer(buffer, value, GetName()))
+        return 0;
+    CRequestList list;
+    a_BuildRequestList(this, names, m_connections, list);
+    long delivered = 0;
+    a_SendRequest(this, list, REQ_SET, TYPE_TEXT, buffer.data(), &delivered);
+    a_EmptyRequestList(list);
+    return delivered;
+}
+
+// ---- bitmap ---------------------------------------------------------------------------------
+
+void CUserControl::ReleaseBitmap()
+{
+    if (!m_bitmapName.empty() && m_pBitmap)
+        a_UnregisterBitmap3(m_bitmapName.c_str());
+    m_bitmapName.clear();
+    m_pBitmap = nullptr;
+}
+
+bool CUserControl::SetBitmap(const std::string& name)
+{
+    if (name.empty()) {
+        ReleaseBitmap();
+    } else {
+        KeloBitmap* bitmap = a_GetBitmap3(name.c_str());
+        if (!bitmap)
+            return false;
+        ReleaseBitmap();
+        m_bitmapName = name;
+        m_pBitmap = bitmap;
+        m_rcPosition.right = m_rcPosition.left + bitmap->GetWidth();
+        m_rcPosition.bottom = m_rcPosition.top + bitmap->GetHeight();
+        if (m_hWnd)
+            m_hWnd->resize(bitmap->GetWidth(), bitmap->GetHeight());
+    }
+    Invalidate();
+    return true;
+}
+
+void CUserControl::Invalidate() const
+{
+    if (m_hWnd && IsWindowVisible(m_hWnd))
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+// ---- the shared keyword handlers ------------------------------------------------------------
+
+namespace {
+
+BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
+{
+    changed = false;
+    if (IsTextGet(request))
+        return PutText(request, Hex8(color));
+    if (!IsTextSet(request))
+        return 0;
+    unsigned value = 0;
+    if (sscanf(TextOf(request), "%x", &value) == 1) {
+        color = value;
+        changed = true;
+    }
+    return 1;
+}
+
+}  // namespace
+
+BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
+{
+    bool changed = false;
+    const BOOL handled = ColorRow(request, control->m_backgroundColor, changed);
+    if (changed)
+        control->Invalidate();
+    return handled;
+}
+
+BOOL CUserControl::TextColorRow(REQUESTITEM* request, CUserControl* control)
+{
+    bool changed = false;
+    const BOOL handled = ColorRow(request, control->m_textColor, changed);
+    if (changed)
+        control->Invalidate();
+    return handled;
+}
+
+BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, control->m_bitmapName);
+    return IsTextSet(request) && control->SetBitmap(LineSafe(TextOf(request)));
+}
+
+BOOL CUserControl::CaptionRow(REQUESTITEM* request, CUserControl*) { return IsTextSet(request); }
+
+BOOL CUserControl::ClickRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, control->m_click);
+    if (!IsTextSet(request))
+        return 0;
+    control->m_click = LineSafe(TextOf(request));
+    return 1;
+}
+
+BOOL CUserControl::ConnectionRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (!IsTextSet(request))
+        return 0;
+    a_ConnectionChanged(LineSafe(TextOf(request)).c_str(), control, control->m_targetNames, control->m_connections,
+                        control->m_requests);
+    return 1;
+}
+
+BOOL CUserControl::FontRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, a_GetFontString(control->m_font));
+    if (!IsTextSet(request))
+        return 0;
+    HFONT font = a_GetFont(TextOf(request));
+    if (!font)
+        return 0;
+    control->m_font = font;
+    if (control->m_hWnd)
+        control->m_hWnd->setFont(*font);
+    control->Invalidate();
+    return 1;
+}
+
+BOOL CUserControl::IntervalRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, std::to_string(control->m_dwTimer));
+    int interval = 0;
+    if (!IsTextSet(request) || sscanf(TextOf(request), "%d", &interval) != 1 || interval < 0)
+        return 0;
+    control->m_dwTimer = uint32_t(interval);
+    return 1;
+}
+
+BOOL CUserControl::LayerRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, print_list_based_char(&control->m_dwLayers, 32, 0, 'u'));
+    if (!IsTextSet(request))
+        return 0;
+    put_list_based_char(TextOf(request), &control->m_dwLayers, 32, 0, 'u');
+    return 1;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The object of every control of the library. It lives exactly as long as its window
+// (CUserControlWindow), carries a keyword table through which project lines, the property dialog
+// and other objects read and write it, and runs the behaviour all controls share: loading and
+// saving lines, requests, the click command, the shared bitmap, font and colours.
+
+#include "basalt.h"
+
+#include <string>
+
+class QPainter;
+class QMimeData;
+class QSize;
+class CUserControl;
+
+using CONTROLKEYWORD = KEYWORDENTRY_T<CUserControl>;
+
+// A handler written for a derived class as a row of a control's table:
+// {"speakerfile", &KeywordRow<LOUDSPEAKERPROPERTIES, &LOUDSPEAKERPROPERTIES::SpeakerFile>, KW_SAVED}.
+template <class T, BOOL (*Handler)(REQUESTITEM*, T*)>
+BOOL KeywordRow(REQUESTITEM* request, CUserControl* control)
+{
+    return Handler(request, static_cast<T*>(control));
+}
+
+class CUserControl : public HOSTINFO {
+public:
+    enum class Lookup { Linear, Halving };
+    // A control class's table: row 0 is " " without handler, the last row has a null keyword.
+    // Halving tables are sorted by byte value. `missTrace` takes the keyword as its one %s.
+    struct Keywords {
+        const CONTROLKEYWORD* rows;
+        Lookup lookup;
+        const char* missTrace;
+    };
+
+    explicit CUserControl(const Keywords& keywords);
+    CUserControl(const CUserControl& other);
+    CUserControl& operator=(const CUserControl& other);
+    virtual ~CUserControl();
+
+    // The window's creation and destruction: entering and leaving the object tree.
+    void Attach(HWND window, const CREATESTRUCT& cs);
+    void Detach();
+
+    long OnLoad(UINT code, long line) override;
+    long OnSave(UINT saveCode, long file) override;
+    long OnSaveToListCtrl(UINT code, long listView) override;
+    long OnTimer(UINT code, long param) override;
+    long OnMessage(UINT code, long request) override;
+
+    // The row of a keyword; row 0 (traced) when the table has none.
+    int FindKeyword(const char* keyword) const;
+    int RowCount() const { return m_rowCount; }
+
+    // Window events the control may answer in its own way.
+    virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnLeftButtonUp();
+    // Ctrl+Shift right button: true when the control handled it (opened its property dialog).
+    virtual bool OnPropertyClick();
+    // The face, then the edit mark when the control is selected.
+    void Paint(QPainter& dc, const QSize& client);
+    virtual void PaintFace(QPainter& dc, const QSize& client);
+    virtual bool AcceptsDrops() const { return false; }
+    virtual void Drop(const QMimeData* drop);
+
+    void RunClickCommand();
+
+    const std::string& BitmapName() const { return m_bitmapName; }
+    KeloBitmap* Bitmap() const { return m_pBitmap; }
+    HFONT Font() const { return m_font; }
+    const std::string& ClickCommand() const { return m_click; }
+    const CRequestList& Requests() const { return m_requests; }
+
+    // The handlers every control's table may use. Row 0 of every table answers nothing.
+    static BOOL NothingRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL BackgroundColorRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL BitmapRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL CaptionRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL ClickRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL ConnectionRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL FontRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL IntervalRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL LayerRow(REQUESTITEM* request, CUserControl* control);
+    static BOOL TextColorRow(REQUESTITEM* request, CUserControl* control);
+
+protected:
+    // A text value as it may be kept: line breaks would split the saved line.
+    static std::string LineSafe(const char* text);
+    // Shows the bitmap of that name (empty: none); false when the framework has no such picture.
+    virtual bool SetBitmap(const std::string& name);
+    void ReleaseBitmap();
+    void Invalidate() const;
+    // Sends a text to the named parameter of every connected object; how many took it.
+    long SendToTargets(const CStringList& names, const std::string& value);
+
+    CStringList m_targetNames;  // parameter names of the connected objects
+    CRequestList m_requests;    // built from the connections and the target names
+    std::string m_bitmapName;
+    KeloBitmap* m_pBitmap = nullptr;
+    std::string m_click;
+    HFONT m_font = nullptr;
+    COLORREF m_textColor = 0x00E6160B;
+    COLORREF m_backgroundColor = 0;
+    uint32_t m_exStyle = 0;
+
+private:
+    void TraceToParent(const char* format, const char* line) const;
+    BOOL CallRow(int row, REQUESTITEM* request);
+    BOOL GetRow(int row, std::string& value);
+
+    Keywords m_keywords;
+    int m_rowCount = 0;
+};

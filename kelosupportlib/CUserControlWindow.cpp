@@ -1,0 +1,158 @@
+#include "CUserControlWindow.h"
+
+#include "WindowFunctions.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM kPropertyClick = MK_RBUTTON | MK_SHIFT | MK_CONTROL;
+constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
+
+// A point as a mouse message carries it: x in the low word, y in the high word.
+LPARAM PackPoint(QPoint point)
+{
+    return LPARAM(uint16_t(point.x())) | (LPARAM(uint16_t(point.y())) << 16);
+}
+
+QPoint UnpackPoint(LPARAM lParam)
+{
+    return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff));
+}
+
+WPARAM KeyState(const QMouseEvent* event)
+{
+    WPARAM state = 0;
+    if (event->buttons() & Qt::LeftButton)
+        state |= MK_LBUTTON;
+    if (event->buttons() & Qt::RightButton)
+        state |= MK_RBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier)
+        state |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier)
+        state |= MK_CONTROL;
+    return state;
+}
+
+}  // namespace
+
+CUserControlWindow::CUserControlWindow(const CREATESTRUCT& cs, std::unique_ptr<CUserControl> control)
+    : QWidget(cs.hwndParent), CObjectWindow(this), m_control(std::move(control))
+{
+    setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+    m_control->Attach(this, cs);
+    setAcceptDrops(m_control->AcceptsDrops());
+}
+
+CUserControlWindow::~CUserControlWindow() { m_control->Detach(); }
+
+LRESULT CUserControlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CUserControl& control = *m_control;
+    switch (message) {
+    case WM_APP_GETHOSTINFO:
+        return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&control));
+    case WM_APP_REQUEST:
+        return control.OnMessage(UINT(wParam), long(lParam));
+    case WM_APP_LINE:
+        return control.OnLoad(UINT(wParam), long(lParam));
+    case WM_APP_SAVE:
+        control.OnSave(UINT(wParam), long(lParam));
+        return 0;
+    case WM_APP_LISTCTRL:
+        control.OnSaveToListCtrl(0, long(lParam));
+        return 0;
+    case WM_TIMER:
+        return control.OnTimer(UINT(wParam), long(lParam));
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+        OnMouse(message, wParam, lParam);
+        return 0;
+    default:
+        return control.WindowMessage(message, wParam, lParam);
+    }
+}
+
+void CUserControlWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+        ForwardToRoot(message, wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+        if (m_control->m_nEditMark || wParam == kForcedMove)
+            ForwardToRoot(message, wParam, lParam);
+        break;
+    case WM_LBUTTONUP:
+        m_control->OnLeftButtonUp();
+        break;
+    case WM_RBUTTONDOWN:
+        if (wParam != kPropertyClick || !m_control->OnPropertyClick())
+            ForwardToParent(message, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+}
+
+// Only a control that lies directly on the root's page hands its input to the root.
+void CUserControlWindow::ForwardToRoot(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HOSTINFO* root = m_control->m_pParent ? a_FindRootHostinfo(m_control.get()) : nullptr;
+    if (!root || !root->m_hWnd || parentWidget() != root->m_hWnd)
+        return;
+    PostMessage(root->m_hWnd, message, wParam, PackPoint(mapToParent(UnpackPoint(lParam))));
+}
+
+void CUserControlWindow::ForwardToParent(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (parentWidget())
+        PostMessage(parentWidget(), message, wParam, PackPoint(mapToParent(UnpackPoint(lParam))));
+}
+
+void CUserControlWindow::paintEvent(QPaintEvent*)
+{
+    // The page shows through where the control does not paint: that is its background slice.
+    QPainter dc(this);
+    m_control->Paint(dc, size());
+}
+
+void CUserControlWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    WindowProc(WM_MOUSEMOVE, KeyState(event), PackPoint(event->position().toPoint()));
+}
+
+void CUserControlWindow::mousePressEvent(QMouseEvent* event)
+{
+    const LPARAM point = PackPoint(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        WindowProc(WM_LBUTTONDOWN, KeyState(event), point);
+    else if (event->button() == Qt::RightButton)
+        WindowProc(WM_RBUTTONDOWN, KeyState(event), point);
+}
+
+void CUserControlWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        WindowProc(WM_LBUTTONUP, KeyState(event), PackPoint(event->position().toPoint()));
+}
+
+void CUserControlWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_control->AcceptsDrops() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CUserControlWindow::dropEvent(QDropEvent* event)
+{
+    m_control->Drop(event->mimeData());
+    event->acceptProposedAction();
+}

@@ -1,0 +1,91 @@
+#include "LOUDSPEAKERPROPERTIES.h"
+
+#include "KeloBitmap.h"
+#include "TextRequest.h"
+
+#include <QMenu>
+#include <QPainter>
+
+#include <chrono>
+
+namespace {
+
+const QColor kFace(170, 213, 255);
+const char* const kTargetParameter = "Speaker";
+
+}  // namespace
+
+const CONTROLKEYWORD LOUDSPEAKERPROPERTIES::s_keywords[] = {
+    {" ", &CUserControl::NothingRow, 0},
+    {"bitmap", &CUserControl::BitmapRow, KW_SAVED},
+    {"click", &CUserControl::ClickRow, KW_SAVED},
+    {"connection", &CUserControl::ConnectionRow, KW_COMMAND},
+    {"interval", &CUserControl::IntervalRow, KW_SAVED},
+    {"layer", &CUserControl::LayerRow, KW_COMMAND},
+    {"level", &CUserControl::LayerRow, KW_COMMAND},
+    {"speakerfile", &KeywordRow<LOUDSPEAKERPROPERTIES, &LOUDSPEAKERPROPERTIES::SpeakerFileRow>, KW_SAVED},
+    {nullptr, nullptr, 0},
+};
+
+LOUDSPEAKERPROPERTIES::LOUDSPEAKERPROPERTIES()
+    : CUserControl({s_keywords, Lookup::Linear, "Loudspeaker Keyword not found: %s\n"})
+{
+    m_targetNames.push_back(kTargetParameter);
+}
+
+BOOL LOUDSPEAKERPROPERTIES::SpeakerFileRow(REQUESTITEM* request, LOUDSPEAKERPROPERTIES* control)
+{
+    if (IsTextGet(request))
+        return PutText(request, control->m_speakerFile);
+    if (!IsTextSet(request))
+        return 0;
+    control->m_speakerFile = LineSafe(TextOf(request));
+    return 1;
+}
+
+long LOUDSPEAKERPROPERTIES::OnTimer(UINT, long)
+{
+    m_lastTick = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+    return 0;
+}
+
+LRESULT LOUDSPEAKERPROPERTIES::WindowMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_APP_EXTENDMENU && lParam) {
+        QMenu* menu = reinterpret_cast<HMENU>(lParam);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Apply"))->setData(ID_APPLY);
+    } else if (message == WM_APP_RUNMENU && lParam != 0) {
+        Apply();
+    }
+    return 0;
+}
+
+void LOUDSPEAKERPROPERTIES::Apply()
+{
+    std::string text = m_speakerFile + ",1";
+    if (text.size() >= REQUEST_TEXT_SIZE) {
+        TRACE("%s: speaker file of %zu characters not sent\n", GetName(), m_speakerFile.size());
+        return;
+    }
+    long delivered = 0;
+    a_SendRequest(this, m_requests, REQ_SET, TYPE_TEXT, text.data(), &delivered);
+}
+
+void LOUDSPEAKERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
+{
+    if (m_pBitmap) {
+        const RECT whole{0, 0, m_pBitmap->GetWidth(), m_pBitmap->GetHeight()};
+        m_pBitmap->Draw(dc, whole, whole);
+    } else {
+        dc.setRenderHint(QPainter::Antialiasing);
+        dc.fillRect(QRectF(-1, -1, client.width() + 1, client.height() + 1), kFace);
+    }
+}
+
+void LOUDSPEAKERPROPERTIES::Drop(const QMimeData*)
+{
+    // TODO: hand the drop to the framework (a_DropBitmap) once it offers it.
+}
