@@ -205,20 +205,24 @@ TEST_F(CurveFitControl, ASecondFileWaitsForTheRunningFit)
     EXPECT_EQ(runs.load(), 2);
 }
 
-// The fit is held until the destruction asks it to stop and waits: the window goes at once and
-// leaves no thread behind.
+// The running fit is held until the destruction asks it to stop and waits: the window goes at
+// once and leaves no thread behind.
 TEST_F(CurveFitControl, DestroyingTheControlEndsItsFitAtOnce)
 {
     folder.write("values.txt", Lines(201, Decay));
     const int threadsBefore = ThreadCount();
+    std::latch entered(1);
     std::latch waiting(1);
     engine->SetTestHook([&](CCurveFitEngine::HookPoint point) {
-        if (point == CCurveFitEngine::HookPoint::RunStarting)
+        if (point == CCurveFitEngine::HookPoint::RunStarting) {
+            entered.count_down();
             waiting.wait();
-        else
+        } else {
             waiting.count_down();
+        }
     });
     ASSERT_EQ(Set("filename", "values.txt"), 1);
+    entered.wait();
     const auto begin = std::chrono::steady_clock::now();
     delete fit;
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
