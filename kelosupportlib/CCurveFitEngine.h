@@ -77,7 +77,7 @@ public:
     // Waits until no fit runs.
     void WaitForFit();
     // Asks the run to stop where it is, if it is the one running, then waits as WaitForFit:
-    // for its owner going away (a run over 201 values may take a good part of a second).
+    // for its owner going away (a run may take tens of thousands of evaluations).
     void EndFit(const std::shared_ptr<const Run>& run);
     void SetTestHook(TestHook hook);
 
