@@ -1,6 +1,7 @@
 // Plug-in entry of the user-control library: its window classes and its fnCallback.
 #include "CSupportModule.h"
 #include "CUserControlWindow.h"
+#include "IAPPROXIMATIONPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
 #include "basalt.h"
 
@@ -12,7 +13,7 @@ const char kVersionText[] = __DATE__ "  " __TIME__ "\tRevision: " KELONET_REVISI
 // places in it: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON,
 // XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM.
 const CSupportModule::ControlClass kControlClasses[] = {
-    // IAPPROXIMATION
+    {"IAPPROXIMATION", &CUserControlWindow::Create<IAPPROXIMATIONPROPERTIES>},
     {"LOUDSPEAKER", &CUserControlWindow::Create<LOUDSPEAKERPROPERTIES>},
 };
 

@@ -38,9 +38,14 @@ title=$(line_place textbox Title)
 fill=$(tr -d '\r' <"$demo" | sed -n 's/^Title\*textbackgroundcolor=0x00\(..\)\(..\)\(..\)$/\3\2\1/p')
 # A control of the library without a bitmap paints its light blue face.
 speaker=$(tr -d '\r' <"$demo" | sed -n 's/^control=0x[0-9a-f]* LOUDSPEAKER "[^"]*" 0x[0-9a-f]* \([0-9]*\),\([0-9]*\),[0-9]*x[0-9]*$/\1 \2/p')
-[ -n "$logo" ] && [ -n "$title" ] && [ -n "$fill" ] && [ -n "$speaker" ] || fail "demo lacks the logo, the title or the loudspeaker"
+# The curve fit paints black below its curve: its bottom right corner.
+fit=$(tr -d '\r' <"$demo" | sed -n 's/^control=0x[0-9a-f]* IAPPROXIMATION "[^"]*" 0x[0-9a-f]* \([0-9]*\),\([0-9]*\),\([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p')
+[ -n "$logo" ] && [ -n "$title" ] && [ -n "$fill" ] && [ -n "$speaker" ] && [ -n "$fit" ] ||
+    fail "demo lacks the logo, the title, the loudspeaker or the curve fit"
+read -r fit_x fit_y fit_w fit_h <<<"$fit"
 python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" \
     --at "$((${logo% *} + 2)),$((${logo#* } + 2))=14286e" \
     --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" \
-    --at "$((${speaker% *} + 3)),$((${speaker#* } + 3))=aad5ff" ||
+    --at "$((${speaker% *} + 3)),$((${speaker#* } + 3))=aad5ff" \
+    --at "$((fit_x + fit_w - 3)),$((fit_y + fit_h - 3))=000000" ||
     fail "screenshot check"

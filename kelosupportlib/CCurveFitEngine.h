@@ -1,0 +1,103 @@
+#pragma once
+// Fits y(i) = A + B exp(-i C) + D exp(-i E) to up to 201 measured values by direct (pattern)
+// search, and runs one fit at a time on a thread of its own. The module holds one engine that
+// every curve-fit control shares.
+//
+// Threads: the data are written only while no fit runs (LoadData waits for the running one);
+// the start point, rho and epsilon are read once when a run begins; the result, the residual
+// and the evaluation count are atomics, so the user-interface thread reads whole (possibly
+// intermediate) values while a run goes on.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CCurveFitEngine {
+public:
+    static constexpr int PARAMETERS = 5;
+    static constexpr int VALUES = 201;
+    static constexpr int ITERATION_LIMIT = 200;
+    using Point = std::array<double, PARAMETERS>;
+    using Values = std::array<double, VALUES>;
+
+    // Where the test hook is called: on the fit thread before a run searches, and on the
+    // caller's thread before it waits for a running fit.
+    enum class HookPoint { RunStarting, WaitingForRun };
+    using TestHook = std::function<void(HookPoint)>;
+
+    CCurveFitEngine() = default;
+    ~CCurveFitEngine();  // waits for the running fit
+    CCurveFitEngine(const CCurveFitEngine&) = delete;
+    CCurveFitEngine& operator=(const CCurveFitEngine&) = delete;
+
+    // The module's engine.
+    static CCurveFitEngine& Shared();
+
+    // ---- state ----
+    static int Count() { return VALUES; }
+    double Data(int i) const { return m_data[size_t(i)]; }
+    // Waits for a running fit, then takes the values.
+    void LoadData(const Values& values);
+    double StartValue(int k) const { return m_start[size_t(k)].load(std::memory_order_relaxed); }
+    void SetStartValue(int k, double value) { m_start[size_t(k)].store(value, std::memory_order_relaxed); }
+    double Result(int k) const { return m_result[size_t(k)].load(std::memory_order_relaxed); }
+    void SetResult(int k, double value) { m_result[size_t(k)].store(value, std::memory_order_relaxed); }
+    double Rho() const { return m_rho.load(std::memory_order_relaxed); }
+    void SetRho(double value) { m_rho.store(value, std::memory_order_relaxed); }
+    double Epsilon() const { return m_epsilon.load(std::memory_order_relaxed); }
+    void SetEpsilon(double value) { m_epsilon.store(value, std::memory_order_relaxed); }
+    double Residual() const { return m_residual.load(std::memory_order_relaxed); }
+    int32_t EvaluationCount() const { return m_evaluations.load(std::memory_order_relaxed); }
+    // The largest of all values, from -1.7e308 up.
+    double LargestValue() const;
+    // The fitted curve at a real argument.
+    double Model(double t) const;
+
+    // ---- the search ----
+    // Sum of squared errors over the values 1..200 at the point; counts the evaluation.
+    double FitObjective(const double* point);
+    // The exploratory move around `point` (changed in place); the steps keep their sign changes.
+    double ExploreNeighbourhood(double* steps, double* point, double best, int n);
+    // Pattern search from `start`; the best point goes to `result`. Returns the iterations.
+    int PatternSearch(int n, const double* start, double* result, double rho, double epsilon, int iterationLimit);
+    // A whole fit from the start point, traced.
+    void RunApproximationFit();
+
+    // ---- runs on the fit thread ----
+    // The state of one started run: `ended` turns true when its thread is done.
+    struct Run {
+        std::atomic<bool> ended{false};
+    };
+    // Waits for the running fit, then starts a new one; `finished` is called on the fit thread
+    // after the run. The caller keeps the answer as its record of the run.
+    std::shared_ptr<const Run> StartFit(std::function<void()> finished);
+    // Waits until no fit runs.
+    void WaitForFit();
+    // Asks the run to stop where it is, if it is the one running, then waits as WaitForFit:
+    // for its owner going away (a run may take tens of thousands of evaluations).
+    void EndFit(const std::shared_ptr<const Run>& run);
+    void SetTestHook(TestHook hook);
+
+private:
+    void JoinLocked();
+    bool StopAsked() const { return m_stop.load(std::memory_order_relaxed); }
+    void CallHook(HookPoint point);
+
+    Values m_data{};
+    std::array<std::atomic<double>, PARAMETERS> m_start{};
+    std::array<std::atomic<double>, PARAMETERS> m_result{};
+    std::atomic<double> m_rho{0.4};
+    std::atomic<double> m_epsilon{1e-8};
+    std::atomic<double> m_residual{0};
+    std::atomic<int32_t> m_evaluations{0};
+
+    std::mutex m_runMutex;  // one start or wait at a time; guards m_thread
+    std::thread m_thread;
+    std::shared_ptr<const Run> m_running;  // the run of m_thread
+    std::atomic<bool> m_stop{false};       // the search ends at its next step
+    std::mutex m_hookMutex;
+    TestHook m_hook;
+};

@@ -1,0 +1,286 @@
+// The curve-fit control on a page: files in, the fit on its thread, keywords and picture out.
+#include "CCurveFitEngine.h"
+#include "ControlPage.h"
+
+#include <dlfcn.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <latch>
+
+namespace {
+
+const char kControl[] = "control=0x00000000 IAPPROXIMATION \"Fit1\" 0x50000000 20,30,201x100\n";
+
+int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+class CurveFitControl : public ControlPage {
+protected:
+    void SetUp() override
+    {
+        ControlPage::SetUp();
+        Load(kControl);
+        fit = Window("Fit1");
+        ASSERT_NE(fit, nullptr) << testing::PrintToString(trace.lines());
+        void* module = dlopen(a_GetModulePath(a_GetModuleByName("KeloSupportLib")).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(module, nullptr);
+        auto shared = reinterpret_cast<CCurveFitEngine* (*)()>(dlsym(module, "CurveFitEngineOfModule"));
+        dlclose(module);
+        ASSERT_NE(shared, nullptr);
+        engine = shared();
+    }
+    void TearDown() override
+    {
+        if (engine)
+            engine->SetTestHook(nullptr);
+        ControlPage::TearDown();
+    }
+
+    std::string Get(const char* keyword)
+    {
+        std::string value;
+        a_GetObjectText(Object("Fit1"), keyword, value);
+        return value;
+    }
+    long Set(const std::string& keyword, const std::string& value)
+    {
+        const std::string line = keyword + "=" + value;
+        return Object("Fit1")->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+    }
+    // Loads a file and lets the fit end; the next timer tick reports it.
+    void FitFile(const std::string& content)
+    {
+        folder.write("values.txt", content);
+        ASSERT_EQ(Set("filename", "values.txt"), 1);
+        EXPECT_EQ(Get("state"), "calculating");
+        engine->WaitForFit();
+        SendMessage(fit, WM_TIMER, 0, 0);
+        EXPECT_EQ(Get("state"), "ready");
+    }
+    QImage Picture() { return fit->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static bool Any(const QImage& image, QRgb colour, int top, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
+                    return true;
+        return false;
+    }
+
+    HWND fit = nullptr;
+    CCurveFitEngine* engine = nullptr;
+};
+
+std::string Lines(int count, const std::function<std::string(int)>& line)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line(i) + "\n";
+    return text;
+}
+
+std::string Decay(int i)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.12f", 1 + 2 * exp(-0.05 * i));
+    return text;
+}
+
+TEST_F(CurveFitControl, FitsADecayAndDrawsPointsAndCurve)
+{
+    EXPECT_EQ(SendMessage(fit, WM_APP_CONTROLKIND, 0, 0), 5);
+    for (const char* line : {"StartA=0.9", "StartB=1.8", "StartC=0.06", "StartD=0", "StartE=1"})
+        ASSERT_EQ(Object("Fit1")->OnLoad(0, reinterpret_cast<long>(line)), 1) << line;
+    QImage before = Picture();
+    before.fill(Qt::black);
+    EXPECT_EQ(Picture(), before) << "black until a fit has finished";
+
+    FitFile(Lines(201, Decay));
+    EXPECT_LT(std::stod(Get("error")), 1e-6);
+    EXPECT_EQ(Get("filename"), "values.txt");
+    const QImage after = Picture();
+    EXPECT_TRUE(Any(after, qRgb(0, 255, 0), 0, after.height()));
+    EXPECT_TRUE(Any(after, qRgb(255, 255, 255), 0, after.height()));
+}
+
+struct FileCase {
+    const char* name;
+    std::string content;
+    double largest;  // of the values taken
+    bool traced;     // a value was not a finite number
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class CurveFitFiles : public CurveFitControl, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(CurveFitFiles, EndReadyWithAFiniteError)
+{
+    const FileCase& c = GetParam();
+    FitFile(c.content);
+    const double error = std::stod(Get("error"));
+    EXPECT_TRUE(std::isfinite(error)) << Get("error");
+    EXPECT_DOUBLE_EQ(engine->LargestValue(), c.largest);
+    EXPECT_EQ(trace.contains("is not a finite number"), c.traced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CurveFitFiles,
+    ::testing::Values(FileCase{"AllZero", Lines(201, [](int) { return "0"; }), 0, false},
+                      FileCase{"Empty", "", 0, false},
+                      // Only the first 201 lines are read: the ones, never the thousands after them.
+                      FileCase{"Long", Lines(1000, [](int i) { return i < 201 ? "1" : "1000"; }), 1, false},
+                      FileCase{"NotANumber", "3\nNaN\ninf\nabc\n2\n", 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurveFitControl, AllZeroFitStaysAtZero)
+{
+    FitFile(Lines(201, [](int) { return "0"; }));
+    for (const char* keyword : {"EndA", "EndB", "EndC", "EndD", "EndE"})
+        EXPECT_EQ(Get(keyword), "0.0000000") << keyword;
+    EXPECT_EQ(Get("error"), "0.000000000000000");
+    EXPECT_TRUE(trace.contains("HOOKE USED 20 ITERATIONS"));
+}
+
+TEST_F(CurveFitControl, AFileThatDoesNotOpenChangesNothing)
+{
+    FitFile("1\n2\n");
+    EXPECT_EQ(Set("filename", "missing.txt"), 0);
+    EXPECT_EQ(Get("filename"), "values.txt");
+    EXPECT_EQ(Get("state"), "ready");
+    EXPECT_TRUE(trace.contains("Error reading line filename=missing.txt"));
+}
+
+TEST_F(CurveFitControl, ScaleIsOneWhenNoValueIsAboveZero)
+{
+    FitFile(Lines(201, [](int) { return "-1"; }));
+    const QImage picture = Picture();
+    // The points lie just below the bottom edge; a scale of height / -1 would put them at the top.
+    EXPECT_FALSE(Any(picture, qRgb(0, 255, 0), 0, picture.height() / 2));
+    EXPECT_TRUE(Any(picture, qRgb(0, 255, 0), picture.height() / 2, picture.height()));
+}
+
+// The first run is held in the hook until the second "filename" is seen waiting for it, so a
+// second fit started without waiting would run beside the first over the same state.
+TEST_F(CurveFitControl, ASecondFileWaitsForTheRunningFit)
+{
+    folder.write("values.txt", Lines(201, Decay));
+    std::latch releaseFirst(1);
+    std::atomic<bool> released{false};
+    auto release = [&] {
+        if (!released.exchange(true))
+            releaseFirst.count_down();
+    };
+    std::atomic<int> running{0};
+    std::atomic<int> runs{0};
+    std::atomic<bool> overlapped{false};
+    engine->SetTestHook([&](CCurveFitEngine::HookPoint point) {
+        if (point == CCurveFitEngine::HookPoint::WaitingForRun) {
+            release();
+            return;
+        }
+        if (++running > 1)
+            overlapped = true;
+        if (runs++ == 0)
+            releaseFirst.wait();
+        --running;
+    });
+    ASSERT_EQ(Set("filename", "values.txt"), 1);
+    ASSERT_EQ(Set("filename", "values.txt"), 1);
+    const bool firstHeld = !released.load() ? (release(), true) : false;
+    engine->WaitForFit();
+    EXPECT_FALSE(firstHeld) << "the second file did not wait for the first fit";
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(runs.load(), 2);
+}
+
+// The running fit is held until the destruction asks it to stop and waits: the window goes at
+// once and leaves no thread behind.
+TEST_F(CurveFitControl, DestroyingTheControlEndsItsFitAtOnce)
+{
+    folder.write("values.txt", Lines(201, Decay));
+    const int threadsBefore = ThreadCount();
+    std::latch entered(1);
+    std::latch waiting(1);
+    engine->SetTestHook([&](CCurveFitEngine::HookPoint point) {
+        if (point == CCurveFitEngine::HookPoint::RunStarting) {
+            entered.count_down();
+            waiting.wait();
+        } else {
+            waiting.count_down();
+        }
+    });
+    ASSERT_EQ(Set("filename", "values.txt"), 1);
+    entered.wait();
+    const auto begin = std::chrono::steady_clock::now();
+    delete fit;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
+    EXPECT_EQ(Object("Fit1"), nullptr);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+struct SizeCase {
+    const char* value;
+    long handled;
+    const char* size;  // "adoptsize" afterwards
+    QSize window;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+
+class CurveFitSize : public CurveFitControl, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(CurveFitSize, AdoptsTheSize)
+{
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(Set("adoptsize", c.value), c.handled);
+    EXPECT_EQ(Get("adoptsize"), c.size);
+    EXPECT_EQ(fit->size(), c.window);
+    EXPECT_EQ(fit->pos(), QPoint(20, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CurveFitSize,
+                         ::testing::Values(SizeCase{"300", 1, "300x100", QSize(300, 100)},
+                                           SizeCase{"300x200", 1, "300x200", QSize(300, 200)},
+                                           SizeCase{"x", 0, "201x100", QSize(201, 100)},
+                                           SizeCase{"-5x10", 0, "201x100", QSize(201, 100)}));
+
+TEST_F(CurveFitControl, OneNumberRewritesTheValueAsWidthByHeight)
+{
+    char value[REQUEST_TEXT_SIZE] = "300";
+    REQUESTITEM set{REQ_SET, 0, TYPE_TEXT, 0, value, "adoptsize"};
+    EXPECT_EQ(SendMessage(fit, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&set)), 1);
+    EXPECT_STREQ(value, "300x100");
+}
+
+TEST_F(CurveFitControl, HalvingLookupFindsEveryKeywordAndNothingElse)
+{
+    const char* keywords[] = {"EndA",   "EndB",      "EndC",       "EndD",    "EndE",  "StartA",   "StartB",
+                              "StartC", "StartD",    "StartE",     "adoptsize", "connection", "epsilon", "error",
+                              "filename", "fittofunction", "interval", "layer", "rho",   "state"};
+    auto find = [&](const char* key) {
+        REQUESTITEM request{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>(key)};
+        EXPECT_EQ(SendMessage(fit, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request)), 1);
+        return request.dwIndex;
+    };
+    for (uint32_t row = 1; row <= std::size(keywords); ++row)
+        EXPECT_EQ(find(keywords[row - 1]), row) << keywords[row - 1];
+    for (const char* miss : {"Aaa", "EndF", "Start", "statf", "zzz", "~"}) {
+        trace.clear();
+        EXPECT_EQ(find(miss), 0u) << miss;
+        EXPECT_TRUE(trace.contains(std::string("Approximation Keyword not found: ") + miss)) << miss;
+    }
+}
+
+}  // namespace
