@@ -1,5 +1,6 @@
 #include "CPartialFile.h"
 
+#include "WriteAll.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,16 +32,7 @@ bool CPartialFile::Create(const std::string& folder)
 
 bool CPartialFile::Write(const char* data, size_t size)
 {
-    while (size > 0) {
-        ssize_t n = ::write(m_fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return WriteAll(m_fd, data, size);
 }
 
 bool CPartialFile::Commit(const std::string& target)

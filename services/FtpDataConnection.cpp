@@ -1,5 +1,6 @@
 #include "FtpDataConnection.h"
 
+#include "WriteAll.h"
 #include "FtpConnectionRegistry.h"
 
 #include <algorithm>
@@ -21,20 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kChunk = 256 * 1024;
 // Longest single wait before the stop flag is looked at again.
 constexpr int kPollStepMs = 250;
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 // sendfile has no MSG_NOSIGNAL: while it lives, SIGPIPE is blocked in this thread, and one that a
 // closed peer raised meanwhile is taken away before the old mask comes back.

@@ -192,7 +192,7 @@ public:
     QPoint GetCursorInClient(QSize& client) const override
     {
         client = QSize(800, 600);
-        return QPoint();
+        return cursor;
     }
     void RebuildBackground(const RECT* area) override { rebuilt.push_back(area ? *area : RECT{-1, -1, -1, -1}); }
     void ShowActiveLayer() override {}
@@ -211,6 +211,7 @@ public:
     }
 
     QPoint scroll;
+    QPoint cursor;
     std::vector<RECT> rebuilt;
     std::vector<HOSTINFO*> updated;
 };

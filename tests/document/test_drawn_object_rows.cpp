@@ -12,31 +12,6 @@ using namespace doctest;
 
 namespace {
 
-// A view that shows the page scrolled and the cursor over its client area.
-class FakeView : public CDocumentView {
-public:
-    QSize GetPageSize() const override { return QSize(DEFAULT_PAGE_SIDE, DEFAULT_PAGE_SIDE); }
-    QPoint GetScrollPosition() const override { return QPoint(100, 200); }
-    QPoint GetCursorInClient(QSize& client) const override
-    {
-        client = QSize(800, 600);
-        return QPoint(30, 40);
-    }
-    void RebuildBackground(const RECT* area) override { rebuilt.push_back(area ? *area : RECT{}); }
-    void ShowActiveLayer() override {}
-    void OnUpdate(HOSTINFO* object) override { updated.push_back(object); }
-    void SetFullScreenMode(int) override {}
-    int GetFullScreen() const override { return 0; }
-    bool IsFullScreen() const override { return false; }
-    void SetHideCursor(int) override {}
-    int GetHideCursor() const override { return 0; }
-    void SetGrid(int) override {}
-    int GetGrid() const override { return 1; }
-
-    std::vector<RECT> rebuilt;
-    std::vector<HOSTINFO*> updated;
-};
-
 class DrawnObjectRows : public DocumentTest {
 protected:
     void WritePicture(const std::string& name, int width, int height)
@@ -169,7 +144,9 @@ TEST_F(DrawnObjectRows, ValuesThatMakeNoObjectLeaveNothing)
 TEST_F(DrawnObjectRows, NewBitmapGoesToTheCursorOnTheActiveLayer)
 {
     WritePicture("pic.png", 7, 3);
-    FakeView view;
+    RecordingView view;
+    view.scroll = QPoint(100, 200);
+    view.cursor = QPoint(30, 40);
     Doc().SetView(&view);
     Doc().SetActiveLayer(2);
     Load("newbitmap=pic.png");
