@@ -65,9 +65,9 @@ cmp "$work/Big.pn" "$received" || fail "received file differs"
 end=$(date +%s.%N)
 echo "sent and received $size bytes in $(python3 -c "print(round($end - $start, 2))") s"
 kill -0 "$pid_a" || fail "station A ended"
+# A received project becomes the one the station starts with next (taken on the dialog's next tick).
+wait_for_text "$work/a.ini" "LastProject=$received" 100 || fail "LastProject is not the received project: $(cat "$work/a.ini")"
 stop_kelonet "$pid_a" || fail "station A exit code"
-# A received project becomes the one the station starts with next.
-grep -qxF "LastProject=$received" "$work/a.ini" || fail "LastProject is not the received project: $(cat "$work/a.ini")"
 
 # Station B opens the received archive: no message, and the data file unpacked into its Temp.
 cp "$received" "$work/Opened.pn"
