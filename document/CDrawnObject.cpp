@@ -10,6 +10,7 @@
 
 CDrawnObject::~CDrawnObject()
 {
+    a_CleanHostinfo(this);  // closes the framework's property dialog of the object, if open
     if (m_pBitmap)
         a_UnregisterBitmap3(m_bitmapName.c_str());
     if (m_pParent && a_FindHostinfo(m_pParent, GetName()) == this)

@@ -4,6 +4,8 @@
 
 #include <QImageWriter>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 #include <QTableWidget>
 
 #include <fstream>
@@ -165,6 +167,19 @@ TEST_F(BitmapObject, DeleteLeavesTheParentsTable)
     CBitmapObject& next = *Make<CBitmapObject>("Bitmap_2", RECT{0, 0, 0, 0});
     ASSERT_EQ(Line(next, "bitmap=" + name), 1);
     EXPECT_EQ(Edges(next.m_rcPosition), (std::vector<int>{0, 0, 6, 2}));
+}
+
+// The framework's property dialog of a deleted object closes with it, so no edit reaches a freed object.
+TEST_F(BitmapObject, DeleteClosesTheObjectsPropertyDialog)
+{
+    CBitmapObject* bitmap = Make<CBitmapObject>("Bitmap_1");
+    QPointer<QWidget> dialog = a_PropertyDlg(0, &m_root, bitmap);
+    ASSERT_FALSE(dialog.isNull());
+    bitmap->Delete();
+    EXPECT_TRUE(pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
+    }));
 }
 
 }  // namespace
