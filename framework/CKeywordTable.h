@@ -88,9 +88,17 @@ public:
                 EDITTRACE(object.m_pParent->m_hTraceWnd, "Not implemented %s", line);
             return 0;
         }
+        return ExecuteRow(object, code, row, value, line, kind);
+    }
+
+    // The set request of a line whose keyword was found at `row`: a value over the limit is
+    // refused; a handled set tells the property window and, unless a file is being read, marks
+    // the object modified; an unhandled one is traced to the parent as an error.
+    long ExecuteRow(T& object, UINT code, int row, std::string& value, const char* line, const char* kind) const
+    {
         if (value.size() > VALUE_LIMIT) {
-            TRACE("%s %s: value of %zu characters refused, the limit is %zu\n", kind, keyword.c_str(), value.size(),
-                  VALUE_LIMIT);
+            TRACE("%s %s: value of %zu characters refused, the limit is %zu\n", kind, m_rows[row].keyword,
+                  value.size(), VALUE_LIMIT);
         } else if (Set(object, row, value)) {
             if (object.m_hPropertyWnd)
                 PostMessage(object.m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(&object));

@@ -195,18 +195,7 @@ long CUserControl::OnLoad(UINT code, long line)
         TraceToParent("Not implemented %s", text);
         return 0;
     }
-    if (value.size() > Table::VALUE_LIMIT) {
-        TRACE("%s: value of %zu characters refused, the limit is %zu\n", keyword.c_str(), value.size(),
-              Table::VALUE_LIMIT);
-    } else if (m_table.Set(*this, row, value)) {
-        if (m_hPropertyWnd)
-            PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
-        if (code != 1)
-            m_bModified = -1;
-        return 1;
-    }
-    TraceToParent("Error reading line %s", text);
-    return 0;
+    return m_table.ExecuteRow(*this, code, row, value, text, "Control");
 }
 
 long CUserControl::OnSave(UINT saveCode, long file)
