@@ -124,12 +124,26 @@ bool ParseControl(std::string_view text, ControlDefinition& def, std::string& er
     return ParseRect(tail, def, error);
 }
 
-// <module>, <class>, "<name>", x,y,wxh
+// <module> <class> "<name>" x,y,wxh, as plug-in windows save themselves
+bool ParseBlankMfcControl(std::string_view head, std::string_view tail, ControlDefinition& def, std::string& error)
+{
+    def.module = std::string(NextWord(head));
+    def.className = std::string(NextWord(head));
+    if (def.module.empty() || def.className.empty() || !head.empty()) {
+        error = "module and class expected before the name";
+        return false;
+    }
+    return ParseRect(tail, def, error);
+}
+
+// <module>, <class>, "<name>", x,y,wxh or the same parts separated by blanks
 bool ParseMfcControl(std::string_view text, ControlDefinition& def, std::string& error)
 {
     std::string_view head, tail;
     if (!SplitAtName(text, head, def.name, tail, error))
         return false;
+    if (head.find(',') == std::string_view::npos)
+        return ParseBlankMfcControl(head, tail, def, error);
     size_t first = head.find(',');
     size_t second = first == std::string_view::npos ? first : head.find(',', first + 1);
     if (second == std::string_view::npos || !TrimBlanks(head.substr(second + 1)).empty()) {

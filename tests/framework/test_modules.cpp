@@ -286,6 +286,9 @@ TEST_F(ControlTest, MfcControlLineAsksTheModule)
         {"TestCtl, \"M\", 5,6,70x20", "module and class expected"},
         {"TestCtl, TESTMFC, \"M\" 5,6,70x20", "',' expected"},
         {"TestCtl, TESTMFC, \"M\", 5,6", "bad rectangle"},
+        {"TestCtl \"M\" 5,6,70x20", "module and class expected"},
+        {"TestCtl TESTMFC more \"M\" 5,6,70x20", "module and class expected"},
+        {"TestCtl TESTMFC \"M\" , 5,6,70x20", "bad rectangle"},
     };
     for (const auto& c : cases) {
         trace.clear();
@@ -293,6 +296,16 @@ TEST_F(ControlTest, MfcControlLineAsksTheModule)
         EXPECT_TRUE(trace.contains(c.reason)) << c.line << "\n" << testing::PrintToString(trace.lines());
     }
     EXPECT_EQ(root.m_table.GetCount(), 1u);
+}
+
+// Plug-in windows write their definition with blanks between module, class, name and rectangle.
+TEST_F(ControlTest, MfcControlLineTakesBlanksBetweenItsParts)
+{
+    HWND window = a_CreateMFCControl(0, &root, rootWindow.get(), "TestCtl TESTMFC \"Mfc 2\" 7,8,30x40");
+    ASSERT_NE(window, nullptr) << testing::PrintToString(trace.lines());
+    EXPECT_EQ(object("Mfc 2"), a_GetWindowHostinfo(window));
+    EXPECT_EQ(window->geometry(), QRect(7, 8, 30, 40));
+    EXPECT_EQ(a_GetWindowClassName(window), "TESTMFC");
 }
 
 TEST_F(ControlTest, IdleServiceTicksObjectsAtTheirInterval)
