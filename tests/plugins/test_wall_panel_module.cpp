@@ -6,6 +6,14 @@
 #include "TestSupport.h"
 #include "basalt.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -258,6 +266,92 @@ TEST_F(WallPanelModule, RefusesWhatItCannotUse)
     EXPECT_EQ(Create(), 0);
     EXPECT_EQ(prompt.shown.size(), 1u);
     EXPECT_TRUE(root.lines.empty());
+}
+
+// The dialog the module shows when nobody scripts it.
+class WallStationDialog : public WallPanelModule {
+protected:
+    void SetUp() override
+    {
+        WallPanelModule::SetUp();
+        setPrompt(nullptr);
+    }
+
+    // Runs `answer` on the dialog once it is open; a dialog it leaves open is cancelled.
+    LRESULT CreateAnswering(const std::function<void(QDialog&)>& answer)
+    {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no modal dialog";
+                return;
+            }
+            answer(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        return Create();
+    }
+
+    static void PressOk(QDialog& dialog)
+    {
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+};
+
+TEST_F(WallStationDialog, OffersTheMatrixDevicesAndStaysOpenOnBadFields)
+{
+    AddObject("Z1", "Z4700");
+    AddObject("Z2", "Z4700");
+    const LRESULT result = CreateAnswering([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Wall Station Dialog");
+        auto* devices = dialog.findChild<QComboBox*>("devices");
+        auto* count = dialog.findChild<QLineEdit*>("count");
+        auto* start = dialog.findChild<QLineEdit*>("startAddress");
+        ASSERT_TRUE(devices && count && start);
+        EXPECT_TRUE(devices->isEnabled());
+        EXPECT_EQ(devices->count(), 2);
+        EXPECT_EQ(devices->currentText(), "Z1");
+        EXPECT_TRUE(dialog.findChild<QRadioButton*>("existing")->isChecked());
+        EXPECT_EQ(count->text(), "1");
+        EXPECT_EQ(start->text(), "1");
+
+        count->setText("70");
+        PressOk(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(count->text(), "64");
+        count->setText("");
+        PressOk(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+
+        devices->setCurrentIndex(1);
+        count->setText("2");
+        start->setText("7");
+        PressOk(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Max. 64 devices could be created at the same time!",
+                                                      "Please enter an unsigned integer."}));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "Vexo_2*address=8");
+    EXPECT_EQ(lines[5], "Vexo_2*connection=Z2");
+}
+
+TEST_F(WallStationDialog, WithoutMatrixDevicesOffersOnlyNewAndCancelChangesNothing)
+{
+    AddObject("Panel", "Z4800");
+    const LRESULT result = CreateAnswering([&](QDialog& dialog) {
+        EXPECT_FALSE(dialog.findChild<QComboBox*>("devices")->isEnabled());
+        EXPECT_FALSE(dialog.findChild<QRadioButton*>("existing")->isEnabled());
+        EXPECT_FALSE(dialog.findChild<QRadioButton*>("existing")->isChecked());
+        EXPECT_FALSE(dialog.findChild<QRadioButton*>("new")->isChecked());
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(root.lines.empty());
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(CreateStationRules, OkChecksCountThenAddressThenRoom)
