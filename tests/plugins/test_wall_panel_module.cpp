@@ -2,6 +2,7 @@
 // wall stations through the create-stations dialog.
 #include "../framework/TestObjects.h"
 #include "CCreateDevicePrompt.h"
+#include "CStationToolTip.h"
 #include "CreateDeviceRules.h"
 #include "TestSupport.h"
 #include "basalt.h"
@@ -10,10 +11,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -417,6 +420,29 @@ TEST(CreateStationRules, RequestNamesTheSelectedDeviceOnlyForExisting)
         EXPECT_EQ(request->dwCount, 1u);
         EXPECT_EQ(request->dwStartAddress, 1u);
     }
+}
+
+// Every station shows its tip in the one tip window, lines kept as they are written.
+TEST(StationToolTip, ShowsTheTextOfTheToolUnderTheMouse)
+{
+    CStationToolTip tip;
+    auto station = std::make_unique<QWidget>();
+    station->resize(29, 66);
+    station->show();
+    auto hover = [&] {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), station->mapToGlobal(QPoint(5, 5)));
+        return QApplication::sendEvent(station.get(), &event);
+    };
+
+    tip.AddTool(station.get(), "Vexo_1 <address 3>\nonline");
+    EXPECT_TRUE(hover());
+    EXPECT_EQ(QToolTip::text(), CStationToolTip::TipText("Vexo_1 <address 3>\nonline"));
+    EXPECT_NE(QToolTip::text().indexOf("&lt;address 3&gt;\nonline"), -1) << QToolTip::text().toStdString();
+    tip.AddTool(station.get(), "offline");
+    EXPECT_TRUE(hover());
+    EXPECT_EQ(QToolTip::text(), CStationToolTip::TipText("offline"));
+    QToolTip::hideText();
 }
 
 }  // namespace
