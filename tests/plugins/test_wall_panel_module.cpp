@@ -2,6 +2,7 @@
 // wall stations through the create-stations dialog.
 #include "../framework/TestObjects.h"
 #include "CCreateDevicePrompt.h"
+#include "CStationPictures.h"
 #include "CStationToolTip.h"
 #include "CreateDeviceRules.h"
 #include "TestSupport.h"
@@ -241,8 +242,9 @@ TEST_F(WallPanelModule, AnswersOfTheDialogDecideTheStations)
         EXPECT_EQ(boxes.texts, c.messages);
         ASSERT_FALSE(prompt.shown.empty());
         EXPECT_EQ(prompt.shown[0].devices.empty(), !c.matrixDevice);
-        if (!c.matrixDevice)
+        if (!c.matrixDevice) {
             EXPECT_EQ(prompt.shown[0].target, CCreateDeviceForm::NoTarget) << "list and Existing disabled";
+        }
         const std::vector<std::string> lines = Lines();
         ASSERT_EQ(lines.size() % 3, 0u);
         EXPECT_EQ(lines.empty() ? std::vector<std::string>{} : std::vector<std::string>(lines.end() - 3, lines.end()),
@@ -443,6 +445,36 @@ TEST(StationToolTip, ShowsTheTextOfTheToolUnderTheMouse)
     EXPECT_TRUE(hover());
     EXPECT_EQ(QToolTip::text(), CStationToolTip::TipText("offline"));
     QToolTip::hideText();
+}
+
+// Symbol and lamps have their sizes and show through where they are magenta: the lamps at
+// their corners, the symbol nowhere inside its housing.
+TEST(StationPictures, SizesAndTransparentPixels)
+{
+    const CStationPictures pictures;
+    const QColor transparent = QColor::fromRgb(CStationPictures::TRANSPARENT_COLOR);
+    struct Case {
+        const char* name;
+        const QImage& image;
+        QSize size;
+        QPoint seeThrough;  // a transparent pixel, or (-1,-1)
+        QPoint solid;
+    };
+    const Case cases[] = {
+        {"symbol", pictures.Symbol(), QSize(29, 66), QPoint(-1, -1), QPoint(14, 33)},
+        {"online", pictures.OnlineLamp(), QSize(5, 5), QPoint(0, 0), QPoint(2, 2)},
+        {"offline", pictures.OfflineLamp(), QSize(5, 5), QPoint(4, 4), QPoint(2, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.image.size(), c.size);
+        EXPECT_EQ(c.image.depth(), 24);
+        if (c.seeThrough.x() >= 0) {
+            EXPECT_EQ(c.image.pixelColor(c.seeThrough), transparent);
+        }
+        EXPECT_NE(c.image.pixelColor(c.solid), transparent);
+    }
+    EXPECT_NE(pictures.OnlineLamp().pixelColor(2, 2), pictures.OfflineLamp().pixelColor(2, 2));
 }
 
 }  // namespace
