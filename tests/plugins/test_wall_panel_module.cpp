@@ -262,6 +262,7 @@ TEST_F(WallPanelModule, RefusesWhatItCannotUse)
     EXPECT_EQ(callback(1, &root, reinterpret_cast<intptr_t>(drop.get())), 0);
     EXPECT_EQ(drop->dwCount, 0u);
     EXPECT_EQ(drop->phWindows, nullptr);
+    EXPECT_TRUE(trace.contains("add them with the create command")) << testing::PrintToString(trace.lines());
     EXPECT_EQ(callback(1, &root, 0), 0);
     EXPECT_TRUE(prompt.shown.empty());
 
@@ -271,6 +272,7 @@ TEST_F(WallPanelModule, RefusesWhatItCannotUse)
     EXPECT_EQ(Create(), 0);
     EXPECT_EQ(prompt.shown.size(), 1u);
     EXPECT_TRUE(root.lines.empty());
+    EXPECT_TRUE(trace.contains("no file for the new stations")) << testing::PrintToString(trace.lines());
 }
 
 // The dialog the module shows when nobody scripts it.
