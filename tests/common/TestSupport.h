@@ -2,6 +2,7 @@
 // Shared fixtures: a fresh temporary program folder, a trace collector, and an event-loop pump.
 
 #include "CFileDialog.h"
+#include "CMessageBox.h"
 #include "basalt.h"
 
 #include <cstdint>
@@ -66,6 +67,35 @@ public:
 
 private:
     FILEDIALOGHANDLER m_previous;
+};
+
+// Every message box is recorded and answered from a script (default: the first button).
+class MessageBoxScript {
+public:
+    MessageBoxScript()
+    {
+        m_previous = a_SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+            texts.push_back(text);
+            if (answers.empty())
+                return IDOK;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~MessageBoxScript() { a_SetMessageBoxHandler(std::move(m_previous)); }
+    bool Shown(const std::string& part) const
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
+    std::deque<int> answers;
+
+private:
+    MESSAGEBOXHANDLER m_previous;
 };
 
 // A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.

@@ -96,34 +96,8 @@ inline HWND CreatePageWindow(const CREATESTRUCT& cs)
     return new PageWindow(static_cast<HOSTINFO*>(cs.lpCreateParams), cs.hwndParent);
 }
 
-// Every message box is recorded and answered from a script (default: the first button).
-class MessageBoxScript {
-public:
-    MessageBoxScript()
-    {
-        m_previous = a_SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
-            texts.push_back(text);
-            if (answers.empty())
-                return IDOK;
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-    }
-    ~MessageBoxScript() { a_SetMessageBoxHandler(std::move(m_previous)); }
-    bool Shown(const std::string& part) const
-    {
-        for (const std::string& text : texts)
-            if (text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-    std::deque<int> answers;
-
-private:
-    MESSAGEBOXHANDLER m_previous;
-};
+// The shared message-box script (TestSupport.h), under the name the document's tests use.
+using ::MessageBoxScript;
 
 // The settings profile of one test, inside its program folder.
 class ScopedSettings {
