@@ -504,8 +504,11 @@ bool CVexoManager::PrintLabels() const
 
 void CVexoManager::SaveLines(std::ostream& out, const std::string& name) const
 {
+    std::string text;
     auto line = [&](const char* keyword, const std::string& value) {
-        out << name << '*' << keyword << '=' << value << "\r\n";
+        text.clear();
+        text.append(name).append(1, '*').append(keyword).append(1, '=').append(value).append("\r\n");
+        out.write(text.data(), std::streamsize(text.size()));
     };
     for (int slot = 1; slot <= VEXO_SLOTS; ++slot) {
         const VexoFrontUnit* unit = Unit(slot);
