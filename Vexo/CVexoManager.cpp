@@ -6,10 +6,10 @@
 #include "basalt.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -612,8 +612,9 @@ void CVexoManager::ReadValues(int slot, int row, VexoPanelControl& control, std:
     }
     case VexoControlType::UDMC: {
         float* targets[] = {&values.meter.step, &values.meter.minimum, &values.meter.maximum};
-        for (size_t i = 0; i < std::size(targets) && i < fields.size() && ParseFloat(fields[i], *targets[i]); ++i) {
-        }
+        for (size_t i = 0; i < std::size(targets) && i < fields.size(); ++i)
+            if (!ParseFloat(fields[i], *targets[i]))
+                break;
         break;
     }
     case VexoControlType::ABC: {
