@@ -2,6 +2,7 @@
 // SendMessage round trips per second from 1 and 8 worker threads beside a bare round trip, the peak memory of a large tree, and
 // the cost of a trace line that nobody reads.
 #include "BenchSupport.h"
+#include "RootLoadLine.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
 #include "basalt.h"
@@ -26,53 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A control object that keeps one value; its window never repaints.
-class BenchControl : public HOSTINFO {
-public:
-    long OnLoad(UINT, long line) override
-    {
-        std::string value;
-        if (!a_GetParameter(reinterpret_cast<const char*>(line), value))
-            return 0;
-        m_value = value;
-        return 1;
-    }
-    long OnMessage(UINT, long request) override
-    {
-        auto* r = reinterpret_cast<REQUESTITEM*>(request);
-        if (r->dwOperation == REQ_FIND)
-            return (r->dwIndex = 1);
-        if (r->dwOperation == REQ_SET && r->dwType == TYPE_TEXT) {
-            m_value = static_cast<const char*>(r->pValue);
-            return 1;
-        }
-        return 0;
-    }
-    std::string m_value;
-};
-
-class BenchWindow : public QWidget, public CObjectWindow {
-public:
-    explicit BenchWindow(HOSTINFO* parent) : CObjectWindow(this)
-    {
-        a_InitializeHostinfo(this, &m_object, parent);
-    }
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message == WM_APP_GETHOSTINFO)
-            return reinterpret_cast<LRESULT>(&m_object);
-        if (message == WM_APP_REQUEST)
-            return m_object.OnMessage(0, lParam);
-        return 0;
-    }
-    BenchControl m_object;
-};
-
-HWND CreateBenchWindow(const CREATESTRUCT& cs)
-{
-    return new BenchWindow(static_cast<HOSTINFO*>(cs.lpCreateParams));
-}
-
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -80,16 +34,9 @@ double Seconds(Clock::time_point since)
 
 void BenchLoadLine(CDocumentHost& root)
 {
-    root.LoadLine("control=0x00000000 BENCHCTL \"Fader1\" 0x50000000 10,10,40x120");
     const int lines = 100000;
-    auto start = Clock::now();
-    char line[64];
-    for (int i = 0; i < lines; ++i) {
-        snprintf(line, sizeof line, "Fader1*gain=%d", i % 100 - 50);
-        root.LoadLine(line);
-    }
-    double s = Seconds(start);
-    printf("LoadLine to a control: %d lines in %.3f s = %.0f lines/s\n", lines, s, lines / s);
+    const double rate = RootLoadLineRate(root, lines);
+    printf("LoadLine to a control: %d lines in %.3f s = %.0f lines/s\n", lines, lines / rate, rate);
 }
 
 // `senders` workers set a value through SendMessage, `trips` round trips in all.
@@ -225,7 +172,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     a_SetUiThread();
-    a_RegisterWindowClass("BENCHCTL", &CreateBenchWindow);
+    RegisterBenchControl();
     {
         CDocumentHost root;
         CRootWindow window(&root);

@@ -1,0 +1,178 @@
+#include "CVexoLabelPage.h"
+
+#include "CCommandRunner.h"
+#include "CVexoManager.h"
+#include "basalt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_runnerMutex;
+std::shared_ptr<CCommandRunner> g_runner;
+
+std::shared_ptr<CCommandRunner> Runner()
+{
+    std::lock_guard<std::mutex> lock(g_runnerMutex);
+    if (!g_runner)
+        g_runner = CreateCommandRunner();
+    return g_runner;
+}
+
+const char kFirstButton[] = "<div id='vexo-4_button1' ><input value='%s'></div>\n";
+const char kButton[] = "<div id='vexo-4_button2-4' ><input value='%s'></div>\n";
+const char kUpDown[] = "<div id='up_down'><img src='updown.gif' height='40px'><div id='up_down_label'>"
+                       "<input class='schmalesInput' value='%s'></div></div>\n";
+
+// The format of each row's label line of a unit type; null ends the rows.
+struct UnitLayout {
+    int type;
+    const char* rows[VEXO_ROWS + 1];
+};
+
+constexpr UnitLayout kLayouts[] = {
+    {VEXO_UNIT_4, {kFirstButton, kButton, kButton, kButton, kUpDown, nullptr}},
+    {VEXO_UNIT_6, {kFirstButton, kButton, kButton, kButton, kButton, kButton, nullptr}},
+};
+
+// printf's "%s" of the formats above, with a text of any length.
+std::string Filled(const char* format, const std::string& text)
+{
+    const char* at = strstr(format, "%s");
+    return std::string(format, at) + text + (at + 2);
+}
+
+// Removes the temporary file unless it was renamed into place.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
+bool WritePage(std::ifstream& source, FILE* page, const std::string& blocks)
+{
+    std::string line;
+    while (std::getline(source, line)) {
+        const bool last = source.eof();  // the template's last line had no line feed
+        if (line.find(CVexoLabelPage::MARKER) != std::string::npos) {
+            if (fputs(blocks.c_str(), page) < 0)
+                return false;
+            continue;
+        }
+        if (!last)
+            line += '\n';
+        if (fputs(line.c_str(), page) < 0)
+            return false;
+    }
+    return !source.bad();
+}
+
+} // namespace
+
+bool CVexoLabelPage::IsPlainName(std::string_view name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || strchr("/\\:*?\"<>|", c))
+            return false;
+    return true;
+}
+
+std::string CVexoLabelPage::Escaped(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+std::string CVexoLabelPage::Blocks(const CVexoManager& model)
+{
+    std::string blocks;
+    for (int slot = 1; slot <= VEXO_SLOTS; ++slot) {
+        const VexoFrontUnit* unit = model.GetFrontUnit(slot);
+        if (!unit || unit->type == VEXO_UNIT_NONE)
+            continue;
+        blocks += "<div id='vexo_frontUnit_" + std::to_string(slot) + "'><div id='vexo-4-6_cut_border'>\n";
+        for (const UnitLayout& layout : kLayouts) {
+            if (layout.type != unit->type)
+                continue;
+            for (int row = 1; row <= VEXO_ROWS && layout.rows[row - 1]; ++row) {
+                // Only a row with a control in its first column shows its label.
+                const bool used = model.GetControl(slot, row, 0) != nullptr;
+                blocks += Filled(layout.rows[row - 1], used ? Escaped(unit->labels[size_t(row - 1)]) : "");
+            }
+        }
+        blocks += "</div></div>\n";
+    }
+    return blocks;
+}
+
+bool CVexoLabelPage::Print(const CVexoManager& model, const std::string& station)
+{
+    if (!IsPlainName(station)) {
+        TRACE("Vexo: no label page for \"%s\", the name is not a plain file name\n", station.c_str());
+        return false;
+    }
+    const std::string folder = a_MakeFullPathName(nullptr, FOLDER);
+    const std::string templatePath = folder + "/" + TEMPLATE;
+    const std::string pagePath = folder + "/" + station + ".html";
+
+    std::ifstream source(templatePath, std::ios::binary);
+    if (!source) {
+        TRACE("Vexo: no label page, the template %s can not be read\n", templatePath.c_str());
+        return false;
+    }
+    TemporaryFile temporary{folder + "/." + station + ".XXXXXX"};
+    const int fd = mkstemp(temporary.path.data());
+    if (fd < 0) {
+        TRACE("Vexo: no label page, %s: %s\n", folder.c_str(), strerror(errno));
+        temporary.path.clear();
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> page(fdopen(fd, "wb"), &fclose);
+    if (!page) {
+        close(fd);
+        return false;
+    }
+    fchmod(fd, 0644);
+    const bool written = WritePage(source, page.get(), Blocks(model));
+    const bool closed = fclose(page.release()) == 0;
+    if (!written || !closed || rename(temporary.path.c_str(), pagePath.c_str()) != 0) {
+        TRACE("Vexo: label page %s not written: %s\n", pagePath.c_str(), strerror(errno));
+        return false;
+    }
+    temporary.path.clear();
+
+    CommandRequest request;
+    request.argv = {"xdg-open", pagePath};
+    const CommandResult result = Runner()->Run(request);
+    if (result.status == CommandResult::Status::NotStarted)
+        TRACE("Vexo: label page %s can not be opened: %s\n", pagePath.c_str(), strerror(result.error));
+    return true;
+}
+
+void CVexoLabelPage::SetRunner(std::shared_ptr<CCommandRunner> runner)
+{
+    std::lock_guard<std::mutex> lock(g_runnerMutex);
+    g_runner = std::move(runner);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The configuration of one wall station's panel: up to three front units with their labels and
+// panel controls. It enforces the placement rules, writes the configuration as keyword lines and
+// reads them back, and tells the owning station after every change.
+//
+// Slots are 1..3, rows 1..8 and columns 0..3 here (columns are written 1..4 in lines); an
+// operation given a slot, row or column out of range, or a slot without front unit, does
+// nothing and answers null or 0.
+
+#include "VexoFrontUnit.h"
+
+#include <array>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CVexoStation;
+class HOSTINFO;
+
+class CVexoManager {
+public:
+    explicit CVexoManager(CVexoStation* owner = nullptr);
+    virtual ~CVexoManager();
+    CVexoManager(const CVexoManager&) = delete;
+    CVexoManager& operator=(const CVexoManager&) = delete;
+
+    // ---- front units ----
+    std::string GetUnitName(int slot) const;  // empty when the slot is empty
+    int GetUnitType(int slot) const;
+    // Cut to 31 characters; a name of the type table sets the type code too.
+    void SetUnitType(int slot, std::string_view name);
+    void AddFrontUnit(int slot);
+    VexoFrontUnit* GetFrontUnit(int slot) const;
+    void RemoveFrontUnit(int slot);
+    void SwapFrontUnits(int a, int b);
+    int CountFrontUnits() const;
+
+    // ---- controls ----
+    VexoPanelControl* GetControl(int slot, int row, int column) const;
+    // Replaces the cell's control; NOC only empties it. Refusals are shown in a message box.
+    VexoPanelControl* PlaceControl(int slot, int row, VexoControlType type, int column);
+    // Takes the control out of its unit wherever it still stands and discards it.
+    void DeleteControl(VexoPanelControl* control);
+    // Count and values of the radio group or channel selection in the first column of the row.
+    int SetGroupValues(int slot, int row, const VexoControlValues& record);
+    void SetDefaultAction(int slot, int row, int action);
+
+    // ---- labels ----
+    // Label n (1..8), cut to 31 characters. A ',' cannot be kept in the lines: refused with a trace.
+    bool SetLabel(int slot, int n, std::string_view text);
+    std::string GetLabel(int slot, int n) const;
+
+    // ---- function and connection names ----
+    // Each name of the comma-separated list that the control lacks is added at the end.
+    void AddFunctions(VexoPanelControl* control, std::string_view list);
+    void AddConnections(VexoPanelControl* control, std::string_view list);
+    // The first equal entry of each name of the list is removed.
+    void RemoveFunctions(VexoPanelControl* control, std::string_view list);
+    void RemoveConnections(VexoPanelControl* control, std::string_view list);
+    void ClearFunctions(VexoPanelControl* control);
+    void ClearConnections(VexoPanelControl* control);
+    static std::string GetFunctionText(const VexoPanelControl* control);
+    static std::string GetConnectionText(const VexoPanelControl* control);
+
+    // ---- the station ----
+    void SendFind(int value);
+    int GetFindValue() const;
+    void SetModified();
+    HOSTINFO* GetStationHostinfo() const;
+
+    // ---- lines ----
+    // "name*Keyword=value\r\n" for every control and the labels of each occupied slot.
+    void SaveLines(std::ostream& out, const std::string& name) const;
+    // 1 when the keyword is one of the model's and the line was taken.
+    int LoadLine(std::string_view keyword, std::string_view value);
+
+    // Writes the label page of the station and opens it; false when no page was written.
+    bool PrintLabels() const;
+
+private:
+    VexoFrontUnit* Unit(int slot) const;
+    VexoPanelControl* ControlAt(int slot, int row, int column) const;
+    // Clears every cell of the unit that holds the control and discards it.
+    static void RemoveControl(VexoFrontUnit& unit, VexoPanelControl* control);
+    // Removes every control standing in the columns from `first` to the last.
+    static void RemoveColumnsFrom(VexoFrontUnit& unit, int first);
+    bool AddNames(std::vector<std::string>& names, std::string_view list);
+    bool RemoveNames(std::vector<std::string>& names, std::string_view list);
+
+    int LoadControl(std::string_view value, bool withColumn);
+    int LoadNames(std::string_view value, bool withColumn, bool functions);
+    int LoadLabels(std::string_view value);
+    void ReadValues(int slot, int row, VexoPanelControl& control, std::span<const std::string_view> fields);
+
+    std::array<std::unique_ptr<VexoFrontUnit>, VEXO_SLOTS> m_slots;
+    CVexoStation* m_owner;
+};

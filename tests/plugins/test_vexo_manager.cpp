@@ -1,0 +1,405 @@
+// The wall station's configuration model: placement rules, its keyword lines and bad lines.
+#include "CVexoManager.h"
+#include "FakeVexoStation.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string Saved(const CVexoManager& model)
+{
+    std::ostringstream out;
+    model.SaveLines(out, "Vexo_1");
+    return out.str();
+}
+
+// A line "keyword=value" or "name*keyword=value" as the station hands it on.
+int Load(CVexoManager& model, const std::string& line)
+{
+    const size_t equals = line.find('=');
+    std::string keyword = line.substr(0, equals);
+    keyword.erase(0, keyword.find('*') + 1);
+    return model.LoadLine(keyword, line.substr(equals + 1));
+}
+
+void LoadAll(CVexoManager& model, const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(Load(model, line), 1) << line;
+}
+
+// The occupied cells of a slot, "r<row>c<column>=<type>", columns counted from 1.
+std::string Picture(const CVexoManager& model, int slot)
+{
+    std::string picture;
+    for (int row = 1; row <= VEXO_ROWS; ++row)
+        for (int column = 0; column < VEXO_COLUMNS; ++column)
+            if (const VexoPanelControl* control = model.GetControl(slot, row, column))
+                picture += (picture.empty() ? "" : " ") + std::to_string(row) + "c" + std::to_string(column + 1) +
+                           "=" + VexoNameOfCode(VexoControlTypeNames, int(control->type));
+    return picture;
+}
+
+// Every listed control stands in the grid and every control of the grid is listed.
+void ExpectConsistent(const CVexoManager& model)
+{
+    for (int slot = 1; slot <= VEXO_SLOTS; ++slot) {
+        const VexoFrontUnit* unit = model.GetFrontUnit(slot);
+        if (!unit)
+            continue;
+        std::set<const VexoPanelControl*> inGrid, listed;
+        for (const auto& row : unit->grid)
+            for (const VexoPanelControl* control : row)
+                if (control)
+                    inGrid.insert(control);
+        for (const auto& control : unit->controls)
+            listed.insert(control.get());
+        EXPECT_EQ(inGrid, listed) << "slot " << slot;
+        EXPECT_EQ(listed.size(), unit->controls.size()) << "slot " << slot;
+    }
+}
+
+// Units as the station's slots line creates them: a Vexo-4 in slot 1, slot 2 empty, a Vexo-6 in slot 3.
+void AddUnits(CVexoManager& model)
+{
+    model.AddFrontUnit(1);
+    model.SetUnitType(1, "Vexo-4");
+    model.AddFrontUnit(3);
+    model.SetUnitType(3, "Vexo-6");
+}
+
+VexoControlValues GroupRecord(int count, std::initializer_list<int> values)
+{
+    VexoControlValues record{};
+    int i = 0;
+    for (int value : values)
+        record.radio.value[i++] = value;
+    record.SetCount(uint8_t(count));
+    return record;
+}
+
+// A configuration with every kind of control, groups, several columns, names and labels.
+void BuildFullModel(CVexoManager& model)
+{
+    AddUnits(model);
+    VexoPanelControl* sbc = model.PlaceControl(1, 1, VexoControlType::SBC, 0);
+    sbc->values.button = {3, -7};
+    model.AddFunctions(sbc, "Main Hall.Gain,Lobby Mute");
+    model.AddConnections(sbc, "Matrix_1,Fader 2");
+    model.PlaceControl(1, 2, VexoControlType::IRBC, 0);
+    VexoControlValues channels{};
+    channels.SetCount(2);
+    model.SetGroupValues(1, 2, channels);
+    VexoPanelControl* preset = model.PlaceControl(1, 4, VexoControlType::ABC, 0);
+    preset->values.action = {VEXO_ACTION_REMOTE_PRESET, 7};
+    model.PlaceControl(1, 5, VexoControlType::UDMC, 0)->values.meter = {-60.0f, -10.0f, 1.5f};
+    model.AddFunctions(model.PlaceControl(1, 5, VexoControlType::UDMC, 1), "Zone B");
+    model.PlaceControl(1, 6, VexoControlType::RBC, 0);
+    model.SetGroupValues(1, 6, GroupRecord(3, {0, 10, 20, 30}));
+    for (int n = 1; n <= VEXO_LABELS; ++n)
+        model.SetLabel(1, n, "Label " + std::to_string(n));
+
+    model.PlaceControl(3, 1, VexoControlType::PBC, 0)->values.button = {9, 4};
+    model.PlaceControl(3, 2, VexoControlType::ABC, 0)->values.action = {VEXO_ACTION_NONE, 0};
+    model.PlaceControl(3, 3, VexoControlType::RBC, 0);
+    model.SetGroupValues(3, 3, GroupRecord(2, {5, 6, 7}));
+    // A group whose rows have another control beside them in a later column.
+    model.PlaceControl(3, 5, VexoControlType::RBC, 0);
+    model.PlaceControl(3, 5, VexoControlType::SBC, 1);
+    model.PlaceControl(3, 7, VexoControlType::ABC, 0);
+    model.PlaceControl(3, 8, VexoControlType::SBC, 0);
+    model.SetLabel(3, 1, "Stage");
+    model.SetLabel(3, 8, "  ");
+}
+
+TEST(VexoManager, SavedLinesLoadBackIntoTheSameConfiguration)
+{
+    FakeVexoStation station;
+    CVexoManager model(&station);
+    BuildFullModel(model);
+    const std::string saved = Saved(model);
+
+    CVexoManager loaded(&station);
+    AddUnits(loaded);
+    LoadAll(loaded, saved);
+    EXPECT_EQ(Saved(loaded), saved);
+    ExpectConsistent(loaded);
+    for (int slot : {1, 3})
+        EXPECT_EQ(Picture(loaded, slot), Picture(model, slot));
+    EXPECT_EQ(CVexoManager::GetFunctionText(loaded.GetControl(1, 1, 0)), "Main Hall.Gain,Lobby Mute");
+    EXPECT_EQ(loaded.GetControl(1, 7, 0)->values.radio.value[3], 30);
+    EXPECT_EQ(loaded.GetControl(3, 5, 0), loaded.GetControl(3, 6, 0));
+    EXPECT_NE(saved.find("Vexo_1*VexoControl=1,4,1,ABC,OstraAPRESETLOAD,U07\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Vexo_1*VexoControl=1,5,1,UDMC,1.50,-60.00,-10.00\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Vexo_1*VexoControlLabel=3,Stage,,,,,,,  \r\n"), std::string::npos);
+}
+
+TEST(VexoManager, OlderLineFormsMeanTheFirstColumn)
+{
+    CVexoManager model;
+    AddUnits(model);
+    EXPECT_EQ(Load(model, "control=1,2,SBC,1,0"), 1);
+    EXPECT_EQ(Load(model, "control_function=1,2,Hall Gain,Mute"), 1);
+    EXPECT_EQ(Load(model, "control_connection=1,2,Matrix_1"), 1);
+    EXPECT_EQ(Load(model, "button_label=3,Up,Down"), 1);
+
+    const VexoPanelControl* control = model.GetControl(1, 2, 0);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->type, VexoControlType::SBC);
+    EXPECT_EQ(control->values.button.on, 1);
+    EXPECT_EQ(control->values.button.off, 0);
+    EXPECT_EQ(CVexoManager::GetFunctionText(control), "Hall Gain,Mute");
+    EXPECT_EQ(CVexoManager::GetConnectionText(control), "Matrix_1");
+    EXPECT_EQ(model.GetLabel(3, 2), "Down");
+    EXPECT_EQ(Picture(model, 1), "2c1=SBC");
+}
+
+struct PlacementCase {
+    const char* name;
+    std::vector<std::string> lines;
+    int lastAnswer;
+    const char* slot1;    // Picture of slot 1 afterwards
+    const char* message;  // the message box shown, "" for none
+};
+
+TEST(VexoManager, PlacementRules)
+{
+    const PlacementCase cases[] = {
+        {"radio group on row 7 takes rows 7 and 8", {"VexoControl=1,7,1,RBC,0,1,2"}, 1, "7c1=RBC 8c1=RBC", ""},
+        {"radio group on row 8 is refused", {"VexoControl=1,8,1,RBC,0,1,2"}, 1, "",
+         "Not enough space for a Radio Button"},
+        {"radio group needs the row below free",
+         {"VexoControl=1,4,1,SBC,1,0", "VexoControl=1,3,1,RBC,0,1,2"}, 1, "4c1=SBC",
+         "Not enough space for a Radio Button"},
+        {"a line for an occupied cell replaces its control",
+         {"VexoControl=1,3,1,SBC,1,0", "VexoControl=1,3,1,PBC,5,6"}, 1, "3c1=PBC", ""},
+        {"replacing one row of a group removes the whole group",
+         {"VexoControl=1,3,1,RBC,0,1,2", "VexoControl=1,4,1,SBC,1,0"}, 1, "4c1=SBC", ""},
+        {"NOC on a channel selection clears the other columns",
+         {"VexoControl=1,1,1,SBC,1,0", "VexoControl=1,2,1,IRBC,4", "VexoControl=1,5,2,UDMC,0.5,-80,0",
+          "VexoControl=1,5,4,UDMC,0.5,-80,0", "VexoControl=1,2,1,NOC,"},
+         1, "1c1=SBC", ""},
+        {"NOC on a plain control empties only its cell",
+         {"VexoControl=1,5,2,SBC,1,0", "VexoControl=1,5,3,SBC,1,0", "VexoControl=1,5,2,NOC,"}, 1, "5c3=SBC", ""},
+        {"channel selection on row 8 is refused", {"VexoControl=1,8,1,IRBC,2"}, 1, "",
+         "Not enough space for Button Group"},
+        {"a second channel selection is refused", {"VexoControl=1,1,1,IRBC,2", "VexoControl=1,5,1,IRBC,2"}, 1,
+         "1c1=IRBC 2c1=IRBC", "Channel Selection Button already exist!"},
+        {"a channel selection takes the control below whole",
+         {"VexoControl=1,3,1,RBC,0,1,2", "VexoControl=1,2,1,IRBC,2"}, 1, "2c1=IRBC 3c1=IRBC", ""},
+        {"a channel selection keeps the columns of its channels",
+         {"VexoControl=1,5,2,SBC,1,0", "VexoControl=1,5,3,SBC,1,0", "VexoControl=1,1,1,IRBC,2"}, 1,
+         "1c1=IRBC 2c1=IRBC 5c2=SBC", ""},
+        {"a radio group longer than the rows left is cut", {"VexoControl=1,6,1,RBC,0,1,2,3,4"}, 1,
+         "6c1=RBC 7c1=RBC 8c1=RBC", "Not enough space for Radio Button"},
+        {"a radio group stops at the next control",
+         {"VexoControl=1,5,1,SBC,1,0", "VexoControl=1,3,1,RBC,0,1,2,3"}, 1, "3c1=RBC 4c1=RBC 5c1=SBC",
+         "Not enough space for Radio Button"},
+        {"a radio group without on values keeps one row", {"VexoControl=1,3,1,RBC,5"}, 1, "3c1=RBC", ""},
+        {"channel count 0 keeps one row", {"VexoControl=1,3,1,IRBC,0"}, 1, "3c1=IRBC", ""},
+        {"channel count -1 keeps one row", {"VexoControl=1,3,1,IRBC,-1"}, 1, "3c1=IRBC", ""},
+        {"channel count 300 ends at row 8", {"VexoControl=1,5,1,IRBC,300"}, 1,
+         "5c1=IRBC 6c1=IRBC 7c1=IRBC 8c1=IRBC", "Not enough space for Button Group"},
+        {"a line for a slot without unit places nothing but is read", {"VexoControl=2,1,1,SBC,1,0"}, 1, "", ""},
+        {"the labels line of an empty slot is refused", {"VexoControlLabel=2,a,b"}, 0, "", ""},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        FakeVexoStation station;
+        CVexoManager model(&station);
+        AddUnits(model);
+        int answer = -1;
+        for (const std::string& line : c.lines)
+            answer = Load(model, line);
+        EXPECT_EQ(answer, c.lastAnswer);
+        EXPECT_EQ(Picture(model, 1), c.slot1);
+        EXPECT_EQ(Picture(model, 2), "");
+        ExpectConsistent(model);
+        if (*c.message)
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    }
+}
+
+TEST(VexoManager, GroupCountsFollowTheRowsTaken)
+{
+    MessageBoxScript boxes;
+    CVexoManager model;
+    AddUnits(model);
+    Load(model, "VexoControl=1,6,1,RBC,0,1,2,3,4");
+    EXPECT_EQ(model.GetControl(1, 6, 0)->values.radio.count, 3);
+    Load(model, "VexoControl=1,2,1,IRBC,300");
+    EXPECT_EQ(model.GetControl(1, 2, 0)->values.channels.count, 4);
+    EXPECT_EQ(model.GetFrontUnit(1)->channelSelectionRow, 2);
+    Load(model, "VexoControl=1,2,1,NOC,");
+    EXPECT_EQ(model.GetFrontUnit(1)->channelSelectionRow, 0);
+}
+
+struct BadLine {
+    const char* name;
+    std::string line;
+    int answer;
+    const char* trace;
+};
+
+TEST(VexoManager, BadLinesChangeNothingAndAreTraced)
+{
+    const std::string longText(5000, '7');
+    const BadLine cases[] = {
+        {"row 9", "VexoControl=1,9,1,SBC,1,0", 1, "placed nothing"},
+        {"row 0", "VexoControl=1,0,1,SBC,1,0", 1, "placed nothing"},
+        {"slot 0", "VexoControl=0,1,1,SBC,1,0", 1, "placed nothing"},
+        {"slot 4", "VexoControl=4,1,1,SBC,1,0", 1, "placed nothing"},
+        {"column 5", "VexoControl=1,1,5,SBC,1,0", 1, "placed nothing"},
+        {"no type", "VexoControl=1,2,1", 0, "lacks"},
+        {"older form without type", "control=1,2", 0, "lacks"},
+        {"slot not a number", "VexoControl=x,2,1,SBC,1,0", 0, "lacks"},
+        {"unknown type", "VexoControl=1,2,1,XYZ,1,0", 0, "names no control type"},
+        {"names without column", "VexoControlFunction=1,1", 0, "lacks"},
+        {"names for an empty cell", "VexoControlFunction=1,3,3,Gain", 0, "without control"},
+        {"names for slot 4", "VexoControlConnection=4,1,1,Matrix_1", 0, "without control"},
+        {"labels without slot", "VexoControlLabel=", 0, "no occupied slot"},
+        {"labels for slot 4", "VexoControlLabel=4,a", 0, "no occupied slot"},
+        {"long control values", "VexoControl=1,1,1,SBC," + longText, 0, "not read"},
+        {"long names", "VexoControlFunction=1,1,1," + longText, 0, "not read"},
+        {"long labels", "VexoControlLabel=1," + longText, 0, "not read"},
+        {"long older labels", "button_label=1," + longText, 0, "not read"},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        CVexoManager model;
+        BuildFullModel(model);
+        const std::string before = Saved(model);
+        TraceCollector traces;
+        EXPECT_EQ(Load(model, c.line), c.answer);
+        EXPECT_EQ(Saved(model), before);
+        EXPECT_TRUE(traces.contains(c.trace));
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+TEST(VexoManager, LongValuesWithinALineAreCut)
+{
+    CVexoManager model;
+    AddUnits(model);
+    const std::string longText(3000, 'L');
+    EXPECT_EQ(Load(model, "VexoControlLabel=1," + longText + ",b"), 1);
+    EXPECT_EQ(model.GetLabel(1, 1), std::string(31, 'L'));
+    EXPECT_EQ(model.GetLabel(1, 2), "b");
+    Load(model, "VexoControl=1,1,1,SBC," + longText + ",4");
+    EXPECT_EQ(model.GetControl(1, 1, 0)->values.button.on, 1);
+}
+
+TEST(VexoManager, NameListsAndChangeMarks)
+{
+    FakeVexoStation station;
+    CVexoManager model(&station);
+    AddUnits(model);
+    VexoPanelControl* control = model.PlaceControl(1, 1, VexoControlType::SBC, 0);
+
+    struct Step {
+        std::function<void()> run;
+        const char* functions;
+        bool marks;
+    };
+    const Step steps[] = {
+        {[&] { model.AddFunctions(control, "A,B,A"); }, "A,B", true},
+        {[&] { model.AddFunctions(control, "B"); }, "A,B", false},
+        {[&] { model.AddFunctions(control, "C,,A"); }, "A,B,C", true},
+        {[&] { model.RemoveFunctions(control, "X"); }, "A,B,C", false},
+        {[&] { model.RemoveFunctions(control, "A,C"); }, "B", true},
+        {[&] { model.ClearFunctions(control); }, "", false},
+    };
+    for (const Step& step : steps) {
+        const int before = station.changes;
+        step.run();
+        EXPECT_EQ(CVexoManager::GetFunctionText(control), step.functions);
+        EXPECT_EQ(station.changes > before, step.marks) << step.functions;
+    }
+    // Connections keep a list of their own.
+    model.AddConnections(control, "Matrix_1");
+    EXPECT_EQ(CVexoManager::GetConnectionText(control), "Matrix_1");
+    EXPECT_EQ(CVexoManager::GetFunctionText(nullptr), "");
+}
+
+TEST(VexoManager, UnitsAndLabels)
+{
+    FakeVexoStation station;
+    CVexoManager model(&station);
+    AddUnits(model);
+    EXPECT_EQ(model.CountFrontUnits(), 2);
+    EXPECT_EQ(model.GetUnitName(2), "");
+
+    model.SetUnitType(1, "Prototype");  // not a known type: the code stays
+    EXPECT_EQ(model.GetUnitName(1), "Prototype");
+    EXPECT_EQ(model.GetUnitType(1), VEXO_UNIT_4);
+    model.SetUnitType(3, "na");
+    EXPECT_EQ(model.GetUnitType(3), VEXO_UNIT_NONE);
+
+    model.SwapFrontUnits(1, 2);
+    EXPECT_EQ(model.GetFrontUnit(1), nullptr);
+    EXPECT_EQ(model.GetFrontUnit(2)->slot, 1);
+
+    TraceCollector traces;
+    EXPECT_TRUE(model.SetLabel(2, 1, std::string(40, 'x')));
+    EXPECT_EQ(model.GetLabel(2, 1), std::string(31, 'x'));
+    EXPECT_FALSE(model.SetLabel(2, 2, "Left,Right"));
+    EXPECT_EQ(model.GetLabel(2, 2), "");
+    EXPECT_TRUE(traces.contains("can not hold ','"));
+    EXPECT_FALSE(model.SetLabel(2, 9, "x"));
+
+    model.SendFind(3);
+    EXPECT_EQ(station.lines, std::vector<std::string>{"Find=3"});
+    station.find = 5;
+    EXPECT_EQ(model.GetFindValue(), 5);
+
+    model.RemoveFrontUnit(2);
+    EXPECT_EQ(model.CountFrontUnits(), 1);
+}
+
+TEST(VexoManager, ActionButtonsTakeTheirPresetFromTheAction)
+{
+    CVexoManager model;
+    AddUnits(model);
+    const struct {
+        const char* line;
+        int action;
+        int preset;
+    } cases[] = {
+        {"VexoControl=1,1,1,ABC,Z4700PRESETLOAD,U12", VEXO_ACTION_MATRIX_PRESET, 12},
+        {"VexoControl=1,1,1,ABC,OstraAPRESETLOAD,x", VEXO_ACTION_REMOTE_PRESET, 0},
+        {"VexoControl=1,1,1,ABC,NONE,U05", VEXO_ACTION_NONE, 0},
+        {"VexoControl=1,1,1,ABC,OstraAPRESETLOAD", VEXO_ACTION_MATRIX_PRESET, 1},  // no preset: defaults stay
+        {"VexoControl=1,1,1,ABC,OTHER,U05", VEXO_ACTION_MATRIX_PRESET, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Load(model, c.line), 1);
+        const VexoControlValues& values = model.GetControl(1, 1, 0)->values;
+        EXPECT_EQ(values.action.action, c.action) << c.line;
+        EXPECT_EQ(values.action.preset, c.preset) << c.line;
+    }
+}
+
+TEST(VexoManager, WorksWithoutStation)
+{
+    CVexoManager model;
+    BuildFullModel(model);
+    model.SendFind(1);
+    EXPECT_EQ(model.GetFindValue(), 0);
+    EXPECT_EQ(model.GetStationHostinfo(), nullptr);
+    EXPECT_FALSE(model.PrintLabels());
+    model.DeleteControl(model.GetControl(1, 6, 0));
+    EXPECT_EQ(model.GetControl(1, 7, 0), nullptr);
+    ExpectConsistent(model);
+}
+
+} // namespace
