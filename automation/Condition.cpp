@@ -188,6 +188,11 @@ Condition* FindConditionById(ConditionList& list, int id)
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName)
 {
     TextFileLines file;
+    return ReadConditionFile(root, list, fileName, file);
+}
+
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName, TextFileLines& file)
+{
     if (!file.Read(a_MakeFullTempPathName(fileName)))
         return false;
     // Refilled in place: the memory of the last reading is used again.

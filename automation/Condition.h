@@ -4,6 +4,7 @@
 
 #include "HOSTINFO.h"
 #include "LocalTimeMemo.h"
+#include "TextFileLines.h"
 #include "TimeRule.h"
 
 #include <string>
@@ -57,5 +58,7 @@ void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& tex
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);
 // When the file in the temporary folder can be opened, replaces the list by its conditions
-// (true); otherwise the list keeps its conditions.
+// (true); otherwise the list keeps its conditions. A reader of the files at every change passes
+// the same `file` each time, so that its memory is used again.
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName, TextFileLines& file);
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName);

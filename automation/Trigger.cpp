@@ -62,6 +62,11 @@ void LinkTriggers(TriggerList& list, ConditionList& conditions)
 bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName)
 {
     TextFileLines file;
+    return ReadTriggerFile(list, conditions, fileName, file);
+}
+
+bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName, TextFileLines& file)
+{
     const bool opened = file.Read(a_MakeFullTempPathName(fileName));
     if (opened) {
         // Refilled in place: the memory of the last reading is used again.
