@@ -4,12 +4,13 @@
 
 #include "HOSTINFO.h"
 #include "LocalTimeMemo.h"
-#include "TextFileLines.h"
 #include "TimeRule.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TextFileLines;
 
 enum ConditionType : int {
     CONDITION_NONE = 0,  // a type word not in the table: never evaluated

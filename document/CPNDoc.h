@@ -18,6 +18,7 @@
 #include "MacroRecord.h"
 #include "SchedulerContext.h"
 #include "TempFileStamp.h"
+#include "TextFileLines.h"
 #include "Trigger.h"
 
 #include <cstdint>
