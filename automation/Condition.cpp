@@ -1,13 +1,13 @@
 #include "Condition.h"
 
 #include "AutomationClock.h"
+#include "KeywordLine.h"
 #include "TextFileLines.h"
 #include "TextScanner.h"
 #include "TimeRuleText.h"
 #include "basalt.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -50,12 +50,12 @@ uint32_t FindRow(HOSTINFO* object, const std::string& keyword)
 
 void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string& text)
 {
-    std::string path, keyword, parameter;
-    a_GetObjectName(text.c_str(), path);
-    a_GetKeyword(text.c_str(), keyword);
-    a_GetParameter(text.c_str(), parameter);
+    // The text as a C string sees it: it ends at a NUL byte.
+    const KeywordLineParts parts = SplitKeywordLine(std::string_view(text.c_str()));
+    const std::string path(parts.objectPath);
+    const std::string keyword(parts.keyword);
     int compare = 0;
-    TextScanner(parameter).Int(compare);
+    TextScanner(parts.value).Int(compare);
     condition.compareValue = compare;
 
     HOSTINFO* top = a_FindRootHostinfo(root);
@@ -128,7 +128,7 @@ bool ParseConditionLine(std::string_view line, Condition& condition)
         typeWord = typeWord.substr(0, std::min(CONDITION_TYPE_LIMIT, typeWord.find('\0')));
         parsed.type = TypeOfWord(typeWord);
         std::string_view text = scanner.Rest();
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        while (!text.empty() && TextScanner::IsSpace(text.back()))
             text.remove_suffix(1);
         parsed.text.assign(text.substr(0, CONDITION_TEXT_LIMIT));
         if (parsed.type == CONDITION_NONE)
@@ -188,17 +188,23 @@ Condition* FindConditionById(ConditionList& list, int id)
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName)
 {
     TextFileLines file;
+    return ReadConditionFile(root, list, fileName, file);
+}
+
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName, TextFileLines& file)
+{
     if (!file.Read(a_MakeFullTempPathName(fileName)))
         return false;
-    ConditionList loaded;
-    loaded.reserve(file.LineCountBound());
+    // Refilled in place: the memory of the last reading is used again.
+    list.clear();
+    list.reserve(file.LineCountBound());
     LocalTimeMemo memo;
     int lineNumber = 0;
     file.ForEach([&](std::string_view line) {
         ++lineNumber;
-        Condition& condition = loaded.emplace_back();  // parsed in place
+        Condition& condition = list.emplace_back();  // parsed in place
         if (!ParseConditionLine(line, condition)) {
-            loaded.pop_back();
+            list.pop_back();
             if (line.find_first_not_of(" \t") != std::string_view::npos)
                 TRACE("condition line %d skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
                       std::string(line.substr(0, TRACE_EXCERPT)).c_str());
@@ -206,6 +212,5 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
         }
         ParseCondition(root, condition, condition.text, memo);
     });
-    list = std::move(loaded);
     return true;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class TextFileLines;
+
 enum ConditionType : int {
     CONDITION_NONE = 0,  // a type word not in the table: never evaluated
     CONDITION_EQUAL = 1,
@@ -57,5 +59,7 @@ void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& tex
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);
 // When the file in the temporary folder can be opened, replaces the list by its conditions
-// (true); otherwise the list keeps its conditions.
+// (true); otherwise the list keeps its conditions. A reader of the files at every change passes
+// the same `file` each time, so that its memory is used again.
+bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName, TextFileLines& file);
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName);

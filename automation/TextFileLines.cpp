@@ -1,6 +1,7 @@
 #include "TextFileLines.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -40,5 +41,9 @@ bool TextFileLines::Read(const std::string& fsPath)
 
 size_t TextFileLines::LineCountBound() const
 {
-    return size_t(std::count(m_text.begin(), m_text.end(), '\n')) + 1 + m_text.size() / LINE_PIECE_SIZE;
+    size_t lines = 1;
+    const char* const end = m_text.data() + m_text.size();
+    for (const char* at = m_text.data(); (at = static_cast<const char*>(memchr(at, '\n', size_t(end - at)))); ++at)
+        ++lines;
+    return lines + m_text.size() / LINE_PIECE_SIZE;
 }

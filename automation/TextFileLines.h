@@ -11,7 +11,8 @@
 
 class TextFileLines {
 public:
-    // Replaces the text by the file's bytes; false (traced) when the file can not be opened or read.
+    // Replaces the text by the file's bytes, in the memory of the last text where it fits; false (traced)
+    // when the file can not be opened or read.
     bool Read(const std::string& fsPath);
 
     // At least as many as ForEach hands out, for reserving.

@@ -1,18 +1,16 @@
 #include "TextScanner.h"
 
-#include <cctype>
 #include <climits>
 
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 void TextScanner::SkipBlanks()
 {
-    while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+    while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
         ++m_pos;
 }
 
@@ -58,7 +56,7 @@ bool TextScanner::Word(std::string_view& out, size_t maxLength)
 {
     SkipBlanks();
     const size_t begin = m_pos;
-    while (m_pos < m_text.size() && !IsBlank(m_text[m_pos]) && m_pos - begin < maxLength)
+    while (m_pos < m_text.size() && !IsSpace(m_text[m_pos]) && m_pos - begin < maxLength)
         ++m_pos;
     if (m_pos == begin)
         return false;

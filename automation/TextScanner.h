@@ -10,6 +10,9 @@ class TextScanner {
 public:
     explicit TextScanner(std::string_view text) : m_text(text) {}
 
+    // White space as the C locale knows it, whatever the program's locale.
+    static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
     void SkipBlanks();
     bool AtEnd() const { return m_pos >= m_text.size(); }
     // The next character when it is `c` (no white space skipped).

@@ -5,12 +5,23 @@
 #include "basalt.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr size_t TRACE_EXCERPT = 80;
+
+// The first condition of each id, as FindConditionById finds it, without a search through the
+// list per trigger: entries in id order, equal ids in list order.
+template <class Entries, class Pointer>
+void LinkByOrderedIds(TriggerList& list, Entries& entries, Pointer pointer)
+{
+    for (Trigger& trigger : list) {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), trigger.conditionId,
+                                            [](const auto& entry, int id) { return entry.id < id; });
+        trigger.condition = found != entries.end() && found->id == trigger.conditionId ? pointer(*found) : nullptr;
+    }
+}
 
 }  // namespace
 
@@ -30,39 +41,48 @@ bool ParseTriggerLine(std::string_view line, Trigger& trigger)
 
 void LinkTriggers(TriggerList& list, ConditionList& conditions)
 {
-    // The first condition of each id, as FindConditionById finds it, without a search through the
-    // list per trigger: ids in order, equal ids in list order.
-    std::vector<std::pair<int, Condition*>> byId;
-    byId.reserve(conditions.size());
-    for (Condition& condition : conditions)
-        byId.emplace_back(condition.id, &condition);
-    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (Trigger& trigger : list) {
-        const auto found = std::lower_bound(byId.begin(), byId.end(), trigger.conditionId,
-                                            [](const auto& entry, int id) { return entry.first < id; });
-        trigger.condition = found != byId.end() && found->first == trigger.conditionId ? found->second : nullptr;
+    const auto byId = [](const auto& a, const auto& b) { return a.id < b.id; };
+    // A list written in id order is searched as it stands.
+    if (std::is_sorted(conditions.begin(), conditions.end(), byId)) {
+        LinkByOrderedIds(list, conditions, [](Condition& condition) { return &condition; });
+        return;
     }
+    struct Entry {
+        int id;
+        Condition* condition;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(conditions.size());
+    for (Condition& condition : conditions)
+        entries.push_back({condition.id, &condition});
+    std::stable_sort(entries.begin(), entries.end(), byId);
+    LinkByOrderedIds(list, entries, [](const Entry& entry) { return entry.condition; });
 }
 
 bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName)
 {
     TextFileLines file;
+    return ReadTriggerFile(list, conditions, fileName, file);
+}
+
+bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName, TextFileLines& file)
+{
     const bool opened = file.Read(a_MakeFullTempPathName(fileName));
     if (opened) {
-        TriggerList loaded;
-        loaded.reserve(file.LineCountBound());
+        // Refilled in place: the memory of the last reading is used again.
+        list.clear();
+        list.reserve(file.LineCountBound());
         int lineNumber = 0;
         file.ForEach([&](std::string_view line) {
             ++lineNumber;
-            Trigger& trigger = loaded.emplace_back();  // parsed in place
+            Trigger& trigger = list.emplace_back();  // parsed in place
             if (ParseTriggerLine(line, trigger))
                 return;
-            loaded.pop_back();
+            list.pop_back();
             if (line.find_first_not_of(" \t") != std::string_view::npos)
                 TRACE("trigger line %d skipped (expected \"name\" condition macro macro): %s\n", lineNumber,
                       std::string(line.substr(0, TRACE_EXCERPT)).c_str());
         });
-        list = std::move(loaded);
     }
     LinkTriggers(list, conditions);
     return opened;

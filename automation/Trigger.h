@@ -22,6 +22,7 @@ using TriggerList = std::vector<Trigger>;
 bool ParseTriggerLine(std::string_view line, Trigger& trigger);
 // When the file can be opened, replaces the list by its triggers (true). Either way every trigger
 // is linked to the condition with its id in `conditions`: the triggers point into that list and
-// must follow it whenever it is read again.
+// must follow it whenever it is read again. `file` as for ReadConditionFile.
+bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName, TextFileLines& file);
 bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName);
 void LinkTriggers(TriggerList& list, ConditionList& conditions);

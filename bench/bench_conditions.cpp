@@ -227,6 +227,9 @@ void Bench(int count)
     const double pageUs = FreshPageMicroseconds();
     printf("  %-44s %10ld     (a fresh page costs %.1f us here: %.1f us of the tick)\n",
            "  page faults in the reload tick", faults, pageUs, double(faults) * pageUs);
+    const double withoutFaults = reloadCpu - double(faults) * pageUs;
+    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "  reload tick CPU time less its fresh pages",
+           withoutFaults, RELOAD_GOAL_US, withoutFaults / RELOAD_GOAL_US);
     tick();  // runs the macros the first evaluation queued
 
     const int quietTicks = std::max(20, 200000 / count);
@@ -250,9 +253,13 @@ void Bench(int count)
     // Both files written again: the lists are replaced while the old ones still exist.
     folder.Write("condition.asc", conditions);
     folder.Write("trigger.asc", triggers);
+    const long againFaultsBefore = ThreadPageFaults();
     const double againCpu = CpuOnce(tick);
+    const long againFaults = ThreadPageFaults() - againFaultsBefore;
     printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick again, both files written anew", againCpu,
            RELOAD_GOAL_US, againCpu / RELOAD_GOAL_US);
+    printf("  %-44s %10ld     (%.1f us of the tick)\n", "  page faults in it", againFaults,
+           double(againFaults) * pageUs);
 
     a_SetTraceSink(nullptr);
     SchedulerStop(&doc.GetSchedulerContext());

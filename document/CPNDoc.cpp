@@ -813,11 +813,11 @@ void CPNDoc::ReloadConditions()
 {
     if (!Changed(m_conditionFile, m_conditionStamp))
         return;
-    ReadConditionFile(this, m_conditionList, CONDITION_FILE);
+    ReadConditionFile(this, m_conditionList, CONDITION_FILE, m_automationText);
     // The triggers point into the condition list just replaced. Their stamp is taken with them,
     // so the evaluation step does not read the same file again.
     m_triggerStamp = m_triggerFile.Read();
-    ReadTriggerFile(m_triggerList, m_conditionList, TRIGGER_FILE);
+    ReadTriggerFile(m_triggerList, m_conditionList, TRIGGER_FILE, m_automationText);
 }
 
 void CPNDoc::EvaluateTriggers()
@@ -827,7 +827,7 @@ void CPNDoc::EvaluateTriggers()
         return;
     if (!(stamp == m_triggerStamp)) {
         m_triggerStamp = stamp;
-        ReadTriggerFile(m_triggerList, m_conditionList, TRIGGER_FILE);
+        ReadTriggerFile(m_triggerList, m_conditionList, TRIGGER_FILE, m_automationText);
         return;
     }
     for (Trigger& trigger : m_triggerList) {

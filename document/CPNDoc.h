@@ -18,6 +18,7 @@
 #include "MacroRecord.h"
 #include "SchedulerContext.h"
 #include "TempFileStamp.h"
+#include "TextFileLines.h"
 #include "Trigger.h"
 
 #include <cstdint>
@@ -226,6 +227,7 @@ private:
     MacroList m_macroList;
     ConditionList m_conditionList;
     TriggerList m_triggerList;  // points into m_conditionList
+    TextFileLines m_automationText;  // the last condition or trigger file read; its memory is used again
     std::mutex m_macroQueueLock;
     SchedulerContext m_scheduler{m_macroQueueLock};
     // Stamps of the files when they were last read, and their current ones.

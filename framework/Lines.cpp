@@ -1,7 +1,9 @@
 // Keyword lines and text files: normalising, splitting, reading and writing.
 
 #include "basalt.h"
+#include "KeywordLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,42 +13,9 @@
 
 namespace {
 
-// The three parts of a keyword line: [object path '*'] keyword ['=' value].
-struct LineParts {
-    std::string objectPath;
-    std::string keyword;
-    std::string value;
-};
-
-LineParts SplitLine(const char* line)
+BOOL Deliver(std::string_view part, std::string& out)
 {
-    LineParts parts;
-    std::string text = line;
-    size_t end = text.find_first_of("\r\n");
-    if (end != std::string::npos)
-        text.erase(end);
-    if (!text.empty() && text[0] == ';') {
-        parts.objectPath = text;
-        return parts;
-    }
-    size_t equals = text.find('=');
-    if (equals != std::string::npos) {
-        parts.value = text.substr(equals + 1);
-        text.erase(equals);
-    }
-    size_t star = text.rfind('*');
-    if (star != std::string::npos) {
-        parts.objectPath = text.substr(0, star);
-        parts.keyword = text.substr(star + 1);
-    } else {
-        parts.keyword = text;
-    }
-    return parts;
-}
-
-BOOL Deliver(const std::string& part, std::string& out)
-{
-    out = part;
+    out.assign(part);
     return out.empty() ? FALSE : TRUE;
 }
 
@@ -134,6 +103,30 @@ private:
 
 } // namespace
 
+KeywordLineParts SplitKeywordLine(std::string_view line)
+{
+    KeywordLineParts parts;
+    const auto lineEnd = std::find_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
+    std::string_view text = line.substr(0, size_t(lineEnd - line.begin()));
+    if (!text.empty() && text[0] == ';') {
+        parts.objectPath = text;
+        return parts;
+    }
+    const size_t equals = text.find('=');
+    if (equals != std::string_view::npos) {
+        parts.value = text.substr(equals + 1);
+        text = text.substr(0, equals);
+    }
+    const size_t star = text.rfind('*');
+    if (star != std::string_view::npos) {
+        parts.objectPath = text.substr(0, star);
+        parts.keyword = text.substr(star + 1);
+    } else {
+        parts.keyword = text;
+    }
+    return parts;
+}
+
 int a_PrepareLine(char* line)
 {
     if (!line)
@@ -158,19 +151,19 @@ int a_PrepareLine(std::string& line)
 BOOL a_GetObjectName(const char* line, std::string& out)
 {
     out.clear();
-    return line ? Deliver(SplitLine(line).objectPath, out) : FALSE;
+    return line ? Deliver(SplitKeywordLine(line).objectPath, out) : FALSE;
 }
 
 BOOL a_GetKeyword(const char* line, std::string& out)
 {
     out.clear();
-    return line ? Deliver(SplitLine(line).keyword, out) : FALSE;
+    return line ? Deliver(SplitKeywordLine(line).keyword, out) : FALSE;
 }
 
 BOOL a_GetParameter(const char* line, std::string& out)
 {
     out.clear();
-    return line ? Deliver(SplitLine(line).value, out) : FALSE;
+    return line ? Deliver(SplitKeywordLine(line).value, out) : FALSE;
 }
 
 BOOL a_GetPartialStringFromLine(const char* line, char separator, std::string& out, int n)

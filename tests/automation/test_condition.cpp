@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,37 @@ TEST_F(Conditions, TimeConditionFollowsTheClock)
     clock.Set(Utc(2024, 7, 2, 7));
     EXPECT_EQ(EvaluateCondition(&night), 1);
     EXPECT_EQ(night.state, 0);
+}
+
+// Lists written in id order are searched as they stand, others through a sorted index: both must
+// find the condition FindConditionById finds, the first of equal ids.
+TEST(TriggerLinks, EveryIdOrderLinksTheFirstConditionWithTheId)
+{
+    std::vector<int> manyEqual;  // long enough that an unstable sort mixes equal ids
+    for (int i = 0; i < 200; ++i)
+        manyEqual.push_back((i * 7) % 5);
+    const std::vector<int> orders[] = {
+        manyEqual,
+        {},
+        {1, 2, 3},
+        {1, 1, 2, 2, 2, 5},
+        {3, 2, 1},
+        {2, 1, 2, 1, 7, -4},
+        {5, 5, 5},
+        {0, 9, 3, 9, 0},
+    };
+    for (const std::vector<int>& ids : orders) {
+        SCOPED_TRACE(testing::PrintToString(ids));
+        ConditionList conditions(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            conditions[i].id = ids[i];
+        TriggerList triggers;
+        for (int id = -5; id <= 10; ++id)
+            triggers.push_back(Trigger{"t", nullptr, id});
+        LinkTriggers(triggers, conditions);
+        for (const Trigger& trigger : triggers)
+            EXPECT_EQ(trigger.condition, FindConditionById(conditions, trigger.conditionId)) << trigger.conditionId;
+    }
 }
 
 class ConditionFiles : public Conditions {

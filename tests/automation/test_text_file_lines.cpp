@@ -21,14 +21,14 @@ protected:
         const std::string path = m_folder.file("lines.txt");
         std::vector<std::string> expected, actual;
         ASSERT_TRUE(a_ReadLines(path, [&](std::string& line) { expected.push_back(line); }));
-        TextFileLines file;
-        ASSERT_TRUE(file.Read(path));
-        file.ForEach([&](std::string_view line) { actual.emplace_back(line); });
+        ASSERT_TRUE(m_file.Read(path));
+        m_file.ForEach([&](std::string_view line) { actual.emplace_back(line); });
         EXPECT_EQ(actual, expected);
-        EXPECT_GE(file.LineCountBound(), actual.size());
+        EXPECT_GE(m_file.LineCountBound(), actual.size());
     }
 
     TempProgramFolder m_folder;
+    TextFileLines m_file;  // read again for every content, longer and shorter ones after each other
 };
 
 TEST_F(TextFileLinesTest, LinesAsTheFrameworkReadsThem)

@@ -249,6 +249,30 @@ TEST_F(DocumentAutomation, ChangingOnlyTheTriggerFileKeepsConditionsAndTheirStat
     EXPECT_TRUE(m_trace.contains("storing macro 21 from trigger"));
 }
 
+// A reload refills the lists in the memory of the last reading: shorter files leave nothing of
+// the longer ones, and every condition starts false again, so one already true fires anew.
+TEST_F(DocumentAutomation, ReloadedShorterFilesStartEveryConditionAnew)
+{
+    m_obj1->object.gain = 5;
+    Write("condition.asc", "\"Five\" 1 x EQUAL Obj1*gain=5\n\"Six\" 2 x EQUAL Obj1*gain=6\n"
+                           "\"Seven with a long name\" 3 x EQUAL Obj1*gain=7\n");
+    Write("trigger.asc", "\"Five on\" 1 10 11\n\"Six on\" 2 12 13\n\"Seven on\" 3 14 15\n");
+    SchedulerStart(&Scheduler(), false);
+    IdleTick();
+    EXPECT_EQ(Count(m_trace, "storing macro 10 from trigger"), 1u);
+
+    Write("condition.asc", "\"Five again\" 1 x EQUAL Obj1*gain=5\n");
+    Write("trigger.asc", "\"t\" 1 10 11\n");
+    IdleTick();
+    ASSERT_EQ(m_doc.GetConditionList().size(), 1u);
+    EXPECT_EQ(m_doc.GetConditionList()[0].name, "Five again");
+    ASSERT_EQ(m_doc.GetTriggerList().size(), 1u);
+    EXPECT_EQ(m_doc.GetTriggerList()[0].name, "t");
+    EXPECT_EQ(m_doc.GetTriggerList()[0].condition, &m_doc.GetConditionList()[0]);
+    EXPECT_EQ(Count(m_trace, "storing macro 10 from trigger"), 2u);
+    SchedulerStop(&Scheduler());
+}
+
 // The tick that reads the conditions reads the triggers with them, and only then: every read of
 // the trigger file traces its one erratic line.
 TEST_F(DocumentAutomation, AConditionReloadReadsTheTriggerFileOnce)
