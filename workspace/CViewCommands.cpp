@@ -14,16 +14,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include <ctime>
 #include <string>
 
 using viewcommands::LogoutParts;
 using viewcommands::LogoutVariant;
 
 namespace {
-
-constexpr int LOG_USER_CHANGE = 0;  // logging option bit: login and logout
-constexpr int USER_LOG_MESSAGE = 2;
 
 // The user's layers that the project has.
 uint32_t AccessibleLayers(CPNDoc& doc)
@@ -201,16 +197,6 @@ void CViewCommands::OnWorkingOnline()
 
 // ---- logout ----
 
-void CViewCommands::LogUserChange(CPNDoc& doc, bool loggedIn) const
-{
-    if (!doc.m_pfnLog || !doc.m_loggingOption || !doc.m_loggingOption(LOG_USER_CHANGE))
-        return;
-    const std::string facility =
-        "User " + doc.GetUserTable().GetCurrentUserName() + (loggedIn ? " logged in" : " logged out");
-    doc.m_pfnLog(long(time(nullptr)), USER_LOG_MESSAGE, "Application", loggedIn ? "User logged in" : "User logged out",
-                 0, facility.c_str(), 0, 0, "");
-}
-
 CViewCommands::HiddenParts CViewCommands::HideParts(CMainFrame& frame, const LogoutParts& parts)
 {
     HiddenParts hidden;
@@ -261,7 +247,7 @@ void CViewCommands::Logout(LogoutVariant variant)
         if (parts.invalidateFrame)
             frame->update();
     }
-    LogUserChange(*doc, false);
+    doc->LogUserChange(false);
     if (!m_loginDialog || !m_loginDialog()) {
         if (frame)
             PostMessage(frame, WM_COMMAND, ID_APP_EXIT, 0);
@@ -275,7 +261,7 @@ void CViewCommands::Logout(LogoutVariant variant)
 // when he may see no layer.
 bool CViewCommands::LoginAgain(CPNDoc& doc, int rememberedLayer, QPoint rememberedScroll, const LogoutParts& parts)
 {
-    LogUserChange(doc, true);
+    doc.LogUserChange(true);
     const int chosen = viewcommands::LayerAfterLogin(AccessibleLayers(doc), rememberedLayer);
     if (chosen < 0) {
         a_MessageBox(NO_ACCESS_LAYERS, MB_OK | MB_ICONEXCLAMATION);

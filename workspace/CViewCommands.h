@@ -59,7 +59,6 @@ private:
     CPNDoc* Document() const;
     void ShowPropertyDialog(HOSTINFO* object) const;
     bool ModuleShowsProperties(HOSTINFO* object) const;
-    void LogUserChange(CPNDoc& doc, bool loggedIn) const;
     static HiddenParts HideParts(CMainFrame& frame, const viewcommands::LogoutParts& parts);
     static void RestoreParts(CMainFrame& frame, const viewcommands::LogoutParts& parts, const HiddenParts& hidden,
                              bool administrator, bool fullScreen);

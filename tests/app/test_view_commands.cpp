@@ -24,8 +24,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -341,18 +339,12 @@ TEST_F(ViewCommands, ResourceFileChosenRunsItsLineCancelChangesNothing)
 
 class ViewPropertyCommands : public ViewCommands {
 protected:
-    struct Closer {
-        void operator()(void* handle) const { dlclose(handle); }
-    };
     void SetUp() override
     {
-        folder.installTestModule("TestCtl", "Controls");
-        ASSERT_EQ(a_LoadLibrarys("Controls"), 1);
-        module.reset(dlopen(a_GetModulePath(a_GetModuleByName("TestCtl")).c_str(), RTLD_NOW | RTLD_NOLOAD));
-        ASSERT_NE(module, nullptr);
-        setAnswer = reinterpret_cast<TestCtlSetPropertiesAnswerFunction>(
-            dlsym(module.get(), TESTCTL_SET_PROPERTIES_ANSWER));
-        takeCalls = reinterpret_cast<TestCtlTakeCallsFunction>(dlsym(module.get(), TESTCTL_TAKE_CALLS));
+        module = std::make_unique<LoadedTestModule>(folder, "TestCtl", "Controls");
+        ASSERT_TRUE(module->IsLoaded());
+        setAnswer = module->Symbol<TestCtlSetPropertiesAnswerFunction>(TESTCTL_SET_PROPERTIES_ANSWER);
+        takeCalls = module->Symbol<TestCtlTakeCallsFunction>(TESTCTL_TAKE_CALLS);
         ASSERT_NE(setAnswer, nullptr);
         ASSERT_NE(takeCalls, nullptr);
         ViewCommands::SetUp();
@@ -363,7 +355,6 @@ protected:
         doc->DestroyObjects();
         ViewCommands::TearDown();
         module.reset();
-        a_UnloadLibrarys();
     }
     std::vector<TestCtlCall> PropertyCalls()
     {
@@ -373,7 +364,7 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<void, Closer> module;
+    std::unique_ptr<LoadedTestModule> module;
     TestCtlSetPropertiesAnswerFunction setAnswer = nullptr;
     TestCtlTakeCallsFunction takeCalls = nullptr;
 };
