@@ -25,13 +25,7 @@ namespace {
 uint32_t AccessibleLayers(CPNDoc& doc)
 {
     const USERENTRY* user = doc.GetUserTable().GetCurrentUser();
-    uint32_t layers = 0;
-    if (!user)
-        return layers;
-    for (const auto& layer : doc.GetLayerList().Layers())
-        if (layer->number >= 0 && layer->number < CLayerList::MAX_LAYERS && user->HasLayer(layer->number))
-            layers |= uint32_t(1) << layer->number;
-    return layers;
+    return user ? uint32_t(user->layers) & doc.GetLayerList().NumberSet() : 0;
 }
 
 bool HideIfVisible(QWidget* part)

@@ -5,6 +5,7 @@
 #include "CPNDoc.h"
 
 #include "CPNView.h"
+#include "ViewCommandRules.h"
 
 #include <string>
 
@@ -13,13 +14,7 @@ namespace {
 // The noted layer when the user may see it, else his lowest layer that exists; -1 for none.
 int LayerToShow(CPNDoc& doc, const USERENTRY& user, int notedLayer)
 {
-    CLayerList& layers = doc.GetLayerList();
-    if (notedLayer >= 0 && user.HasLayer(notedLayer) && layers.FindLayer(notedLayer))
-        return notedLayer;
-    for (int number = 0; number < CLayerList::MAX_LAYERS; ++number)
-        if (user.HasLayer(number) && layers.FindLayer(number))
-            return number;
-    return -1;
+    return viewcommands::LayerAfterLogin(uint32_t(user.layers) & doc.GetLayerList().NumberSet(), notedLayer);
 }
 
 bool HasAnyLayer(const USERENTRY& user)
