@@ -230,6 +230,25 @@ TEST_F(ViewCommands, LogoutVariantsHideAndRestoreTheirParts)
     }
 }
 
+TEST_F(ViewCommands, InFullScreenOnlyTheUserMenuSetsTheMenuBar)
+{
+    view->SetFullScreenMode(2);
+    ASSERT_TRUE(Frame().menuBar()->isHidden());
+    struct Case {
+        LogoutVariant variant;
+        bool menuBar;
+    };
+    for (const Case& c : {Case{LogoutVariant::Command, false}, Case{LogoutVariant::PageMenu, false},
+                          Case{LogoutVariant::UserMenu, true}}) {
+        Frame().menuBar()->hide();
+        NextLogin("Administrator");
+        Commands().Logout(c.variant);
+        EXPECT_EQ(!Frame().menuBar()->isHidden(), c.menuBar) << int(c.variant);
+        EXPECT_EQ(ActiveLayer(), 0);
+    }
+    view->SetFullScreenMode(0);
+}
+
 TEST_F(ViewCommands, UserWithoutLayersStaysLoggedOut)
 {
     view->ScrollToPosition(QPoint(300, 200));
