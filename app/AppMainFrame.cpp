@@ -1,12 +1,14 @@
 #include "AppMainFrame.h"
 
 #include "CMachineInfo.h"
+#include "CEnterPasswordDlg.h"
 #include "CPNDoc.h"
 #include "LoginProcedure.h"
 
 #include "CLayerTabBar.h"
 #include "CMainFrame.h"
 #include "CPNView.h"
+#include "CViewCommands.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -69,6 +71,10 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     // Queued, like a posted Exit; the closed frame ends the program.
     login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
     view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+    view.GetCommands().SetLoginDialog([doc, shown, frame] {
+        CEnterPasswordDlg dialog(shown, *doc, frame->GetShowUserName() != FALSE);
+        return dialog.exec() == QDialog::Accepted;
+    });
     frame->SetUserPaneSource([doc, account = CMachineInfo::Current().GetUserName()] {
         return UserPaneText(doc->GetUserTable().GetCurrentUserName(), account);
     });

@@ -282,13 +282,6 @@ bool CPNApp::OnCommand(UINT id)
     case ID_VIEW_TOOLBAR:
         m_document->OnViewToolbar();
         return true;
-    case ID_ADD_LAYER:
-        OnAddLayer();
-        return true;
-    case ID_DELETE_LAYER:
-        m_document->DeleteLayer();
-        m_view->ShowActiveLayer();
-        return true;
     case ID_PASSWORDS:
         OnPasswords();
         return true;
@@ -326,15 +319,12 @@ bool CPNApp::OnUpdateCommand(CCmdUI& ui) const
     case ID_PROJECT_INFORMATION:
     case ID_SPL_CALCULATOR:
     case ID_LIMITER_THRESHOLD:
-    case ID_ASSIGN_RESOURCE_FILE:
     case ID_EVENT_SCHEDULER:
         ui.Enable(m_document != nullptr);
         return true;
     case ID_APP_ABOUT:
         ui.Enable(true);
         return true;
-    case ID_ADD_LAYER:
-    case ID_DELETE_LAYER:
     case ID_PASSWORDS:
         ui.Enable(m_document != nullptr);  // the frame keeps them for administrators
         return true;
@@ -351,15 +341,6 @@ void CPNApp::OnPasswords()
     CPasswordAdministrationDlg dialog(nullptr, *m_document);
     if (dialog.exec() == QDialog::Accepted)
         m_document->SetModifiedFlag(TRUE);
-}
-
-// The new layer becomes the only active one, its tab selected, and is shown.
-void CPNApp::OnAddLayer()
-{
-    if (LAYERENTRY* layer = m_document->NewLayer()) {
-        m_document->GetLayerList().UpdateLayer(layer);
-        m_view->ShowActiveLayer();
-    }
 }
 
 void CPNApp::OnFileOpen()

@@ -79,7 +79,6 @@ private:
     bool OnCommand(UINT id);
     bool OnUpdateCommand(CCmdUI& ui) const;
     void OnFileOpen();
-    void OnAddLayer();
     void OnPasswords();
     void InitialUpdate();
     void WarnWithoutAdministratorPassword() const;

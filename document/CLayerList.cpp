@@ -35,6 +35,15 @@ int CLayerList::GetActiveLayerNumber() const
     return active ? active->number : -1;
 }
 
+uint32_t CLayerList::NumberSet() const
+{
+    uint32_t numbers = 0;
+    for (const auto& layer : m_layers)
+        if (layer->number >= 0 && layer->number < MAX_LAYERS)
+            numbers |= uint32_t(1) << layer->number;
+    return numbers;
+}
+
 LAYERENTRY* CLayerList::GetActiveLayer() const
 {
     LAYERENTRY* found = nullptr;

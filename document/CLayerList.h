@@ -23,6 +23,8 @@ public:
     int GetActiveLayerNumber() const;
     LAYERENTRY* GetActiveLayer() const;
     LAYERENTRY* FindLayer(int number) const;
+    // The numbers of the layers there are, as a bit set: bit n = layer number n.
+    uint32_t NumberSet() const;
     // Takes over name, background and colour of the edited copy and makes that layer active
     // without running lines; its number when it became active by this call, else -1.
     int UpdateLayer(const LAYERENTRY* edited);

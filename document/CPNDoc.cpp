@@ -850,3 +850,14 @@ void CPNDoc::ResetAutomation()
     m_macroList.clear();
     m_macroStamp = m_conditionStamp = m_triggerStamp = FileStamp{};
 }
+
+void CPNDoc::LogUserChange(bool loggedIn)
+{
+    constexpr int LOG_USER_CHANGE = 0;
+    constexpr int USER_LOG_MESSAGE = 2;
+    if (!m_pfnLog || !m_loggingOption || !m_loggingOption(LOG_USER_CHANGE))
+        return;
+    const std::string facility = "User " + m_users.GetCurrentUserName() + (loggedIn ? " logged in" : " logged out");
+    m_pfnLog(long(time(nullptr)), USER_LOG_MESSAGE, "Application", loggedIn ? "User logged in" : "User logged out", 0,
+             facility.c_str(), 0, 0, "");
+}

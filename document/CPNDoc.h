@@ -157,6 +157,8 @@ public:
     void SetEventLogger(CEventLogger* logger) { m_pLogger = logger; }
     // Bit 0 login/logout, 1 online, 2 project change, 3 start.
     void SetLoggingOptions(uint32_t bits) { m_loggingBits = bits; }
+    // The current user logged in or out: an event-log entry when the login option (bit 0) is on.
+    void LogUserChange(bool loggedIn);
     // The millisecond tick count of the idle tick (tests); an empty function restores the clock.
     static void SetTickSource(std::function<uint32_t()> source);
     // The process's CPU time in 100-ns units (tests); empty restores getrusage.

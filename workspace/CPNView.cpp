@@ -1,6 +1,7 @@
 #include "CPNView.h"
 
 #include "CMainFrame.h"
+#include "CViewCommands.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
 #include "CDrawable.h"
@@ -53,7 +54,8 @@ bool RunsUnderOwnName()
 } // namespace
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
-    : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded()))
+    : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded())),
+      m_commands(std::make_unique<CViewCommands>(*this))
 {
     if (m_root) {
         m_root->m_hWnd = this;
@@ -459,6 +461,8 @@ void CPNView::LogicalToClient(RECT* rect) const
 
 bool CPNView::OnCommand(UINT id)
 {
+    if (m_commands->OnCommand(id))
+        return true;
     if (id != ID_UPDATE_TOUCH_PANEL)
         return false;
     OnUpdateTouchPanel();
@@ -467,6 +471,8 @@ bool CPNView::OnCommand(UINT id)
 
 bool CPNView::OnUpdateCommand(CCmdUI& ui) const
 {
+    if (m_commands->OnUpdateCommand(ui, m_selection.size()))
+        return true;
     switch (ui.id) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:

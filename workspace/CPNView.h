@@ -18,11 +18,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDocumentHost;
 class CLayerList;
+class CViewCommands;
 class HOSTINFO;
 struct LAYERENTRY;
 
@@ -111,6 +113,8 @@ public:
     // True when the view has the command (and set its state).
     bool OnUpdateCommand(CCmdUI& ui) const;
     void OnUpdateTouchPanel();
+    // The design commands, the logout among them.
+    CViewCommands& GetCommands() { return *m_commands; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -150,4 +154,5 @@ private:
 
     LOGINHOOK m_loginHook;
     std::function<void()> m_layerTabsHook;
+    std::unique_ptr<CViewCommands> m_commands;
 };

@@ -5,35 +5,16 @@
 #include "CPNDoc.h"
 
 #include "CPNView.h"
+#include "ViewCommandRules.h"
 
-#include <ctime>
 #include <string>
 
 namespace {
 
-constexpr int LOG_USER_CHANGE = 0;
-constexpr int USER_LOG_MESSAGE = 2;
-
-void LogUser(CPNDoc& doc, bool loggedIn)
-{
-    if (!doc.m_pfnLog || !doc.m_loggingOption || !doc.m_loggingOption(LOG_USER_CHANGE))
-        return;
-    const std::string& name = doc.GetUserTable().GetCurrentUserName();
-    const std::string facility = "User " + name + (loggedIn ? " logged in" : " logged out");
-    doc.m_pfnLog(long(time(nullptr)), USER_LOG_MESSAGE, "Application", loggedIn ? "User logged in" : "User logged out",
-                 0, facility.c_str(), 0, 0, "");
-}
-
 // The noted layer when the user may see it, else his lowest layer that exists; -1 for none.
 int LayerToShow(CPNDoc& doc, const USERENTRY& user, int notedLayer)
 {
-    CLayerList& layers = doc.GetLayerList();
-    if (notedLayer >= 0 && user.HasLayer(notedLayer) && layers.FindLayer(notedLayer))
-        return notedLayer;
-    for (int number = 0; number < CLayerList::MAX_LAYERS; ++number)
-        if (user.HasLayer(number) && layers.FindLayer(number))
-            return number;
-    return -1;
+    return viewcommands::LayerAfterLogin(uint32_t(user.layers) & doc.GetLayerList().NumberSet(), notedLayer);
 }
 
 bool HasAnyLayer(const USERENTRY& user)
@@ -77,7 +58,7 @@ bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFra
 {
     doc.GetLayerList().SelectLayer(-1, false);
     HideBars(frame, true);
-    LogUser(doc, false);
+    doc.LogUserChange(false);
 
     CEnterPasswordDlg dialog(parent, doc, frame.showUserName && frame.showUserName());
     if (dialog.exec() != QDialog::Accepted) {
@@ -85,7 +66,7 @@ bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFra
             frame.exitProgram();
         return false;
     }
-    LogUser(doc, true);
+    doc.LogUserChange(true);
 
     const USERENTRY* user = doc.GetUserTable().GetCurrentUser();
     if (!user || !HasAnyLayer(*user)) {

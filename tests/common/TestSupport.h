@@ -30,6 +30,28 @@ private:
     std::string m_previous;
 };
 
+// A test module installed into a sub-folder of `folder` and loaded (alone there) while it lives;
+// every module is unloaded when it goes. Its own exports are found by name.
+class LoadedTestModule {
+public:
+    LoadedTestModule(const TempProgramFolder& folder, const std::string& name, const std::string& subfolder);
+    ~LoadedTestModule();
+    LoadedTestModule(const LoadedTestModule&) = delete;
+    LoadedTestModule& operator=(const LoadedTestModule&) = delete;
+
+    bool IsLoaded() const { return m_handle != nullptr; }
+    // Null when the module does not export `name`.
+    template <class F>
+    F Symbol(const char* name) const
+    {
+        return reinterpret_cast<F>(RawSymbol(name));
+    }
+
+private:
+    void* RawSymbol(const char* name) const;
+    void* m_handle = nullptr;
+};
+
 // Collects TRACE and EDITTRACE lines while it lives.
 class TraceCollector {
 public:

@@ -20,6 +20,7 @@ const char kVersionText[] = "TestCtl " __DATE__ " " __TIME__ "\tRevision: 1";
 std::mutex g_probeMutex;
 std::vector<TestCtlCall> g_calls;
 TestCtlDropAnswer g_dropAnswer;
+LRESULT g_propertiesAnswer = 0;
 
 void Record(TestCtlCall call)
 {
@@ -127,6 +128,11 @@ MODULE_EXPORT LRESULT fnCallback(UINT message, HOSTINFO* object, intptr_t parame
         return reinterpret_cast<LRESULT>(CreateMfcWindow(object, reinterpret_cast<const char*>(parameter)));
     case 13:
         return reinterpret_cast<LRESULT>(kVersionText);
+    case 14: {
+        Record({14, reinterpret_cast<HOSTINFO*>(parameter), object, {}, 0, {}});
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        return g_propertiesAnswer;
+    }
     case 15:
         return 1;
     case 16:
@@ -148,4 +154,10 @@ MODULE_EXPORT void TestCtlSetDropAnswer(const TestCtlDropAnswer* answer)
 {
     std::lock_guard<std::mutex> lock(g_probeMutex);
     g_dropAnswer = *answer;
+}
+
+MODULE_EXPORT void TestCtlSetPropertiesAnswer(LRESULT answer)
+{
+    std::lock_guard<std::mutex> lock(g_probeMutex);
+    g_propertiesAnswer = answer;
 }
