@@ -760,13 +760,21 @@ QRect CPNView::DragFrame(const HOSTINFO* object, POINT offset) const
     return ToQRect(ViewEditing::SnapRect(ViewEditing::OffsetRect(object->m_rcPosition, offset), m_nGrid));
 }
 
+// One rectangle around all frames: a region of every outline costs more to build than the
+// area takes to paint.
 void CPNView::UpdateFrameOutlines(const std::vector<QRect>& frames)
 {
-    for (const QRect& f : frames) {
+    QRect bounds;
+    for (const QRect& f : frames)
+        bounds |= f;
+    if (frames.size() == 1) {
+        const QRect& f = frames.front();
         update(QRect(f.left(), f.top(), f.width(), 1));
         update(QRect(f.left(), f.bottom(), f.width(), 1));
         update(QRect(f.left(), f.top(), 1, f.height()));
         update(QRect(f.right(), f.top(), 1, f.height()));
+    } else if (!bounds.isEmpty()) {
+        update(bounds);
     }
 }
 
