@@ -978,10 +978,10 @@ HOSTINFO* CPNView::ObjectUnderCursor() const
     return HitTest(GetCursorInClient(client));
 }
 
-void CPNView::OnKeyDown(UINT virtualKey)
+bool CPNView::OnKeyDown(UINT virtualKey)
 {
     if (m_root && m_root->RunFunctionKey(virtualKey))
-        return;
+        return true;
     if (virtualKey == VK_CONTROL) {
         if (const HOSTINFO* hit = ObjectUnderCursor()) {
             const RECT& r = hit->m_rcPosition;
@@ -989,10 +989,12 @@ void CPNView::OnKeyDown(UINT virtualKey)
             snprintf(text, sizeof text, "%d,%d-%d,%d", r.left, r.top, r.right, r.bottom);
             SetStatus(text);
         }
-        return;
+        return true;
     }
-    if (const auto offset = ViewEditing::KeyOffset(virtualKey, m_nGrid))
+    const auto offset = ViewEditing::KeyOffset(virtualKey, m_nGrid);
+    if (offset)
         MoveSelection(*offset);
+    return offset.has_value();
 }
 
 void CPNView::OnKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -1034,12 +1036,10 @@ void CPNView::OpenPropertyDialogUnderCursor()
 void CPNView::keyPressEvent(QKeyEvent* event)
 {
     const UINT virtualKey = VirtualKey(event->key());
-    if (!virtualKey) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    OnKeyDown(virtualKey);
-    event->accept();
+    if (virtualKey && OnKeyDown(virtualKey))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);  // passed on: another key, or a function key without text
 }
 
 void CPNView::keyReleaseEvent(QKeyEvent* event)

@@ -141,7 +141,8 @@ public:
     void OnLButtonUp(WPARAM flags, QPoint client);
     void OnLButtonDblClk(QPoint client);
     void OnCaptureChanged();
-    void OnKeyDown(UINT virtualKey);
+    // True when the document or the view took the key.
+    bool OnKeyDown(UINT virtualKey);
     // `key` a Qt key; the modifiers held at the release.
     void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
