@@ -1,7 +1,9 @@
 // Selecting and moving objects on the view with real mouse and key events.
 #include "ViewFixture.h"
+#include "WindowFunctions.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QSpontaneKeyEvent>
 
@@ -228,6 +230,26 @@ TEST_F(ViewSelection, LostCaptureCancelsTheMove)
     EXPECT_FALSE(view->IsMoving());
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(180, 180));
     EXPECT_EQ(TopLeft(drawn), QPoint(100, 100));
+}
+
+// Keys that act on the object under the mouse cursor: Ctrl shows its rectangle, Ctrl+Alt+P opens
+// its property dialog once.
+TEST_F(ViewSelection, KeysActOnTheObjectUnderTheCursor)
+{
+    TestDrawable& drawn = AddDrawable("Bitmap1", RECT{100, 100, 140, 150}, 0, YELLOW);
+    view->OnInitialUpdate();
+    QCursor::setPos(view->mapToGlobal(QPoint(120, 120)));
+    QTest::keyPress(view, Qt::Key_Control);
+    EXPECT_EQ(frame.Last(), "100,100-140,150");
+    QTest::keyRelease(view, Qt::Key_Control);
+    EXPECT_EQ(frame.Last(), "Ready");
+
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    const HWND dialog = drawn.m_hPropertyWnd;
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(drawn.m_hPropertyWnd, dialog);
+    DestroyWindow(dialog);
 }
 
 TEST_F(ViewSelection, HotKeysToggleFullScreenAndTheCursor)
