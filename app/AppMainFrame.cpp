@@ -1,5 +1,6 @@
 #include "AppMainFrame.h"
 
+#include "CLayerAdministrationDlg.h"
 #include "CMachineInfo.h"
 #include "CEnterPasswordDlg.h"
 #include "CPNDoc.h"
@@ -63,6 +64,10 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
         shown->ShowActiveLayer();
     });
     view.SetLayerTabsHook([doc] { doc->FillLayerTabs(); });
+    view.SetLayerAdministrationHook([doc](CPNView& shown) {
+        CLayerAdministrationDlg dialog(&shown, doc->GetHostinfoTable());
+        dialog.exec();
+    });
 
     LoginFrame login;
     login.showUserName = [frame] { return frame->GetShowUserName() != FALSE; };

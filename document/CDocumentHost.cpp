@@ -224,8 +224,12 @@ long CDocumentHost::OnMessage(UINT code, long param)
 
 long CDocumentHost::OnSystem(UINT code, long param)
 {
-    if (code == 7)
+    if (code == 7) {
         ClearRenamingCache();
+        // An object leaving the table, however it goes, must not stay selected.
+        if (m_view && param)
+            m_view->ForgetObject(reinterpret_cast<HOSTINFO*>(param));
+    }
     return 0;
 }
 
@@ -301,6 +305,8 @@ void CDocumentHost::PlaceNewObject(HOSTINFO* object, bool keepOnPage)
         a_MoveWindowTo(window, left, top);
         ShowWindow(window, SW_SHOW);
     }
+    if (m_view)
+        m_view->SelectObject(object);
 }
 
 QPoint CDocumentHost::PageScrollPosition() const

@@ -35,4 +35,11 @@ public:
     virtual int GetHideCursor() const = 0;
     virtual void SetGrid(int step) = 0;
     virtual int GetGrid() const = 0;
+
+    // The selection of objects for editing. A new object is selected; an empty rectangle clears
+    // the selection; an object leaving the root's table leaves the selection.
+    virtual bool IsSelected(const HOSTINFO* object) const = 0;
+    virtual void SelectObject(HOSTINFO* object) = 0;
+    virtual void SelectObjectsInRect(HOSTINFO* root, const RECT& rect) = 0;
+    virtual void ForgetObject(HOSTINFO* object) = 0;
 };

@@ -1,6 +1,7 @@
 #include "CPNDoc.h"
 
 #include "CDocumentFrame.h"
+#include "CDocumentView.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "CProjectWriter.h"
@@ -596,6 +597,7 @@ void CPNDoc::DeleteContents()
     ResetAutomation();
     m_savedPath.clear();
     m_interpreter.reset();
+    ClearViewSelection();
     // Windows take their objects with them; an object that stays is removed (and traced).
     DestroyObjects();
     ClearLayerTabs();
@@ -639,8 +641,15 @@ bool CPNDoc::FoldObjectModifiedFlags()
 
 // ---- readers ------------------------------------------------------------------------------------
 
+void CPNDoc::ClearViewSelection()
+{
+    if (CDocumentView* view = GetView())
+        view->SelectObjectsInRect(this, RECT{});
+}
+
 int CPNDoc::LoadTextFile(const std::string& path)
 {
+    ClearViewSelection();
     CProjectReader reader([this](const char* line) { LoadLine(line); });
     const int result = reader.LoadTextFile(path);
     if (result == CProjectReader::LoadedToEnd)

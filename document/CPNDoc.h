@@ -84,6 +84,8 @@ public:
     int LoadBz2Stream(const std::string& path);
     // Hands the "password=" lines of the user archive to the root.
     void ReadUsers();
+    // Empties the selection of the view that shows the project.
+    void ClearViewSelection();
 
     // ---- users and layers ----
     CUserTable& GetUserTable() { return m_users; }

@@ -148,7 +148,33 @@ public:
     int GetHashBits() const { return m_hashBits; }
     bool IsSorted() const { return m_sorted; }
 
+    // Moves the entry to the front or to the end of the list order; false when the key is absent
+    // or the table keeps its entries sorted.
+    bool MoveToHead(const char* key) { return MoveEntry(key, true); }
+    bool MoveToTail(const char* key) { return MoveEntry(key, false); }
+
 private:
+    bool MoveEntry(const char* key, bool toHead)
+    {
+        Entry* e = m_sorted ? nullptr : FindEntry(key);
+        if (!e)
+            return false;
+        Unlink(e);
+        if (!m_first) {
+            m_first = m_last = e;
+        } else if (toHead) {
+            e->next = m_first;
+            m_first->previous = e;
+            m_first = e;
+        } else {
+            e->previous = m_last;
+            m_last->next = e;
+            m_last = e;
+        }
+        CompactValues();  // the value list follows the list order
+        return true;
+    }
+
     Entry* FindEntry(const char* key) const
     {
         if (!key || !m_buckets || !m_hash)

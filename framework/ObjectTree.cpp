@@ -176,6 +176,32 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
     return removed;
 }
 
+namespace {
+
+BOOL MoveInTable(HOSTINFO* parent, HOSTINFO* object, bool toHead)
+{
+    if (!object)
+        return FALSE;
+    ObjectTable* table = TableOf(FindTableOwner(parent ? parent : object->m_pParent));
+    const char* key = table ? KeyOf(*table, object) : nullptr;
+    if (!key)
+        return FALSE;
+    const std::string name = key;
+    return (toHead ? table->MoveToHead(name.c_str()) : table->MoveToTail(name.c_str())) ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL a_MoveHostinfoToHead(HOSTINFO* parent, HOSTINFO* object)
+{
+    return MoveInTable(parent, object, true);
+}
+
+BOOL a_MoveHostinfoToTail(HOSTINFO* parent, HOSTINFO* object)
+{
+    return MoveInTable(parent, object, false);
+}
+
 void a_CleanHostinfo(HOSTINFO* object)
 {
     if (!object)

@@ -2,7 +2,9 @@
 
 #include "basalt.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -95,6 +97,26 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
         window->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     else
         window->update();
+    return TRUE;
+}
+
+BOOL a_CheckWindowPos(HWND window, POINT point)
+{
+    if (!window)
+        return FALSE;
+    const QPoint at(point.x, point.y);
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return TRUE;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    // The right and bottom edges first, so that the left and top ones win for a large window.
+    const int x = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        window->move(window->pos() + QPoint(x - frame.left(), y - frame.top()));
     return TRUE;
 }
 

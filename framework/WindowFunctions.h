@@ -29,6 +29,10 @@ BASALT_EXPORT BOOL a_GetChildRect(HWND window, RECT* rect);
 BASALT_EXPORT BOOL a_MoveWindowTo(HWND window, int x, int y);
 // Schedules a repaint of `rect` (client coordinates; the whole window when null).
 BASALT_EXPORT BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Keeps a top-level window on the screen that holds `point` (screen coordinates), moving it as
+// little as needed into the screen's available area; the top left corner stays visible when
+// the window is larger. FALSE for a null window.
+BASALT_EXPORT BOOL a_CheckWindowPos(HWND window, POINT point);
 // A point in the window's client coordinates as screen coordinates.
 BASALT_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
 

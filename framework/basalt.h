@@ -27,6 +27,9 @@ BASALT_EXPORT void a_InitializeHostinfo(HWND window, HOSTINFO* object, HOSTINFO*
 BASALT_EXPORT BOOL a_AddHostinfo(HOSTINFO* parent, HOSTINFO* object);
 // Takes the object out of that table and tells the table's owner (OnSystem 7).
 BASALT_EXPORT BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object);
+// Moves the object to the front (drawn first, found last) or to the end of its table's order.
+BASALT_EXPORT BOOL a_MoveHostinfoToHead(HOSTINFO* parent, HOSTINFO* object);
+BASALT_EXPORT BOOL a_MoveHostinfoToTail(HOSTINFO* parent, HOSTINFO* object);
 // Releases what the framework holds for the object (timers, cached state).
 BASALT_EXPORT void a_CleanHostinfo(HOSTINFO* object);
 // Announce a new or vanishing object: every object of the root's table gets OnSystem 6 / 7.

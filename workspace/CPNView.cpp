@@ -4,22 +4,31 @@
 #include "CViewCommands.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
+#include "CDocumentFrame.h"
 #include "CDrawable.h"
 #include "CDocumentHost.h"
 #include "CLayerList.h"
+#include "CPNDoc.h"
+#include "CPlacedObject.h"
 #include "SystemMode.h"
+#include "ViewEditing.h"
+#include "WindowFunctions.h"
 #include "basalt.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +60,59 @@ bool RunsUnderOwnName()
     return QCoreApplication::applicationName() == QLatin1String(OWN_NAME);
 }
 
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr UINT VK_CONTROL = 0x11;
+
+WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    WPARAM flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+// A point as mouse messages carry it: x in the low word, y in the high word, both signed.
+QPoint UnpackPoint(LPARAM lParam)
+{
+    return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff));
+}
+
+struct KeyCode {
+    int key;
+    UINT virtualKey;
+};
+
+constexpr KeyCode VIRTUAL_KEYS[] = {
+    {Qt::Key_PageUp, ViewEditing::VK_PRIOR}, {Qt::Key_PageDown, ViewEditing::VK_NEXT},
+    {Qt::Key_Left, ViewEditing::VK_LEFT},    {Qt::Key_Up, ViewEditing::VK_UP},
+    {Qt::Key_Right, ViewEditing::VK_RIGHT},  {Qt::Key_Down, ViewEditing::VK_DOWN},
+    {Qt::Key_Control, VK_CONTROL},
+};
+
+UINT VirtualKey(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + UINT(key - Qt::Key_F1);
+    for (const KeyCode& code : VIRTUAL_KEYS)
+        if (code.key == key)
+            return code.virtualKey;
+    return 0;
+}
+
+RECT Grown(RECT r)
+{
+    return RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+}
+
+POINT Difference(POINT a, POINT b)
+{
+    return POINT{a.x - b.x, a.y - b.y};
+}
+
 } // namespace
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
@@ -62,6 +124,7 @@ CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
         m_root->SetView(this);
     }
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // the position text follows the mouse without a button
     resize(m_sizePage);
 }
 
@@ -111,6 +174,16 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "%s", "doc");
         return 1;
+    // Mouse input that windowed objects hand on, in the view's own coordinates.
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(wParam, ToClient(UnpackPoint(lParam)));
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(wParam, ToClient(UnpackPoint(lParam)));
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(wParam, ToClient(UnpackPoint(lParam)));
+        return 0;
     default:  // WM_APP+0x14 too: the view is the root's window, not an object of its own
         return 0;
     }
@@ -323,14 +396,6 @@ void CPNView::DrawSelectionFrames(QPainter& dc) const
     }
 }
 
-void CPNView::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    const UINT virtualKey = key >= Qt::Key_F1 && key <= Qt::Key_F24 ? VK_F1 + UINT(key - Qt::Key_F1) : 0;
-    if (virtualKey && m_root && m_root->RunFunctionKey(virtualKey))
-        return;
-    QWidget::keyPressEvent(event);
-}
 
 void CPNView::paintEvent(QPaintEvent* event)
 {
@@ -343,6 +408,14 @@ void CPNView::paintEvent(QPaintEvent* event)
     if (!m_page.isNull() && !clip.isEmpty())
         dc.drawImage(clip.topLeft(), m_page, clip);
     DrawSelectionFrames(dc);
+    if (!m_moveFrames.empty() || m_banding) {
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        for (const QRect& frame : m_moveFrames)
+            dc.drawRect(frame.adjusted(0, 0, -1, -1));
+        if (m_banding && !m_band.isEmpty())
+            dc.drawRect(m_band.adjusted(0, 0, -1, -1));
+    }
 }
 
 // ---- modes ----
@@ -491,4 +564,584 @@ void CPNView::OnUpdateTouchPanel()
 {
     char line[] = "update=start";
     OnHostLoad(0, reinterpret_cast<LPARAM>(line));
+}
+
+// ---- selection and direct manipulation ----
+
+QPoint CPNView::ToClient(QPoint logical) const
+{
+    return logical - GetScrollPosition();
+}
+
+QPoint CPNView::ToLogical(QPoint client) const
+{
+    return client + GetScrollPosition();
+}
+
+bool CPNView::IsTopLevelWindowed(const HOSTINFO* object) const
+{
+    return object->m_hWnd && object->m_hWnd->parentWidget() == this;
+}
+
+bool CPNView::IsPlaced(const HOSTINFO* object) const
+{
+    return !object->m_hWnd && object->m_dwPlacedKind != 0;
+}
+
+bool CPNView::IsAdministrator() const
+{
+    if (m_isAdministrator)
+        return m_isAdministrator();
+    // A root without users (no project document) is edited freely.
+    const auto* doc = dynamic_cast<const CPNDoc*>(m_root);
+    return !doc || doc->IsAdministrator();
+}
+
+HOSTINFO* CPNView::HitTest(QPoint client) const
+{
+    const QPoint logical = ToLogical(client);
+    std::vector<HOSTINFO*> objects;
+    std::vector<ViewEditing::Candidate> candidates;
+    ForEachObject([&](HOSTINFO* object) {
+        const bool windowed = IsTopLevelWindowed(object);
+        if ((windowed || IsPlaced(object)) && OnActiveLayer(object)) {
+            objects.push_back(object);
+            candidates.push_back({object->m_rcPosition, windowed});
+        }
+    });
+    const auto hit = ViewEditing::HitIndex(candidates, POINT{logical.x(), logical.y()});
+    return hit ? objects[*hit] : nullptr;
+}
+
+void CPNView::MarkSelected(HOSTINFO* object)
+{
+    if (!object->m_hWnd) {
+        update(ToQRect(object->m_rcPosition));
+    } else if (OnActiveLayer(object)) {
+        object->m_nEditMark = 1;
+        object->m_hWnd->update();
+    }
+}
+
+void CPNView::SelectObject(HOSTINFO* object)
+{
+    if (!object || IsSelected(object))
+        return;
+    m_selection.push_back(object);
+    MarkSelected(object);
+}
+
+void CPNView::DeselectObject(HOSTINFO* object)
+{
+    const auto found = std::find(m_selection.begin(), m_selection.end(), object);
+    if (found == m_selection.end())
+        return;
+    m_selection.erase(found);
+    if (object->m_hWnd) {
+        object->m_nEditMark = 0;
+        object->m_hWnd->update();
+    } else {
+        update(ToQRect(object->m_rcPosition));
+    }
+}
+
+void CPNView::SelectObjectsInRect(HOSTINFO* root, const RECT& rect)
+{
+    while (!m_selection.empty())
+        DeselectObject(m_selection.front());
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    CHashTable<HOSTINFO*>* table = root ? root->GetHostinfoTable() : nullptr;
+    if (!table)
+        return;
+    std::vector<HOSTINFO*> objects;
+    std::vector<RECT> candidates;
+    for (bool windowed : {true, false}) {
+        for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
+            HOSTINFO* object = entry->value;
+            if (!object || !OnActiveLayer(object))
+                continue;
+            if (windowed ? IsTopLevelWindowed(object) : IsPlaced(object)) {
+                objects.push_back(object);
+                candidates.push_back(object->m_rcPosition);
+            }
+        }
+    }
+    for (size_t index : ViewEditing::CoveredSelection(candidates, rect))
+        m_selection.push_back(objects[index]);
+    for (HOSTINFO* object : m_selection)
+        MarkSelected(object);
+}
+
+void CPNView::ForgetObject(HOSTINFO* object)
+{
+    std::erase(m_selection, object);
+}
+
+void CPNView::DeleteObject(HOSTINFO* object)
+{
+    if (!object)
+        return;
+    RECT area = object->m_rcPosition;
+    if (HWND window = object->m_hWnd) {
+        a_GetChildRect(window, &area);  // the view's own coordinates are logical
+        DestroyWindow(window);
+    } else if (auto* placed = dynamic_cast<CPlacedObject*>(object)) {
+        placed->Delete();
+    } else {
+        TRACE("Object %s can't be deleted from the page\n", object->GetName());
+        return;
+    }
+    const RECT grown = Grown(area);
+    RebuildBackground(&grown);
+}
+
+void CPNView::DeleteSelection()
+{
+    if (m_selection.empty())
+        return;
+    while (!m_selection.empty()) {
+        HOSTINFO* object = m_selection.back();
+        m_selection.pop_back();
+        DeleteObject(object);
+    }
+    MarkDocumentModified();
+}
+
+void CPNView::MarkDocumentModified()
+{
+    if (auto* doc = dynamic_cast<CPNDoc*>(m_root))
+        doc->SetModifiedFlag(TRUE);
+}
+
+void CPNView::InvalidateObject(HOSTINFO* root, HOSTINFO* object)
+{
+    if (!root || !object)
+        return;
+    const QRect area = ToQRect(object->m_rcPosition);
+    ForEachObject([&](HOSTINFO* other) {
+        if (IsTopLevelWindowed(other) && OnActiveLayer(other) && ToQRect(other->m_rcPosition).intersects(area))
+            other->m_hWnd->update();
+    });
+}
+
+// ---- capture and the move ----
+
+bool CPNView::HasCapture() const
+{
+    return QWidget::mouseGrabber() == this;
+}
+
+void CPNView::TakeCapture()
+{
+    if (isVisible())
+        grabMouse();
+}
+
+void CPNView::ReleaseCapture()
+{
+    if (HasCapture())
+        releaseMouse();
+    OnCaptureChanged();
+}
+
+void CPNView::OnCaptureChanged()
+{
+    if (IsMoving()) {
+        UpdateFrameOutlines(m_moveFrames);
+        m_moveFrames.clear();
+        m_ptDragStart.x = -1;
+    }
+    if (m_banding) {
+        UpdateFrameOutlines({m_band});
+        m_banding = false;
+        m_band = QRect();
+    }
+    m_connecting = false;
+    unsetCursor();
+}
+
+QRect CPNView::DragFrame(const HOSTINFO* object, POINT offset) const
+{
+    return ToQRect(ViewEditing::SnapRect(ViewEditing::OffsetRect(object->m_rcPosition, offset), m_nGrid));
+}
+
+// One rectangle around all frames: a region of every outline costs more to build than the
+// area takes to paint.
+void CPNView::UpdateFrameOutlines(const std::vector<QRect>& frames)
+{
+    QRect bounds;
+    for (const QRect& f : frames)
+        bounds |= f;
+    if (frames.size() == 1) {
+        const QRect& f = frames.front();
+        update(QRect(f.left(), f.top(), f.width(), 1));
+        update(QRect(f.left(), f.bottom(), f.width(), 1));
+        update(QRect(f.left(), f.top(), 1, f.height()));
+        update(QRect(f.right(), f.top(), 1, f.height()));
+    } else if (!bounds.isEmpty()) {
+        update(bounds);
+    }
+}
+
+void CPNView::ShowMoveFrames(POINT offset)
+{
+    UpdateFrameOutlines(m_moveFrames);
+    m_moveFrames.clear();
+    m_moveFrames.reserve(m_selection.size());
+    for (const HOSTINFO* object : m_selection)
+        m_moveFrames.push_back(DragFrame(object, offset));
+    UpdateFrameOutlines(m_moveFrames);
+}
+
+void CPNView::BeginDrag(QPoint client)
+{
+    m_ptDragStart = m_ptDragLast = POINT{client.x(), client.y()};
+    TakeCapture();
+    ShowMoveFrames(POINT{0, 0});
+}
+
+void CPNView::DragTo(QPoint client)
+{
+    if (!IsMoving())
+        return;
+    const POINT point{client.x(), client.y()};
+    const POINT old = Difference(m_ptDragLast, m_ptDragStart);
+    const POINT step = Difference(point, m_ptDragLast);
+    if (step.x == 0 && step.y == 0)
+        return;
+    const POINT moved{old.x + step.x, old.y + step.y};
+    QRect bounds;
+    for (const HOSTINFO* object : m_selection)
+        bounds |= ToQRect(object->m_rcPosition);
+    const RECT b = ViewEditing::OffsetRect(ToRect(bounds), moved);
+    const POINT clamp = ViewEditing::ClampToPage(b, m_sizePage);
+    ShowMoveFrames(POINT{moved.x + clamp.x, moved.y + clamp.y});
+    m_ptDragLast = POINT{point.x + clamp.x, point.y + clamp.y};
+    char text[64];
+    snprintf(text, sizeof text, "%d,%d-%d,%d", b.left, b.top, b.right, b.bottom);
+    SetStatus(text);
+}
+
+void CPNView::EndDrag(QPoint)
+{
+    if (!IsMoving())
+        return;
+    const POINT offset = Difference(m_ptDragLast, m_ptDragStart);
+    ReleaseCapture();
+    auto* doc = dynamic_cast<CPNDoc*>(m_root);
+    setUpdatesEnabled(false);
+    for (HOSTINFO* object : m_selection) {
+        const RECT old = object->m_rcPosition;
+        RECT moved = ViewEditing::SnapRect(ViewEditing::OffsetRect(old, offset), m_nGrid);
+        if (m_selection.size() == 1 && doc)
+            doc->AdjustObjectRect(object, moved, false);
+        object->m_rcPosition = moved;
+        object->m_bModified = -1;
+        RebuildBackground(&old);
+        RebuildBackground(&moved);
+        if (object->m_hWnd) {
+            a_MoveWindowTo(object->m_hWnd, moved.left, moved.top);
+            object->m_hWnd->update();
+        }
+        InvalidateObject(m_root, object);
+    }
+    setUpdatesEnabled(true);
+    if (!m_selection.empty())
+        MarkDocumentModified();
+    SetStatus("Ready");
+}
+
+void CPNView::MoveSelection(POINT offset)
+{
+    BeginDrag(QPoint(0, 0));
+    DragTo(QPoint(offset.x, offset.y));
+    EndDrag(QPoint(15, 15));
+}
+
+// ---- mouse ----
+
+void CPNView::SetStatus(const char* text) const
+{
+    if (CDocumentFrame* frame = m_root ? m_root->GetFrame() : nullptr)
+        frame->SetStatusText(text);
+}
+
+void CPNView::ShowPositionText(QPoint client)
+{
+    const QPoint logical = ToLogical(client);
+    char text[64];
+    snprintf(text, sizeof text, "%d,%d (%d)", logical.x(), logical.y(), HitTest(client) ? 1 : 0);
+    SetStatus(text);
+}
+
+void CPNView::OnLButtonDown(WPARAM flags, QPoint client)
+{
+    if (!IsAdministrator() || IsFullScreen())
+        return;
+    HOSTINFO* hit = HitTest(client);
+    if (HasCapture())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    if (hit && !hit->m_hWnd && (flags & MK_SHIFT)) {
+        if (auto* placed = dynamic_cast<CPlacedObject*>(hit))
+            placed->EditCaption();
+    } else if (hit && (flags & MK_CONTROL)) {
+        if (IsSelected(hit))
+            DeselectObject(hit);
+        else
+            SelectObject(hit);
+    } else if (!hit) {
+        SelectObjectsInRect(m_root, RECT{});
+    }
+}
+
+void CPNView::OnMouseMove(WPARAM flags, QPoint client)
+{
+    if (HasCapture() && IsAdministrator()) {
+        if (m_banding) {
+            UpdateFrameOutlines({m_band});
+            const QPoint to = ToLogical(client);
+            m_band = ToQRect(RECT{std::min(m_bandStart.x(), to.x()), std::min(m_bandStart.y(), to.y()),
+                                  std::max(m_bandStart.x(), to.x()), std::max(m_bandStart.y(), to.y())});
+            UpdateFrameOutlines({m_band});
+        } else if (!(flags & (MK_SHIFT | MK_CONTROL))) {
+            DragTo(client);
+        }
+        return;
+    }
+    if (!IsAdministrator() || IsFullScreen()) {
+        ShowPositionText(client);
+        return;
+    }
+    if (!(flags & MK_LBUTTON))
+        return;
+    HOSTINFO* hit = HitTest(client);
+    const bool shift = flags & MK_SHIFT;
+    if (hit && shift) {
+        if (IsSelected(hit)) {
+            setCursor(Qt::DragLinkCursor);
+            TakeCapture();
+            m_connecting = true;
+        }
+    } else if (hit && IsSelected(hit) && !(flags & MK_CONTROL)) {
+        setCursor(Qt::SizeAllCursor);
+        BeginDrag(client);
+    } else if (shift) {
+        TakeCapture();
+        m_connecting = true;
+    } else if (!hit) {
+        m_bandStart = ToLogical(client);
+        m_band = QRect();
+        m_banding = true;
+        TakeCapture();
+    }
+}
+
+void CPNView::OnLButtonUp(WPARAM, QPoint client)
+{
+    if (!HasCapture())
+        return;
+    if (m_banding) {
+        const RECT band = ToRect(m_band);
+        ReleaseCapture();
+        SelectObjectsInRect(m_root, band);
+        SetStatus("Ready");
+    } else if (IsMoving()) {
+        EndDrag(client);
+    } else {
+        SendConnection(mapToGlobal(ToLogical(client)));
+        ReleaseCapture();
+    }
+}
+
+void CPNView::SendConnection(QPoint global)
+{
+    QWidget* under = QApplication::widgetAt(global);
+    HWND target = under ? under->parentWidget() : nullptr;
+    if (!target)
+        return;
+    std::vector<std::string> names;
+    names.reserve(m_selection.size());
+    for (const HOSTINFO* object : m_selection)
+        names.emplace_back(object->GetName());
+    std::string line = ViewEditing::ConnectionLine(names);
+    SendMessage(target, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+}
+
+void CPNView::OnLButtonDblClk(QPoint client)
+{
+    HOSTINFO* hit = HitTest(client);
+    if (auto* placed = hit && !hit->m_hWnd ? dynamic_cast<CPlacedObject*>(hit) : nullptr)
+        placed->OpenLink();
+}
+
+// ---- keys ----
+
+HOSTINFO* CPNView::ObjectUnderCursor() const
+{
+    QSize client;
+    return HitTest(GetCursorInClient(client));
+}
+
+bool CPNView::OnKeyDown(UINT virtualKey)
+{
+    if (m_root && m_root->RunFunctionKey(virtualKey))
+        return true;
+    if (virtualKey == VK_CONTROL) {
+        if (const HOSTINFO* hit = ObjectUnderCursor()) {
+            const RECT& r = hit->m_rcPosition;
+            char text[64];
+            snprintf(text, sizeof text, "%d,%d-%d,%d", r.left, r.top, r.right, r.bottom);
+            SetStatus(text);
+        }
+        return true;
+    }
+    const auto offset = ViewEditing::KeyOffset(virtualKey, m_nGrid);
+    if (offset)
+        MoveSelection(*offset);
+    return offset.has_value();
+}
+
+void CPNView::OnKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (HasCapture() && m_connecting && key == Qt::Key_Shift)
+        ReleaseCapture();
+    else if (key == Qt::Key_Control && ObjectUnderCursor())
+        SetStatus("Ready");
+    // Qt does not tell the left modifier from the right one: either side counts.
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (control && shift && key == Qt::Key_F)
+        ToggleFullScreen();
+    else if (control && shift && key == Qt::Key_C)
+        SetHideCursor(m_nHideCursor ? 0 : (IsEmbedded() ? 1 : 2));
+    else if (control && alt && key == Qt::Key_P)
+        OpenPropertyDialogUnderCursor();
+    else if (control && alt && key == Qt::Key_L && m_layerAdministration)
+        m_layerAdministration(*this);
+}
+
+void CPNView::ToggleFullScreen()
+{
+    const int mode = m_nFullScreen ? 0 : (IsEmbedded() ? 1 : 2);
+    SetFullScreenMode(mode);
+    SetHideCursor(mode);
+}
+
+void CPNView::OpenPropertyDialogUnderCursor()
+{
+    HOSTINFO* object = ObjectUnderCursor();
+    if (object && !a_IsWindow(object->m_hPropertyWnd))
+        a_PropertyDlg(1, m_root, object);
+}
+
+// ---- Qt events ----
+
+void CPNView::keyPressEvent(QKeyEvent* event)
+{
+    const UINT virtualKey = VirtualKey(event->key());
+    if (virtualKey && OnKeyDown(virtualKey))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);  // passed on: another key, or a function key without text
+}
+
+void CPNView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        OnKeyUp(event->key(), event->modifiers());
+    QWidget::keyReleaseEvent(event);
+}
+
+void CPNView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(KeyFlags(event->buttons(), event->modifiers()), ToClient(event->position().toPoint()));
+    QWidget::mousePressEvent(event);
+}
+
+void CPNView::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((IsMoving() || m_banding || m_connecting) && !HasCapture())
+        OnCaptureChanged();  // the capture went elsewhere: the move is abandoned
+    OnMouseMove(KeyFlags(event->buttons(), event->modifiers()), ToClient(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void CPNView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_forwarding = nullptr;  // a grab took the release from the child that had the press
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(KeyFlags(event->buttons(), event->modifiers()), ToClient(event->position().toPoint()));
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CPNView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(ToClient(event->position().toPoint()));
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CPNView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_selection.empty()) {
+        const int step = std::max(m_nGrid, 1);
+        MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step});
+        event->accept();
+    } else if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) || !hasFocus()) {
+        event->accept();
+    } else if (m_scroller) {
+        // The scroller scrolls the view, along the axis the wheel turned.
+        QScrollBar* bar = event->angleDelta().y() != 0 ? m_scroller->verticalScrollBar()
+                                                       : m_scroller->horizontalScrollBar();
+        QCoreApplication::sendEvent(bar, event);
+    }
+}
+
+void CPNView::focusOutEvent(QFocusEvent* event)
+{
+    if (HasCapture() || IsMoving() || m_banding)
+        ReleaseCapture();
+    QWidget::focusOutEvent(event);
+}
+
+bool CPNView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool CPNView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* child = qobject_cast<QWidget*>(watched);
+    if (!child || child->parentWidget() != this)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const WPARAM flags = KeyFlags(mouse->buttons(), mouse->modifiers());
+    const bool leftPress = type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton;
+    if (m_forwarding != child) {
+        const HOSTINFO* object = leftPress ? a_GetWindowHostinfo(child) : nullptr;
+        if (!object || !(object->m_nEditMark || (flags & MK_CONTROL)))
+            return false;
+        m_forwarding = child;
+    }
+    const QPoint client = ToClient(child->mapToParent(mouse->position().toPoint()));
+    if (type == QEvent::MouseButtonPress) {
+        OnLButtonDown(flags, client);
+    } else if (type == QEvent::MouseMove) {
+        OnMouseMove(flags, client);
+    } else {
+        m_forwarding = nullptr;
+        OnLButtonUp(flags, client);
+    }
+    return true;
 }

@@ -103,9 +103,50 @@ public:
     void LogicalRectToClient(RECT* rect);
     void LogicalToClient(RECT* rect) const;
 
-    // ---- selection (edited by the view's mouse handling) ----
+    // ---- selection and direct manipulation ----
+    // Points are client coordinates (logical minus the scroll position), rectangles logical.
     std::vector<HOSTINFO*>& GetSelection() { return m_selection; }
-    bool IsSelected(const HOSTINFO* object) const;
+    bool IsSelected(const HOSTINFO* object) const override;
+    // The object under the point: windowed objects first, the last entered wins.
+    HOSTINFO* HitTest(QPoint client) const;
+    void SelectObject(HOSTINFO* object) override;
+    void DeselectObject(HOSTINFO* object);
+    // Replaces the selection by the objects the rectangle catches; an empty one clears it.
+    void SelectObjectsInRect(HOSTINFO* root, const RECT& rect) override;
+    // The object leaves the root's table: it leaves the selection, its window is not touched.
+    void ForgetObject(HOSTINFO* object) override;
+    // Deletes one object from the page; the selection is not touched.
+    void DeleteObject(HOSTINFO* object);
+    // Deletes every selected object, the last selected first.
+    void DeleteSelection();
+    // A move: only frames are drawn until EndDrag moves the objects once.
+    void BeginDrag(QPoint client);
+    void DragTo(QPoint client);
+    void EndDrag(QPoint client);
+    bool IsMoving() const { return m_ptDragStart.x != -1; }
+    // The frames drawn for a move in progress (logical).
+    const std::vector<QRect>& GetMoveFrames() const { return m_moveFrames; }
+    // A complete move of the selection by `offset`, as the arrow keys make it.
+    void MoveSelection(POINT offset);
+    // Repaints the windows of the active layer's windowed objects that meet the object.
+    void InvalidateObject(HOSTINFO* root, HOSTINFO* object);
+    // Whether the user may edit the page; the project document's administrator unless set.
+    void SetAdministratorCheck(std::function<bool()> check) { m_isAdministrator = std::move(check); }
+    bool IsAdministrator() const;
+    // Shows the layer administration (a dialog of a layer above the view).
+    void SetLayerAdministrationHook(std::function<void(CPNView&)> hook) { m_layerAdministration = std::move(hook); }
+
+    // The mouse and key handlers in the terms of the object protocol: key flags MK_*, client
+    // points. Windowed objects forward theirs through WindowProc.
+    void OnLButtonDown(WPARAM flags, QPoint client);
+    void OnMouseMove(WPARAM flags, QPoint client);
+    void OnLButtonUp(WPARAM flags, QPoint client);
+    void OnLButtonDblClk(QPoint client);
+    void OnCaptureChanged();
+    // True when the document or the view took the key.
+    bool OnKeyDown(UINT virtualKey);
+    // `key` a Qt key; the modifiers held at the release.
+    void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- commands ----
     // True when the view ran the command.
@@ -120,6 +161,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // The document's function keys come before the view's own keys.
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    // Marked windowed objects and Ctrl+left presses on them hand their mouse input to the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class F>
@@ -130,6 +181,26 @@ private:
     void ComposeLayer(QPainter& dc, const QRect& area);
     void DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) const;
     void DrawSelectionFrames(QPainter& dc) const;
+    // ---- selection and direct manipulation ----
+    bool IsTopLevelWindowed(const HOSTINFO* object) const;
+    bool IsPlaced(const HOSTINFO* object) const;
+    void MarkSelected(HOSTINFO* object);
+    bool HasCapture() const;
+    void TakeCapture();
+    void ReleaseCapture();
+    QPoint ToClient(QPoint logical) const;
+    QPoint ToLogical(QPoint client) const;
+    QRect DragFrame(const HOSTINFO* object, POINT offset) const;
+    void ShowMoveFrames(POINT offset);
+    void UpdateFrameOutlines(const std::vector<QRect>& frames);
+    void SetStatus(const char* text) const;
+    void ShowPositionText(QPoint client);
+    void SendConnection(QPoint global);
+    void ToggleFullScreen();
+    void ToggleHideCursor();
+    void OpenPropertyDialogUnderCursor();
+    HOSTINFO* ObjectUnderCursor() const;
+    void MarkDocumentModified();
     void ShowObjectWindow(HOSTINFO* object, int layer);
     QRect VisibleRect() const;
     bool IsEmbedded() const;
@@ -142,6 +213,14 @@ private:
     POINT m_ptDragLast{};
     int m_nGrid = 0;
     std::vector<HOSTINFO*> m_selection;
+    std::vector<QRect> m_moveFrames;    // logical, drawn over the page during a move
+    bool m_connecting = false;          // a connection drag holds the capture
+    bool m_banding = false;             // a rubber band holds the capture
+    QPoint m_bandStart;                 // logical
+    QRect m_band;                       // logical, normalized
+    QPointer<QWidget> m_forwarding;     // the child whose press went to the view
+    std::function<bool()> m_isAdministrator;
+    std::function<void(CPNView&)> m_layerAdministration;
     QSize m_sizePage;
     int m_nFullScreen = 0;
     int m_nHideCursor = 0;

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -177,6 +178,17 @@ public:
     int GetHideCursor() const override { return 0; }
     void SetGrid(int) override {}
     int GetGrid() const override { return 0; }
+    bool IsSelected(const HOSTINFO* object) const override
+    {
+        return std::find(selected.begin(), selected.end(), object) != selected.end();
+    }
+    void SelectObject(HOSTINFO* object) override { selected.push_back(object); }
+    void SelectObjectsInRect(HOSTINFO*, const RECT&) override
+    {
+        selected.clear();
+        ++selectionClears;
+    }
+    void ForgetObject(HOSTINFO* object) override { std::erase(selected, object); }
     void Clear()
     {
         rebuilt.clear();
@@ -187,6 +199,8 @@ public:
     QPoint cursor;
     std::vector<RECT> rebuilt;
     std::vector<HOSTINFO*> updated;
+    std::vector<HOSTINFO*> selected;
+    int selectionClears = 0;
 };
 
 // Drawn page objects under a document root, shown by a recording view; pictures are written

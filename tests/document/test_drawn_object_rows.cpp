@@ -161,6 +161,33 @@ TEST_F(DrawnObjectRows, NewBitmapGoesToTheCursorOnTheActiveLayer)
     EXPECT_EQ(view.updated[0], made);
     ASSERT_FALSE(view.rebuilt.empty());
     EXPECT_EQ(a_GetRectString(view.rebuilt.back()), a_GetRectString(made->m_rcPosition));
+    EXPECT_EQ(view.selected, std::vector<HOSTINFO*>{made});
+    Doc().SetView(nullptr);
+}
+
+// Objects read from a project are not selected; reading and emptying clear the selection, and an
+// object that leaves the table leaves the selection, however it goes.
+TEST_F(DrawnObjectRows, SelectionFollowsReadingDeletingAndEmptying)
+{
+    WritePicture("pic.png", 7, 3);
+    RecordingView view;
+    Doc().SetView(&view);
+    Read("bitmap=0 0,0,1x1,pic.png");
+    EXPECT_TRUE(view.selected.empty());
+    Load("newbitmap=pic.png");
+    Load("newbitmap=pic.png");
+    ASSERT_EQ(view.selected.size(), 2u);
+    CBitmapObject* first = Bitmap("Bitmap_2");
+    ASSERT_EQ(view.selected[0], first);
+    first->Delete();
+    EXPECT_EQ(view.selected, std::vector<HOSTINFO*>{Bitmap("Bitmap_3")});
+
+    m_folder.write("Temp/other.pn", "");
+    const int clearsBefore = view.selectionClears;
+    Doc().LoadTextFile("Temp\\other.pn");
+    EXPECT_EQ(view.selectionClears, clearsBefore + 1);
+    Doc().DeleteContents();
+    EXPECT_EQ(view.selectionClears, clearsBefore + 2);
     Doc().SetView(nullptr);
 }
 

@@ -197,3 +197,31 @@ TEST(Hostinfo, DefaultsAndBoundedName)
     EXPECT_EQ(static_cast<HOSTINFO&>(derived).OnGetUserfriendlyName(name), 1);
     EXPECT_EQ(name, "Dev9");
 }
+
+// Moving an object to the front or the end of its table changes the order of the list (and of
+// the value list, which follows it); a stranger or a null object is refused.
+TEST_F(ObjectTreeTest, ObjectsMoveToTheHeadOrTailOfTheirTable)
+{
+    TestObject dev2{"Dev2"};
+    TestObject stranger{"Stranger"};
+    Add(dev1);
+    Add(fader);
+    Add(dev2);
+    auto order = [this] {
+        std::vector<HOSTINFO*> objects;
+        for (auto* e = root.table.GetFirst(); e; e = e->next)
+            objects.push_back(e->value);
+        EXPECT_EQ(objects, root.table.GetValueList());
+        return objects;
+    };
+    EXPECT_TRUE(a_MoveHostinfoToTail(&root, &dev1));
+    EXPECT_EQ(order(), (std::vector<HOSTINFO*>{&fader, &dev2, &dev1}));
+    EXPECT_TRUE(a_MoveHostinfoToHead(&root, &dev2));
+    EXPECT_EQ(order(), (std::vector<HOSTINFO*>{&dev2, &fader, &dev1}));
+    EXPECT_EQ(root.table.GetLast()->previous->value, &fader);
+    EXPECT_TRUE(a_MoveHostinfoToHead(&root, &dev2));
+    EXPECT_EQ(order(), (std::vector<HOSTINFO*>{&dev2, &fader, &dev1}));
+    EXPECT_FALSE(a_MoveHostinfoToTail(&root, &stranger));
+    EXPECT_FALSE(a_MoveHostinfoToTail(&root, nullptr));
+    EXPECT_EQ(a_FindHostinfo(&root, "Dev1"), &dev1);
+}
