@@ -17,6 +17,8 @@ public:
     void SetCurrentTab(CObjectBarTab* tab) { m_currentTab = tab; }
     // The tab of exactly this name (byte for byte), or null.
     CObjectBarTab* FindTab(const std::string& name);
+    // The tab of this name, appended when there is none yet.
+    CObjectBarTab& FindOrAddTab(const std::string& name);
 
     // Menu files of "Menu\" below the program folder whose names match the pattern, in the file
     // system's order; the last tab becomes current.
@@ -50,6 +52,8 @@ public:
     static bool WriteDefaultObjectsXml(const std::string& path);
 
 private:
+    void MakeLastTabCurrent();
+
     std::list<CObjectBarTab> m_tabs;
     CObjectBarTab* m_currentTab = nullptr;
 };
