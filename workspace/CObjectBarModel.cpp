@@ -157,8 +157,3 @@ void CObjectBarModel::WriteDefaultObjectsXml()
 {
     WriteObjectsCatalogue(MakeProgramPath(std::string(MENU_FOLDER) + "objects.xml"));
 }
-
-bool CObjectBarModel::WriteDefaultObjectsXml(const std::string& path)
-{
-    return WriteObjectsCatalogue(path);
-}

@@ -20,8 +20,8 @@ public:
     // The tab of this name, appended when there is none yet.
     CObjectBarTab& FindOrAddTab(const std::string& name);
 
-    // Menu files of "Menu\" below the program folder whose names match the pattern, in the file
-    // system's order; the last tab becomes current.
+    // Menu files of "Menu\" below the program folder whose names match the pattern, in name
+    // order; the last tab becomes current.
     void LoadMenus(const std::string& pattern);
     void LoadDeviceMenus() { LoadMenus("device*.xml"); }
     void LoadInterfaceMenus() { LoadMenus("interface*.xml"); }
@@ -48,8 +48,6 @@ public:
     // Writes the built-in catalogue to "Menu\objects.xml" below the program folder; a failure is
     // traced and otherwise ignored.
     static void WriteDefaultObjectsXml();
-    // Writes the catalogue to a file-system path through a temporary file; false (traced) on failure.
-    static bool WriteDefaultObjectsXml(const std::string& path);
 
 private:
     void MakeLastTabCurrent();
