@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -176,12 +177,11 @@ void CViewClipboard::PasteFromClipboard(QPoint client)
     CDocumentHost* root = m_view.GetRoot();
     if (!root || !ClipboardHasText())
         return;
-    const std::string text = a_QStringToAnsi(QGuiApplication::clipboard()->text());
+    std::string text = a_QStringToAnsi(QGuiApplication::clipboard()->text());
     m_view.SelectObjectsInRect(root, RECT{});
     root->SetInsertPoint(InsertPoint(client));
     // Whole lines, however long, run one by one as a project text's lines do.
-    for (const std::string& line : clipboardtext::SplitLines(text))
-        root->LoadLine(line.c_str());
+    clipboardtext::ForEachLine(text, [root](const char* line) { root->LoadLine(line); });
     root->ResetInsertPoint();
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 namespace clipboardtext {
 
@@ -131,19 +130,26 @@ std::string RewriteLines(const std::vector<std::string>& lines, int left, int to
     return text;
 }
 
+void ForEachLine(std::string& text, const std::function<void(const char* line)>& visit)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        text[end] = '\0';  // the string's own terminator when there is no LF
+        if (end > start && text[end - 1] == '\r')
+            text[end - 1] = '\0';
+        visit(text.data() + start);
+        start = end + 1;
+    }
+}
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
+    std::string cut(text);
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
+    ForEachLine(cut, [&lines](const char* line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -3,6 +3,7 @@
 // left corner is (0, 0). Pasting the text runs the lines at the paste point. Pure text work, no
 // widgets; lines have no length limit.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ std::optional<std::string> RewriteLine(const std::string& line, int left, int to
 std::string RewriteLines(const std::vector<std::string>& lines, int left, int top);
 
 // The lines of a text: split at LF, a CR before the LF dropped, no empty piece after a last LF.
+// ForEachLine cuts them in place (the text is changed) and hands each on whole.
+void ForEachLine(std::string& text, const std::function<void(const char* line)>& visit);
 std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace clipboardtext
