@@ -1,19 +1,16 @@
 // Copy, cut, paste and delete of placed objects through the clipboard, and files dropped on the
 // view.
-#include "../document/DocumentTestFixture.h"
-#include "CPNView.h"
 #include "CViewClipboard.h"
-#include "CViewScroller.h"
 #include "ClipboardText.h"
 #include "CommandIds.h"
 #include "LAYERENTRY.h"
+#include "ProjectViewFixture.h"
 #include "ViewFixture.h"
 
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTest>
 #include <QUrl>
 
 #include <filesystem>
@@ -70,35 +67,19 @@ TEST(ClipboardText, LinesEndInCrLfAndLeftOutLinesLeaveNoGap)
 
 // ---- commands on a project's page ----
 
-class ViewClipboard : public doctest::DocumentTest {
+class ViewClipboard : public ProjectViewTest {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        Load("password=Administrator,,1");
-        ASSERT_TRUE(Doc().GetUserTable().SetCurrentUser("Administrator"));
-        Load("layer=1,Main,,0x0000ff,,");
-        Doc().GetLayerList().SelectLayer(0, false);
-        m_view = new CPNView(&Doc(), &Doc().GetLayerList());
-        m_scroller = std::make_unique<CViewScroller>(m_view);
-        m_scroller->resize(400, 300);
-        m_scroller->show();
-        m_scroller->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_scroller.get()));
-        for (const char* name : {"A", "B"}) {
-            Load(doctest::Control(name, name[0] == 'A' ? "100,100,40x40" : "200,100,40x40"));
-            Object(name)->m_dwLayers = 1u << 0;
-            Object(name)->m_value = name[0] == 'A' ? "a" : "b";
-        }
-        m_view->OnInitialUpdate();
-        Doc().SetModifiedFlag(FALSE);
+        ProjectViewTest::SetUp();
+        Object("A")->m_value = "a";
+        Object("B")->m_value = "b";
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override
     {
         QGuiApplication::clipboard()->clear();
-        m_scroller.reset();
-        DocumentTest::TearDown();
+        ProjectViewTest::TearDown();
     }
 
     std::string ClipboardText() const { return QGuiApplication::clipboard()->text().toStdString(); }
@@ -109,7 +90,7 @@ protected:
         EXPECT_TRUE(m_view->OnUpdateCommand(ui));
         return ui.enabled;
     }
-    // The selected objects as "name value at rect", in selection order.
+    // The selected objects as "value at rect", in selection order.
     std::vector<std::string> Selected() const
     {
         std::vector<std::string> found;
@@ -118,9 +99,6 @@ protected:
                             a_GetRectString(object->m_rcPosition));
         return found;
     }
-
-    CPNView* m_view = nullptr;  // owned by the scroller
-    std::unique_ptr<CViewScroller> m_scroller;
 };
 
 TEST_F(ViewClipboard, CopiedObjectsArePastedAtThePasteCommandsPointUnderNewNames)
