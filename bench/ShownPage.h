@@ -7,6 +7,8 @@
 #include "CPNView.h"
 #include "CViewScroller.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 struct ShownPage {
@@ -24,5 +26,19 @@ struct ShownPage {
         scroller = std::make_unique<CViewScroller>(view);
         scroller->resize(1280, 1024);
         scroller->show();
+    }
+};
+
+// A shown page after its first update, whose objects go before the view.
+struct UpdatedPage : ShownPage {
+    UpdatedPage()
+    {
+        view->OnInitialUpdate();
+        QCoreApplication::processEvents();
+    }
+    ~UpdatedPage()
+    {
+        root.DestroyObjects();
+        scroller.reset();
     }
 };

@@ -111,18 +111,7 @@ double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, s
     return Ms(start);
 }
 
-struct Page : ShownPage {
-    Page()
-    {
-        view->OnInitialUpdate();
-        QCoreApplication::processEvents();
-    }
-    ~Page()
-    {
-        root.DestroyObjects();
-        scroller.reset();
-    }
-};
+using Page = UpdatedPage;
 
 // As a project opens: no layer shown while its lines are read, then the saved one, shown until
 // the client area is painted. `made` is the time the lines took.

@@ -1,6 +1,7 @@
 #include "CPNView.h"
 
 #include "CMainFrame.h"
+#include "CViewClipboard.h"
 #include "CViewCommands.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -117,7 +120,7 @@ POINT Difference(POINT a, POINT b)
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded())),
-      m_commands(std::make_unique<CViewCommands>(*this))
+      m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this))
 {
     if (m_root) {
         m_root->m_hWnd = this;
@@ -125,6 +128,7 @@ CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     }
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);  // the position text follows the mouse without a button
+    setAcceptDrops(true);
     resize(m_sizePage);
 }
 
@@ -534,7 +538,7 @@ void CPNView::LogicalToClient(RECT* rect) const
 
 bool CPNView::OnCommand(UINT id)
 {
-    if (m_commands->OnCommand(id))
+    if (m_commands->OnCommand(id) || m_clipboard->OnCommand(id))
         return true;
     if (id != ID_UPDATE_TOUCH_PANEL)
         return false;
@@ -544,7 +548,7 @@ bool CPNView::OnCommand(UINT id)
 
 bool CPNView::OnUpdateCommand(CCmdUI& ui) const
 {
-    if (m_commands->OnUpdateCommand(ui, m_selection.size()))
+    if (m_commands->OnUpdateCommand(ui, m_selection.size()) || m_clipboard->OnUpdateCommand(ui, m_selection.size()))
         return true;
     switch (ui.id) {
     case ID_FILE_PRINT:
@@ -1042,10 +1046,36 @@ void CPNView::OpenPropertyDialogUnderCursor()
 void CPNView::keyPressEvent(QKeyEvent* event)
 {
     const UINT virtualKey = VirtualKey(event->key());
-    if (virtualKey && OnKeyDown(virtualKey))
+    if (virtualKey && OnKeyDown(virtualKey)) {
         event->accept();
-    else
+    } else if (const auto command = CViewClipboard::CommandForKey(event->key(), event->modifiers())) {
+        m_clipboard->OnCommand(*command);
+        event->accept();
+    } else {
         QWidget::keyPressEvent(event);  // passed on: another key, or a function key without text
+    }
+}
+
+void CPNView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CPNView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CPNView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    m_clipboard->OnDropFiles(paths, ToClient(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void CPNView::keyReleaseEvent(QKeyEvent* event)

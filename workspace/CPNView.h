@@ -24,6 +24,7 @@
 
 class CDocumentHost;
 class CLayerList;
+class CViewClipboard;
 class CViewCommands;
 class HOSTINFO;
 struct LAYERENTRY;
@@ -53,6 +54,7 @@ public:
     // ---- links ----
     CDocumentHost* GetRoot() const { return m_root; }
     void SetLayerList(CLayerList* layers) { m_layers = layers; }
+    CLayerList* GetLayerList() const { return m_layers; }
     // Set by CViewScroller when it takes the view.
     void SetScroller(QScrollArea* scroller);
     QScrollArea* GetScroller() const { return m_scroller; }
@@ -156,6 +158,8 @@ public:
     void OnUpdateTouchPanel();
     // The design commands, the logout among them.
     CViewCommands& GetCommands() { return *m_commands; }
+    // Copy, cut, paste and delete of the selection; dropped files.
+    CViewClipboard& GetClipboard() { return *m_clipboard; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -167,6 +171,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     // Marked windowed objects and Ctrl+left presses on them hand their mouse input to the view.
@@ -234,4 +241,5 @@ private:
     LOGINHOOK m_loginHook;
     std::function<void()> m_layerTabsHook;
     std::unique_ptr<CViewCommands> m_commands;
+    std::unique_ptr<CViewClipboard> m_clipboard;
 };

@@ -1,44 +1,14 @@
 // Editing a project's page with the mouse and keys: the rights come from the project's users, the
 // changes mark the project modified and survive saving and opening it again.
-#include "../document/DocumentTestFixture.h"
-#include "CPNView.h"
-#include "CViewScroller.h"
+#include "ProjectViewFixture.h"
 #include "WindowFunctions.h"
 
 #include <QTest>
 
 namespace {
 
-class ViewProjectEditing : public doctest::DocumentTest {
+class ViewProjectEditing : public ProjectViewTest {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        Load("password=Administrator,,1");
-        Load("password=guest,,1");
-        Doc().GetUserTable().Find("guest")->notAdministrator = 1;
-        ASSERT_TRUE(Doc().GetUserTable().SetCurrentUser("Administrator"));
-        Load("layer=1,Main,,0x0000ff,,");
-        Doc().GetLayerList().SelectLayer(0, false);
-        m_view = new CPNView(&Doc(), &Doc().GetLayerList());
-        m_scroller = std::make_unique<CViewScroller>(m_view);
-        m_scroller->resize(400, 300);
-        m_scroller->show();
-        m_scroller->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_scroller.get()));
-        for (const char* name : {"A", "B"}) {
-            Load(doctest::Control(name, name[0] == 'A' ? "100,100,40x40" : "200,100,40x40"));
-            a_FindHostinfo(&Doc(), name)->m_dwLayers = 1u << 0;  // the active layer
-        }
-        m_view->OnInitialUpdate();
-        Doc().SetModifiedFlag(FALSE);
-    }
-    void TearDown() override
-    {
-        m_scroller.reset();
-        DocumentTest::TearDown();
-    }
-
     void Drag(QPoint from, QPoint to)
     {
         QTest::mousePress(m_view, Qt::LeftButton, {}, from);
@@ -52,9 +22,6 @@ protected:
         const HOSTINFO* object = a_FindHostinfo(root, name);
         return object ? a_GetRectString(object->m_rcPosition) : "gone";
     }
-
-    CPNView* m_view = nullptr;  // owned by the scroller
-    std::unique_ptr<CViewScroller> m_scroller;
 };
 
 TEST_F(ViewProjectEditing, MovedAndDeletedObjectsAreSavedAndReadBack)
