@@ -43,29 +43,10 @@ public:
     std::string m_bitmap;
 };
 
-class PanelWindow : public QWidget, public CObjectWindow {
-public:
-    explicit PanelWindow(const CREATESTRUCT& cs) : QWidget(cs.hwndParent), CObjectWindow(this)
-    {
-        a_InitializeHostinfo(this, &m_object, static_cast<HOSTINFO*>(cs.lpCreateParams));
-    }
-    ~PanelWindow() override
-    {
-        if (m_object.m_pParent && a_FindHostinfo(m_object.m_pParent, m_object.GetName()) == &m_object)
-            a_RemoveHostinfo(m_object.m_pParent, &m_object);
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_APP_GETHOSTINFO)
-            return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&m_object));
-        if (message == WM_APP_LINE)
-            return m_object.OnLoad(UINT(wParam), long(lParam));
-        return 0;
-    }
-    PanelObject m_object;
-};
-
-HWND CreatePanelWindow(const CREATESTRUCT& cs) { return new PanelWindow(cs); }
+HWND CreatePanelWindow(const CREATESTRUCT& cs)
+{
+    return new doctest::HostWindow<PanelObject>(static_cast<HOSTINFO*>(cs.lpCreateParams), cs.hwndParent);
+}
 
 constexpr char LIBRARY_FOLDER[] = "Miscellaneous User Controls";
 
