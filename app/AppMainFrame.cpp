@@ -3,6 +3,7 @@
 #include "CLayerAdministrationDlg.h"
 #include "CMachineInfo.h"
 #include "CEnterPasswordDlg.h"
+#include "CSaveUserControlDlg.h"
 #include "CPNDoc.h"
 #include "LoginProcedure.h"
 
@@ -67,6 +68,15 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     view.SetLayerAdministrationHook([doc](CPNView& shown) {
         CLayerAdministrationDlg dialog(&shown, doc->GetHostinfoTable());
         dialog.exec();
+    });
+
+    view.SetSaveUserControlHook([](CPNView& shown, std::string& name, std::string& category) {
+        CSaveUserControlDlg dialog(&shown);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        name = dialog.GetName();
+        category = dialog.GetCategoryFolder();
+        return true;
     });
 
     LoginFrame login;

@@ -44,10 +44,10 @@ std::string UserControlPath(const char* value, std::string& error)
     return fsPath;
 }
 
-void ReplaceFirst(std::string& line, const std::string& placeholder, const std::string& text)
+// Every placeholder: a saved control's connections name the instance's children with it too.
+void ReplaceAll(std::string& line, const std::string& placeholder, const std::string& text)
 {
-    const size_t at = line.find(placeholder);
-    if (at != std::string::npos)
+    for (size_t at = line.find(placeholder); at != std::string::npos; at = line.find(placeholder, at + text.size()))
         line.replace(at, placeholder.size(), text);
 }
 
@@ -100,7 +100,7 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
     ScopedCount depth(s_userControlDepth);
     CursorInsertPoint insertPoint(*root);
     a_ReadLines(fsPath, [&](std::string& line) {
-        ReplaceFirst(line, "%n", baseName);
+        ReplaceAll(line, "%n", baseName);
         root->LoadLine(line.c_str());
     });
     return 1;

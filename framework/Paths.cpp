@@ -288,6 +288,71 @@ BOOL a_EmptyDirectory(const char* fsPath)
     return ok;
 }
 
+namespace {
+
+// A link where the copy goes would send the write to its target: the link itself is replaced.
+bool ClearLink(const fs::path& path, std::error_code& ec)
+{
+    return !fs::is_symlink(fs::symlink_status(path, ec)) || fs::remove(path, ec);
+}
+
+bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, std::error_code& ec)
+{
+    const fs::file_status status = entry.symlink_status(ec);
+    if (ec)
+        return false;
+    if (fs::is_symlink(status)) {
+        TRACE("a_CopyDirectory: link %s not copied\n", entry.path().c_str());
+        return true;
+    }
+    if (!ClearLink(target, ec))
+        return false;
+    if (fs::is_directory(status))
+        return fs::create_directories(target, ec) || fs::is_directory(fs::symlink_status(target, ec));
+    if (fs::is_regular_file(status))
+        return fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
+    return true;  // sockets, pipes, devices: nothing to copy
+}
+
+}  // namespace
+
+BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath)
+{
+    if (!fromFsPath || !*fromFsPath || !toFsPath || !*toFsPath) {
+        TRACE("a_CopyDirectory: no folder given\n");
+        return FALSE;
+    }
+    const fs::path from(fromFsPath);
+    const fs::path to(toFsPath);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(from, ec);
+    if (ec || fs::is_symlink(status) || !fs::is_directory(status)) {
+        TRACE("a_CopyDirectory: %s is not a folder (or is a link)\n", fromFsPath);
+        return FALSE;
+    }
+    if (!ClearLink(to, ec) || (!fs::create_directories(to, ec) && !fs::is_directory(fs::symlink_status(to, ec)))) {
+        TRACE("a_CopyDirectory: can not create %s: %s\n", toFsPath, ec.message().c_str());
+        return FALSE;
+    }
+    BOOL ok = TRUE;
+    fs::recursive_directory_iterator it(from, ec);
+    for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        std::error_code copyError;
+        if (!CopyEntry(*it, target, copyError)) {
+            TRACE("a_CopyDirectory: can not copy %s: %s\n", it->path().c_str(), copyError.message().c_str());
+            ok = FALSE;
+            if (fs::is_directory(it->symlink_status(copyError)))
+                it.disable_recursion_pending();
+        }
+    }
+    if (ec) {
+        TRACE("a_CopyDirectory: can not list %s: %s\n", fromFsPath, ec.message().c_str());
+        return FALSE;
+    }
+    return ok;
+}
+
 void a_SetDocumentPath(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(g_pathMutex);

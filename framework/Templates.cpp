@@ -189,28 +189,6 @@ bool SamePath(const fs::path& a, const fs::path& b)
     return fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
 
-// Copies the folder's regular files and sub-folders; links are skipped, never followed.
-void CopyFolder(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (fs::is_symlink(status)) {
-            TRACE("a_AddUserControl: link %s not copied\n", it->path().c_str());
-            if (fs::is_directory(it->path(), ec))
-                it.disable_recursion_pending();
-        } else if (fs::is_directory(status)) {
-            fs::create_directories(target, ec);
-        } else if (fs::is_regular_file(status)) {
-            if (!fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec))
-                TRACE("a_AddUserControl: can not copy %s: %s\n", it->path().c_str(), ec.message().c_str());
-        }
-        ec.clear();
-    }
-}
-
 }  // namespace
 
 void UnregisterModuleTemplates(const CModule* module) { g_templates.RemoveOwnedBy(module); }
@@ -287,6 +265,6 @@ HWND a_AddUserControl(HWND, const char* path)
     const fs::path pictures = source.parent_path() / source.stem();
     const fs::path picturesCopy = library / source.stem();
     if (fs::is_directory(fs::symlink_status(pictures, ec)) && !SamePath(pictures, picturesCopy))
-        CopyFolder(pictures, picturesCopy);
+        a_CopyDirectory(pictures.c_str(), picturesCopy.c_str());
     return nullptr;
 }

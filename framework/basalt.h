@@ -87,6 +87,10 @@ BASALT_EXPORT void a_MakeRelativePath(std::string& path);            // in place
 BASALT_EXPORT std::string a_MakeFullTempPathName(const char* relative);  // below "Temp"
 BASALT_EXPORT std::string a_GetFileTitle(const char* path);          // name without extension
 BASALT_EXPORT BOOL a_EmptyDirectory(const char* fsPath);             // never follows links
+// Copies the folder's files and sub-folders into `toFsPath` (made when missing), overwriting.
+// Links are neither followed nor copied, and a link in the way of the copy is replaced. FALSE
+// (traced) when the source is no folder or anything could not be copied; the rest is copied.
+BASALT_EXPORT BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath);
 BASALT_EXPORT void a_SetDocumentPath(const std::string& path);
 BASALT_EXPORT std::string a_GetDocumentPath();
 // True when `relative` (either separator) stays inside its folder: no empty, "." or ".."

@@ -1,6 +1,8 @@
 #include "CPNView.h"
 
 #include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CUserControlExport.h"
 #include "CViewClipboard.h"
 #include "CViewCommands.h"
 #include "CommandIds.h"
@@ -349,6 +351,25 @@ int CPNView::DrawObjectsInRect(QPainter& dc, const RECT* area)
     const QRect rect = ToQRect(*area);
     DrawWindowless(dc, rect, rect.topLeft());
     return 1;
+}
+
+void CPNView::OnSaveUserControl()
+{
+    if (m_selection.empty())
+        return;
+    if (CUserControlExport::HoldsUserControl(m_selection)) {
+        a_MessageBox("User Controls are selected which can not be exported!\nAborting...");
+        return;
+    }
+    std::string name, category;
+    if (!m_saveUserControlDialog || !m_saveUserControlDialog(*this, name, category))
+        return;
+    SaveUserControl(m_root, name, category);
+}
+
+bool CPNView::SaveUserControl(HOSTINFO* document, const std::string& name, const std::string& category)
+{
+    return CUserControlExport(*this, document).Save(name, category);
 }
 
 void CPNView::ShowObjectWindow(HOSTINFO* object, int layer)

@@ -137,6 +137,14 @@ public:
     bool IsAdministrator() const;
     // Shows the layer administration (a dialog of a layer above the view).
     void SetLayerAdministrationHook(std::function<void(CPNView&)> hook) { m_layerAdministration = std::move(hook); }
+    // The dialog that asks for a user control's name and category folder; false when cancelled.
+    using SAVEUSERCONTROLHOOK = std::function<bool(CPNView& view, std::string& name, std::string& category)>;
+    void SetSaveUserControlHook(SAVEUSERCONTROLHOOK hook) { m_saveUserControlDialog = std::move(hook); }
+    // Saves the selection as a user control: refused for a selection holding one, then the
+    // dialog, then the export.
+    void OnSaveUserControl();
+    // Saves the selection as the user control `name` of the library folder `category`.
+    bool SaveUserControl(HOSTINFO* document, const std::string& name, const std::string& category);
 
     // The mouse and key handlers in the terms of the object protocol: key flags MK_*, client
     // points. Windowed objects forward theirs through WindowProc.
@@ -228,6 +236,7 @@ private:
     QPointer<QWidget> m_forwarding;     // the child whose press went to the view
     std::function<bool()> m_isAdministrator;
     std::function<void(CPNView&)> m_layerAdministration;
+    SAVEUSERCONTROLHOOK m_saveUserControlDialog;
     QSize m_sizePage;
     int m_nFullScreen = 0;
     int m_nHideCursor = 0;

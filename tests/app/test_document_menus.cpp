@@ -299,7 +299,8 @@ TEST_F(MenuKeywordTest, UserControlLinesReachTheInsertedInstance)
                  "control=0x00000000 PAGEOBJ \"%n\" 0x50000000 5,6,100x50\r\n"
                  "%n*value=7\r\n"
                  "control=0x00000000 PAGEOBJ \"%n*Fader1\" 0x50000000 1,1,10x10\r\n"
-                 "%n*Fader1*value=0 %n stays\r\n");
+                 "%n*Fader1*value=0\r\n"
+                 "%n*Fader1*connection=%n*Knob1,%c\r\n");
     folder.write("User Controls/Misc/panel/panelbkgnd.png", "PNG");
     doc->SetActiveLayer(2);
 
@@ -309,7 +310,8 @@ TEST_F(MenuKeywordTest, UserControlLinesReachTheInsertedInstance)
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(fader, nullptr);
     EXPECT_EQ(panel->m_value, "7");
-    EXPECT_EQ(fader->m_value, "0 %n stays") << "only the first %n of a line is the name";
+    EXPECT_EQ(fader->m_value, "0");
+    EXPECT_EQ(fader->m_connection, "panel_1*Knob1,%c") << "every %n of a line is the name";
     // Placed at the insert point (the cursor) on the active layer; the point is reset after.
     EXPECT_GT(panel->m_rcPosition.left, 5);
     EXPECT_TRUE(panel->m_dwLayers & 0x4);

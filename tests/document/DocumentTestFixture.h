@@ -61,13 +61,15 @@ public:
     std::string m_connection;
 };
 
-class PageWindow : public QWidget, public CObjectWindow {
+// A window that owns its object and hands it the lines addressed to it.
+template <class Object>
+class HostWindow : public QWidget, public CObjectWindow {
 public:
-    PageWindow(HOSTINFO* root, QWidget* parent) : QWidget(parent), CObjectWindow(this)
+    HostWindow(HOSTINFO* root, QWidget* parent) : QWidget(parent), CObjectWindow(this)
     {
         a_InitializeHostinfo(this, &m_object, root);
     }
-    ~PageWindow() override
+    ~HostWindow() override
     {
         if (m_object.m_pParent && a_FindHostinfo(m_object.m_pParent, m_object.GetName()) == &m_object)
             a_RemoveHostinfo(m_object.m_pParent, &m_object);
@@ -79,17 +81,26 @@ public:
             return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&m_object));
         case WM_APP_LINE:
             return m_object.OnLoad(UINT(wParam), long(lParam));
-        case WM_APP_SAVE:
-            // The second pass: connections, once every object exists again.
-            if (wParam == 1 && !m_object.m_connection.empty())
-                a_WriteText(reinterpret_cast<HANDLE>(lParam),
-                            std::string(m_object.GetName()) + "*connection=" + m_object.m_connection + "\r\n");
-            return 1;
         default:
             return 0;
         }
     }
-    PageObject m_object;
+    Object m_object;
+};
+
+class PageWindow : public HostWindow<PageObject> {
+public:
+    using HostWindow::HostWindow;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_APP_SAVE)
+            return HostWindow::WindowProc(message, wParam, lParam);
+        // The second pass: connections, once every object exists again.
+        if (wParam == 1 && !m_object.m_connection.empty())
+            a_WriteText(reinterpret_cast<HANDLE>(lParam),
+                        std::string(m_object.GetName()) + "*connection=" + m_object.m_connection + "\r\n");
+        return 1;
+    }
 };
 
 inline HWND CreatePageWindow(const CREATESTRUCT& cs)

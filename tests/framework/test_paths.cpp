@@ -129,6 +129,52 @@ TEST_F(PathsTest, EmptyDirectoryRemovesLinksNotTheirTargets)
     EXPECT_FALSE(a_EmptyDirectory(""));
 }
 
+TEST_F(PathsTest, CopyDirectoryCopiesTreeButNeverThroughLinks)
+{
+    folder.write("From/a.png", "picture");
+    folder.write("From/sub/deeper/b.txt", "b");
+    folder.write("Outside/keep.txt", "keep");
+    fs::create_directory_symlink(Full("Outside"), Full("From/dirlink"));
+    fs::create_symlink(Full("Outside/keep.txt"), Full("From/filelink"));
+    // A link already in the destination must not lead the copy out of it.
+    folder.write("To/old.txt", "old");
+    fs::create_symlink(Full("Outside/keep.txt"), Full("To/a.png"));
+    TraceCollector trace;
+
+    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str()));
+    EXPECT_EQ(folder.read("To/a.png"), "picture");
+    EXPECT_FALSE(fs::is_symlink(Full("To/a.png")));
+    EXPECT_EQ(folder.read("To/sub/deeper/b.txt"), "b");
+    EXPECT_EQ(folder.read("To/old.txt"), "old");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Full("To/dirlink"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Full("To/filelink"))));
+    EXPECT_EQ(folder.read("Outside/keep.txt"), "keep");
+    EXPECT_TRUE(trace.contains("not copied"));
+}
+
+TEST_F(PathsTest, CopyDirectoryReportsWhatItCanNotDo)
+{
+    folder.write("From/sub/x.txt", "x");
+    folder.write("Blocked/sub", "a file where the folder should go");
+    folder.write("File.txt", "f");
+    fs::create_directory_symlink(Full("From"), Full("FromLink"));
+    TraceCollector trace;
+    const std::string cases[][2] = {
+        {Full("Missing"), Full("To")},
+        {Full("File.txt"), Full("To")},
+        {Full("FromLink"), Full("To")},
+        {Full("From"), Full("File.txt")},
+        {Full("From"), Full("Blocked")},
+        {"", Full("To")},
+        {Full("From"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(a_CopyDirectory(c[0].c_str(), c[1].c_str())) << c[0] << " -> " << c[1];
+    EXPECT_FALSE(fs::exists(Full("To")));
+    EXPECT_EQ(folder.read("File.txt"), "f");
+    EXPECT_TRUE(trace.contains("a_CopyDirectory"));
+}
+
 TEST(Paths, DocumentPath)
 {
     a_SetDocumentPath("/projects/a");
