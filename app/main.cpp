@@ -85,7 +85,10 @@ void ReportLayerTabs(QWidget& frame)
 // with the button face colour, for a check of the picture.
 void ReportObjectBar(QWidget& frame)
 {
-    auto* bar = frame.findChild<COutlookBar*>();
+    COutlookBar* bar = nullptr;
+    for (QWidget* child : frame.findChildren<QWidget*>())  // the bar has no meta-object of its own
+        if ((bar = dynamic_cast<COutlookBar*>(child)))
+            break;
     if (!bar || !bar->isVisible())
         return;
     const auto report = [&](const char* what, const RECT& r) {
