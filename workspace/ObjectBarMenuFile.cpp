@@ -75,8 +75,8 @@ std::optional<std::vector<char>> ReadCapped(const std::string& path)
               static_cast<long long>(st.st_size), MENU_FILE_SIZE_LIMIT);
         return std::nullopt;
     }
-    // Read at most one byte over the cap, so a file that grew since fstat is caught as well.
-    std::vector<char> bytes(MENU_FILE_SIZE_LIMIT + 1);
+    // One byte more than the file had, so that a file that grew since fstat is noticed.
+    std::vector<char> bytes(static_cast<size_t>(st.st_size) + 1);
     size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
@@ -90,8 +90,8 @@ std::optional<std::vector<char>> ReadCapped(const std::string& path)
             break;
         filled += static_cast<size_t>(got);
     }
-    if (filled > MENU_FILE_SIZE_LIMIT) {
-        TRACE("Menu file %s refused: larger than %zu bytes\n", path.c_str(), MENU_FILE_SIZE_LIMIT);
+    if (filled == bytes.size()) {
+        TRACE("Menu file %s refused: it changed while being read\n", path.c_str());
         return std::nullopt;
     }
     bytes.resize(filled);

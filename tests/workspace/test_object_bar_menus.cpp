@@ -3,6 +3,7 @@
 #include "CObjectBarModel.h"
 #include "FileHelpers.h"
 #include "ObjectBarMenuFile.h"
+#include "PlacedObjectValue.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -158,6 +159,38 @@ TEST(ObjectBarMenus, LoadersReadTheirPatternAndMakeTheLastTabCurrent)
         << "the textbox file's \"Bitmaps\" type joins the folder tab";
     EXPECT_EQ(model.GetCurrentTab()->name, "Bitmaps");
     EXPECT_NE(model.GetCurrentTab()->FindGroup("G"), nullptr);
+}
+
+TEST(ObjectBarMenus, ShippedMenuFilesNameProjectFilesThatExist)
+{
+    TempProgramFolder folder;
+    fs::copy(KELONET_SHIPPED_PROGRAM_FOLDER, folder.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TraceCollector traces;
+    CObjectBarModel model;
+    model.LoadDeviceMenus();
+    model.LoadInterfaceMenus();
+    model.LoadControlMenus();
+    model.LoadTextboxMenu();
+    EXPECT_EQ(traces.lines(), std::vector<std::string>{});
+    ASSERT_NE(model.GetCurrentTab(), nullptr);
+    EXPECT_EQ(model.GetCurrentTab()->name, "Textboxes");
+    const std::string keyword = "newobject=";
+    for (const CObjectBarTab& tab : model.GetTabs()) {
+        for (const CObjectBarGroup& group : tab.groups) {
+            for (const CObjectBarItem& item : group.items) {
+                ASSERT_EQ(item.line.rfind(keyword, 0), 0u) << item.line;
+                const std::string file = PathBelowProgramFolder(item.line.substr(keyword.size()));
+                ASSERT_TRUE(!file.empty() && fs::is_regular_file(file)) << item.line;
+                std::istringstream lines(ReadWhole(file));
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.rfind("textbox=", 0) == 0) {
+                        EXPECT_TRUE(ParseTextboxValue(line.c_str() + 8)) << line;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ObjectBarMenus, HostileFilesAreRefusedWithATraceAndAddNothing)
