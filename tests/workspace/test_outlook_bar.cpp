@@ -155,3 +155,28 @@ TEST_F(OutlookBar, LineDownAtTheEndStaysAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// A file added to a folder of the current tab shows at the next refresh, laid out in its group.
+TEST(OutlookBarRefresh, NewFileOfTheCurrentTabIsListedAndLaidOut)
+{
+    TempProgramFolder folder;
+    folder.write("Temp/User Controls/First.pn", "");
+    COutlookBar bar;
+    bar.resize(200, 400);
+    bar.LoadUserControls();
+    bar.RecalcLayout();
+    bar.OnTimer();
+    CObjectBarGroup& local = bar.GetModel().GetCurrentTab()->groups.back();
+    ASSERT_EQ(local.name, "Locally Used");
+    ASSERT_EQ(local.items.size(), 1u);
+    folder.write("Temp/User Controls/Second.pn", "");
+    bar.OnTimer();
+    ASSERT_EQ(local.items.size(), 2u);
+    const RECT& added = local.items.back().rect;
+    EXPECT_EQ(added.bottom - added.top, 20);
+    EXPECT_EQ(added.top, local.items.front().rect.bottom);
+}
+
+} // namespace
