@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -220,6 +221,12 @@ CStringList ListFolder(const std::string& folder, const std::string& mask)
             names.push_back(entry->d_name);
     }
     closedir(dir);
+    // The file system's own order differs between file systems (hash order on many): listings
+    // come sorted without regard to case, ties by bytes, so that what they fill keeps its order.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int folded = strcasecmp(a.c_str(), b.c_str());
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return names;
 }
 

@@ -62,6 +62,6 @@ bool ResetTempFolder(const std::string& temp, bool empty);
 std::string PathBelowProgramFolder(const std::string& path);
 // Whether a name ends in ".pn" in any case: the only files a save line may write.
 bool HasProjectExtension(const std::string& name);
-// Names of the plain files (no folders) that match folder + mask, in the file system's order.
+// Names of the plain files (no folders) that match folder + mask, sorted without regard to case.
 // The mask's wildcards ignore case, as the project files expect; "*.*" matches every name.
 CStringList ListFolder(const std::string& folder, const std::string& mask);

@@ -110,12 +110,9 @@ TEST(ProgramPaths, FoldersAndListings)
     WriteFile(program.file("Menu/noextension"), "");
     fs::create_directories(program.file("Menu/folder.xml"));
 
-    CStringList xml = ListFolder(MakeProgramPath("Menu\\"), "*.xml");
-    std::sort(xml.begin(), xml.end());
-    EXPECT_EQ(xml, (CStringList{"a.xml", "b.XML"}));
-    CStringList all = ListFolder("Menu\\", "*.*");
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (CStringList{"a.xml", "b.XML", "noextension", "notes.txt"}));
+    EXPECT_EQ(ListFolder(MakeProgramPath("Menu\\"), "*.xml"), (CStringList{"a.xml", "b.XML"}));
+    WriteFile(program.file("Menu/B.txt"), "");
+    EXPECT_EQ(ListFolder("Menu\\", "*.*"), (CStringList{"a.xml", "B.txt", "b.XML", "noextension", "notes.txt"}));
     EXPECT_EQ(ListFolder("Missing\\", "*.*"), CStringList{});
 }
 

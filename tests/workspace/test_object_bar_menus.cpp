@@ -133,8 +133,12 @@ TEST(ObjectBarMenus, LoadersReadTheirPatternAndMakeTheLastTabCurrent)
         return Menu(std::string("<objecttype name=\"") + name + "\"><group name=\"G\"><control class=\"" + name +
                     "\"/></group></objecttype>");
     };
-    folder.write("Menu/device1.xml", type("Devices"));
-    folder.write("Menu/device2.xml", type("Devices"));
+    const auto device = [](const char* caption) {
+        return Menu(std::string("<objecttype name=\"Devices\"><group name=\"G\"><control class=\"") + caption +
+                    "\"/></group></objecttype>");
+    };
+    for (const char* name : {"deviceC.xml", "DeviceA.xml", "deviceB.xml", "deviceD.xml"})
+        folder.write(std::string("Menu/") + name, device(name));
     folder.write("Menu/deviceX.txt", type("NotXml"));
     folder.write("Menu/objects.xml", type("Catalogue"));
     folder.write("Menu/interface1.xml", type("Interfaces"));
@@ -143,8 +147,9 @@ TEST(ObjectBarMenus, LoadersReadTheirPatternAndMakeTheLastTabCurrent)
 
     CObjectBarModel model;
     model.LoadDeviceMenus();
-    ASSERT_EQ(model.GetTabs().size(), 1u);
-    EXPECT_EQ(model.GetTabs().front().groups.front().items.size(), 2u) << "both device files in one group";
+    EXPECT_EQ(Dump(model), (std::vector<std::string>{"T:Devices", "G:G", "I:DeviceA.xml|", "I:deviceB.xml|",
+                                                     "I:deviceC.xml|", "I:deviceD.xml|"}))
+        << "the device files in name order, whatever the case, in one group";
     EXPECT_EQ(model.GetCurrentTab(), &model.GetTabs().front());
 
     model.LoadInterfaceMenus();
