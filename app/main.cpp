@@ -2,6 +2,7 @@
 // project and serves until the program is stopped.
 #include "CPNApp.h"
 #include "CMessageBox.h"
+#include "COutlookBar.h"
 #include "CommandLine.h"
 #include "PopupEdit.h"
 #include "basalt.h"
@@ -80,6 +81,32 @@ void ReportLayerTabs(QWidget& frame)
     }
 }
 
+// The object bar's tab buttons, content area and the current tab's first header in the frame,
+// with the button face colour, for a check of the picture.
+void ReportObjectBar(QWidget& frame)
+{
+    COutlookBar* bar = nullptr;
+    for (QWidget* child : frame.findChildren<QWidget*>())  // the bar has no meta-object of its own
+        if ((bar = dynamic_cast<COutlookBar*>(child)))
+            break;
+    if (!bar || !bar->isVisible())
+        return;
+    const auto report = [&](const char* what, const RECT& r) {
+        const QPoint at = bar->mapTo(&frame, QPoint(r.left, r.top));
+        printf("Kelonet: object bar %s %d,%d,%dx%d\n", what, at.x(), at.y(), r.right - r.left, r.bottom - r.top);
+    };
+    for (const CObjectBarTab& tab : bar->GetModel().GetTabs())
+        report("tab", tab.rect);
+    report("content", bar->GetContentRect());
+    if (const CObjectBarTab* current = bar->GetModel().GetCurrentTab())
+        for (const CObjectBarGroup& group : current->groups)
+            if (!group.name.empty()) {
+                report("header", group.GetHeaderRect());
+                break;
+            }
+    printf("Kelonet: object bar face %06x\n", bar->palette().color(QPalette::Button).rgb() & 0xFFFFFFu);
+}
+
 // Once the first update has been painted: the frame into `file`, its view's place printed, quit.
 void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 {
@@ -93,6 +120,7 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
                 printf("Kelonet: screenshot %s view %d,%d,%dx%d\n", file.c_str(), at.x(), at.y(),
                        view ? view->width() : 0, view ? view->height() : 0);
                 ReportLayerTabs(*frame);
+                ReportObjectBar(*frame);
                 rc = 0;
             }
         }

@@ -1,6 +1,8 @@
 #include "CMainFrame.h"
 
 #include "CErrorsWindow.h"
+#include "CObjectBar.h"
+#include "COutlookBar.h"
 #include "CSplitterWndEx.h"
 
 #include "CDocumentHost.h"
@@ -11,6 +13,7 @@
 #include "CommandIds.h"
 #include "MainFrameKeywords.h"
 #include "MainFrameMenu.h"
+#include "ViewCommandRules.h"
 #include "basalt.h"
 
 #include <QAction>
@@ -256,11 +259,11 @@ void CMainFrame::RestoreDesignBars(bool administrator)
 
 void CMainFrame::CreateObjectBar()
 {
-    m_wndObjectBar = new QDockWidget("Object List", this);
-    m_wndObjectBar->setObjectName(QString::number(IDC_OBJECT_BAR));
-    m_wndObjectBar->setAllowedAreas(Qt::AllDockWidgetAreas);
-    m_wndObjectBar->setWidget(new QWidget(m_wndObjectBar));  // the outlook bar comes here
-    addDockWidget(Qt::LeftDockWidgetArea, m_wndObjectBar);
+    m_wndObjectBar = new CObjectBar("Object List", IDC_OBJECT_BAR, this, CObjectBar::Placement::DockedLeft);
+    COutlookBar* content = m_wndObjectBar->GetOutlookBar();
+    for (viewcommands::ObjectBarLoader load : viewcommands::FrameObjectBarSources())
+        (content->GetModel().*load)();
+    content->RecalcLayout();
 }
 
 void CMainFrame::ReadSettings()

@@ -28,6 +28,7 @@
 
 class CDocumentHost;
 class CLayerTabBar;
+class CObjectBar;
 class HOSTINFO;
 class QDockWidget;
 class QLabel;
@@ -128,7 +129,7 @@ public:
     // After a login: the noted menu bar comes back for an administrator only, the noted object
     // bar for an administrator.
     void RestoreDesignBars(bool administrator);
-    QDockWidget* GetObjectBar() const { return m_wndObjectBar; }
+    CObjectBar* GetObjectBar() const { return m_wndObjectBar; }
     QSystemTrayIcon* GetTrayIcon() const { return m_trayIcon.get(); }
     void ShowOnlineState(BOOL online);
     void SetUserPaneText(const QString& text);
@@ -238,7 +239,7 @@ private:
     QToolBar* m_wndReBar1 = nullptr;
     QToolBar* m_wndReBar2 = nullptr;
     QLabel* m_userPane = nullptr;
-    QDockWidget* m_wndObjectBar = nullptr;
+    CObjectBar* m_wndObjectBar = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     CEventLogger m_eventLogger;

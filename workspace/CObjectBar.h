@@ -1,6 +1,7 @@
 #pragma once
-// A floating bar of the main frame from which objects are added to the page. It docks nowhere;
-// made once per Add command and kept until the view goes.
+// A bar of the main frame from which objects are added to the page: an outlook bar filling the
+// whole bar. The view's Add commands float theirs, docking nowhere, made once per command and kept
+// until the view goes; the frame's own bar docks at the left edge.
 
 #include "wintypes.h"
 
@@ -8,20 +9,24 @@
 #include <QPoint>
 #include <QSize>
 
+class COutlookBar;
+
 class CObjectBar : public QDockWidget {
 public:
     static constexpr QSize DEFAULT_SIZE{200, 400};
     static constexpr QPoint FLOAT_POINT{10, 10};
 
-    // Floats the bar at FLOAT_POINT on the screen, a window of `frame` (a main window takes it as
-    // its dock widget first); it is hidden until shown.
-    CObjectBar(const QString& title, UINT controlId, QWidget* frame);
+    enum class Placement { Floating, DockedLeft };
+
+    // Floating: at FLOAT_POINT on the screen, a window of `frame` (a main window takes it as its dock
+    // widget first), hidden until shown. Docked: at the left edge of `frame`, dockable on every side.
+    CObjectBar(const QString& title, UINT controlId, QWidget* frame, Placement placement = Placement::Floating);
 
     UINT GetControlId() const { return m_controlId; }
-    // Where the bar's outlook bar goes; the menu files, folders and bitmaps of the bar's command
-    // are loaded into it by the outlook bar's loaders.
-    QWidget* GetContentArea() const { return widget(); }
+    // The bar's content; callers load the menu files, folders and bitmaps through it.
+    COutlookBar* GetOutlookBar() const { return m_outlookBar; }
 
 private:
     UINT m_controlId;
+    COutlookBar* m_outlookBar;  // owned as the dock's widget
 };

@@ -18,6 +18,14 @@ public:
     // Appends an entry; references to the entries already there stay valid.
     CObjectBarItem& AddItem(CObjectBarItem item);
 
+    // Places the group with its header (when named) in `row` and its entries in the rows below;
+    // a collapsed group keeps its header only, its entries get no height.
+    void SetRect(RECT row);
+    // The header's rectangle; no height when the group has no name.
+    RECT GetHeaderRect() const;
+    // The first entry whose row holds the point, or null.
+    CObjectBarItem* ItemFromPoint(POINT point);
+
     std::string name;       // empty: the group has no header
     std::string folder;     // ".\Bitmaps\": relative to the program folder, with the trailing '\'
     std::string extension;  // listed extension without the dot

@@ -1,5 +1,7 @@
 #include "CObjectBarTab.h"
 
+#include "OutlookLayout.h"
+
 CObjectBarGroup* CObjectBarTab::FindGroup(const std::string& groupName)
 {
     for (CObjectBarGroup& group : groups) {
@@ -14,4 +16,33 @@ CObjectBarGroup& CObjectBarTab::FindOrAddGroup(const std::string& groupName)
     if (CObjectBarGroup* group = FindGroup(groupName))
         return *group;
     return groups.emplace_back(groupName);
+}
+
+int CObjectBarTab::LayoutGroups(RECT content, int scroll)
+{
+    using namespace outlooklayout;
+    RECT row{content.left + GROUP_MARGIN, content.top + GROUP_MARGIN, content.right - GROUP_MARGIN,
+             content.top + GROUP_MARGIN + HEADER_HEIGHT};
+    row = OffsetRect(row, 0, -scroll);
+    for (CObjectBarGroup& group : groups) {
+        group.SetRect(row);
+        row = OffsetRect(row, 0, group.rect.bottom - group.rect.top + GROUP_GAP);
+    }
+    return row.top;
+}
+
+CObjectBarGroup* CObjectBarTab::GroupHeaderFromPoint(POINT point)
+{
+    for (CObjectBarGroup& group : groups)
+        if (outlooklayout::PtInRect(group.GetHeaderRect(), point))
+            return &group;
+    return nullptr;
+}
+
+CObjectBarGroup* CObjectBarTab::GroupFromPoint(POINT point)
+{
+    for (CObjectBarGroup& group : groups)
+        if (outlooklayout::PtInRect(group.rect, point))
+            return &group;
+    return nullptr;
 }

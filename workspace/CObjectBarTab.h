@@ -17,6 +17,13 @@ public:
     // The group of this name, appended (open) when there is none yet.
     CObjectBarGroup& FindOrAddGroup(const std::string& groupName);
 
+    // Lays the groups out downwards in `content`, moved up by `scroll`; answers the y just below
+    // the last group and its gap.
+    int LayoutGroups(RECT content, int scroll);
+    // The first group whose header, or whose whole rectangle, holds the point; null when none.
+    CObjectBarGroup* GroupHeaderFromPoint(POINT point);
+    CObjectBarGroup* GroupFromPoint(POINT point);
+
     std::string name;
     RECT rect{};
     std::list<CObjectBarGroup> groups;  // appending keeps iterators into the list valid

@@ -2,6 +2,7 @@
 
 #include "CMainFrame.h"
 #include "CObjectBar.h"
+#include "COutlookBar.h"
 #include "CPNView.h"
 
 #include "CFileDialog.h"
@@ -106,8 +107,12 @@ void CViewCommands::OnAddObject(UINT command)
     if (!entry)
         return;
     QPointer<CObjectBar>& bar = m_bars[command];
-    if (!bar)
+    if (!bar) {
         bar = new CObjectBar(QString::fromUtf8(entry->title), entry->controlId, g_pMainFrame);  // deleted with the view
+        COutlookBar* content = bar->GetOutlookBar();
+        (content->GetModel().*entry->load)();
+        content->RecalcLayout();
+    }
     bar->show();
 }
 

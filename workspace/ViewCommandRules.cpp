@@ -7,13 +7,20 @@ namespace viewcommands {
 
 namespace {
 
+using Model = CObjectBarModel;
+
 constexpr ObjectBarEntry OBJECT_BARS[] = {
-    {ID_ADD_DEVICE, "Add Device ...", "Devices", ID_ADD_DEVICE},
-    {ID_ADD_INTERFACE, "Add Interface ...", "Interfaces", ID_ADD_BITMAP},
-    {ID_ADD_CONTROL, "Add Control ...", "Controls", ID_ADD_CONTROL},
-    {ID_ADD_USER_CONTROLS, "Add User Controls ...", "UserControls", ID_ADD_BITMAP},
-    {ID_ADD_BITMAP, "Add Bitmap ...", "Bitmaps", ID_ADD_BITMAP},
-    {ID_ADD_TEXTBOX, "Add Textbox ...", "Textboxes", ID_ADD_BITMAP},
+    {ID_ADD_DEVICE, "Add Device ...", "Devices", ID_ADD_DEVICE, &Model::LoadDeviceMenus},
+    {ID_ADD_INTERFACE, "Add Interface ...", "Interfaces", ID_ADD_BITMAP, &Model::LoadInterfaceMenus},
+    {ID_ADD_CONTROL, "Add Control ...", "Controls", ID_ADD_CONTROL, &Model::LoadControlMenus},
+    {ID_ADD_USER_CONTROLS, "Add User Controls ...", "UserControls", ID_ADD_BITMAP, &Model::LoadUserControls},
+    {ID_ADD_BITMAP, "Add Bitmap ...", "Bitmaps", ID_ADD_BITMAP, &Model::LoadBitmaps},
+    {ID_ADD_TEXTBOX, "Add Textbox ...", "Textboxes", ID_ADD_BITMAP, &Model::LoadTextboxMenu},
+};
+
+constexpr ObjectBarLoader FRAME_BAR_SOURCES[] = {
+    &Model::LoadDeviceMenus, &Model::LoadInterfaceMenus, &Model::LoadControlMenus,
+    &Model::LoadUserControls, &Model::LoadBitmaps, &Model::LoadTextboxMenu,
 };
 
 enum class Rule { Always, Administrator, AdministratorSingleObject };
@@ -45,6 +52,11 @@ const ObjectBarEntry* FindObjectBar(UINT command)
         if (entry.command == command)
             return &entry;
     return nullptr;
+}
+
+std::span<const ObjectBarLoader> FrameObjectBarSources()
+{
+    return FRAME_BAR_SOURCES;
 }
 
 std::optional<bool> ViewCommandEnabled(UINT command, bool administrator, size_t selected)

@@ -3,13 +3,18 @@
 // Add command shows, what each logout variant hides and brings back, and the layer a user sees
 // after logging in again.
 
+#include "CObjectBarModel.h"
 #include "wintypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace viewcommands {
+
+// Fills an object bar from one source: menu files of a kind, or a folder tab.
+using ObjectBarLoader = void (CObjectBarModel::*)();
 
 // One Add command and the object bar it shows.
 struct ObjectBarEntry {
@@ -17,10 +22,14 @@ struct ObjectBarEntry {
     const char* text;
     const char* title;
     UINT controlId;  // given to the bar when it is made
+    ObjectBarLoader load;  // the bar's one source
 };
 
 // The Add command's bar; null for any other command.
 const ObjectBarEntry* FindObjectBar(UINT command);
+
+// The main frame's bar holds every source, loaded in this order.
+std::span<const ObjectBarLoader> FrameObjectBarSources();
 
 // The view's update of a command: empty when the view does not have it, else whether it is
 // enabled. Logout and the online toggles are always enabled.

@@ -5,7 +5,11 @@ With TABS, a file of "X,Y,WxH selected|other" lines, also the layer tabs: the se
 text is blue, the others' dark grey, on the bar's grey. Each --at DX,DY=RRGGBB checks one point
 of the page, DX,DY from the view's top left corner, for the colour of a drawn page object.
 
-usage: check_screenshot.py FILE X,Y,WxH RRGGBB [TABS] [--at DX,DY=RRGGBB ...]
+With --bar BAR, a file of "tab|content|header X,Y,WxH" and "face RRGGBB" lines, also the object
+bar: at least three tab buttons in the face colour, the content area's background and the fill
+of the current tab's first group header, each a few pixels inside its top left corner.
+
+usage: check_screenshot.py FILE X,Y,WxH RRGGBB [TABS] [--at DX,DY=RRGGBB ...] [--bar BAR]
 """
 import struct
 import sys
@@ -94,12 +98,38 @@ def check_points(pixel, origin, points):
     return 0
 
 
+CONTENT_BACKGROUND, HEADER_FILL = (255, 255, 206), (160, 160, 220)
+
+
+def check_bar(pixel, bar_file):
+    places, face = {"tab": [], "content": [], "header": []}, None
+    for line in open(bar_file):
+        kind, value = line.split()
+        if kind == "face":
+            face = tuple(bytes.fromhex(value))
+        else:
+            places[kind].append(parse_place(value))
+    if len(places["tab"]) < 3 or not places["content"] or not places["header"] or face is None:
+        print(f"object bar: expected three tabs, the content and a group header: {places}")
+        return 1
+    wanted = [(p, face, "tab") for p in places["tab"]]
+    wanted += [(places["content"][0], CONTENT_BACKGROUND, "content"), (places["header"][0], HEADER_FILL, "header")]
+    wrong = [f"{kind} at {x},{y} shows {bytes(pixel(x + 3, y + 3)).hex()}"
+             for (x, y, _, _), colour, kind in wanted if pixel(x + 3, y + 3) != colour]
+    if wrong:
+        print("object bar: " + "; ".join(wrong))
+        return 1
+    return 0
+
+
 def main():
-    args, object_points = [], []
+    args, object_points, bar_file = [], [], None
     argv = iter(sys.argv[1:])
     for arg in argv:
         if arg == "--at":
             object_points.append(next(argv))
+        elif arg == "--bar":
+            bar_file = next(argv)
         else:
             args.append(arg)
     path, place, colour = args[:3]
@@ -124,6 +154,8 @@ def main():
         print(f"the view starts at the top ({y}): no room for the menu bar")
         return 1
     if check_points(pixel, (x, y), object_points):
+        return 1
+    if bar_file and check_bar(pixel, bar_file):
         return 1
     if len(args) > 3:
         return check_tabs(pixel, args[3])

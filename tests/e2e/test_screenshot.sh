@@ -2,7 +2,8 @@
 # The running program on a virtual display: the main window with the demo project is grabbed
 # after its first update; the page shows the active layer's colour below a menu bar, the demo's
 # logo picture and the fill of its title, and the layer tab bar shows the demo's layers with the
-# active one selected. The picture
+# active one selected; the object bar docked at the left shows its tabs, content and an open group.
+# The picture
 # stays at <build>/screenshots/kelonet.png for a look.
 set -euo pipefail
 bin=$1
@@ -30,6 +31,8 @@ echo "screenshot: $shot"
 
 # The demo's active layer "Main" is 0x00c0c0c0; its tab is the selected one of two.
 sed -n 's/^Kelonet: layer tab \([0-9]*,[0-9]*,[0-9]*x[0-9]*\) \(selected\|other\)$/\1 \2/p' "$out" >"$work/tabs"
+# The object bar docked at the left: its tab buttons, content area and first group header.
+sed -n 's/^Kelonet: object bar \(tab\|content\|header\|face\) \([0-9a-fx,]*\)$/\1 \2/p' "$out" >"$work/bar"
 # Page points inside the logo's top left corner (its picture is navy there) and inside the title's
 # fill (a fixed size, the caption centred, so the corner is fill), taken from the demo's lines.
 line_place() { tr -d '\r' <"$demo" | sed -n "s/^$1=\([0-9]*\),\([0-9]*\),[0-9]*x[0-9]*,$2\$/\1 \2/p"; }
@@ -47,5 +50,5 @@ python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" \
     --at "$((${logo% *} + 2)),$((${logo#* } + 2))=14286e" \
     --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" \
     --at "$((${speaker% *} + 3)),$((${speaker#* } + 3))=aad5ff" \
-    --at "$((fit_x + fit_w - 3)),$((fit_y + fit_h - 3))=000000" ||
+    --at "$((fit_x + fit_w - 3)),$((fit_y + fit_h - 3))=000000" --bar "$work/bar" ||
     fail "screenshot check"

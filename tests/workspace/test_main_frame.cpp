@@ -2,6 +2,7 @@
 // services it starts and the order in which it stops them, the panel board and full screen.
 #include "CBoardLibrary.h"
 #include "CMessageBox.h"
+#include "CObjectBar.h"
 #include "CommandIds.h"
 #include "MainFrameFixture.h"
 #include "MainFrameMenu.h"

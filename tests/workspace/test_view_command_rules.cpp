@@ -1,5 +1,6 @@
 // Who may use the view's design commands, and which layer a user sees after logging in again.
 #include "CommandIds.h"
+#include "TestSupport.h"
 #include "ViewCommandRules.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,40 @@ TEST(ViewCommandRules, LayerAfterLoginPrefersTheRememberedLayer)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LayerAfterLogin(c.accessible, c.remembered), c.expected) << c.what;
+}
+
+// Each Add command's bar gets the tab of its one source; the frame's bar gets them all, in order,
+// the textbox file's tab last and current.
+TEST(ViewCommandRules, ObjectBarsLoadTheirSources)
+{
+    TempProgramFolder folder;
+    const auto menu = [&](const char* file, const char* type) {
+        folder.write(std::string("Menu/") + file, std::string("<?xml version=\"1.0\"?>\n<objectbar><objecttype name=\"") +
+                                                      type + "\"><group name=\"G\"/></objecttype></objectbar>\n");
+    };
+    menu("device1.xml", "Dev");
+    menu("interface1.xml", "Intf");
+    menu("control1.xml", "Ctl");
+    menu("textboxobjects.xml", "Text");
+    const std::pair<UINT, const char*> cases[] = {
+        {ID_ADD_DEVICE, "Dev"},        {ID_ADD_INTERFACE, "Intf"}, {ID_ADD_CONTROL, "Ctl"},
+        {ID_ADD_USER_CONTROLS, "User Controls"}, {ID_ADD_BITMAP, "Bitmaps"}, {ID_ADD_TEXTBOX, "Text"},
+    };
+    const auto names = [](const CObjectBarModel& model) {
+        std::vector<std::string> tabs;
+        for (const CObjectBarTab& tab : model.GetTabs())
+            tabs.push_back(tab.name);
+        return tabs;
+    };
+    for (const auto& [command, tab] : cases) {
+        CObjectBarModel model;
+        (model.*FindObjectBar(command)->load)();
+        EXPECT_EQ(names(model), std::vector<std::string>{tab}) << command;
+    }
+    CObjectBarModel frame;
+    for (ObjectBarLoader load : FrameObjectBarSources())
+        (frame.*load)();
+    EXPECT_EQ(names(frame), (std::vector<std::string>{"Dev", "Intf", "Ctl", "User Controls", "Bitmaps", "Text"}));
+    ASSERT_NE(frame.GetCurrentTab(), nullptr);
+    EXPECT_EQ(frame.GetCurrentTab()->name, "Text");
 }

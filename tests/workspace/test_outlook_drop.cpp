@@ -1,0 +1,88 @@
+// Dragging an entry of the outlook bar onto a page: the page runs the entry's line once, where the
+// button was let go.
+#include "../document/DocumentTestFixture.h"
+#include "COutlookBar.h"
+#include "CPNView.h"
+#include "CViewScroller.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr const char* LINE = "newbitmap=.\\Bitmaps\\pic.png";
+
+class OutlookDrop : public doctest::DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        Load("password=Administrator,,1");
+        ASSERT_TRUE(Doc().GetUserTable().SetCurrentUser("Administrator"));
+        Load("layer=1,Main,,0x0000ff,,");
+        Doc().GetLayerList().SelectLayer(0, false);
+        std::filesystem::create_directories(m_folder.file("Bitmaps"));
+        QImage picture(7, 3, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.file("Bitmaps/pic.png"))));
+
+        m_view = new CPNView(&Doc(), &Doc().GetLayerList());
+        m_scroller = std::make_unique<CViewScroller>(m_view);
+        m_scroller->setGeometry(0, 0, 400, 300);
+        m_scroller->show();
+        m_view->OnInitialUpdate();
+
+        m_bar = std::make_unique<COutlookBar>();
+        CObjectBarTab& tab = m_bar->GetModel().GetTabs().emplace_back("Bitmaps");
+        tab.groups.emplace_back("Pictures").AddItem(CObjectBarItem("pic", "", LINE));
+        m_bar->GetModel().SetCurrentTab(&tab);
+        m_bar->setGeometry(500, 0, 200, 300);
+        m_bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_bar.get()));
+        m_bar->RecalcLayout();
+    }
+    void TearDown() override
+    {
+        m_bar.reset();
+        m_scroller.reset();
+        DocumentTest::TearDown();
+    }
+
+    // Press on the entry, move a little and let go at `global`.
+    void Drag(QPoint global)
+    {
+        const RECT& row = m_bar->GetModel().GetCurrentTab()->groups.front().items.front().rect;
+        const QPoint start(row.left + 5, row.top + 5);
+        QTest::mousePress(m_bar.get(), Qt::LeftButton, {}, start);
+        ASSERT_EQ(QWidget::mouseGrabber(), m_bar.get());
+        QTest::mouseMove(m_bar.get(), start + QPoint(3, 3));
+        QCursor::setPos(global);
+        QTest::mouseRelease(m_bar.get(), Qt::LeftButton, {}, m_bar->mapFromGlobal(global));
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+    std::string Place(const char* name)
+    {
+        const HOSTINFO* object = a_FindHostinfo(&Doc(), name);
+        return object ? a_GetRectString(object->m_rcPosition) : "none";
+    }
+
+    CPNView* m_view = nullptr;  // owned by the scroller
+    std::unique_ptr<CViewScroller> m_scroller;
+    std::unique_ptr<COutlookBar> m_bar;
+};
+
+TEST_F(OutlookDrop, EntryDroppedOnThePageMakesOneObjectThere)
+{
+    Drag(m_view->mapToGlobal(QPoint(120, 80)));
+    EXPECT_EQ(m_bar->GetDraggedItem().line, LINE);
+    EXPECT_EQ(Place("Bitmap_1"), "120,80,7x3");
+    EXPECT_EQ(Place("Bitmap_2"), "none");
+}
+
+TEST_F(OutlookDrop, EntryDroppedOnTheBarItselfMakesNothing)
+{
+    Drag(m_bar->mapToGlobal(QPoint(100, 200)));
+    EXPECT_EQ(Place("Bitmap_1"), "none");
+    EXPECT_EQ(m_bar->GetModel().GetCurrentTab()->groups.front().items.size(), 1u);
+}
+
+} // namespace

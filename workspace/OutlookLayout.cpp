@@ -1,0 +1,64 @@
+#include "OutlookLayout.h"
+
+#include "CObjectBarModel.h"
+
+#include <algorithm>
+
+namespace outlooklayout {
+
+RECT LayoutTabs(std::list<CObjectBarTab>& tabs, const CObjectBarTab* current, int width, int height)
+{
+    RECT content{1, 1, width - 1, height - 1};
+    RECT running{1, FIRST_TAB_TOP, width - 1, FIRST_TAB_BOTTOM};
+    int below = static_cast<int>(tabs.size()) - 1;  // buttons still to come
+    bool upper = true;
+    for (CObjectBarTab& tab : tabs) {
+        tab.rect = running;
+        if (upper)
+            content.top = tab.rect.bottom;
+        else if (content.bottom == height - 1)
+            content.bottom = tab.rect.top;
+        running = OffsetRect(running, 0, TAB_HEIGHT);
+        if (&tab == current) {
+            const int top = height - below * TAB_HEIGHT - 1;
+            running = RECT{1, top, width - 1, top + TAB_HEIGHT};
+            upper = false;
+        }
+        --below;
+    }
+    return content;
+}
+
+Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollState& scroll, int scrollBarWidth)
+{
+    Layout layout;
+    layout.content = LayoutTabs(model.GetTabs(), model.GetCurrentTab(), width, height);
+    CObjectBarTab* current = model.GetCurrentTab();
+    if (!current)
+        return layout;
+    RECT& content = layout.content;
+    // The groups' extent from the content top, so that the last one is never cut off unseen.
+    const int end = current->LayoutGroups(content, 0) - content.top;
+    const int visible = content.bottom - content.top;
+    if (end <= visible)
+        return layout;
+    ScrollState& bar = layout.scroll;
+    bar.visible = true;
+    bar.page = visible;
+    bar.maximum = end - visible;
+    bar.position = scroll.visible ? std::clamp(scroll.position, 0, bar.maximum) : 0;
+    content.right -= scrollBarWidth;
+    bar.bar = RECT{content.right, content.top, content.right + scrollBarWidth, content.bottom};
+    current->LayoutGroups(content, bar.position);
+    return layout;
+}
+
+CObjectBarTab* TabFromPoint(std::list<CObjectBarTab>& tabs, POINT point)
+{
+    for (CObjectBarTab& tab : tabs)
+        if (PtInRect(tab.rect, point))
+            return &tab;
+    return nullptr;
+}
+
+} // namespace outlooklayout

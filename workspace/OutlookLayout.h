@@ -1,0 +1,73 @@
+#pragma once
+// The geometry of the outlook bar without a window: tab buttons, the content area between the
+// upper and lower buttons, the groups laid out in it and the vertical scroll bar's state.
+
+#include "wintypes.h"
+
+#include <cstdint>
+#include <list>
+
+class CObjectBarModel;
+class CObjectBarTab;
+
+namespace outlooklayout {
+
+constexpr int TAB_HEIGHT = 29;        // from one tab button to the next
+constexpr int FIRST_TAB_TOP = 1;
+constexpr int FIRST_TAB_BOTTOM = 30;
+constexpr int GROUP_MARGIN = 10;      // left, right and top inside the content area
+constexpr int HEADER_HEIGHT = 20;
+constexpr int ITEM_HEIGHT = 20;
+constexpr int GROUP_GAP = 10;
+constexpr int ICON_OFFSET = 2;        // right of and below an item row's top-left corner
+constexpr int CAPTION_OFFSET = 22;    // from an item row's left edge
+constexpr int LINE_STEP = 30;         // scroll step of the arrows
+
+// Colours as 0xRRGGBB.
+constexpr uint32_t CONTENT_BACKGROUND = 0xFFFFCE;
+constexpr uint32_t HEADER_FILL = 0xA0A0DC;
+constexpr uint32_t HEADER_TEXT = 0xFFFFFF;
+constexpr uint32_t HEADER_TEXT_HOVER = 0x0000C8;
+constexpr uint32_t ITEM_FILL = 0xE6E6F0;
+constexpr uint32_t ITEM_TEXT = 0x000000;
+constexpr uint32_t ITEM_TEXT_HOVER = 0xFF0000;
+constexpr uint32_t TAB_TEXT_HOVER = 0x0000C8;
+
+// Left <= x < right and top <= y < bottom.
+inline bool PtInRect(const RECT& rect, POINT point)
+{
+    return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+}
+
+inline RECT OffsetRect(RECT rect, int dx, int dy)
+{
+    return RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+// The vertical scroll bar: shown only when the groups do not fit. Positions run from 0 to
+// `maximum`, the end of the groups then meeting the content bottom.
+struct ScrollState {
+    bool visible = false;
+    int position = 0;
+    int maximum = 0;
+    int page = 0;
+    RECT bar{};  // where the scroll bar lies while it is shown
+};
+
+struct Layout {
+    RECT content{};  // where the groups are drawn, the scroll bar left out
+    ScrollState scroll;
+};
+
+// Places the tab buttons (the current one and those above it from the top, the rest upwards from
+// the bottom edge) and answers the content rectangle between them.
+RECT LayoutTabs(std::list<CObjectBarTab>& tabs, const CObjectBarTab* current, int width, int height);
+
+// Lays out the tab buttons and the current tab's groups for a client area of width x height.
+// `scroll` is the scroll bar as it is now; the answer is how it must be.
+Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollState& scroll, int scrollBarWidth);
+
+// The first tab whose button holds the point, or null.
+CObjectBarTab* TabFromPoint(std::list<CObjectBarTab>& tabs, POINT point);
+
+} // namespace outlooklayout
