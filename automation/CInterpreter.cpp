@@ -28,14 +28,6 @@ uint64_t SteadyMilliseconds()
 
 bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// Six significant digits as "%g" prints them, whatever the user's locale.
-std::string FormatG(double value)
-{
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return error == std::errc() ? std::string(text, end) : std::string("0");
-}
-
 // A decimal int as "%d" reads it; advances `p`. False on no digits or overflow.
 bool ReadNumber(const char*& p, long& value)
 {
@@ -318,6 +310,13 @@ BOOL CInterpreter::KeywordRun(REQUESTITEM* request)
 }
 
 // ---- requests and results -------------------------------------------------------------------
+
+std::string CInterpreter::ValueText(double value)
+{
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
+}
 
 void CInterpreter::SplitCommaList(const std::string& text, CStringList& list)
 {
@@ -788,7 +787,7 @@ std::vector<std::string> CInterpreter::ChangedResultLines()
         if (SameValue(value, result.lastSent))
             continue;
         result.lastSent = value;
-        lines.push_back(result.target + "=" + FormatG(value));
+        lines.push_back(result.target + "=" + ValueText(value));
     }
     return lines;
 }

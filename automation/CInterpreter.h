@@ -58,6 +58,10 @@ public:
     // Defines request n (1 to 99) and looks its object up below `root`; false for another n.
     bool SetRequest(int n, HOSTINFO* root, const std::string& keyword, const std::string& objectName);
     static void SplitCommaList(const std::string& text, CStringList& list);
+    // A value as "%g" prints it (six significant digits), whatever the user's locale.
+    static std::string ValueText(double value);
+    // The lowest empty request slot of 1 to 99, 0 when all are taken.
+    int FirstEmptySlot();
     // The worker: a running worker is left alone by a second start. The stop serves the calls the
     // worker waits for while it waits; never call it with the lock held.
     void StartThread();
@@ -117,7 +121,6 @@ private:
 
     void DefineResult(int n, const std::string& name, const std::string& expression, const std::string& target);
     int FindResult(const char* name);
-    int FirstEmptySlot();
     CInterpreterRequest* Slot(int n);
     void AskKeywordIndex(int n, uint64_t generation, HWND window, const std::string& keyword);
     long ReadResult(REQUESTITEM& request);

@@ -44,6 +44,7 @@ public:
         switch (request->dwOperation) {
         case REQ_FIND:
             ++finds;
+            asked.push_back(static_cast<const char*>(request->pValue));
             for (size_t i = 0; i < m_keywords.size(); ++i) {
                 if (m_keywords[i] == static_cast<const char*>(request->pValue)) {
                     request->dwIndex = uint32_t(i + 1);
@@ -69,6 +70,7 @@ public:
 
     std::map<std::string, std::string> values;
     std::vector<std::string> lines;
+    std::vector<std::string> asked;  // the keywords looked up, in order
     int finds = 0;
     int gets = 0;
 
@@ -99,11 +101,17 @@ public:
         case WM_APP_REQUEST: return object.OnMessage(0, long(lParam));
         case WM_APP_LINE: return object.OnLoad(UINT(wParam), long(lParam));
         case WM_APP_GETHOSTINFO: return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&object));
+        case WM_APP_DISPLAYNAME:
+            if (displayName.empty())
+                return 0;
+            snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "%s", displayName.c_str());
+            return 1;
         default: return 0;
         }
     }
 
     ParamObject object;
+    std::string displayName;  // answered when set
 
 private:
     HOSTINFO* m_root;
