@@ -3,6 +3,7 @@
 #include "CAboutDlg.h"
 
 #include "AppMainFrame.h"
+#include "CInterpreterDialog.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CPasswordAdministrationDlg.h"
@@ -218,6 +219,8 @@ void CPNApp::CreateMainFrame(bool embedded)
     });
     // `update=start`: Update Mode over the main window, at most one.
     m_document->SetUpdateModeOpener(CUpdaterDlg::MakeOpener(*m_document, m_frame->GetWindow()));
+    // `showinterpreterdialog`: a new interpreter dialog over the main window each time.
+    m_document->SetInterpreterDialogOpener(CInterpreterDialog::MakeOpener(m_frame->GetWindow()));
     m_document->SetNewProjectRequest([this] {
         QMetaObject::invokeMethod(
             m_frame->GetWindow(), [this] {

@@ -188,6 +188,19 @@ public:
         m_openUpdateMode();
         return true;
     }
+    // How `showinterpreterdialog` opens a configuration dialog of the interpreter, a new one each
+    // time; false when the program has none.
+    void SetInterpreterDialogOpener(std::function<void(CInterpreter&)> opener)
+    {
+        m_openInterpreterDialog = std::move(opener);
+    }
+    bool OpenInterpreterDialog(CInterpreter& interpreter) const
+    {
+        if (!m_openInterpreterDialog)
+            return false;
+        m_openInterpreterDialog(interpreter);
+        return true;
+    }
     // Called when a new or opened project is about to replace the current one (the log pane
     // is cleared for it).
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
@@ -265,6 +278,7 @@ private:
     std::function<void()> m_requestNewProject;
     std::function<void()> m_requestShowProject;
     std::function<void()> m_openUpdateMode;
+    std::function<void(CInterpreter&)> m_openInterpreterDialog;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
 };

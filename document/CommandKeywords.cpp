@@ -242,8 +242,12 @@ BOOL ShowInterpreterDialog(REQUESTITEM* request, CDocumentHost* root)
 {
     if (request->dwOperation != REQ_SET)
         return 0;
-    if (a_FindHostinfo(root, CInterpreter::OBJECT_NAME))
-        NotImplemented(request, root);  // the interpreter dialog
+    auto* interpreter = dynamic_cast<CInterpreter*>(a_FindHostinfo(root, CInterpreter::OBJECT_NAME));
+    if (!interpreter)
+        return 1;
+    CPNDoc* doc = DocumentOf(root);
+    if (!doc || !doc->OpenInterpreterDialog(*interpreter))
+        EDITTRACE(root->m_hTraceWnd, "showinterpreterdialog: no interpreter dialog in this program");
     return 1;
 }
 

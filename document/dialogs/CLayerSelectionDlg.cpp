@@ -140,9 +140,7 @@ void CLayerSelectionDlg::EditLine(int row, int column)
     if (!a_FillPopupText(popup, CellText(row, column)))
         return;
     popup.hOwner = m_list;
-    const QRect cell = m_list->visualItemRect(m_list->item(row, column));
-    const QPoint topLeft = m_list->viewport()->mapToGlobal(cell.topLeft());
-    popup.rcField = RECT{topLeft.x(), topLeft.y(), topLeft.x() + cell.width(), topLeft.y() + cell.height()};
+    popup.rcField = ScreenRectOfCell(m_list, row, column);
     if (a_PopupEdit(&popup) != 1)
         return;
     const std::string text(popup.szText);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QString>
+#include <QTableWidget>
 #include <QWidget>
 
 inline const QColor FIELD_BACKGROUND(255, 255, 206);
@@ -27,6 +28,14 @@ inline void PaintField(QWidget* field)
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, FIELD_BACKGROUND);
     field->setPalette(palette);
+}
+
+// Where a list cell is on the screen: the popup editor opens over it.
+inline RECT ScreenRectOfCell(const QTableWidget* list, int row, int column)
+{
+    const QRect cell = list->visualItemRect(list->item(row, column));
+    const QPoint topLeft = list->viewport()->mapToGlobal(cell.topLeft());
+    return RECT{topLeft.x(), topLeft.y(), topLeft.x() + cell.width(), topLeft.y() + cell.height()};
 }
 
 inline const QColor BUTTON_BACKGROUND(255, 255, 0);

@@ -5,10 +5,12 @@
 #include "CPNView.h"
 #include "CProjectArchive.h"
 #include "CommandIds.h"
+#include "CInterpreterDialog.h"
 #include "CUpdaterDlg.h"
 #include "../dialogs/FakeUpdateTransfer.h"
 #include "../document/DocumentTestFixture.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -668,7 +670,26 @@ TEST_F(FileKeywords, DialogCommandsAnswerOneAndSayWhatIsMissing)
     Root().OnNewDocument();
     ASSERT_NE(a_FindHostinfo(&Root(), "INTERPRETER_1"), nullptr);
     EXPECT_EQ(Run("showinterpreterdialog="), 1);
-    EXPECT_TRUE(m_trace.contains("Not implemented showinterpreterdialog"));
+    EXPECT_TRUE(m_trace.contains("showinterpreterdialog: no interpreter dialog in this program"));
+}
+
+TEST_F(FileKeywords, ShowInterpreterDialogOpensANewDialogEachTime)
+{
+    const auto openDialogs = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(),
+                             [](QWidget* window) { return dynamic_cast<CInterpreterDialog*>(window) != nullptr; });
+    };
+    CSettingsProfile::WriteInt("Settings", "EnableInterpreter", 1);
+    Root().SetInterpreterDialogOpener(CInterpreterDialog::MakeOpener(nullptr));
+    Root().OnNewDocument();
+    EXPECT_EQ(Run("showinterpreterdialog="), 1);
+    EXPECT_EQ(Run("showinterpreterdialog="), 1);
+    EXPECT_EQ(openDialogs(), 2);
+    // A new project brings a new interpreter: the old one closes its dialogs.
+    Root().OnNewDocument();
+    EXPECT_EQ(openDialogs(), 0);
 }
 
 // ---- bad input ----------------------------------------------------------------------------------

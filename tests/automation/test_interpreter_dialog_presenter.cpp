@@ -13,6 +13,7 @@
 namespace {
 
 using interpreter_test::InterpreterFixture;
+using interpreter_test::LineRecorder;
 using List = CInterpreterDialogPresenter::List;
 using Presenter = CInterpreterDialogPresenter;
 
@@ -279,19 +280,6 @@ TEST_F(InterpreterDialogPresenter, ADeletedExpressionIsNoLongerSent)
     EXPECT_EQ(sink->object.lines, (std::vector<std::string>{"value=2"}));
     EXPECT_EQ(SavedConfiguration(), "request=1,Src*level\r\n");
 }
-
-// Records the lines sent to the project's window.
-class LineRecorder : public QWidget, public CObjectWindow {
-public:
-    LineRecorder() : CObjectWindow(this) {}
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message == WM_APP_LINE)
-            lines.emplace_back(reinterpret_cast<const char*>(lParam));
-        return 0;
-    }
-    std::vector<std::string> lines;
-};
 
 TEST_F(InterpreterDialogPresenter, ShowFunctionsAsksTheProjectsWindow)
 {

@@ -117,6 +117,19 @@ private:
     HOSTINFO* m_root;
 };
 
+// A window that records the keyword lines sent to it.
+class LineRecorder : public QWidget, public CObjectWindow {
+public:
+    LineRecorder() : CObjectWindow(this) {}
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_APP_LINE)
+            lines.emplace_back(reinterpret_cast<const char*>(lParam));
+        return 0;
+    }
+    std::vector<std::string> lines;
+};
+
 // A root with its window, a temporary program folder and "INTERPRETER_1" under the root; the
 // worker passes every few milliseconds.
 class InterpreterFixture : public ::testing::Test {

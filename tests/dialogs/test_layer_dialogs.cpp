@@ -2,9 +2,10 @@
 // edited in the popup editor, hidden objects) and the layer administration dialog.
 #include "../document/DocumentTestFixture.h"
 
+#include "CellClicks.h"
 #include "CLayerAdministrationDlg.h"
 #include "CLayerSelectionDlg.h"
-#include "PopupEdit.h"
+#include "ScriptedPopupEditor.h"
 
 #include "CPNView.h"
 
@@ -20,27 +21,6 @@
 using namespace doctest;
 
 namespace {
-
-// Answers the popup editor with a scripted text (or cancels) and records what it was shown.
-class ScriptedPopupEditor {
-public:
-    ScriptedPopupEditor()
-    {
-        m_previous = a_SetPopupEditHandler([this](POPUPSTRUCT& popup) {
-            shown.push_back(popup);
-            if (!reply)
-                return 0;
-            std::snprintf(popup.szText, sizeof popup.szText, "%s", reply->c_str());
-            return 1;
-        });
-    }
-    ~ScriptedPopupEditor() { a_SetPopupEditHandler(std::move(m_previous)); }
-    std::optional<std::string> reply;
-    std::vector<POPUPSTRUCT> shown;
-
-private:
-    POPUPEDITHANDLER m_previous;
-};
 
 class LayerDialogs : public DocumentTest {
 protected:
@@ -90,19 +70,6 @@ protected:
     static QPushButton* Button(QWidget& dialog, int id) { return dialog.findChild<QPushButton*>(QString::number(id)); }
     static bool Ticked(QTableWidget* list, int row) { return list->item(row, 0)->checkState() == Qt::Checked; }
 
-    // A real double click in the middle of a cell.
-    static void DoubleClick(QTableWidget* list, int row, int column)
-    {
-        const QPoint at = list->visualItemRect(list->item(row, column)).center();
-        const QPoint global = list->viewport()->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(list->viewport(), &event);
-        }
-    }
-
     std::unique_ptr<CPNView> m_view;
 };
 
@@ -139,7 +106,7 @@ TEST_F(LayerDialogs, UntickingALayerAndOkTakesEverySelectedObjectOffIt)
 
     auto dialog = OpenSelection();
     QTableWidget* list = List(*dialog, CLayerSelectionDlg::IDC_LAYER_LIST);
-    DoubleClick(list, 0, 0);
+    DoubleClickCell(list, 0, 0);
     EXPECT_FALSE(Ticked(list, 0));
     EXPECT_TRUE(Button(*dialog, CLayerSelectionDlg::IDC_APPLY)->isEnabled());
     EXPECT_EQ(LayersOf("A"), 0x1u) << "nothing changes before OK";
@@ -161,7 +128,7 @@ TEST_F(LayerDialogs, ApplyChangesAtOnceAndCancelKeepsWhatWasApplied)
     auto dialog = OpenSelection();
     QTableWidget* list = List(*dialog, CLayerSelectionDlg::IDC_LAYER_LIST);
     QPushButton* apply = Button(*dialog, CLayerSelectionDlg::IDC_APPLY);
-    DoubleClick(list, 1, 0);
+    DoubleClickCell(list, 1, 0);
     ASSERT_TRUE(apply->isEnabled());
     apply->click();
     EXPECT_EQ(LayersOf("A"), 0x3u);
@@ -169,7 +136,7 @@ TEST_F(LayerDialogs, ApplyChangesAtOnceAndCancelKeepsWhatWasApplied)
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_TRUE(dialog->isVisible());
 
-    DoubleClick(list, 0, 0);
+    DoubleClickCell(list, 0, 0);
     Button(*dialog, IDCANCEL)->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(LayersOf("A"), 0x3u);
@@ -180,7 +147,7 @@ TEST_F(LayerDialogs, PopupEditorOpensOverTheCellOfALineColumn)
     ScriptedPopupEditor editor;
     auto dialog = OpenSelection();
     QTableWidget* list = List(*dialog, CLayerSelectionDlg::IDC_LAYER_LIST);
-    DoubleClick(list, 0, 2);
+    DoubleClickCell(list, 0, 2);
     ASSERT_EQ(editor.shown.size(), 1u);
     const POPUPSTRUCT& popup = editor.shown.front();
     EXPECT_STREQ(popup.szText, "Rec*value=off1");
@@ -227,12 +194,12 @@ TEST_F(LayerDialogs, EditedLinesAreStoredOnlyByOkOrApply)
         editor.reply = c.reply;
         auto dialog = OpenSelection();
         QTableWidget* list = List(*dialog, CLayerSelectionDlg::IDC_LAYER_LIST);
-        DoubleClick(list, c.row, c.column);
+        DoubleClickCell(list, c.row, c.column);
         EXPECT_EQ(layer->selectLine, oldSelect) << "stored before OK or Apply";
         if (c.button == CLayerSelectionDlg::IDC_APPLY) {
             // Only a double click on the layer column enables Apply; twice leaves the tick.
-            DoubleClick(list, c.row, 0);
-            DoubleClick(list, c.row, 0);
+            DoubleClickCell(list, c.row, 0);
+            DoubleClickCell(list, c.row, 0);
         }
         Button(*dialog, c.button)->click();
         EXPECT_EQ(layer->selectLine, c.selectLine);
