@@ -5,6 +5,7 @@
 #include "ObjectWindow.h"
 #include "basalt.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -254,15 +255,19 @@ bool CInterpreterDialogPresenter::IsEditable(List list, int column)
     return column == RESULT_NAME || column == RESULT_EXPRESSION || column == RESULT_TARGET;
 }
 
-bool CInterpreterDialogPresenter::EditCell(List list, size_t row, int column, const std::string& text)
+bool CInterpreterDialogPresenter::EditCell(List list, int index, int column, const std::string& text)
 {
-    if (!m_interpreter || !IsEditable(list, column) || row >= Lists(list).rows.size())
+    if (!m_interpreter || !IsEditable(list, column))
         return false;
-    Lists(list).rows[row].cells[size_t(column)] = text;
+    std::vector<Row>& rows = Lists(list).rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [index](const Row& r) { return r.index == index; });
+    if (row == rows.end())
+        return false;
+    row->cells[size_t(column)] = text;
     if (list == List::Requests)
         EditRequest(text);
     else
-        EditResult(row, column, text);
+        EditResult(index, column, text);
     return true;
 }
 
@@ -276,9 +281,8 @@ void CInterpreterDialogPresenter::EditRequest(const std::string& text)
     OnLine(0, connection.c_str());
 }
 
-void CInterpreterDialogPresenter::EditResult(size_t row, int column, const std::string& text)
+void CInterpreterDialogPresenter::EditResult(int index, int column, const std::string& text)
 {
-    const int index = m_results.rows[row].index;
     if (column == RESULT_EXPRESSION && text.empty()) {
         m_interpreter->ClearExpression(index + 1);
         MarkModified();

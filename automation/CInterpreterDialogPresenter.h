@@ -57,8 +57,9 @@ public:
     void OnNewExpression();
     void OnDeleteExpression();
     static bool IsEditable(List list, int column);
-    // An accepted popup edit of a cell; false (nothing changed) for a cell that is not editable.
-    bool EditCell(List list, size_t row, int column, const std::string& text);
+    // An accepted popup edit of a cell of the row that shows `index`; false (nothing changed) for
+    // a cell that is not editable or a row no longer shown.
+    bool EditCell(List list, int index, int column, const std::string& text);
     // A keyword line sent to the dialog (WM_APP+1): 1 when taken, 0 for the default handling.
     LRESULT OnLine(WPARAM mode, const char* line);
     // Asks the root's window to open the functions-and-connections dialog.
@@ -77,7 +78,7 @@ private:
     void Refilled(ListState& list, std::vector<Row> rows);
     std::string TargetText(const std::string& target) const;
     void EditRequest(const std::string& text);
-    void EditResult(size_t row, int column, const std::string& text);
+    void EditResult(int index, int column, const std::string& text);
     void Connect(const std::string& objects);
     void ConnectTargets(const std::string& objects);
     void MarkModified();

@@ -229,9 +229,11 @@ void CInterpreterDialog::OnDblclkList(List list, int row, int column)
         return;
     popup.hOwner = this;
     popup.rcField = ScreenRectOfCell(table, row, column);
+    // The lists may be refilled while the editor is open: the edit goes to the row's slot or result.
+    const int index = m_presenter.GetRows(list)[size_t(row)].index;
     const QPointer<CInterpreterDialog> alive(this);
     if (a_PopupEdit(&popup) != 1 || !alive)
         return;
-    m_presenter.EditCell(list, size_t(row), column, popup.szText);
+    m_presenter.EditCell(list, index, column, popup.szText);
     ShowLists();
 }

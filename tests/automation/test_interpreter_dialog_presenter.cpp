@@ -163,18 +163,19 @@ TEST_F(InterpreterDialogPresenter, EditingARequestCellRedefinesItsSlotThroughThe
     Line("request=3,X*x");
     presenter->FillRequestList();
     presenter->SetSelection(List::Requests, {2});
-    ASSERT_TRUE(presenter->EditCell(List::Requests, 0, Presenter::REQUEST_TEXT, "Fader3*level"));
+    ASSERT_TRUE(presenter->EditCell(List::Requests, 2, Presenter::REQUEST_TEXT, "Fader3*level"));
     EXPECT_EQ(Request(3), "Fader3*level");
     EXPECT_EQ(Column(List::Requests, Presenter::REQUEST_TEXT), (std::vector<std::string>{"Fader3*level"}));
 
     // Without "*" the text is all keyword: the connection line carries no object.
     presenter->SetSelection(List::Requests, {2});
-    ASSERT_TRUE(presenter->EditCell(List::Requests, 0, Presenter::REQUEST_TEXT, "level"));
+    ASSERT_TRUE(presenter->EditCell(List::Requests, 2, Presenter::REQUEST_TEXT, "level"));
     EXPECT_EQ(Request(3), "Fader3*level");
     EXPECT_TRUE(PendingEmpty());
 
-    EXPECT_FALSE(presenter->EditCell(List::Requests, 0, Presenter::REQUEST_VALUE, "5"));
-    EXPECT_FALSE(presenter->EditCell(List::Requests, 1, Presenter::REQUEST_TEXT, "A*b")) << "no such row";
+    EXPECT_FALSE(presenter->EditCell(List::Requests, 2, Presenter::REQUEST_VALUE, "5"));
+    EXPECT_FALSE(presenter->EditCell(List::Requests, 0, Presenter::REQUEST_TEXT, "A*b")) << "slot 1 is not shown";
+    EXPECT_EQ(Request(1), "");
 }
 
 TEST_F(InterpreterDialogPresenter, EditedResultCellsAreWhatTheFileSaves)

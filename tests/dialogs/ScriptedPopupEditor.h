@@ -4,6 +4,7 @@
 #include "PopupEdit.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     {
         m_previous = a_SetPopupEditHandler([this](POPUPSTRUCT& popup) {
             shown.push_back(popup);
+            if (whileOpen)
+                whileOpen();
             if (!reply)
                 return 0;
             std::snprintf(popup.szText, sizeof popup.szText, "%s", reply->c_str());
@@ -23,6 +26,7 @@ public:
     }
     ~ScriptedPopupEditor() { a_SetPopupEditHandler(std::move(m_previous)); }
     std::optional<std::string> reply;
+    std::function<void()> whileOpen;  // what happens while the user types
     std::vector<POPUPSTRUCT> shown;
 
 private:

@@ -147,6 +147,22 @@ TEST_F(InterpreterDialog, DoubleClickEditsTheCellInThePopupEditor)
     EXPECT_EQ(SavedConfiguration(), "request=1,Fader3*level\r\nresult=1,\"\",in1+1,Old*value\r\n");
 }
 
+TEST_F(InterpreterDialog, AnEditGoesToItsResultWhenTheListIsRefilledMeanwhile)
+{
+    Line("result=1,\"One\",1,X*x");
+    Line("result=3,\"Three\",3,X*x");
+    CInterpreterDialog* dialog = Open();
+    QTableWidget* results = ListOf(dialog, CInterpreterDialog::IDC_RESULT_LIST);
+    ScriptedPopupEditor editor;
+    editor.reply = "Edited";
+    editor.whileOpen = [&] { Click(dialog, CInterpreterDialog::IDC_NEW_EXPRESSION); };
+    DoubleClickCell(results, 1, 1);
+    ASSERT_EQ(results->rowCount(), 3);
+    EXPECT_EQ(Cell(results, 1, 1), "");
+    EXPECT_EQ(Cell(results, 2, 1), "Edited");
+    EXPECT_EQ(SavedConfiguration(), "result=1,\"One\",1,X*x\r\nresult=2,\"\",1,\r\nresult=3,\"Edited\",3,X*x\r\n");
+}
+
 TEST_F(InterpreterDialog, ShowFunctionsAsksTheProjectsWindowForTheFunctionsDialog)
 {
     CInterpreterDialog* dialog = Open();
