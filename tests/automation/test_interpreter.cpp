@@ -13,15 +13,6 @@ using interpreter_test::InterpreterFixture;
 
 class InterpreterKeywords : public InterpreterFixture {
 protected:
-    // Slot n's object*keyword, "" for an empty slot.
-    std::string Request(int n)
-    {
-        std::lock_guard<std::recursive_mutex> lock(interpreter->GetLock());
-        auto& requests = interpreter->GetRequests();
-        if (n < 1 || size_t(n) > requests.size() || !requests[size_t(n) - 1])
-            return "";
-        return requests[size_t(n) - 1]->objectName + "*" + requests[size_t(n) - 1]->keyword;
-    }
     size_t SlotCount()
     {
         std::lock_guard<std::recursive_mutex> lock(interpreter->GetLock());

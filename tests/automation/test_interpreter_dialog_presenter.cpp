@@ -25,15 +25,6 @@ protected:
         presenter = std::make_unique<Presenter>(interpreter);
     }
 
-    // Slot n's object*keyword, "" for an empty slot.
-    std::string Request(int n)
-    {
-        std::lock_guard<std::recursive_mutex> lock(interpreter->GetLock());
-        auto& requests = interpreter->GetRequests();
-        if (n < 1 || size_t(n) > requests.size() || !requests[size_t(n) - 1])
-            return "";
-        return requests[size_t(n) - 1]->objectName + "*" + requests[size_t(n) - 1]->keyword;
-    }
     std::string Target(int n)
     {
         std::lock_guard<std::recursive_mutex> lock(interpreter->GetLock());

@@ -152,6 +152,16 @@ protected:
     long Line(const char* line) { return interpreter->OnLoad(0, reinterpret_cast<long>(line)); }
     long Line(const std::string& line) { return Line(line.c_str()); }
 
+    // Slot n's object*keyword, "" for an empty slot.
+    std::string Request(int n)
+    {
+        std::lock_guard<std::recursive_mutex> lock(interpreter->GetLock());
+        auto& requests = interpreter->GetRequests();
+        if (n < 1 || size_t(n) > requests.size() || !requests[size_t(n) - 1])
+            return "";
+        return requests[size_t(n) - 1]->objectName + "*" + requests[size_t(n) - 1]->keyword;
+    }
+
     void WriteConfiguration(const std::string& text) { folder.write("Temp/interpreter.pn", text); }
     std::string SavedConfiguration()
     {
