@@ -41,13 +41,19 @@ QString g_filterText;
 // Dialogs that are open; touched on the user-interface thread only.
 std::vector<CParameterDialog*> g_openDialogs;
 
-std::optional<KeywordList> KeywordsOf(HOSTINFO* object)
+// The object's keyword array, valid until it is asked again; null when it offers none.
+const char* const* KeywordArrayOf(HOSTINFO* object)
 {
     if (!object || !object->m_hWnd)
-        return std::nullopt;
+        return nullptr;
     const char* const* list = nullptr;
-    const auto* answer = reinterpret_cast<const char* const*>(
+    return reinterpret_cast<const char* const*>(
         SendMessage(object->m_hWnd, WM_APP_KEYWORDLIST, TYPE_TEXT, reinterpret_cast<LPARAM>(&list)));
+}
+
+std::optional<KeywordList> KeywordsOf(HOSTINFO* object)
+{
+    const char* const* answer = KeywordArrayOf(object);
     if (!answer)
         return std::nullopt;
     KeywordList keywords;
@@ -70,11 +76,12 @@ std::string ShownNameOf(HOSTINFO* object, const std::string& path)
     return name.empty() ? path : name;
 }
 
-QIcon Image(int image)
+const QIcon& Image(int image)
 {
-    static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_DirClosedIcon, QStyle::SP_DirOpenIcon,
-                                                     QStyle::SP_FileIcon};
-    return QApplication::style()->standardIcon(pixmaps[image]);
+    static const QIcon icons[] = {QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                  QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                  QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+    return icons[image];
 }
 
 void SetImage(QTreeWidgetItem* item, int image)
@@ -319,8 +326,8 @@ void CParameterDialog::FillTree()
     QList<QTreeWidgetItem*> items;
     for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
         HOSTINFO* object = entry->value;
-        const std::optional<KeywordList> keywords = KeywordsOf(object);
-        if (!keywords || !filter.AnyPasses(*keywords))
+        const char* const* keywords = KeywordArrayOf(object);
+        if (!keywords || !filter.AnyPasses(keywords))
             continue;
         auto* item = new QTreeWidgetItem({a_AnsiToQString(ShownNameOf(object, entry->key))});
         item->setData(0, OBJECT_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(object)));

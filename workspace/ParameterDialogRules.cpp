@@ -3,6 +3,7 @@
 #include "basalt.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ParameterDialogRules {
 
@@ -34,18 +35,24 @@ std::string_view FromFirstDot(std::string_view text)
 
 }  // namespace
 
-bool KeywordFilter::Passes(std::string_view keyword) const
+bool KeywordFilter::Passes(const char* keyword) const
 {
     if (text.empty())
         return true;
-    if (matchCase)
-        return keyword.find(text) != std::string_view::npos;
-    return a_StrStrI(std::string(keyword).c_str(), text.c_str()) != nullptr;
+    return (matchCase ? strstr(keyword, text.c_str()) : a_StrStrI(keyword, text.c_str())) != nullptr;
 }
 
 bool KeywordFilter::AnyPasses(const KeywordList& keywords) const
 {
     return std::any_of(keywords.begin(), keywords.end(), [this](const std::string& k) { return Passes(k); });
+}
+
+bool KeywordFilter::AnyPasses(const char* const* keywords) const
+{
+    for (; *keywords; ++keywords)
+        if (Passes(*keywords))
+            return true;
+    return false;
 }
 
 std::vector<TreeChild> ExpandChildren(const KeywordList& keywords, std::string_view path, const KeywordFilter& filter)

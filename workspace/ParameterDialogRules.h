@@ -18,8 +18,11 @@ struct KeywordFilter {
     std::string text;
     bool matchCase = false;
     // Empty text passes everything; otherwise the text must occur in the keyword.
-    bool Passes(std::string_view keyword) const;
+    bool Passes(const char* keyword) const;
+    bool Passes(const std::string& keyword) const { return Passes(keyword.c_str()); }
     bool AnyPasses(const KeywordList& keywords) const;
+    // A keyword array as objects answer it, ended by a null entry.
+    bool AnyPasses(const char* const* keywords) const;
 };
 
 // A child of an expanded item: a group (it gets a placeholder child) or a keyword.
