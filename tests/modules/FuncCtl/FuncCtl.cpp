@@ -4,6 +4,7 @@
 //   keywords=a,b,c   the offered keyword list (empty: none offered)
 //   displayname=x    the display name (empty: none)
 
+#include "../ModuleObjectSupport.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -118,16 +119,7 @@ public:
         m_control->m_hWnd = this;
     }
     // The object leaves the tree before it is deleted with its window.
-    ~FuncCtlWindow() override
-    {
-        HOSTINFO* object = m_control.get();
-        HOSTINFO* root = a_FindRootHostinfo(object);
-        if (root && root != object && a_FindHostinfo(root, object->GetName()) == object) {
-            a_RemoveHostinfo(object->m_pParent, object);
-            a_HostinfoDestroyed(root, object);
-        }
-        a_CleanHostinfo(object);
-    }
+    ~FuncCtlWindow() override { LeaveTreeAndClean(m_control.get()); }
 
     static HWND Create(const CREATESTRUCT& cs) { return new FuncCtlWindow(cs); }
 
