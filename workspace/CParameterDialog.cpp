@@ -177,6 +177,8 @@ CParameterDialog::CParameterDialog(HOSTINFO* root) : QDialog(nullptr, Qt::Tool),
 CParameterDialog::~CParameterDialog()
 {
     std::erase(g_openDialogs, this);
+    if (m_treeDragImage || m_listDragSource)
+        QApplication::restoreOverrideCursor();
     if (m_listDragSource)
         a_EndDragList(m_listDragSource);
     if (QWidget::mouseGrabber() == this)
@@ -244,8 +246,8 @@ void CParameterDialog::Connect()
         QTreeWidgetItem* item = m_tree->itemAt(at);
         if (!item)
             return;
-        m_tree->setCurrentItem(item);
-        if (!OffersFunctionStructure(item))
+        m_tree->setCurrentItem(item);  // refills the list, which drops the item when its object has gone
+        if (m_tree->currentItem() != item || !OffersFunctionStructure(item))
             return;
         QPointer<CParameterDialog> alive(this);
         QMenu menu(this);
@@ -551,7 +553,7 @@ bool CParameterDialog::BeginTreeDrag(QTreeWidgetItem* item)
     if (!item)
         return false;
     m_tree->setCurrentItem(item);
-    if (item->childCount() > 0 || m_tree->currentItem() != item)
+    if (m_tree->currentItem() != item || item->childCount() > 0)
         return false;
     m_treeDragImage = MakeDragImage(item->text(0));
     if (isVisible())
