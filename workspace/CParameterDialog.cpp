@@ -192,6 +192,11 @@ void CParameterDialog::BuildControls()
     m_filter = new QLineEdit(this);
     m_filter->setMaxLength(int(FILTER_LIMIT));
     m_filter->setGeometry(52, 10, 200, 22);
+    if (const QBrush* editBrush = a_GetObject(1)) {  // the framework's edit-field brush
+        QPalette editColours = m_filter->palette();
+        editColours.setBrush(QPalette::Base, *editBrush);
+        m_filter->setPalette(editColours);
+    }
     m_matchCase = new QCheckBox(QStringLiteral("Match Case"), this);
     m_matchCase->setGeometry(264, 10, 120, 22);
     m_scopeBox = new QGroupBox(QStringLiteral("List following Object types"), this);
