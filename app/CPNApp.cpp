@@ -15,6 +15,7 @@
 
 #include "CLogView.h"
 #include "CPNView.h"
+#include "CParameterDialog.h"
 #include "CSplashScreenEx.h"
 #include "CSplitterWndEx.h"
 #include "CViewScroller.h"
@@ -221,6 +222,9 @@ void CPNApp::CreateMainFrame(bool embedded)
     m_document->SetUpdateModeOpener(CUpdaterDlg::MakeOpener(*m_document, m_frame->GetWindow()));
     // `showinterpreterdialog`: a new interpreter dialog over the main window each time.
     m_document->SetInterpreterDialogOpener(CInterpreterDialog::MakeOpener(m_frame->GetWindow()));
+    // `parameterdlg`: a new functions-and-connections dialog over the root every time.
+    m_document->SetParameterDialogOpener([this] { CParameterDialog::Open(m_document.get()); },
+                                         [this] { CParameterDialog::CloseAll(m_document.get()); });
     m_document->SetNewProjectRequest([this] {
         QMetaObject::invokeMethod(
             m_frame->GetWindow(), [this] {

@@ -598,6 +598,8 @@ void CPNDoc::DeleteContents()
     m_savedPath.clear();
     m_interpreter.reset();
     ClearViewSelection();
+    if (m_closeParameterDialogs)
+        m_closeParameterDialogs();  // their items name the objects that go now
     // Windows take their objects with them; an object that stays is removed (and traced).
     DestroyObjects();
     ClearLayerTabs();

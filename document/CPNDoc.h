@@ -201,6 +201,21 @@ public:
         m_openInterpreterDialog(interpreter);
         return true;
     }
+    // How `parameterdlg` opens a functions-and-connections dialog (a new one every time), and how
+    // the open ones are closed when the document's contents go.
+    void SetParameterDialogOpener(std::function<void()> open, std::function<void()> closeAll)
+    {
+        m_openParameterDialog = std::move(open);
+        m_closeParameterDialogs = std::move(closeAll);
+    }
+    // False when the program has no such dialog.
+    bool OpenParameterDialog() const
+    {
+        if (!m_openParameterDialog)
+            return false;
+        m_openParameterDialog();
+        return true;
+    }
     // Called when a new or opened project is about to replace the current one (the log pane
     // is cleared for it).
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
@@ -279,6 +294,8 @@ private:
     std::function<void()> m_requestShowProject;
     std::function<void()> m_openUpdateMode;
     std::function<void(CInterpreter&)> m_openInterpreterDialog;
+    std::function<void()> m_openParameterDialog;
+    std::function<void()> m_closeParameterDialogs;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
 };

@@ -172,7 +172,9 @@ BOOL ParameterDlg(REQUESTITEM* request, CDocumentHost* root)
 {
     if (request->dwOperation != REQ_SET)
         return 0;
-    NotImplemented(request, root);  // the functions-and-connections dialog
+    CPNDoc* doc = DocumentOf(root);
+    if (!doc || !doc->OpenParameterDialog())
+        NotImplemented(request, root);
     return 1;
 }
 

@@ -72,6 +72,12 @@ BASALT_EXPORT BOOL a_LoadFile(HOSTINFO* root, HWND window, const char* path);
 BASALT_EXPORT BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line);
 BASALT_EXPORT std::string a_BuildString(const CStringList& list);  // joined by ","
 BASALT_EXPORT CStringList a_SplitString(const char* text, char separator = ',');
+// Where `part` occurs in `text`, ignoring case (ASCII); null when it does not or either is null.
+BASALT_EXPORT const char* a_StrStrI(const char* text, const char* part);
+// Where `item` stands as a whole item of the `separator`-separated `list`; null when it does not.
+BASALT_EXPORT const char* a_FindItem(const char* list, char separator, const char* item);
+// Puts `text` in front of the buffer's contents.
+BASALT_EXPORT void a_InsertText(std::string& buffer, std::string_view text);
 
 // ---- paths ----------------------------------------------------------------------------------
 // Everything "below the program folder" is below this folder.
@@ -215,6 +221,17 @@ BASALT_EXPORT BOOL a_DropBitmap(HOSTINFO* object, const QMimeData* drop);
 // that still names it. Mode 0 leaves it hidden, mode 1 shows it at the cursor. The window is
 // stored in object->m_hPropertyWnd and returned; null (traced) without an object.
 BASALT_EXPORT HWND a_PropertyDlg(int mode, HOSTINFO* root, HOSTINFO* object);
+
+// ---- list drag ----------------------------------------------------------------------------
+// Starts dragging the selected rows of a list view (QListWidget, QTreeWidget, ...): their texts
+// follow the cursor in a small window and the list holds the mouse. FALSE for no list or no
+// selected row. One drag at a time: a new one ends the previous.
+BASALT_EXPORT BOOL a_BeginDragList(HWND list);
+// While a drag from this list is under way: moves its image to the cursor and returns it; null
+// otherwise.
+BASALT_EXPORT HWND a_DragMoveList(HWND list);
+// Ends the drag from this list; TRUE when one was under way.
+BASALT_EXPORT BOOL a_EndDragList(HWND list);
 
 // ---- trace ----------------------------------------------------------------------------------
 // A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).

@@ -3,6 +3,7 @@
 #include "CFakeCommandRunner.h"
 #include "CMainFrame.h"
 #include "CPNView.h"
+#include "CParameterDialog.h"
 #include "CProjectArchive.h"
 #include "CommandIds.h"
 #include "CInterpreterDialog.h"
@@ -664,7 +665,7 @@ TEST_F(FileKeywords, DialogCommandsAnswerOneAndSayWhatIsMissing)
     EXPECT_EQ(Run("showinterpreterdialog="), 1);
     EXPECT_FALSE(m_trace.contains("Not implemented showinterpreterdialog"));
     EXPECT_EQ(Run("parameterdlg=Lamp"), 1);
-    EXPECT_TRUE(m_trace.contains("Not implemented parameterdlg=Lamp"));
+    EXPECT_TRUE(m_trace.contains("Not implemented parameterdlg=Lamp")) << "no dialog without an opener";
 
     CSettingsProfile::WriteInt("Settings", "EnableInterpreter", 1);
     Root().OnNewDocument();
@@ -690,6 +691,24 @@ TEST_F(FileKeywords, ShowInterpreterDialogOpensANewDialogEachTime)
     // A new project brings a new interpreter: the old one closes its dialogs.
     Root().OnNewDocument();
     EXPECT_EQ(openDialogs(), 0);
+}
+
+TEST_F(FileKeywords, ParameterDlgOpensANewDialogEachTimeUntilTheContentsGo)
+{
+    Root().SetParameterDialogOpener([this] { CParameterDialog::Open(&Root()); },
+                                    [this] { CParameterDialog::CloseAll(&Root()); });
+    Root().OnNewDocument();
+    EXPECT_EQ(Run("parameterdlg=anything"), 1);
+    EXPECT_EQ(Run("parameterdlg="), 1);
+    const std::vector<CParameterDialog*> dialogs = CParameterDialog::OpenDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs.front()->isVisible());
+    EXPECT_FALSE(m_trace.contains("Not implemented parameterdlg"));
+
+    Root().OnNewDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(CParameterDialog::OpenDialogs().empty());
+    Root().SetParameterDialogOpener({}, {});
 }
 
 // ---- bad input ----------------------------------------------------------------------------------

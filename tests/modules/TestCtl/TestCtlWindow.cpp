@@ -1,5 +1,7 @@
 #include "TestCtlWindow.h"
 
+#include "../ModuleObjectSupport.h"
+
 #include <cstdio>
 
 TestCtlWindow::TestCtlWindow(const CREATESTRUCT& cs)
@@ -13,13 +15,7 @@ TestCtlWindow::TestCtlWindow(const CREATESTRUCT& cs)
 // The object leaves the tree before it is deleted with its window.
 TestCtlWindow::~TestCtlWindow()
 {
-    HOSTINFO* object = m_control.get();
-    HOSTINFO* root = a_FindRootHostinfo(object);
-    if (root && root != object && a_FindHostinfo(root, object->GetName()) == object) {
-        a_RemoveHostinfo(object->m_pParent, object);
-        a_HostinfoDestroyed(root, object);
-    }
-    a_CleanHostinfo(object);
+    LeaveTreeAndClean(m_control.get());
 }
 
 HWND TestCtlWindow::Create(const CREATESTRUCT& cs)
