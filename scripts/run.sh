@@ -2,8 +2,9 @@
 # Builds the program and its plug-in modules (installs missing packages first; the tests and
 # benchmarks are left to scripts/test.sh) and starts Kelonet: with the project named on the
 # command line, else with a copy of the demo project (build/demo/Demo.pn, made once, so that
-# saving it never changes the one in the source tree). Without a display it runs headless on
-# Qt's offscreen platform and serves until stopped.
+# saving it never changes the one in the source tree) and, unless settings are named, the demo's
+# own settings file (build/demo/Kelo.ini, made once, with the interpreter on). Without a display
+# it runs headless on Qt's offscreen platform and serves until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,7 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target Kelonet KeloSupportLib Vexo pr
 
 # Does the command line name a project? Options with a value take the next argument.
 has_project=0
+has_settings=0
 expect_value=0
 after_dashes=0
 for arg in "$@"; do
@@ -20,7 +22,8 @@ for arg in "$@"; do
     if [ "$after_dashes" = 0 ]; then
         case "$arg" in
             --) after_dashes=1; continue ;;
-            --program-folder|--settings|--screenshot) expect_value=1; continue ;;
+            --settings) has_settings=1; expect_value=1; continue ;;
+            --program-folder|--screenshot) expect_value=1; continue ;;
             -*) continue ;;
         esac
     fi
@@ -31,6 +34,11 @@ if [ "$has_project" = 0 ]; then
     demo="$BUILD_DIR/demo/Demo.pn"
     [ -f "$demo" ] || { mkdir -p "$(dirname "$demo")"; cp demo/Demo.pn "$demo"; }
     project=("$demo")
+    if [ "$has_settings" = 0 ] && [ -z "${KELONET_SETTINGS:-}" ]; then
+        settings="$BUILD_DIR/demo/Kelo.ini"
+        [ -f "$settings" ] || printf '[Settings]\nEnableInterpreter=1\n' > "$settings"
+        export KELONET_SETTINGS="$(realpath "$settings")"
+    fi
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
