@@ -29,9 +29,14 @@ struct ScriptedMenu {
             ++shown;
             shownMenu = &menu;
             texts.clear();
-            for (const QAction* action : menu.actions())
-                if (!action->isSeparator())
-                    texts.push_back(action->text().toStdString());
+            grayed.clear();
+            for (const QAction* action : menu.actions()) {
+                if (action->isSeparator())
+                    continue;
+                texts.push_back(action->text().toStdString());
+                if (!action->isEnabled())
+                    grayed.push_back(CViewContextMenu::CommandOf(action));
+            }
             return choice;
         });
     }
@@ -39,6 +44,7 @@ struct ScriptedMenu {
     int shown = 0;
     const QMenu* shownMenu = nullptr;
     std::vector<std::string> texts;
+    std::vector<UINT> grayed;
 };
 
 // ---- on a project's page ----
@@ -134,6 +140,19 @@ TEST_F(ViewContextMenu, MovingInTheOrderChangesTheSavedOrder)
     EXPECT_EQ(SavedOrder(), "A,B");
 }
 
+TEST_F(ViewContextMenu, EmptyPlaceClearsTheSelectionAndGraysItsCommands)
+{
+    m_view->SelectObject(Object("A"));
+    RightPress(EMPTY);
+    EXPECT_TRUE(m_view->GetSelection().empty());
+    ASSERT_EQ(menu.shown, 1);
+    EXPECT_EQ(menu.texts.front(), "Add Device ...");
+    EXPECT_EQ(menu.grayed, (std::vector<UINT>{ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_CLEAR, ID_DELETE_LAYER}));
+
+    RightPress(EMPTY, Qt::ControlModifier);  // nothing at all
+    EXPECT_EQ(menu.shown, 1);
+}
+
 TEST_F(ViewContextMenu, UserGetsOnlyTheUserMenuOnAnEmptyPlace)
 {
     ASSERT_TRUE(Doc().GetUserTable().SetCurrentUser("guest"));
@@ -181,13 +200,17 @@ public:
     using TestControl::TestControl;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_APP_EXTENDMENU || message == WM_APP_RUNMENU || message == WM_APP_OWNPROPDLG)
+        if (message == WM_APP_EXTENDMENU || message == WM_APP_RUNMENU || message == WM_APP_OWNPROPDLG ||
+            message == WM_APP_FRAMEWORK15)
             messages.push_back({message, wParam, lParam});
         if (message == WM_APP_EXTENDMENU)
             reinterpret_cast<QMenu*>(lParam)->addAction(QStringLiteral("Own"))->setData(OWN_COMMAND);
+        if (message == WM_APP_OWNPROPDLG && ownDialog)
+            *reinterpret_cast<HWND*>(lParam) = ownDialog;
         return TestControl::WindowProc(message, wParam, lParam);
     }
     std::vector<Message> messages;
+    HWND ownDialog = nullptr;  // stored as the property dialog when asked
 };
 
 class ViewContextMenuProtocol : public viewtest::ViewFixture {
@@ -238,6 +261,48 @@ TEST_F(ViewContextMenuProtocol, CommandsTheViewDoesNotRunGoToTheObject)
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(root.m_lines, c.rootLines);
     }
+}
+
+TEST_F(ViewContextMenuProtocol, ModifyPropertiesLetsTheObjectOpenItsOwnDialogFirst)
+{
+    HWND* field = &control->m_object.m_hPropertyWnd;
+    menu.choice = ID_MODIFY_PROPERTIES;
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(60, 60));
+    ASSERT_EQ(control->messages.size(), 2u);
+    EXPECT_EQ(control->messages[1], (ProtocolControl::Message{WM_APP_OWNPROPDLG, 0, reinterpret_cast<LPARAM>(field)}));
+    ASSERT_TRUE(a_IsWindow(*field));  // the framework's dialog
+    HWND framework = *field;
+    EXPECT_TRUE(framework->isVisible());
+    DestroyWindow(framework);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    struct OwnDialog : QWidget, CObjectWindow {
+        OwnDialog() : CObjectWindow(this) {}
+        LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+    } own;
+    control->ownDialog = &own;
+    *field = nullptr;
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(60, 60));
+    EXPECT_EQ(*field, &own);  // no framework dialog over the object's own
+    *field = nullptr;
+}
+
+TEST_F(ViewContextMenuProtocol, ShiftOnAnEmptyPlaceOpensTheObjectList)
+{
+    QTest::mousePress(view, Qt::RightButton, Qt::ShiftModifier, QPoint(200, 200));
+    EXPECT_EQ(menu.shown, 0);
+    const QList<QWidget*> lists = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const bool found = std::any_of(lists.begin(), lists.end(), [](const QWidget* widget) {
+        return widget->isWindow() && widget->windowTitle() == QStringLiteral("Execute Tasks") && widget->isVisible();
+    });
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ViewContextMenuProtocol, NotifyCommandReachesEveryObjectWindow)
+{
+    menu.choice = ID_NOTIFY_OBJECT_WINDOWS;
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(200, 200));
+    EXPECT_EQ(control->messages, (std::vector<ProtocolControl::Message>{{WM_APP_FRAMEWORK15, 2, 3}}));
 }
 
 } // namespace
