@@ -170,7 +170,9 @@ void CViewContextMenu::OnObject(WPARAM flags, const Click& click)
     if (hit->m_hWnd)
         SendMessage(hit->m_hWnd, WM_APP_EXTENDMENU, 0, reinterpret_cast<LPARAM>(menu.get()));
     AppendSelectionPopups(*menu, state.selected);
-    Dispatch(Track(*menu, click.cursor), hit, click.client, click.cursor);
+    const UINT command = Track(*menu, click.cursor);
+    // The menu runs its own event loop: the object may have gone meanwhile.
+    Dispatch(command, InRootTable(hit) ? hit : nullptr, click.client, click.cursor);
 }
 
 void CViewContextMenu::OnEmptyPlace(WPARAM flags, const Click& click)
@@ -183,6 +185,18 @@ void CViewContextMenu::OnEmptyPlace(WPARAM flags, const Click& click)
         return;
     const std::unique_ptr<QMenu> menu = BuildPageMenu(StateFor(nullptr));
     Dispatch(Track(*menu, click.cursor), nullptr, click.client, click.cursor);
+}
+
+bool CViewContextMenu::InRootTable(const HOSTINFO* object) const
+{
+    HOSTINFO* root = m_view.GetRoot();
+    CHashTable<HOSTINFO*>* table = root ? root->GetHostinfoTable() : nullptr;
+    if (!table)
+        return false;
+    for (auto* entry = table->GetFirst(); entry; entry = entry->next)
+        if (entry->value == object)
+            return true;
+    return false;
 }
 
 // ---- dispatch ----

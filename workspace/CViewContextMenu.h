@@ -69,6 +69,8 @@ private:
     void OnObject(WPARAM flags, const Click& click);
     void OnEmptyPlace(WPARAM flags, const Click& click);
     UINT Track(QMenu& menu, QPoint cursor) const;
+    // Compares pointers only: `object` may have been deleted.
+    bool InRootTable(const HOSTINFO* object) const;
     void OpenPropertyDialogAt(HOSTINFO* object, QPoint cursor);
     void ModifyProperties(const Click& click);
     void ModifyFunctions(HOSTINFO* hit);

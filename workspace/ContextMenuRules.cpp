@@ -11,16 +11,21 @@ namespace contextmenu {
 namespace {
 
 constexpr MenuItem SEPARATOR{0, nullptr};
+// The clipboard items of both the object and the page menu.
+constexpr MenuItem COPY_ITEM{ID_EDIT_COPY, "Copy Component(s)"};
+constexpr MenuItem CUT_ITEM{ID_EDIT_CUT, "Cut Component(s)"};
+constexpr MenuItem PASTE_ITEM{ID_EDIT_PASTE, "Paste Component(s)"};
+constexpr MenuItem DELETE_ITEM{ID_EDIT_CLEAR, "Delete Component(s)"};
 
 constexpr std::array OBJECT_ITEMS{
     MenuItem{ID_MODIFY_PROPERTIES, "Modify Properties"},
     MenuItem{ID_MODIFY_FUNCTIONS, "Modify Functions && Connections"},
     MenuItem{ID_ADMINISTRATE_CONNECTIONS, "Administrate Connections"},
     SEPARATOR,
-    MenuItem{ID_EDIT_COPY, "Copy Component(s)"},
-    MenuItem{ID_EDIT_CUT, "Cut Component(s)"},
-    MenuItem{ID_EDIT_PASTE, "Paste Component(s)"},
-    MenuItem{ID_EDIT_CLEAR, "Delete Component(s)"},
+    COPY_ITEM,
+    CUT_ITEM,
+    PASTE_ITEM,
+    DELETE_ITEM,
     SEPARATOR,
     MenuItem{ID_MOVE_TO_FOREGROUND, "Move To Foreground"},
     MenuItem{ID_MOVE_TO_BACKGROUND, "Move To Background"},
@@ -52,10 +57,10 @@ constexpr std::array PAGE_ITEMS{
     SEPARATOR,
     MenuItem{ID_MODIFY_PROPERTIES, "Modify Properties"},
     SEPARATOR,
-    MenuItem{ID_EDIT_COPY, "Copy Component(s)"},
-    MenuItem{ID_EDIT_CUT, "Cut Component(s)"},
-    MenuItem{ID_EDIT_PASTE, "Paste Component(s)"},
-    MenuItem{ID_EDIT_CLEAR, "Delete Component(s)"},
+    COPY_ITEM,
+    CUT_ITEM,
+    PASTE_ITEM,
+    DELETE_ITEM,
     SEPARATOR,
     MenuItem{ID_ADD_LAYER, "Add Layer"},
     MenuItem{ID_DELETE_LAYER, "Delete Layer"},

@@ -305,4 +305,15 @@ TEST_F(ViewContextMenuProtocol, NotifyCommandReachesEveryObjectWindow)
     EXPECT_EQ(control->messages, (std::vector<ProtocolControl::Message>{{WM_APP_FRAMEWORK15, 2, 3}}));
 }
 
+// The menu's own event loop may see the object go: the command then goes nowhere.
+TEST_F(ViewContextMenuProtocol, ObjectGoneWhileTheMenuIsOpenGetsNothing)
+{
+    view->GetContextMenu().SetMenuSeam([this](QMenu&, QPoint) {
+        control.reset();
+        return UINT(ID_MOVE_TO_FOREGROUND);
+    });
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(60, 60));
+    EXPECT_EQ(root.GetHostinfoTable()->GetFirst(), nullptr);
+}
+
 } // namespace
