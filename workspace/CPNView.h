@@ -171,6 +171,7 @@ public:
     CViewClipboard& GetClipboard() { return *m_clipboard; }
     // The context menus of a right click.
     CViewContextMenu& GetContextMenu() { return *m_contextMenu; }
+    // Marks the project document modified; nothing for another root.
     void MarkDocumentModified();
 
 protected:
