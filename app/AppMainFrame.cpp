@@ -1,6 +1,7 @@
 #include "AppMainFrame.h"
 
 #include "CLayerAdministrationDlg.h"
+#include "CLayerSelectionDlg.h"
 #include "CMachineInfo.h"
 #include "CEnterPasswordDlg.h"
 #include "CSaveUserControlDlg.h"
@@ -11,6 +12,7 @@
 #include "CMainFrame.h"
 #include "CPNView.h"
 #include "CViewCommands.h"
+#include "CViewContextMenu.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -68,6 +70,11 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     view.SetLayerAdministrationHook([doc](CPNView& shown) {
         CLayerAdministrationDlg dialog(&shown, doc->GetHostinfoTable());
         dialog.exec();
+    });
+
+    view.GetContextMenu().SetLayerSelectionHook([doc](CPNView& shown) {
+        CLayerSelectionDlg dialog(doc, &shown, &shown);
+        return dialog.exec() == QDialog::Accepted;
     });
 
     view.SetSaveUserControlHook([](CPNView& shown, std::string& name, std::string& category) {

@@ -221,6 +221,13 @@ BASALT_EXPORT BOOL a_DropBitmap(HOSTINFO* object, const QMimeData* drop);
 // that still names it. Mode 0 leaves it hidden, mode 1 shows it at the cursor. The window is
 // stored in object->m_hPropertyWnd and returned; null (traced) without an object.
 BASALT_EXPORT HWND a_PropertyDlg(int mode, HOSTINFO* root, HOSTINFO* object);
+// The connection dialog of an object with a window: its connected names and the root table's
+// other objects; OK sends "*connection=<names>" as WM_APP+1 to the object's window. Mode 1 shows
+// it at the cursor, mode 0 leaves it hidden. Null (traced) without an object window.
+BASALT_EXPORT HWND a_ConnectionDlg(int mode, HOSTINFO* root, HOSTINFO* object);
+// The list of the root table's objects (name, window class) titled `caption`; a double click opens
+// an object's property dialog. Modes as above; null (traced) without a root.
+BASALT_EXPORT HWND a_ObjectDlg2(int mode, HOSTINFO* root, const char* caption);
 
 // ---- list drag ----------------------------------------------------------------------------
 // Starts dragging the selected rows of a list view (QListWidget, QTreeWidget, ...): their texts

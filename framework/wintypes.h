@@ -82,4 +82,6 @@ constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high)
 }
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;

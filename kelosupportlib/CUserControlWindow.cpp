@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr WPARAM MK_RBUTTON = 0x0002;
-constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM kPropertyClick = MK_RBUTTON | MK_SHIFT | MK_CONTROL;
 constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
 

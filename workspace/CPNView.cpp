@@ -5,6 +5,7 @@
 #include "CUserControlExport.h"
 #include "CViewClipboard.h"
 #include "CViewCommands.h"
+#include "CViewContextMenu.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
 #include "CDocumentFrame.h"
@@ -65,7 +66,6 @@ bool RunsUnderOwnName()
     return QCoreApplication::applicationName() == QLatin1String(OWN_NAME);
 }
 
-constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr UINT VK_CONTROL = 0x11;
 
 WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -122,7 +122,8 @@ POINT Difference(POINT a, POINT b)
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded())),
-      m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this))
+      m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this)),
+      m_contextMenu(std::make_unique<CViewContextMenu>(*this))
 {
     if (m_root) {
         m_root->m_hWnd = this;
@@ -1110,6 +1111,9 @@ void CPNView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(KeyFlags(event->buttons(), event->modifiers()), ToClient(event->position().toPoint()));
+    else if (event->button() == Qt::RightButton)
+        m_contextMenu->OnRButtonDown(KeyFlags(event->buttons(), event->modifiers()),
+                                     ToClient(event->position().toPoint()), QCursor::pos());
     QWidget::mousePressEvent(event);
 }
 

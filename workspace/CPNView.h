@@ -26,6 +26,7 @@ class CDocumentHost;
 class CLayerList;
 class CViewClipboard;
 class CViewCommands;
+class CViewContextMenu;
 class HOSTINFO;
 struct LAYERENTRY;
 
@@ -168,6 +169,10 @@ public:
     CViewCommands& GetCommands() { return *m_commands; }
     // Copy, cut, paste and delete of the selection; dropped files.
     CViewClipboard& GetClipboard() { return *m_clipboard; }
+    // The context menus of a right click.
+    CViewContextMenu& GetContextMenu() { return *m_contextMenu; }
+    // Marks the project document modified; nothing for another root.
+    void MarkDocumentModified();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -215,7 +220,6 @@ private:
     void ToggleHideCursor();
     void OpenPropertyDialogUnderCursor();
     HOSTINFO* ObjectUnderCursor() const;
-    void MarkDocumentModified();
     void ShowObjectWindow(HOSTINFO* object, int layer);
     QRect VisibleRect() const;
     bool IsEmbedded() const;
@@ -251,4 +255,5 @@ private:
     std::function<void()> m_layerTabsHook;
     std::unique_ptr<CViewCommands> m_commands;
     std::unique_ptr<CViewClipboard> m_clipboard;
+    std::unique_ptr<CViewContextMenu> m_contextMenu;
 };

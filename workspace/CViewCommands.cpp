@@ -128,16 +128,15 @@ void CViewCommands::OnModifyProperties()
     HOSTINFO* object = selection.size() == 1 ? selection.front() : nullptr;
     if (!object || !object->m_hWnd)
         return;  // a drawn object has its own dialog in the context menu
-    if (!ModuleShowsProperties(object))
+    if (!ModuleShowsProperties(m_view.GetRoot(), object, PROPERTIES_MESSAGE))
         ShowPropertyDialog(object);
 }
 
-// The module that registered the window's class may show a dialog of its own.
-bool CViewCommands::ModuleShowsProperties(HOSTINFO* object) const
+bool CViewCommands::ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, UINT message)
 {
     CModule* module = a_GetClassModule(a_GetWindowClassName(object->m_hWnd).c_str());
     FNCALLBACK callback = module ? a_GetModuleCallback(module) : nullptr;
-    return callback && callback(PROPERTIES_MESSAGE, m_view.GetRoot(), reinterpret_cast<intptr_t>(object)) != 0;
+    return callback && callback(message, root, reinterpret_cast<intptr_t>(object)) != 0;
 }
 
 void CViewCommands::ShowPropertyDialog(HOSTINFO* object) const

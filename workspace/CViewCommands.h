@@ -44,6 +44,10 @@ public:
     // Logs the user out and asks for the next login; the context menus run it with their variant.
     void Logout(viewcommands::LogoutVariant variant);
 
+    // Whether the module that registered the class of the object's window answers `message`
+    // (root, object) with nonzero: it shows a dialog of its own.
+    static bool ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, UINT message);
+
     // The bar of an Add command, null until the command ran.
     CObjectBar* GetObjectBar(UINT command) const;
     // Shows the login dialog modally for the document; true when a user logged in.
@@ -58,7 +62,6 @@ private:
 
     CPNDoc* Document() const;
     void ShowPropertyDialog(HOSTINFO* object) const;
-    bool ModuleShowsProperties(HOSTINFO* object) const;
     static HiddenParts HideParts(CMainFrame& frame, const viewcommands::LogoutParts& parts);
     static void RestoreParts(CMainFrame& frame, const viewcommands::LogoutParts& parts, const HiddenParts& hidden,
                              bool administrator, bool fullScreen);
