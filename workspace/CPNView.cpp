@@ -191,6 +191,9 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         OnLButtonUp(wParam, ToClient(UnpackPoint(lParam)));
         return 0;
+    case WM_RBUTTONDOWN:
+        m_contextMenu->OnRButtonDown(wParam, ToClient(UnpackPoint(lParam)), QCursor::pos());
+        return 0;
     default:  // WM_APP+0x14 too: the view is the root's window, not an object of its own
         return 0;
     }

@@ -93,6 +93,16 @@ TEST_F(ViewContextMenu, RightClickOnAnUnselectedObjectDeletesItAlone)
     EXPECT_TRUE(Doc().IsModified());
 }
 
+// A control that takes the press itself posts the right button on to the view, whose menu follows.
+TEST_F(ViewContextMenu, RightButtonHandedOnByAControlOpensTheObjectMenu)
+{
+    const LPARAM point = LPARAM(uint16_t(AT_A.x())) | LPARAM(uint16_t(AT_A.y())) << 16;  // unscrolled
+    SendMessage(m_view, WM_RBUTTONDOWN, MK_RBUTTON, point);
+    EXPECT_EQ(menu.shown, 1);
+    ASSERT_FALSE(menu.texts.empty());
+    EXPECT_EQ(menu.texts.front(), "Modify Properties");
+}
+
 TEST_F(ViewContextMenu, CopyAndCutAfterARightClickOnAnUnselectedObjectDoNothing)
 {
     for (UINT command : {ID_EDIT_COPY, ID_EDIT_CUT}) {
