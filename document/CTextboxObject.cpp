@@ -3,6 +3,7 @@
 #include "CDocumentView.h"
 #include "KeloBitmap.h"
 #include "PopupEdit.h"
+#include "RectConversion.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
@@ -27,8 +28,6 @@ constexpr int TEXT_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt:
 constexpr int CORNER = 10;
 // The measuring width without a screen.
 constexpr int NO_SCREEN_SIDE = 4096;
-
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 QColor ToQColor(COLORREF colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
 

@@ -1,15 +1,7 @@
 #include "KeloBitmap.h"
+#include "RectConversion.h"
 
 #include <QPainter>
-
-namespace {
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-} // namespace
 
 void KeloBitmap::Draw(QPainter& dc, int x, int y) const
 {

@@ -3,6 +3,7 @@
 
 #include "CFactoryRegistry.h"
 #include "CModule.h"
+#include "RectConversion.h"
 #include "WindowCreation.h"
 #include "basalt.h"
 
@@ -135,9 +136,7 @@ HWND Build(const char* what, HOSTINFO* root, HWND parent, const TemplateDefiniti
 // The object takes the window's place and is entered under `name`.
 bool EnterTemplateObject(HOSTINFO* root, HWND window, HOSTINFO* object, const std::string& name)
 {
-    const QRect geometry = window->geometry();
-    object->m_rcPosition = RECT{geometry.left(), geometry.top(), geometry.left() + geometry.width(),
-                                geometry.top() + geometry.height()};
+    object->m_rcPosition = ToRect(window->geometry());
     return EnterWindowObject("Template window", root, window, object, name);
 }
 

@@ -1,5 +1,6 @@
 #include "WindowFunctions.h"
 
+#include "RectConversion.h"
 #include "basalt.h"
 
 #include <QGuiApplication>
@@ -76,8 +77,7 @@ BOOL a_GetChildRect(HWND window, RECT* rect)
 {
     if (!window || !rect)
         return FALSE;
-    const QRect r = window->geometry();
-    *rect = RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    *rect = ToRect(window->geometry());
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "KeloBitmap.h"
 #include "ObjectWindow.h"
+#include "RectConversion.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@ namespace {
 QColor Rgb(uint32_t rgb)
 {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
-QRect ToQRect(const RECT& rect)
-{
-    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 QString Text(const std::string& text)

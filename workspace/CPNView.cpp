@@ -8,6 +8,7 @@
 #include "CViewContextMenu.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
+#include "RectConversion.h"
 #include "CDocumentFrame.h"
 #include "CDrawable.h"
 #include "CDocumentHost.h"
@@ -45,16 +46,6 @@ namespace {
 
 constexpr const char* OWN_NAME = "Kelonet";
 constexpr QRgb PLAIN_PAGE = 0xFFFFFFFF;
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-RECT ToRect(const QRect& r)
-{
-    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
 
 QColor FromColorRef(uint32_t colour)
 {

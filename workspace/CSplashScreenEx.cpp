@@ -1,6 +1,7 @@
 #include "CSplashScreenEx.h"
 
 #include "FrameArtwork.h"
+#include "RectConversion.h"
 #include "basalt.h"
 
 #include <QFontDatabase>
@@ -198,5 +199,5 @@ void CSplashScreenEx::DrawWindow(QPainter& painter)
     }
     RECT bar = GetProgressBarRect();
     if (bar.right > bar.left)
-        painter.fillRect(QRect(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top), QColor(255, 255, 0));
+        painter.fillRect(ToQRect(bar), QColor(255, 255, 0));
 }

@@ -12,6 +12,7 @@
 #include "CPlacedObject.h"
 #include "CommandIds.h"
 #include "ViewCommandRules.h"
+#include "ViewEditing.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
 
@@ -55,11 +56,6 @@ std::unique_ptr<QMenu> BuildMenu(const MenuTable& table, MenuKind menu, const Me
 UINT ExecMenu(QMenu& menu, QPoint global)
 {
     return CViewContextMenu::CommandOf(menu.exec(global));
-}
-
-RECT Moved(RECT rect, POINT by)
-{
-    return RECT{rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y};
 }
 
 } // namespace
@@ -364,7 +360,7 @@ void CViewContextMenu::Space(Axis axis)
 void CViewContextMenu::MoveObject(HOSTINFO* object, POINT offset)
 {
     const RECT old = object->m_rcPosition;
-    const RECT moved = Moved(old, offset);
+    const RECT moved = ViewEditing::OffsetRect(old, offset);
     object->m_rcPosition = moved;
     object->m_bModified = -1;
     if (object->m_hWnd)

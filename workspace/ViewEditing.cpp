@@ -1,5 +1,7 @@
 #include "ViewEditing.h"
 
+#include "RectConversion.h"
+
 #include <QRect>
 #include <QRegion>
 
@@ -8,11 +10,6 @@
 namespace ViewEditing {
 
 namespace {
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
