@@ -11,6 +11,7 @@
 #include "CPNDoc.h"
 #include "CPNView.h"
 #include "CViewCommands.h"
+#include "CViewContextMenu.h"
 #include "CViewScroller.h"
 #include "CommandIds.h"
 
@@ -375,11 +376,11 @@ protected:
         ViewCommands::TearDown();
         module.reset();
     }
-    std::vector<TestCtlCall> PropertyCalls()
+    std::vector<TestCtlCall> PropertyCalls(UINT message = 14)
     {
         std::vector<TestCtlCall> calls;
         takeCalls(&calls);
-        std::erase_if(calls, [](const TestCtlCall& call) { return call.message != 14; });
+        std::erase_if(calls, [message](const TestCtlCall& call) { return call.message != message; });
         return calls;
     }
 
@@ -422,6 +423,29 @@ TEST_F(ViewPropertyCommands, ModuleMayShowItsOwnDialogNoSelectionShowsTheRoots)
     EXPECT_TRUE(PropertyCalls().empty());
     ASSERT_TRUE(a_IsWindow(doc->m_hPropertyWnd));
     EXPECT_TRUE(doc->m_hPropertyWnd->isVisible());
+}
+
+// The context menu's "Modify Properties" asks the control's module with message 10 first.
+TEST_F(ViewPropertyCommands, ContextMenuPropertiesAskTheModuleFirst)
+{
+    Load("control=0x00000000 TESTCTL \"Fader1\" 0x50000000 20,20,40x120");
+    HOSTINFO* fader = a_FindHostinfo(doc.get(), "Fader1");
+    ASSERT_NE(fader, nullptr);
+    ASSERT_NE(fader->m_hWnd, nullptr);
+    doc->GetLayerList().SelectLayer(0, false);
+    fader->m_dwLayers = 1u << 0;  // on the active layer, where the right press finds it
+    view->GetContextMenu().SetMenuSeam([](QMenu&, QPoint) { return UINT(ID_MODIFY_PROPERTIES); });
+    PropertyCalls();
+
+    for (const LRESULT moduleAnswer : {LRESULT(1), LRESULT(0)}) {
+        setAnswer(moduleAnswer);
+        view->GetContextMenu().OnRButtonDown(MK_RBUTTON, QPoint(30, 30), QPoint(100, 100));
+        const std::vector<TestCtlCall> calls = PropertyCalls(10);
+        ASSERT_EQ(calls.size(), 1u) << moduleAnswer;
+        EXPECT_EQ(calls[0].object, fader);
+        EXPECT_EQ(calls[0].root, doc.get());
+        EXPECT_EQ(a_IsWindow(fader->m_hPropertyWnd), moduleAnswer == 0) << moduleAnswer;
+    }
 }
 
 } // namespace

@@ -128,8 +128,9 @@ MODULE_EXPORT LRESULT fnCallback(UINT message, HOSTINFO* object, intptr_t parame
         return reinterpret_cast<LRESULT>(CreateMfcWindow(object, reinterpret_cast<const char*>(parameter)));
     case 13:
         return reinterpret_cast<LRESULT>(kVersionText);
+    case 10:  // from the view's context menu
     case 14: {
-        Record({14, reinterpret_cast<HOSTINFO*>(parameter), object, {}, 0, {}});
+        Record({message, reinterpret_cast<HOSTINFO*>(parameter), object, {}, 0, {}});
         std::lock_guard<std::mutex> lock(g_probeMutex);
         return g_propertiesAnswer;
     }

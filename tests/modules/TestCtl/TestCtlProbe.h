@@ -10,7 +10,7 @@
 struct TestCtlCall {
     UINT message = 0;
     HOSTINFO* object = nullptr;
-    HOSTINFO* root = nullptr;  // ModuleCommandParam, or the root of a properties request (14)
+    HOSTINFO* root = nullptr;  // ModuleCommandParam, or the root of a properties request (10, 14)
     std::string text;          // its arguments, or the object name of message 9
     uint32_t dropSize = 0;     // DropControlParam; 0 for the other records
     std::string dropClass;
@@ -27,7 +27,7 @@ struct TestCtlDropAnswer {
 
 using TestCtlTakeCallsFunction = void (*)(std::vector<TestCtlCall>* calls);
 using TestCtlSetDropAnswerFunction = void (*)(const TestCtlDropAnswer* answer);
-// What the module answers when asked to show a control's properties itself (message 14).
+// What the module answers when asked to show a control's properties itself (messages 10 and 14).
 using TestCtlSetPropertiesAnswerFunction = void (*)(LRESULT answer);
 
 // Exported by the module under these names (resolve them with dlsym).
