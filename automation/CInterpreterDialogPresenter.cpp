@@ -12,16 +12,6 @@ namespace {
 
 using List = CInterpreterDialogPresenter::List;
 
-// The name an object's window gives itself, or `fallback` when there is no window or no answer.
-std::string DisplayName(HWND window, const std::string& fallback)
-{
-    char name[DISPLAYNAME_SIZE] = {};
-    if (!window || !SendMessage(window, WM_APP_DISPLAYNAME, 0, reinterpret_cast<LPARAM>(name)) || !*name)
-        return fallback;
-    name[DISPLAYNAME_SIZE - 1] = '\0';
-    return name;
-}
-
 // What a request row needs of its slot, copied under the lock.
 struct RequestCopy {
     int index;
@@ -92,7 +82,7 @@ void CInterpreterDialogPresenter::FillRequestList()
     std::vector<Row> rows;
     rows.reserve(copies.size());
     for (const RequestCopy& copy : copies) {
-        std::string text = DisplayName(copy.window, copy.head);
+        std::string text = a_GetDisplayName(copy.window, copy.head);
         if (copy.dotted)
             text += "." + copy.subAddress;
         rows.push_back({copy.index, {Number(copy.index), text + "*" + copy.keyword, copy.lastValue}});
@@ -125,7 +115,7 @@ std::string CInterpreterDialogPresenter::TargetText(const std::string& target) c
     const KeywordLineParts parts = SplitKeywordLine(target);
     const std::string path(parts.objectPath);
     HOSTINFO* object = a_FindHostinfo(Owner(), path.c_str());
-    return DisplayName(object ? object->m_hWnd : nullptr, path) + "*" + std::string(parts.keyword);
+    return a_GetDisplayName(object ? object->m_hWnd : nullptr, path) + "*" + std::string(parts.keyword);
 }
 
 void CInterpreterDialogPresenter::RefreshResultTargets()

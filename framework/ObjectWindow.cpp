@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -379,4 +380,12 @@ void a_SetWindowClassName(HWND window, const std::string& className)
         return;
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     RecordFor(window).className = className;
+}
+
+std::string a_GetDisplayName(HWND window, const std::string& fallback)
+{
+    char name[DISPLAYNAME_SIZE] = {};
+    if (!window || !SendMessage(window, WM_APP_DISPLAYNAME, 0, reinterpret_cast<LPARAM>(name)) || !*name)
+        return fallback;
+    return std::string(name, strnlen(name, sizeof name));
 }

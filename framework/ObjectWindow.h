@@ -30,6 +30,9 @@ BASALT_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPAR
 // Queues the call without waiting; FALSE after shutdown.
 BASALT_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BASALT_EXPORT bool a_IsWindow(HWND window);
+// The name an object's window gives itself (WM_APP+0x34), or `fallback` when there is no window,
+// no answer or an empty one.
+BASALT_EXPORT std::string a_GetDisplayName(HWND window, const std::string& fallback = {});
 BASALT_EXPORT bool a_IsUiThread();
 // Marks the calling thread as the user-interface thread (done by the first QApplication user).
 BASALT_EXPORT void a_SetUiThread();

@@ -62,20 +62,6 @@ std::optional<KeywordList> KeywordsOf(HOSTINFO* object)
     return keywords;
 }
 
-std::string DisplayNameOf(HOSTINFO* object)
-{
-    char name[DISPLAYNAME_SIZE] = {};
-    if (!object->m_hWnd || !SendMessage(object->m_hWnd, WM_APP_DISPLAYNAME, 0, reinterpret_cast<LPARAM>(name)))
-        return {};
-    return std::string(name, strnlen(name, sizeof name));
-}
-
-std::string ShownNameOf(HOSTINFO* object, const std::string& path)
-{
-    std::string name = DisplayNameOf(object);
-    return name.empty() ? path : name;
-}
-
 const QIcon& Image(int image)
 {
     static const QIcon icons[] = {QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon),
@@ -336,7 +322,7 @@ void CParameterDialog::FillTree()
         const char* const* keywords = KeywordArrayOf(object);
         if (!keywords || !filter.AnyPasses(keywords))
             continue;
-        auto* item = new QTreeWidgetItem({a_AnsiToQString(ShownNameOf(object, entry->key))});
+        auto* item = new QTreeWidgetItem({a_AnsiToQString(a_GetDisplayName(object->m_hWnd, entry->key))});
         item->setData(0, OBJECT_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
         item->setData(0, PATH_ROLE, QByteArray(entry->key));
         SetImage(item, CLOSED_FOLDER);
@@ -400,7 +386,7 @@ void CParameterDialog::FillList(bool selectionChanged)
             if (!filter.Passes(keyword) || !ListMatches(keyword, text))
                 continue;
             if (name.empty())
-                name = ShownNameOf(object, entry->key);
+                name = a_GetDisplayName(object->m_hWnd, entry->key);
             auto* row = new QTreeWidgetItem({a_AnsiToQString(RowText(name, keyword, text))});
             row->setData(0, OBJECT_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
             row->setData(0, PATH_ROLE, QByteArray(entry->key));
@@ -643,7 +629,7 @@ void CParameterDialog::DropRows(QWidget* target)
                 return;
             if (!IsInTable(ref))
                 continue;  // gone while the lines before were handled
-            const std::string name = ObjectConnectionName(ref.path, DisplayNameOf(ref.object), text);
+            const std::string name = ObjectConnectionName(ref.path, a_GetDisplayName(ref.object->m_hWnd), text);
             SendLine(target, "*connection=" + a_BuildString(AddConnection(targetObject->m_connections, name)));
         }
         return;
