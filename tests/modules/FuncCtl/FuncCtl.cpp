@@ -125,15 +125,9 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (const std::optional<LRESULT> answer = AnswerObjectProtocol(m_control.get(), message, wParam, lParam))
+            return *answer;
         switch (message) {
-        case WM_APP_GETHOSTINFO:
-            return reinterpret_cast<LRESULT>(m_control.get());
-        case WM_APP_REQUEST:
-            return m_control->OnMessage(0, lParam);
-        case WM_APP_LINE:
-            return m_control->OnLoad(UINT(wParam), lParam);
-        case WM_APP_SAVE:
-            return m_control->OnSave(UINT(wParam), lParam);
         case WM_APP_KEYWORDLIST:
             return reinterpret_cast<LRESULT>(m_control->KeywordArray());
         case WM_APP_DISPLAYNAME:

@@ -26,15 +26,9 @@ HWND TestCtlWindow::Create(const CREATESTRUCT& cs)
 
 LRESULT TestCtlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const std::optional<LRESULT> answer = AnswerObjectProtocol(m_control.get(), message, wParam, lParam))
+        return *answer;
     switch (message) {
-    case WM_APP_GETHOSTINFO:
-        return reinterpret_cast<LRESULT>(m_control.get());
-    case WM_APP_REQUEST:
-        return m_control->OnMessage(0, lParam);
-    case WM_APP_LINE:
-        return m_control->OnLoad(UINT(wParam), lParam);
-    case WM_APP_SAVE:
-        return m_control->OnSave(UINT(wParam), lParam);
     case WM_TIMER:
         return m_control->OnTimer(UINT(wParam), lParam);
     case WM_LBUTTONDBLCLK:
