@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -156,3 +157,28 @@ inline void PrintMachineLoad()
     file >> one >> five;
     std::printf("machine load %.2f (1 min), %.2f (5 min) on %ld processors\n", one, five, sysconf(_SC_NPROCESSORS_ONLN));
 }
+
+// Wall-clock and CPU time (all threads of this process) since it was made; a measuring process
+// reports both, as "name" and "name_cpu" in milliseconds.
+class Stopwatch {
+public:
+    Stopwatch() : m_wall(Now(CLOCK_MONOTONIC)), m_cpu(Now(CLOCK_PROCESS_CPUTIME_ID)) {}
+    double WallMs() const { return Now(CLOCK_MONOTONIC) - m_wall; }
+    double CpuMs() const { return Now(CLOCK_PROCESS_CPUTIME_ID) - m_cpu; }
+    void Report(const std::string& name) const
+    {
+        const double wall = WallMs(), cpu = CpuMs();
+        ReportFigure(name.c_str(), wall);
+        ReportFigure((name + "_cpu").c_str(), cpu);
+    }
+
+private:
+    static double Now(clockid_t clock)
+    {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    double m_wall;
+    double m_cpu;
+};

@@ -24,18 +24,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kObjects = 10000;
 constexpr int kKeywords = 20;
 constexpr double kGoalMs = 50.0;
 const char* const kTyped[] = {"d", "de", "del", "dela", "delay", "dela", "del", "de", "d", "", "B", "BA",
                               "BAN", "BAND", "BAND3", "BAND3.", "BAND3.Q"};
-
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
 KeywordList KeywordsFor(int n)
 {
@@ -110,7 +103,7 @@ int MeasureBound()
         arrays[size_t(n)].push_back(nullptr);
     }
     size_t passing = 0;
-    const auto bare = Clock::now();
+    const Stopwatch bare;
     for (const char* typed : kTyped) {
         const std::string text = typed;
         for (const auto& array : arrays)
@@ -120,7 +113,8 @@ int MeasureBound()
                     break;
                 }
     }
-    ReportFigure("press", Ms(bare) / double(std::size(kTyped)));
+    ReportFigure("press", bare.WallMs() / double(std::size(kTyped)));
+    ReportFigure("press_cpu", bare.CpuMs() / double(std::size(kTyped)));
     ReportFigure("passing", double(passing));
     return 0;
 }
@@ -136,16 +130,17 @@ int MeasureDialog()
         a_AddHostinfo(&root, window->Object());
     }
 
-    auto opened = Clock::now();
+    const Stopwatch opened;
     CParameterDialog* dialog = CParameterDialog::Open(&root);
     QCoreApplication::processEvents();
-    ReportFigure("open", Ms(opened));
+    opened.Report("open");
     ReportFigure("listed", dialog->Tree()->topLevelItemCount());
 
-    auto typed = Clock::now();
+    const Stopwatch typed;
     for (const char* text : kTyped)
         dialog->FilterEdit()->setText(text);
-    ReportFigure("press", Ms(typed) / double(std::size(kTyped)));
+    ReportFigure("press", typed.WallMs() / double(std::size(kTyped)));
+    ReportFigure("press_cpu", typed.CpuMs() / double(std::size(kTyped)));
     dialog->close();
     root.DestroyObjects();
     return 0;
@@ -162,6 +157,7 @@ int main(int argc, char** argv)
         a_SetUiThread();
         return what == "dialog" ? MeasureDialog() : MeasureBound();
     }
+    PrintMachineLoad();
     const FreshRun dialog = RunFresh("dialog");
     const FreshRun bound = RunFresh("bound");
     if (!dialog.ok || !bound.ok)
@@ -169,10 +165,11 @@ int main(int argc, char** argv)
     const double pressMs = dialog["press"];
     std::printf("parameter dialog: %d objects x %d keywords, %d listed at opening; each side first in a fresh process\n",
                 kObjects, kKeywords, int(dialog["listed"]));
-    std::printf("  open (fill and show):   %8.2f ms\n", dialog["open"]);
-    std::printf("  filter key press:       %8.2f ms (goal below %.0f ms: %.2f of it), %zu presses\n", pressMs,
-                kGoalMs, pressMs / kGoalMs, std::size(kTyped));
-    std::printf("  bound, bare filter loop:%8.2f ms per press (%d passing) -> dialog/bound %.1fx\n", bound["press"],
-                int(bound["passing"]), pressMs / bound["press"]);
+    std::printf("  open (fill and show):   %8.2f ms (CPU %.2f ms)\n", dialog["open"], dialog["open_cpu"]);
+    std::printf("  filter key press:       %8.2f ms (CPU %.2f ms; goal below %.0f ms: %.2f of it%s), %zu presses\n",
+                pressMs, dialog["press_cpu"], kGoalMs, pressMs / kGoalMs, pressMs < kGoalMs ? "" : ", MISSED",
+                std::size(kTyped));
+    std::printf("  bound, bare filter loop:%8.2f ms per press (CPU %.2f ms; %d passing) -> dialog/bound %.1fx\n",
+                bound["press"], bound["press_cpu"], int(bound["passing"]), pressMs / bound["press"]);
     return pressMs < kGoalMs ? 0 : 1;
 }

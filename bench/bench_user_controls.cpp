@@ -111,18 +111,18 @@ int MeasureLibrary()
     }
     ReportFigure("module", Ms(start));
     {
-        start = Clock::now();
+        const Stopwatch load;
         ShownPage page;
         std::vector<std::string> lines = Lines(page.view->GetPageSize().width() / kStep);
         for (std::string& line : lines)
             page.root.OnLoad(1, reinterpret_cast<long>(line.data()));
         page.view->OnInitialUpdate();
         QCoreApplication::processEvents();
-        ReportFigure("load", Ms(start));
+        load.Report("load");
 
-        auto at = Clock::now();
+        const Stopwatch repaint;
         const QImage all = page.view->grab().toImage();
-        ReportFigure("repaint", Ms(at));
+        repaint.Report("repaint");
         ReportFigure("drawn", DrawnShare(all));
 
         std::vector<HWND> targets;
@@ -217,7 +217,7 @@ public:
 
 int MeasureBound()
 {
-    const auto start = Clock::now();
+    const Stopwatch load;
     QScrollArea scroller;
     auto* page = new PlainPage;
     scroller.setWidget(page);
@@ -228,11 +228,11 @@ int MeasureBound()
         button->setVisible(button->layer == 0);
     scroller.show();
     QCoreApplication::processEvents();
-    ReportFigure("load", Ms(start));
+    load.Report("load");
 
-    auto at = Clock::now();
+    const Stopwatch repaint;
     const QImage all = page->grab().toImage();
-    ReportFigure("repaint", Ms(at));
+    repaint.Report("repaint");
     ReportFigure("drawn", DrawnShare(all));
 
     std::vector<PlainButton*> targets;
@@ -281,6 +281,7 @@ int main(int argc, char** argv)
         a_SetUiThread();
         return what == "library" ? MeasureLibrary() : MeasureBound();
     }
+    PrintMachineLoad();
     std::vector<FreshRun> library, bound;
     for (int round = 0; round < kRounds; ++round) {
         library.push_back(RunFresh("library"));
@@ -308,8 +309,13 @@ int main(int argc, char** argv)
     };
     for (const auto& row : rows) {
         const double ours = median(library, row.name), bare = median(bound, row.name);
-        printf("  %-48s %10.1f %s   bound %10.1f %s   ratio %.2f\n", row.what, ours, row.unit, bare, row.unit,
+        printf("  %-40s %10.1f %s   bound %10.1f %s   ratio %.2f", row.what, ours, row.unit, bare, row.unit,
                ours / bare);
+        const std::string cpu = std::string(row.name) + "_cpu";
+        if (library[0].figures.count(cpu))
+            printf("   (CPU %.1f / %.1f ms = %.2f)", median(library, cpu.c_str()), median(bound, cpu.c_str()),
+                   median(library, cpu.c_str()) / median(bound, cpu.c_str()));
+        printf("\n");
     }
     printf("  loading the library module before the page: %.1f ms (no counterpart in the bound)\n",
            median(library, "module"));
