@@ -16,7 +16,7 @@ set -euo pipefail
 BUILD_DIR=${1:-build}
 SIZE_MB=${2:-200}
 ROUNDS=${3:-5}
-SERVER="$BUILD_DIR/bench/ftp_server_main"
+SERVER=$(realpath "$BUILD_DIR/bench/ftp_server_main")
 VSFTPD=$(command -v vsftpd || true)
 [ -n "$VSFTPD" ] || VSFTPD=/usr/sbin/vsftpd
 
