@@ -7,14 +7,14 @@
 # take turns (ours, vsftpd, ours, vsftpd ...). A run's CPU is that of the whole server tree: the
 # server is started by a small keeper that is the subreaper of everything below it, and after the
 # server has stopped the keeper reaps every process of the tree and reads its own children's
-# rusage (user + system, microseconds). A start and stop without a transfer is measured the same
-# way and taken off, so the figure is the transfer's.
+# rusage (user + system). The server's own start (its CPU from /proc/<pid>/stat once it listens,
+# before the transfer) is taken off, so the figure is the transfer's.
 #
-#   bench/ftp_vs_vsftpd.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (defaults: build 200 5)
+#   bench/ftp_vs_vsftpd.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (defaults: build 1024 5)
 set -euo pipefail
 
 BUILD_DIR=${1:-build}
-SIZE_MB=${2:-200}
+SIZE_MB=${2:-1024}
 ROUNDS=${3:-5}
 SERVER=$(realpath "$BUILD_DIR/bench/ftp_server_main")
 VSFTPD=$(command -v vsftpd || true)
@@ -113,6 +113,13 @@ def descendants(root):
         todo += kids
     return found
 
+def proc_cpu(pid):
+    # utime + stime + cutime + cstime of a process, in seconds.
+    with open(f"/proc/{pid}/stat") as f:
+        data = f.read()
+    fields = data[data.rindex(")") + 2:].split()
+    return sum(int(v) for v in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+
 def start(kind, port):
     if kind == "kelonet":
         command = [server, "--port", str(port), "--root", f"{work}/ours", "--user", "bench", "--password", "bench"]
@@ -147,54 +154,53 @@ def login(kind):
 def root(kind):
     return f"{work}/ours" if kind == "kelonet" else f"{work}/vs"
 
-# One run: a fresh server, one transfer (or none), the server stopped; seconds and CPU seconds.
+# One run: a fresh server, one transfer, the server stopped; seconds, the transfer's CPU seconds
+# and the server's start-up CPU seconds.
 def run(kind, direction, index):
     port = free_port()
     keeper = start(kind, port)
+    started = proc_cpu(descendants(keeper.pid)[0])
     url = f"ftp://127.0.0.1:{port}/pub/"
     curl = ["curl", "-sS", "--ftp-port", "127.0.0.1", "-u", login(kind), "-w", "%{time_total}"]
-    seconds = 0.0
     if direction == "down":
         seconds = float(subprocess.check_output(curl + ["-o", "/dev/null", url + "file.bin"]))
-    elif direction == "up":
+    else:
         target = f"up{index}.bin"
         seconds = float(subprocess.check_output(curl + ["-T", f"{work}/client/up.bin", url + target]))
         if subprocess.call(["cmp", "-s", f"{work}/client/up.bin", f"{root(kind)}/pub/{target}"]) != 0:
             raise SystemExit(f"upload {index} to {kind} differs")
         os.remove(f"{root(kind)}/pub/{target}")
     cpu = stop(keeper)
-    return seconds, cpu
+    return seconds, cpu - started, started
 
 kinds = ["kelonet", "vsftpd"]
-figures = {(k, d): [] for k in kinds for d in ("idle", "down", "up")}
+figures = {(k, d): [] for k in kinds for d in ("down", "up")}
 for i in range(rounds):
-    for direction in ("idle", "down", "up"):
+    for direction in ("down", "up"):
         for kind in kinds:  # in turn: A B A B
             figures[(kind, direction)].append(run(kind, direction, i))
 
 gb = size_mb / 1024
 print(f"{size_mb} MB per run over loopback, curl in active mode, {rounds} runs per server and direction taken in turn;")
-print("each run a fresh server; CPU of the whole server tree (rusage of every reaped process), less the median")
-print("of a start and stop without a transfer; medians of the runs")
-print(f"{'server':<10} {'idle CPU ms':>12} {'down MB/s':>10} {'CPU s/GB':>9} {'up MB/s':>10} {'CPU s/GB':>9}")
+print("each run a fresh server; CPU of the whole server tree (rusage of every reaped process) less the server's")
+print("start-up; medians of the runs")
+print(f"{'server':<10} {'start CPU ms':>12} {'down MB/s':>10} {'CPU s/GB':>9} {'up MB/s':>10} {'CPU s/GB':>9}")
 rows = {}
 for kind in kinds:
-    idle = statistics.median(cpu for _, cpu in figures[(kind, "idle")])
-    row = [idle]
+    row = [statistics.median(r[2] for d in ("down", "up") for r in figures[(kind, d)])]
     for direction in ("down", "up"):
         runs = figures[(kind, direction)]
-        row.append(statistics.median(size_mb / s for s, _ in runs))
-        row.append(statistics.median(max(cpu - idle, 0.0) for _, cpu in runs) / gb)
+        row.append(statistics.median(size_mb / r[0] for r in runs))
+        row.append(statistics.median(r[1] for r in runs) / gb)
     rows[kind] = row
-    print(f"{kind:<10} {idle * 1000:>12.1f} {row[1]:>10.1f} {row[2]:>9.3f} {row[3]:>10.1f} {row[4]:>9.3f}")
+    print(f"{kind:<10} {row[0] * 1000:>12.1f} {row[1]:>10.1f} {row[2]:>9.3f} {row[3]:>10.1f} {row[4]:>9.3f}")
 ours, vs = rows["kelonet"], rows["vsftpd"]
 ratio = lambda a, b: f"{a / b:.2f}" if b else "n/a"
 print(f"{'ours/vs':<10} {'':>12} {ratio(ours[1], vs[1]):>10} {ratio(ours[2], vs[2]):>9} "
       f"{ratio(ours[3], vs[3]):>10} {ratio(ours[4], vs[4]):>9}")
-print("per run CPU s/GB (down, up):")
+print("per run CPU s/GB:")
 for kind in kinds:
     for direction in ("down", "up"):
-        idle = rows[kind][0]
-        values = " ".join(f"{max(cpu - idle, 0.0) / gb:.3f}" for _, cpu in figures[(kind, direction)])
+        values = " ".join(f"{r[1] / gb:.3f}" for r in figures[(kind, direction)])
         print(f"  {kind:<8} {direction:<4} {values}")
 PY
