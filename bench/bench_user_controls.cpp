@@ -4,13 +4,12 @@
 // the same face, a whole-page repaint of them, and a blocking cross-thread call that sets the
 // same text. Every figure is the first run in a fresh process; library and bound take turns.
 #include "BenchSupport.h"
+#include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <atomic>
@@ -153,35 +152,13 @@ int MeasureLibrary()
 
 // ---- the bound: plain Qt -----------------------------------------------------------------------
 
-// A plain widget that keeps its settings and paints the loudspeaker button's face.
-class PlainButton : public QWidget {
+// The bare page: the same lines split by hand into plain widgets that paint the button's face.
+class PlainLoader {
 public:
-    using QWidget::QWidget;
-    std::string speakerFile;
-    int layer = -1;
+    explicit PlainLoader(QWidget* page) : m_page(page) {}
+    std::vector<std::pair<std::string, PlainControl*>> buttons;  // owned by the page
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter dc(this);
-        dc.setRenderHint(QPainter::Antialiasing);
-        dc.fillRect(QRectF(-1, -1, width() + 1, height() + 1), kFace);
-    }
-};
-
-class PlainPage : public QWidget {
-public:
-    PlainPage()
-    {
-        setAutoFillBackground(true);
-        QPalette grey = palette();
-        grey.setColor(QPalette::Window, kPageGrey);
-        setPalette(grey);
-        resize(2048, 2048);
-    }
-    std::vector<std::pair<std::string, PlainButton*>> buttons;  // owned by the page
-
-    PlainButton* Find(const std::string& name)
+    PlainControl* Find(const std::string& name)
     {
         for (auto& [buttonName, button] : buttons)
             if (buttonName == name)
@@ -197,68 +174,62 @@ public:
             const size_t close = line.find('"', open + 1);
             int x = 0, y = 0, w = 0, h = 0;
             sscanf(line.c_str() + line.find(' ', close + 2) + 1, "%d,%d,%dx%d", &x, &y, &w, &h);
-            auto* button = new PlainButton(this);
+            auto* button = new PlainControl(m_page, [](QPainter& dc, const PlainControl& self) {
+                dc.setRenderHint(QPainter::Antialiasing);
+                dc.fillRect(QRectF(-1, -1, self.width() + 1, self.height() + 1), kFace);
+            });
             button->setGeometry(x, y, w, h);
             buttons.emplace_back(line.substr(open + 1, close - open - 1), button);
             return;
         }
         const size_t star = line.find('*');
         const size_t equals = line.find('=', star);
-        PlainButton* button = Find(line.substr(0, star));
+        PlainControl* button = Find(line.substr(0, star));
         if (!button)
             return;
         const std::string keyword = line.substr(star + 1, equals - star - 1);
         if (keyword == "speakerfile")
-            button->speakerFile = line.substr(equals + 1);
+            button->value = line.substr(equals + 1);
         else if (keyword == "layer")
             button->layer = std::atoi(line.c_str() + equals + 1);
     }
+
+private:
+    QWidget* m_page;
 };
 
 int MeasureBound()
 {
     const Stopwatch load;
-    QScrollArea scroller;
-    auto* page = new PlainPage;
-    scroller.setWidget(page);
-    scroller.resize(1280, 1024);
-    for (const std::string& line : Lines(page->width() / kStep))
-        page->LoadLine(line);
-    for (auto& [name, button] : page->buttons)
+    PlainPage plain;
+    PlainLoader page(plain.page);
+    for (const std::string& line : Lines(plain.page->width() / kStep))
+        page.LoadLine(line);
+    for (auto& [name, button] : page.buttons)
         button->setVisible(button->layer == 0);
-    scroller.show();
-    QCoreApplication::processEvents();
+    plain.Show();
     load.Report("load");
 
     const Stopwatch repaint;
-    const QImage all = page->grab().toImage();
+    const QImage all = plain.page->grab().toImage();
     repaint.Report("repaint");
     ReportFigure("drawn", DrawnShare(all));
 
-    std::vector<PlainButton*> targets;
+    std::vector<PlainControl*> targets;
     for (int i = 0; i < 64; ++i)
-        targets.push_back(page->Find(Name(i * 7)));
+        targets.push_back(page.Find(Name(i * 7)));
     int answered = 0;
     const double rate = TripsPerSecond(
         [&](int i) {
             char value[64];
             snprintf(value, sizeof value, "Hall_%d", i);
-            PlainButton* target = targets[size_t(i) % targets.size()];
-            bool set = false;
-            QMetaObject::invokeMethod(
-                target,
-                [&] {
-                    target->speakerFile = value;
-                    set = true;
-                },
-                Qt::BlockingQueuedConnection);
-            return set;
+            PlainControl* target = targets[size_t(i) % targets.size()];
+            return CallBlocking(target, [&] {
+                target->value = value;
+                return true;
+            });
         },
-        [](std::atomic<bool>& done) {
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        },
-        answered);
+        ServeUntil, answered);
     ReportFigure("trips", rate);
     ReportFigure("answered", answered);
     return 0;
