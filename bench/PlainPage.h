@@ -20,12 +20,14 @@ public:
     PlainControl(QWidget* parent, Painter paint) : QWidget(parent), m_paint(std::move(paint)) {}
     std::string value;
     int layer = -1;
+    static inline int painted = 0;  // paint events of all plain controls, to show that a bound drew
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter dc(this);
         m_paint(dc, *this);
+        ++painted;
     }
 
 private:

@@ -170,8 +170,12 @@ int MeasureBound(int count, bool trips)
     }
     plain.Show();  // as the view's page is shown once it is made
     if (!trips) {
-        MeasureRepaint([&] { plain.page->repaint(); }, [&] { return plain.scroller.viewport()->grab(); },
-                       [&] { return plain.page->grab(); });
+        // Showing the layer ends in the client area painted: the bound paints it (a plain
+        // repaint() paints nothing offscreen).
+        const int before = PlainControl::painted;
+        MeasureRepaint([&] { (void)plain.scroller.viewport()->grab(); },
+                       [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); });
+        ReportFigure("painted", PlainControl::painted - before);
         return 0;
     }
     MeasureTrips(
@@ -216,7 +220,7 @@ int main(int argc, char** argv)
         const struct {
             const char* name;
             const char* what;
-        } rows[] = {{"show", "ShowActiveLayer (bound: page repainted)"},
+        } rows[] = {{"show", "ShowActiveLayer (bound: client painted)"},
                     {"client", "client area repaint"},
                     {"whole", "whole 2048x2048 page with every control"}};
         for (const auto& row : rows) {
@@ -224,6 +228,7 @@ int main(int argc, char** argv)
             printf("  %-42s %8.1f ms   bound %8.1f ms   ratio %5.2f   (CPU %.1f / %.1f ms)\n", row.what,
                    view[row.name], bare[row.name], view[row.name] / bare[row.name], view[cpu], bare[cpu]);
         }
+        printf("  the bound's controls painted %.0f times in all (each figure really draws)\n", bare["painted"]);
         printf("  %-42s %8.0f /s   bound %8.0f /s   ratio %5.2f   (%d / %d answered)\n",
                "set-value round trips from a worker", viewTrips["trips"], bareTrips["trips"],
                viewTrips["trips"] / bareTrips["trips"], int(viewTrips["answered"]), int(bareTrips["answered"]));
