@@ -170,11 +170,9 @@ int MeasureBound(int count, bool trips)
     }
     plain.Show();  // as the view's page is shown once it is made
     if (!trips) {
-        // Showing the layer ends in the client area painted: the bound paints it (a plain
-        // repaint() paints nothing offscreen).
+        // A plain page has no layer to show again: its figure is the client area's, below.
         const int before = PlainControl::painted;
-        MeasureRepaint([&] { (void)plain.scroller.viewport()->grab(); },
-                       [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); });
+        MeasureRepaint([] {}, [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); });
         ReportFigure("painted", PlainControl::painted - before);
         return 0;
     }
@@ -217,12 +215,12 @@ int main(int argc, char** argv)
         if (!view.ok || !bare.ok || !viewTrips.ok || !bareTrips.ok)
             return 1;
         printf("%d controls:\n", count);
+        printf("  %-42s %8.1f ms   (CPU %.1f ms; its bound is the client area's below)\n",
+               "ShowActiveLayer (recompose, show, paint)", view["show"], view["show_cpu"]);
         const struct {
             const char* name;
             const char* what;
-        } rows[] = {{"show", "ShowActiveLayer (bound: client painted)"},
-                    {"client", "client area repaint"},
-                    {"whole", "whole 2048x2048 page with every control"}};
+        } rows[] = {{"client", "client area repaint"}, {"whole", "whole 2048x2048 page with every control"}};
         for (const auto& row : rows) {
             const std::string cpu = std::string(row.name) + "_cpu";
             printf("  %-42s %8.1f ms   bound %8.1f ms   ratio %5.2f   (CPU %.1f / %.1f ms)\n", row.what,
