@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,3 +183,20 @@ private:
     double m_wall;
     double m_cpu;
 };
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median of one figure over several measuring processes.
+inline double Median(const std::vector<FreshRun>& runs, const std::string& name)
+{
+    std::vector<double> values;
+    for (const FreshRun& run : runs)
+        values.push_back(run[name]);
+    return Median(values);
+}

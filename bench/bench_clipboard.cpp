@@ -5,6 +5,7 @@
 // (the bound), with the goal of staying within 2x of it. Each figure is the first run in a fresh
 // process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CPNDoc.h"
 #include "CViewClipboard.h"
 #include "ShownPage.h"
@@ -160,17 +161,17 @@ int main(int argc, char** argv)
 {
     const std::string what = MeasureArgument(argc, argv);
     if (!what.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        a_SetTraceSink([](HWND, const std::string&) {});
-        const std::string folder = QDir::tempPath().toStdString() + "/kelonet-bench-clipboard-" + std::to_string(getpid());
-        QDir().mkpath(QString::fromStdString(folder + "/Temp"));
-        a_SetProgramFolder(folder.c_str());
-        const int result = MeasureOne(what);
-        ReportFigure("peak", double(PeakKiB()));
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        return result;
+        return RunOffscreen(argc, argv, [&] {
+            a_SetTraceSink([](HWND, const std::string&) {});
+            const std::string folder =
+                QDir::tempPath().toStdString() + "/kelonet-bench-clipboard-" + std::to_string(getpid());
+            QDir().mkpath(QString::fromStdString(folder + "/Temp"));
+            a_SetProgramFolder(folder.c_str());
+            const int result = MeasureOne(what);
+            ReportFigure("peak", double(PeakKiB()));
+            QDir(QString::fromStdString(folder)).removeRecursively();
+            return result;
+        });
     }
     PrintMachineLoad();
     const FreshRun boxes = RunFresh("boxes");

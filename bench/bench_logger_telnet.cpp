@@ -5,6 +5,7 @@
 // transaction into a table of the same shape; and a plain TCP line server whose sessions set the
 // value through a blocking call to the user-interface thread. Each runs first in a fresh process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
 #include "CRootWindow.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -218,7 +220,10 @@ private:
     bool m_ok = false;
 };
 
-void BenchConsole(CDocumentHost& root, uint16_t port, int clients, int tripsEach)
+// `clients` loopback clients set values, `tripsEach` each, while this thread (the user-interface
+// thread) serves with `serve` until none runs; reports the round trips per second.
+void ClientTrips(uint16_t port, int clients, int tripsEach,
+                 const std::function<void(const std::atomic<int>& running)>& serve)
 {
     std::atomic<int> running{clients};
     std::atomic<long> trips{0};
@@ -239,13 +244,18 @@ void BenchConsole(CDocumentHost& root, uint16_t port, int clients, int tripsEach
             failed = failed || !client.Ok();
             --running;
         });
-    // This thread is the user-interface thread: it serves the sessions' requests meanwhile.
-    a_WaitServing([&] { return running == 0; });
+    serve(running);
     for (auto& thread : threads)
         thread.join();
     double s = Seconds(start);
     ReportFigure("trips", trips / s);
     ReportFigure("failed", failed ? 1 : 0);
+}
+
+void BenchConsole(uint16_t port, int clients, int tripsEach)
+{
+    ClientTrips(port, clients, tripsEach,
+                [](const std::atomic<int>& running) { a_WaitServing([&] { return running == 0; }); });
 }
 
 // The console's bound: a plain TCP server, a thread per client; the banner's four lines, then for
@@ -313,32 +323,10 @@ private:
 void BareConsoleTrips(int clients, int tripsEach)
 {
     BareConsole console;
-    std::atomic<int> running{clients};
-    std::atomic<long> trips{0};
-    std::atomic<bool> failed{false};
-    const auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            BenchClient client(console.Port());
-            const std::string object = "Fader" + std::to_string(c + 1);
-            for (int i = 0; client.Ok() && i < tripsEach; ++i) {
-                if (!client.Set(object, i)) {
-                    failed = true;
-                    break;
-                }
-                ++trips;
-            }
-            failed = failed || !client.Ok();
-            --running;
-        });
-    while (running > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    for (auto& thread : threads)
-        thread.join();
-    const double s = Seconds(start);
-    ReportFigure("trips", trips / s);
-    ReportFigure("failed", failed ? 1 : 0);
+    ClientTrips(console.Port(), clients, tripsEach, [](const std::atomic<int>& running) {
+        while (running > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    });
 }
 
 int MeasureOne(const std::string& what, int count)
@@ -363,7 +351,7 @@ int MeasureOne(const std::string& what, int count)
         console.address = "127.0.0.1";
         console.port = 0;
         TelnetServerStart(&console);
-        BenchConsole(root, TelnetServerPort(&console), count, 20000 / count);
+        BenchConsole(TelnetServerPort(&console), count, 20000 / count);
         TelnetServerStop(&console);
         for (auto& object : objects)
             a_RemoveHostinfo(&root, &object->m_object);
@@ -379,12 +367,11 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && !rest.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        const int result = MeasureOne(what, std::atoi(rest[0].c_str()));
-        a_CleanUp();
-        return result;
+        return RunOffscreen(argc, argv, [&] {
+            const int result = MeasureOne(what, std::atoi(rest[0].c_str()));
+            a_CleanUp();
+            return result;
+        });
     }
     PrintMachineLoad();
     printf("100,000 events, 20,000 console round trips; each figure the first in a fresh process\n");

@@ -87,12 +87,6 @@ int MeasureLint(const fs::path& folder)
     return status == 0 ? 0 : 1;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

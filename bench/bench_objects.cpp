@@ -3,6 +3,7 @@
 // the cost of a trace line that nobody reads. Every figure and every bound runs first in a fresh
 // process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "RootLoadLine.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
@@ -193,12 +194,11 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        const int result = MeasureOne(what, rest.empty() ? 1 : std::atoi(rest[0].c_str()));
-        a_CleanUp();
-        return result;
+        return RunOffscreen(argc, argv, [&] {
+            const int result = MeasureOne(what, rest.empty() ? 1 : std::atoi(rest[0].c_str()));
+            a_CleanUp();
+            return result;
+        });
     }
     PrintMachineLoad();
     printf("each figure the first run in a fresh process\n");

@@ -5,6 +5,7 @@
 // image of the page's size; the goal is within 2x of that loop. Page and loop each run first in a
 // fresh process, taking turns.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "ShownPage.h"
 #include "basalt.h"
 
@@ -193,15 +194,6 @@ int MeasureBare(const std::string& folder, QSize pageSize)
     return 0;
 }
 
-double Median(const std::vector<FreshRun>& runs, const std::string& name)
-{
-    std::vector<double> values;
-    for (const FreshRun& run : runs)
-        values.push_back(run[name]);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Print(const char* what, const std::vector<FreshRun>& page, const std::vector<FreshRun>& bare,
            const std::string& figure, const std::string& bound)
 {
@@ -218,13 +210,12 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && !rest.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        if (what == "page")
-            return MeasurePage(rest[0]);
-        return rest.size() == 3 ? MeasureBare(rest[0], QSize(std::atoi(rest[1].c_str()), std::atoi(rest[2].c_str())))
-                                : 2;
+        return RunOffscreen(argc, argv, [&] {
+            if (what == "page")
+                return MeasurePage(rest[0]);
+            return rest.size() == 3 ? MeasureBare(rest[0], QSize(std::atoi(rest[1].c_str()), std::atoi(rest[2].c_str())))
+                                    : 2;
+        });
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);  // writes the pictures

@@ -4,6 +4,7 @@
 // without asking the objects or building items). Goal: a key press below 50 ms. The dialog and
 // the bound each run first in a fresh process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CDocumentHost.h"
 #include "CParameterDialog.h"
 #include "basalt.h"
@@ -152,10 +153,7 @@ int main(int argc, char** argv)
 {
     const std::string what = MeasureArgument(argc, argv);
     if (!what.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        return what == "dialog" ? MeasureDialog() : MeasureBound();
+        return RunOffscreen(argc, argv, [&] { return what == "dialog" ? MeasureDialog() : MeasureBound(); });
     }
     PrintMachineLoad();
     const FreshRun dialog = RunFresh("dialog");

@@ -123,25 +123,9 @@ int MeasureCopy(bool service, const fs::path& folder)
 
 void Print(const char* title, const std::vector<FreshRun>& runs)
 {
-    std::vector<double> seconds, cpu;
-    for (const FreshRun& run : runs) {
-        seconds.push_back(run["copy"] / 1e3);
-        cpu.push_back(run["copy_cpu"] / 1e3);
-    }
-    std::sort(seconds.begin(), seconds.end());
-    std::sort(cpu.begin(), cpu.end());
-    const double mb = kFileSize / 1e6;
-    printf("%-26s %8.1f MB/s  %6.3f CPU s/GB  (%.3f s)\n", title, mb / seconds[seconds.size() / 2],
-           cpu[cpu.size() / 2] / (kFileSize / 1e9), seconds[seconds.size() / 2]);
-}
-
-double MedianSeconds(const std::vector<FreshRun>& runs)
-{
-    std::vector<double> seconds;
-    for (const FreshRun& run : runs)
-        seconds.push_back(run["copy"]);
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    const double mb = kFileSize / 1e6, seconds = Median(runs, "copy") / 1e3;
+    printf("%-26s %8.1f MB/s  %6.3f CPU s/GB  (%.3f s)\n", title, mb / seconds,
+           Median(runs, "copy_cpu") / 1e3 / (kFileSize / 1e9), seconds);
 }
 
 } // namespace
@@ -176,7 +160,7 @@ int main(int argc, char** argv)
            complete ? "every copy complete" : "A COPY FAILED");
     Print("bare socket copy (bound):", bare);
     Print("project transfer:", service);
-    const double ratio = MedianSeconds(bare) / MedianSeconds(service);
+    const double ratio = Median(bare, "copy") / Median(service, "copy");
     printf("transfer / bare throughput: %.2fx (goal at least 0.80x%s)\n", ratio, ratio >= 0.8 ? "" : ": MISSED");
     fs::remove_all(folder);
     return complete ? 0 : 1;

@@ -4,6 +4,7 @@
 // the same face, a whole-page repaint of them, and a blocking cross-thread call that sets the
 // same text. Every figure is the first run in a fresh process; library and bound take turns.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
@@ -235,22 +236,13 @@ int MeasureBound()
     return 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string what = MeasureArgument(argc, argv);
     if (!what.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        return what == "library" ? MeasureLibrary() : MeasureBound();
+        return RunOffscreen(argc, argv, [&] { return what == "library" ? MeasureLibrary() : MeasureBound(); });
     }
     PrintMachineLoad();
     std::vector<FreshRun> library, bound;
@@ -260,12 +252,6 @@ int main(int argc, char** argv)
         if (!library.back().ok || !bound.back().ok)
             return 1;
     }
-    auto median = [](const std::vector<FreshRun>& runs, const char* name) {
-        std::vector<double> values;
-        for (const FreshRun& run : runs)
-            values.push_back(run[name]);
-        return Median(values);
-    };
     printf("%d loudspeaker buttons beside %d plain Qt widgets painting the same face (the bound);\n"
            "each figure the first in a fresh process, median of %d processes each, taken in turn\n",
            kControls, kControls, kRounds);
@@ -279,19 +265,19 @@ int main(int argc, char** argv)
         {"trips", "set-value round trips from a worker", "/s"},
     };
     for (const auto& row : rows) {
-        const double ours = median(library, row.name), bare = median(bound, row.name);
+        const double ours = Median(library, row.name), bare = Median(bound, row.name);
         printf("  %-40s %10.1f %s   bound %10.1f %s   ratio %.2f", row.what, ours, row.unit, bare, row.unit,
                ours / bare);
         const std::string cpu = std::string(row.name) + "_cpu";
         if (library[0].figures.count(cpu))
-            printf("   (CPU %.1f / %.1f ms = %.2f)", median(library, cpu.c_str()), median(bound, cpu.c_str()),
-                   median(library, cpu.c_str()) / median(bound, cpu.c_str()));
+            printf("   (CPU %.1f / %.1f ms = %.2f)", Median(library, cpu.c_str()), Median(bound, cpu.c_str()),
+                   Median(library, cpu.c_str()) / Median(bound, cpu.c_str()));
         printf("\n");
     }
     printf("  loading the library module before the page: %.1f ms (no counterpart in the bound)\n",
-           median(library, "module"));
+           Median(library, "module"));
     printf("  page drawn (pixels not page grey): library %.1f %%, bound %.1f %%; answered %d / %d of %d\n",
-           100 * median(library, "drawn"), 100 * median(bound, "drawn"), int(median(library, "answered")),
-           int(median(bound, "answered")), kTrips);
+           100 * Median(library, "drawn"), 100 * Median(bound, "drawn"), int(Median(library, "answered")),
+           int(Median(bound, "answered")), kTrips);
     return 0;
 }

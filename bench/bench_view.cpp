@@ -4,6 +4,7 @@
 // plain widgets on a plain Qt page in a scroller, set through a blocking cross-thread call. Each
 // figure is the first in a fresh process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
@@ -197,12 +198,11 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && rest.size() == 2) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        const int count = std::atoi(rest[0].c_str());
-        const bool trips = rest[1] == "trips";
-        return what == "view" ? MeasureView(count, trips) : MeasureBound(count, trips);
+        return RunOffscreen(argc, argv, [&] {
+            const int count = std::atoi(rest[0].c_str());
+            const bool trips = rest[1] == "trips";
+            return what == "view" ? MeasureView(count, trips) : MeasureBound(count, trips);
+        });
     }
     PrintMachineLoad();
     printf("offscreen, 1280x1024 client; bound: the same plain widgets on a plain Qt page; each figure the first in a "

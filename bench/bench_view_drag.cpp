@@ -5,6 +5,7 @@
 // step updated and its events processed. Each side is the first drag in a fresh process; the
 // client-area repaint and the single move of every object at the end are printed with it.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
@@ -187,10 +188,7 @@ int main(int argc, char** argv)
 {
     const std::string what = MeasureArgument(argc, argv);
     if (!what.empty()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        QApplication app(argc, argv);
-        a_SetUiThread();
-        return what == "drag" ? MeasureDrag() : MeasureBound();
+        return RunOffscreen(argc, argv, [&] { return what == "drag" ? MeasureDrag() : MeasureBound(); });
     }
     PrintMachineLoad();
     const FreshRun drag = RunFresh("drag");
