@@ -7,11 +7,15 @@
 // the measuring process prints its figures as "@name value" lines (ReportFigure) that the first
 // process reads and prints beside their bound.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,4 +203,22 @@ inline double Median(const std::vector<FreshRun>& runs, const std::string& name)
     for (const FreshRun& run : runs)
         values.push_back(run[name]);
     return Median(values);
+}
+
+// A plain TCP socket listening on 127.0.0.1 at a free port (written to `port`); -1 on failure.
+inline int ListenOnLoopback(uint16_t& port, int backlog)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, backlog) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return listener;
 }

@@ -41,14 +41,8 @@ bool SendAll(int fd, const char* data, size_t size)
 
 void BareCopy(const std::string& source, const std::string& target)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 5);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port, 5);
     std::thread receiver([&] {
         const int client = ::accept(listener, nullptr, nullptr);
         std::string temporary = target + ".part";
@@ -63,6 +57,10 @@ void BareCopy(const std::string& source, const std::string& target)
         ::close(client);
         ::rename(temporary.c_str(), target.c_str());
     });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);

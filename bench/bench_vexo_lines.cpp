@@ -61,25 +61,29 @@ std::string SaveAll(const std::vector<std::unique_ptr<CVexoManager>>& models)
     return out.str();
 }
 
-// Hands every line "name*keyword=value" to the model it names (stations are saved in order).
-size_t LoadAll(std::vector<std::unique_ptr<CVexoManager>>& models, const std::string& text)
+// Calls `line(station, keyword, value)` for every line "Vexo_<n>*keyword=value" of `text`
+// (station n-1); the number of lines.
+template <typename Line>
+size_t ForEachLine(const std::string& text, Line line)
 {
-    size_t lines = 0, station = 0;
-    std::string_view name;
-    for (size_t at = 0; at < text.size();) {
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size(); ++lines) {
         const size_t end = text.find("\r\n", at);
-        const std::string_view line(text.data() + at, end - at);
+        const std::string_view view(text.data() + at, end - at);
         at = end + 2;
-        const size_t star = line.find('*');
-        const size_t equals = line.find('=', star);
-        if (line.substr(0, star) != name) {
-            name = line.substr(0, star);
-            station = size_t(std::stoi(std::string(name.substr(5)))) - 1;
-        }
-        models[station]->LoadLine(line.substr(star + 1, equals - star - 1), line.substr(equals + 1));
-        ++lines;
+        const size_t star = view.find('*');
+        const size_t equals = view.find('=', star);
+        line(size_t(std::atoi(view.data() + 5)) - 1, view.substr(star + 1, equals - star - 1), view.substr(equals + 1));
     }
     return lines;
+}
+
+// Hands every line to the model it names.
+size_t LoadAll(std::vector<std::unique_ptr<CVexoManager>>& models, const std::string& text)
+{
+    return ForEachLine(text, [&](size_t station, std::string_view keyword, std::string_view value) {
+        models[station]->LoadLine(keyword, value);
+    });
 }
 
 std::vector<std::unique_ptr<CVexoManager>> Stations(bool full)
@@ -100,16 +104,9 @@ struct Setting {
 std::vector<std::vector<Setting>> SplitByHand(const std::string& text)
 {
     std::vector<std::vector<Setting>> stations(STATIONS);
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find("\r\n", at);
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 2;
-        const size_t star = line.find('*');
-        const size_t equals = line.find('=', star);
-        const size_t station = size_t(std::atoi(line.data() + 5)) - 1;
-        stations[station].push_back(
-            {std::string(line.substr(star + 1, equals - star - 1)), std::string(line.substr(equals + 1))});
-    }
+    ForEachLine(text, [&](size_t station, std::string_view keyword, std::string_view value) {
+        stations[station].push_back({std::string(keyword), std::string(value)});
+    });
     return stations;
 }
 
