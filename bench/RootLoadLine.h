@@ -1,6 +1,6 @@
 #pragma once
-// The root's plain LoadLine rate: project lines that set one value of a control object, the
-// figure that other line readers are measured against.
+// The root's plain LoadLine rate: project lines that set one value of a control object; and its
+// bare bound.
 #include "CDocumentHost.h"
 #include "ObjectWindow.h"
 #include "basalt.h"
@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -75,6 +77,25 @@ inline double RootLoadLineRate(CDocumentHost& root, int lines)
     for (int i = 0; i < lines; ++i) {
         snprintf(line, sizeof line, "Fader1*gain=%d", i % 100 - 50);
         root.LoadLine(line);
+    }
+    return lines / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bound of a line reader: the same lines split by hand at '*' and '=', the object found by
+// name in a plain hash map and its value kept; no project code.
+inline double BareLoadLineRate(int lines)
+{
+    std::unordered_map<std::string, std::string> objects{{"Fader1", ""}};
+    const auto start = std::chrono::steady_clock::now();
+    char line[64];
+    for (int i = 0; i < lines; ++i) {
+        snprintf(line, sizeof line, "Fader1*gain=%d", i % 100 - 50);
+        const std::string_view text(line);
+        const size_t star = text.find('*');
+        const size_t equals = text.find('=', star);
+        const auto object = objects.find(std::string(text.substr(0, star)));
+        if (object != objects.end() && text.substr(star + 1, equals - star - 1) == "gain")
+            object->second.assign(text.substr(equals + 1));
     }
     return lines / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -1,6 +1,8 @@
 // Figures of the calculator: 1,000 expressions over 100 inputs, evaluated selectively when one
 // input changes and when all 100 change in one pass, against evaluating all 1,000; and one
-// changed input beside a reference parser (muParser) evaluating the same expressions.
+// changed input beside a reference parser (muParser) evaluating the same expressions. Every
+// measurement runs first in a fresh process.
+#include "BenchSupport.h"
 #include "CCalculator.h"
 
 #include <muParser.h>
@@ -21,15 +23,19 @@ constexpr int INPUTS = 100;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Each expression names two inputs; the names spread over all 100.
+// Expression i names two inputs; the names spread over all 100. Without the final ';'.
+std::string ExpressionText(int i)
+{
+    const int a = (i * 7) % INPUTS + 1;
+    const int b = (i * 13 + 5) % INPUTS + 1;
+    return "out" + std::to_string(i + 1) + "=in" + std::to_string(a) + "*" + std::to_string(i % 9 + 1) + "+in" +
+           std::to_string(b) + "/2";
+}
+
 void Fill(CCalculator& calculator)
 {
-    for (int i = 0; i < EXPRESSIONS; ++i) {
-        const int a = (i * 7) % INPUTS + 1;
-        const int b = (i * 13 + 5) % INPUTS + 1;
-        calculator.SetExpression(i, "out" + std::to_string(i + 1) + "=in" + std::to_string(a) + "*" +
-                                        std::to_string(i % 9 + 1) + "+in" + std::to_string(b) + "/2;");
-    }
+    for (int i = 0; i < EXPRESSIONS; ++i)
+        calculator.SetExpression(i, ExpressionText(i) + ";");
     for (int n = 1; n <= INPUTS; ++n)
         calculator.AddInput("in" + std::to_string(n) + "=0;");
 }
@@ -74,13 +80,34 @@ void BenchEverything(CCalculator& calculator)
     Report("every expression evaluated:", passes, evaluated, Seconds(start));
 }
 
-// The reference parser gets the same expressions (their text without the final ';'), compiled
-// once each, and for every changed input evaluates the ones the calculator re-evaluates: those
-// whose text names the input. Both run the same sequence of changes; the bound is 5 times the
-// reference's time.
-void BenchAgainstReference(CCalculator& calculator)
+// The same sequence of changes for the calculator and the reference.
+std::vector<std::string> Statements(long passes)
 {
-    constexpr double bound = 5.0;
+    std::vector<std::string> statements;
+    for (long pass = 0; pass < passes; ++pass)
+        statements.push_back(InputStatement(int(pass % INPUTS) + 1, int(pass)));
+    return statements;
+}
+
+constexpr long kPasses = 20000;
+
+void MeasureOurs()
+{
+    CCalculator calculator;
+    Fill(calculator);
+    const std::vector<std::string> statements = Statements(kPasses);
+    long evaluated = 0;
+    const auto start = Clock::now();
+    for (const std::string& statement : statements)
+        evaluated += calculator.EvaluateLine(statement);
+    ReportFigure("us", Seconds(start) / kPasses * 1e6);
+    ReportFigure("evaluated", double(evaluated) / kPasses);
+}
+
+// The reference parser gets the same expressions, compiled once each, and for every changed
+// input evaluates the ones the calculator re-evaluates: those whose text names the input.
+void MeasureReference()
+{
     std::array<double, INPUTS + 1> inputs{};
     std::vector<double> outputs(EXPRESSIONS);
     std::vector<std::unique_ptr<mu::Parser>> parsers;
@@ -89,56 +116,70 @@ void BenchAgainstReference(CCalculator& calculator)
         for (int n = 1; n <= INPUTS; ++n)
             parser->DefineVar("in" + std::to_string(n), &inputs[size_t(n)]);
         parser->DefineVar("out" + std::to_string(i + 1), &outputs[size_t(i)]);
-        std::string text = calculator.GetExpression(i);
-        parser->SetExpr(text.substr(0, text.size() - 1));
+        parser->SetExpr(ExpressionText(i));
         parser->Eval();
         parsers.push_back(std::move(parser));
     }
     std::array<std::vector<int>, INPUTS + 1> dependants;
     for (int n = 1; n <= INPUTS; ++n)
         for (int i = 0; i < EXPRESSIONS; ++i)
-            if (calculator.GetExpression(i).find("in" + std::to_string(n)) != std::string::npos)
+            if (ExpressionText(i).find("in" + std::to_string(n)) != std::string::npos)
                 dependants[size_t(n)].push_back(i);
-
-    const long passes = 20000;
-    std::vector<std::string> statements;
-    for (long pass = 0; pass < passes; ++pass)
-        statements.push_back(InputStatement(int(pass % INPUTS) + 1, int(pass)));
+    const std::vector<std::string> statements = Statements(kPasses);  // made as on the calculator's side
 
     long evaluated = 0;
-    auto start = Clock::now();
-    for (long pass = 0; pass < passes; ++pass)
-        evaluated += calculator.EvaluateLine(statements[size_t(pass)]);
-    const double ours = Seconds(start) / passes;
-
-    long referenceEvaluated = 0;
     double sum = 0.0;
-    start = Clock::now();
-    for (long pass = 0; pass < passes; ++pass) {
+    const auto start = Clock::now();
+    for (long pass = 0; pass < kPasses; ++pass) {
         const int n = int(pass % INPUTS) + 1;
         inputs[size_t(n)] = double(pass);
         for (int i : dependants[size_t(n)])
             sum += parsers[size_t(i)]->Eval();
-        referenceEvaluated += long(dependants[size_t(n)].size());
+        evaluated += long(dependants[size_t(n)].size());
     }
-    const double reference = Seconds(start) / passes;
-
-    printf("one changed input, %.1f expressions each (reference: %.1f; checksum %g):\n", double(evaluated) / passes,
-           double(referenceEvaluated) / passes, sum);
-    printf("  calculator %.3f us, muParser %.3f us, ratio %.2f (bound %.0f): %s\n", ours * 1e6, reference * 1e6,
-           ours / reference, bound, ours <= bound * reference ? "within" : "OVER");
+    ReportFigure("us", Seconds(start) / kPasses * 1e6);
+    ReportFigure("evaluated", double(evaluated) / kPasses);
+    ReportFigure("checksum", sum);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    CCalculator calculator;
-    Fill(calculator);
-    printf("%d expressions over %d inputs\n", EXPRESSIONS, INPUTS);
-    BenchOneInput(calculator);
-    BenchAllInputs(calculator);
-    BenchEverything(calculator);
-    BenchAgainstReference(calculator);
+    const std::string what = MeasureArgument(argc, argv);
+    if (!what.empty()) {
+        if (what == "reference") {
+            MeasureReference();
+            return 0;
+        }
+        if (what == "ours") {
+            MeasureOurs();
+            return 0;
+        }
+        CCalculator calculator;
+        Fill(calculator);
+        if (what == "one")
+            BenchOneInput(calculator);
+        else if (what == "all")
+            BenchAllInputs(calculator);
+        else
+            BenchEverything(calculator);
+        return 0;
+    }
+    constexpr double bound = 5.0;
+    PrintMachineLoad();
+    printf("%d expressions over %d inputs; each line the first run in a fresh process\n", EXPRESSIONS, INPUTS);
+    for (const char* part : {"one", "all", "every"})
+        if (!RunFresh(part).ok)
+            return 1;
+    const FreshRun ours = RunFresh("ours");
+    const FreshRun reference = RunFresh("reference");
+    if (!ours.ok || !reference.ok)
+        return 1;
+    printf("one changed input, %.1f expressions each (reference: %.1f; checksum %g):\n", ours["evaluated"],
+           reference["evaluated"], reference["checksum"]);
+    const double ratio = ours["us"] / reference["us"];
+    printf("  calculator %.3f us, muParser %.3f us, ratio %.2f (bound %.0f): %s\n", ours["us"], reference["us"], ratio,
+           bound, ratio <= bound ? "within" : "OVER, MISSED");
     return 0;
 }

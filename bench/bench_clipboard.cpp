@@ -1,11 +1,12 @@
 // Figures of the clipboard: 1,000 textboxes copied from one page and pasted onto another, timed
-// to the painted client area (paste and one repaint) beside the plain repaint of the same page
-// (whole page composed again and the client area painted); and a text of 100,000 lines and one
-// of a 10 MB line pasted, beside reading the same text as a project text file, with the goal of
-// staying within 2x of it.
+// to the painted client area, beside the bound: the same texts drawn with a bare painter into an
+// image of the page (word wrap, same font) and the client area copied from it; and a text of
+// 100,000 lines and one of a 10 MB line pasted, beside splitting the same text into lines by hand
+// (the bound), with the goal of staying within 2x of it. Each figure is the first run in a fresh
+// process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CPNDoc.h"
-#include "CProjectReader.h"
 #include "CViewClipboard.h"
 #include "ShownPage.h"
 #include "basalt.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include <chrono>
 #include <cstdio>
@@ -65,14 +67,59 @@ double PasteText(const std::string& text)
     return Ms(start);
 }
 
-// The same text read as a project text file through the document's reader into the root.
-double ReadAsFile(const std::string& text, const std::string& file)
+// The bound of a paste: the text split into lines by hand, each line kept as a string.
+double SplitByHand(const std::string& text)
 {
-    std::ofstream(file, std::ios::binary) << text;
-    CDocumentHost root;
     const auto start = Clock::now();
-    CProjectReader([&root](const char* line) { root.LoadLine(line); }).LoadTextFile(file);
+    std::vector<std::string> lines;
+    for (const char* at = text.data(), *end = text.data() + text.size(); at < end;) {
+        const char* newline = static_cast<const char*>(memchr(at, '\n', size_t(end - at)));
+        const char* stop = newline ? newline : end;
+        lines.emplace_back(at, size_t(stop - at - (stop > at && stop[-1] == '\r')));
+        at = stop + 1;
+    }
+    const double ms = Ms(start);
+    return lines.empty() ? 0 : ms;
+}
+
+// The bound of the textbox paste: the same 1,000 texts drawn with a bare painter into an image of
+// the page's size (the empty page exists before, as on the other side), then the client area.
+double DrawByHand()
+{
+    QImage page(2048, 2048, QImage::Format_RGB32);
+    page.fill(QColor(0xc0, 0xc0, 0xc0));
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
+    (void)QFontMetrics(font).boundingRect(QRect(0, 0, 400, 400), flags, "Channel 1\ngain");  // fonts ready
+    const auto start = Clock::now();
+    {
+        QPainter dc(&page);
+        const QFontMetrics metrics(font);
+        dc.setFont(font);
+        dc.setPen(Qt::black);
+        for (int i = 0; i < TEXTBOXES; ++i) {
+            const QString caption = QString("Channel %1\ngain").arg(i);
+            const QRect extent = metrics.boundingRect(QRect(0, 0, 4096, 4096), flags, caption);
+            dc.drawText(QRect(QPoint((i % 20) * 100 + 24, (i / 20) * 40 + 24), extent.size()), flags, caption);
+        }
+    }
+    QImage client(1280, 1024, QImage::Format_RGB32);
+    QPainter(&client).drawImage(0, 0, page, 0, 0, client.width(), client.height());
     return Ms(start);
+}
+
+std::string Lines()
+{
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += ";line " + std::to_string(i) + "\r\n";
+    return lines;
+}
+
+std::string LongLine()
+{
+    return ";" + std::string(10 * 1024 * 1024, 'v') + "\r\n";
 }
 
 // `goal` 0: the ratio is shown without a goal.
@@ -84,54 +131,68 @@ void Print(const char* what, double ms, const char* boundName, double bound, dou
     printf("\n");
 }
 
+// One measurement in this (fresh) process.
+int MeasureOne(const std::string& what)
+{
+    if (what == "boxes") {
+        const std::string copied = CopiedText();
+        Page page;
+        QGuiApplication::clipboard()->setText(QString::fromStdString(copied));
+        const auto at = Clock::now();
+        page.view->GetClipboard().PasteFromClipboard(QPoint(20, 20));
+        page.Paint();
+        ReportFigure("ms", Ms(at));
+        ReportFigure("objects", double(page.view->GetSelection().size()));
+        ReportFigure("bytes", double(copied.size()));
+        return 0;
+    }
+    if (what == "bareboxes") {
+        ReportFigure("ms", DrawByHand());
+        return 0;
+    }
+    const std::string text = what.find("lines") != std::string::npos ? Lines() : LongLine();
+    ReportFigure("ms", what.rfind("bare", 0) == 0 ? SplitByHand(text) : PasteText(text));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
-    a_SetTraceSink([](HWND, const std::string&) {});
-    const std::string folder = QDir::tempPath().toStdString() + "/kelonet-bench-clipboard";
-    QDir(QString::fromStdString(folder)).removeRecursively();
-    QDir().mkpath(QString::fromStdString(folder + "/Temp"));
-    a_SetProgramFolder(folder.c_str());
-
-    const std::string copied = CopiedText();
-    double pasted = 0, repaint = 0;
-    size_t objects = 0;
-    for (int i = 0; i < ROUNDS; ++i) {
-        Page page;
-        QGuiApplication::clipboard()->setText(QString::fromStdString(copied));
-        auto at = Clock::now();
-        page.view->GetClipboard().PasteFromClipboard(QPoint(20, 20));
-        page.Paint();
-        pasted += Ms(at);
-        objects = page.view->GetSelection().size();
-        at = Clock::now();
-        page.view->RebuildBackground(nullptr);
-        page.Paint();
-        repaint += Ms(at);
+    const std::string what = MeasureArgument(argc, argv);
+    if (!what.empty()) {
+        return RunOffscreen(argc, argv, [&] {
+            a_SetTraceSink([](HWND, const std::string&) {});
+            const std::string folder =
+                QDir::tempPath().toStdString() + "/kelonet-bench-clipboard-" + std::to_string(getpid());
+            QDir().mkpath(QString::fromStdString(folder + "/Temp"));
+            a_SetProgramFolder(folder.c_str());
+            const int result = MeasureOne(what);
+            ReportFigure("peak", double(PeakKiB()));
+            QDir(QString::fromStdString(folder)).removeRecursively();
+            return result;
+        });
     }
-    printf("paste of %zu textboxes (%zu bytes of clipboard text), page in a 1280x1024 client\n", objects,
-           copied.size());
-    Print("paste to the painted page", pasted / ROUNDS, "plain repaint of the page", repaint / ROUNDS, 0);
-
-    std::string lines;
-    for (int i = 0; i < 100000; ++i)
-        lines += ";line " + std::to_string(i) + "\r\n";
-    const std::string longLine = ";" + std::string(10 * 1024 * 1024, 'v') + "\r\n";
-    const std::pair<const char*, const std::string*> texts[] = {{"paste of 100,000 lines", &lines},
-                                                                 {"paste of a 10 MB line", &longLine}};
-    for (const auto& [what, text] : texts) {
-        double paste = 0, read = 0;
-        for (int i = 0; i < ROUNDS; ++i) {
-            paste += PasteText(*text);
-            read += ReadAsFile(*text, folder + "/Temp/text.pn");
-        }
-        Print(what, paste / ROUNDS, "same text read as a file", read / ROUNDS, 2.0);
+    PrintMachineLoad();
+    const FreshRun boxes = RunFresh("boxes");
+    const FreshRun bareBoxes = RunFresh("bareboxes");
+    if (!boxes.ok || !bareBoxes.ok)
+        return 1;
+    printf("paste of %.0f textboxes (%.0f bytes of clipboard text), page in a 1280x1024 client; each figure the first "
+           "in a fresh process\n",
+           boxes["objects"], boxes["bytes"]);
+    Print("paste to the painted page", boxes["ms"], "bare painter, same texts", bareBoxes["ms"], 0);
+    const struct {
+        const char* what;
+        const char* title;
+    } texts[] = {{"lines", "paste of 100,000 lines"}, {"long", "paste of a 10 MB line"}};
+    for (const auto& text : texts) {
+        const FreshRun paste = RunFresh(text.what);
+        const FreshRun bare = RunFresh(std::string("bare") + text.what);
+        if (!paste.ok || !bare.ok)
+            return 1;
+        Print(text.title, paste["ms"], "split into lines by hand", bare["ms"], 2.0);
     }
-    printf("peak memory: %ld KiB\n", PeakKiB());
-    QDir(QString::fromStdString(folder)).removeRecursively();
+    printf("peak memory of the textbox paste's process: %.0f KiB\n", boxes["peak"]);
     return 0;
 }

@@ -1,7 +1,10 @@
 // Cost of the automation steps of one idle tick (ReloadConditions, EvaluateTriggers,
 // ProcessMacros) with many conditions and triggers, against the 20 ms tick of the main frame:
 // the tick that reads the files (goal: half the tick), the quiet tick (nothing changed), and the tick in which every
-// condition changes and the one after it that runs the queued macros.
+// condition changes and the one after it that runs the queued macros. Each count runs in a fresh
+// process: the reload tick measured against its goal is the first one after the program started,
+// the one a user meets.
+#include "BenchSupport.h"
 #include "CPNDoc.h"
 #include "CRootWindow.h"
 #include "basalt.h"
@@ -222,14 +225,15 @@ void Bench(int count)
     Report("  first evaluation (true ones change)", evaluate);
     Report("reload tick (both files read, first evaluation)", reload);
     Report("reload tick, CPU time of the thread", reloadCpu);
-    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick CPU time against its goal", reloadCpu,
-           RELOAD_GOAL_US, reloadCpu / RELOAD_GOAL_US);
+    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it%s; wall clock %.1f us)\n",
+           "first reload tick, CPU time, against its goal", reloadCpu, RELOAD_GOAL_US, reloadCpu / RELOAD_GOAL_US,
+           reloadCpu <= RELOAD_GOAL_US ? "" : ", MISSED", reload);
     const double pageUs = FreshPageMicroseconds();
     printf("  %-44s %10ld     (a fresh page costs %.1f us here: %.1f us of the tick)\n",
            "  page faults in the reload tick", faults, pageUs, double(faults) * pageUs);
     const double withoutFaults = reloadCpu - double(faults) * pageUs;
-    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "  reload tick CPU time less its fresh pages",
-           withoutFaults, RELOAD_GOAL_US, withoutFaults / RELOAD_GOAL_US);
+    printf("  %-44s %10.1f us  (not what a user meets)\n", "  reload tick CPU time less its fresh pages",
+           withoutFaults);
     tick();  // runs the macros the first evaluation queued
 
     const int quietTicks = std::max(20, 200000 / count);
@@ -256,8 +260,8 @@ void Bench(int count)
     const long againFaultsBefore = ThreadPageFaults();
     const double againCpu = CpuOnce(tick);
     const long againFaults = ThreadPageFaults() - againFaultsBefore;
-    printf("  %-44s %10.1f us  (goal %.0f us: %.2f of it)\n", "reload tick again, both files written anew", againCpu,
-           RELOAD_GOAL_US, againCpu / RELOAD_GOAL_US);
+    printf("  %-44s %10.1f us  (a later reload in warm memory)\n", "reload tick again, both files written anew",
+           againCpu);
     printf("  %-44s %10ld     (%.1f us of the tick)\n", "  page faults in it", againFaults,
            double(againFaults) * pageUs);
 
@@ -271,10 +275,17 @@ void Bench(int count)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
+    std::vector<std::string> rest;
+    if (MeasureArgument(argc, argv, &rest) == "count" && !rest.empty()) {
+        QApplication app(argc, argv);
+        a_SetUiThread();
+        Bench(std::atoi(rest[0].c_str()));
+        a_CleanUp();
+        return 0;
+    }
+    PrintMachineLoad();
     for (int count : {1000, 10000})
-        Bench(count);
-    a_CleanUp();
+        if (!RunFresh("count", {std::to_string(count)}).ok)
+            return 1;
     return 0;
 }

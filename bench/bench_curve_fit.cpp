@@ -1,6 +1,7 @@
-// Figures of the curve fit over 201 points: a whole run on the fit thread (start to end, as the
-// control's "state" turns "ready"), iterations per second, and the bound: a plain loop that
-// evaluates the same model and error sum as often as the run did.
+// Figures of the curve fit over 201 points: the search, and a whole run on the fit thread (start
+// to end, as the control's "state" turns "ready"), beside the bound: a plain loop that evaluates
+// the same model and error sum as often as the search did. Each is the first run in a fresh process.
+#include "BenchSupport.h"
 #include "CCurveFitEngine.h"
 
 #include <chrono>
@@ -38,51 +39,67 @@ double PlainLoop(const CCurveFitEngine::Values& y, long count)
     return total;
 }
 
-}  // namespace
+const double kStart[5] = {0.9, 1.8, 0.06, 0.4, 0.25};
 
-int main()
+int MeasureFit(bool onThread)
 {
     const auto values = Measured();
     CCurveFitEngine engine;
-    const double start[5] = {0.9, 1.8, 0.06, 0.4, 0.25};
     for (int k = 0; k < 5; ++k)
-        engine.SetStartValue(k, start[k]);
-
-    constexpr int RUNS = 20;
-    double fitSeconds = 0;
-    double readySeconds = 0;
-    long iterations = 0;
+        engine.SetStartValue(k, kStart[k]);
+    engine.LoadData(values);
     const int32_t evaluationsBefore = engine.EvaluationCount();
-    for (int run = 0; run < RUNS; ++run) {
-        engine.LoadData(values);
-        double result[5];
-        auto begin = Clock::now();
-        iterations += engine.PatternSearch(5, start, result, engine.Rho(), engine.Epsilon(),
-                                           CCurveFitEngine::ITERATION_LIMIT);
-        fitSeconds += Seconds(begin);
-
-        begin = Clock::now();
+    const auto begin = Clock::now();
+    if (onThread) {
         auto fit = engine.StartFit(nullptr);
         while (!fit->ended.load())
             ;
-        readySeconds += Seconds(begin);
-        engine.WaitForFit();
+    } else {
+        double result[5];
+        ReportFigure("iterations", engine.PatternSearch(5, kStart, result, engine.Rho(), engine.Epsilon(),
+                                                        CCurveFitEngine::ITERATION_LIMIT));
     }
-    // Each round ran the search twice: inline and on the fit thread.
-    const long evaluations = long(engine.EvaluationCount() - evaluationsBefore) / 2;
+    ReportFigure("ms", Seconds(begin) * 1e3);
+    engine.WaitForFit();
+    ReportFigure("evaluations", engine.EvaluationCount() - evaluationsBefore);
+    ReportFigure("residual", engine.Residual());
+    return 0;
+}
 
+int MeasureBound(long evaluations)
+{
+    const auto values = Measured();
     const auto begin = Clock::now();
     const double sink = PlainLoop(values, evaluations);
-    const double loopSeconds = Seconds(begin);
+    ReportFigure("ms", Seconds(begin) * 1e3);
+    ReportFigure("checksum", sink);
+    return 0;
+}
 
-    printf("curve fit, 201 points, %d runs, residual %.3g\n", RUNS, engine.Residual());
-    printf("  iterations per run            %10.1f\n", double(iterations) / RUNS);
-    printf("  objective evaluations per run %10.1f\n", double(evaluations) / RUNS);
-    printf("  search                        %10.3f ms/run  %12.0f iterations/s\n", fitSeconds / RUNS * 1e3,
-           iterations / fitSeconds);
-    printf("  start to \"ready\" (thread)     %10.3f ms/run\n", readySeconds / RUNS * 1e3);
-    printf("  bound: plain loop, same evals %10.3f ms/run  (search / bound = %.2f)\n", loopSeconds / RUNS * 1e3,
-           fitSeconds / loopSeconds);
-    printf("  (checksum %g)\n", sink);
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (what == "bound")
+        return MeasureBound(rest.empty() ? 0 : std::atol(rest[0].c_str()));
+    if (!what.empty())
+        return MeasureFit(what == "thread");
+
+    PrintMachineLoad();
+    const FreshRun search = RunFresh("search");
+    const FreshRun thread = RunFresh("thread");
+    const FreshRun bound = RunFresh("bound", {std::to_string(long(search["evaluations"]))});
+    if (!search.ok || !thread.ok || !bound.ok)
+        return 1;
+    printf("curve fit, 201 points, residual %.3g; each figure the first run in a fresh process\n", search["residual"]);
+    printf("  iterations                    %10.0f\n", search["iterations"]);
+    printf("  objective evaluations         %10.0f\n", search["evaluations"]);
+    printf("  search                        %10.3f ms  %12.0f iterations/s\n", search["ms"],
+           search["iterations"] / search["ms"] * 1e3);
+    printf("  start to \"ready\" (thread)     %10.3f ms\n", thread["ms"]);
+    printf("  bound: plain loop, same evals %10.3f ms  (search / bound = %.2f)  (checksum %g)\n", bound["ms"],
+           search["ms"] / bound["ms"], bound["checksum"]);
     return 0;
 }

@@ -1,6 +1,11 @@
 // Figures of the event logger and the telnet console: events per second through Log into the
 // database (queued, then written in batches), and console round trips per second for 1 and 8
 // clients on loopback, each setting a value on an object served by the user-interface thread.
+// Bounds: the same rows queued under a plain mutex and inserted with one prepared statement in one
+// transaction into a table of the same shape; and a plain TCP line server whose sessions set the
+// value through a blocking call to the user-interface thread. Each runs first in a fresh process.
+#include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
 #include "CRootWindow.h"
@@ -8,6 +13,7 @@
 #include "basalt.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QWidget>
 
 #include <arpa/inet.h>
@@ -17,10 +23,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,10 +80,69 @@ void BenchLogger(const std::string& folder, int threads, int perThread)
     logger.Stop();
     double written = Seconds(start);
     const int events = threads * perThread;
-    printf("Log from %d thread%s: %d events queued in %.3f s = %.0f events/s; all in the database after %.3f s = "
-           "%.0f events/s (%lld rows)\n",
-           threads, threads == 1 ? "" : "s", events, queued, events / queued, written, events / written,
-           CountRows(folder + "/Log/event.log"));
+    ReportFigure("queued", events / queued);
+    ReportFigure("written", events / written);
+    ReportFigure("rows", double(CountRows(folder + "/Log/event.log")));
+}
+
+// The logger's bound: callers put their rows in a vector under a plain mutex; then one prepared
+// insert in one transaction writes them into a table of the same shape.
+void BareLogger(const std::string& folder, int threads, int perThread)
+{
+    struct Row {
+        long stamp;
+        int level, user, index;
+    };
+    std::mutex mutex;
+    std::vector<Row> rows;
+    std::atomic<long> stamp{1700000000};
+    const auto start = Clock::now();
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                std::lock_guard<std::mutex> lock(mutex);
+                rows.push_back({stamp++, i % 4, t, i});
+            }
+        });
+    for (auto& caller : callers)
+        caller.join();
+    const double queued = Seconds(start);
+    const std::string file = folder + "/bare.log";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE log_messages (timestamp INTEGER, msgid INTEGER, device TEXT, detail TEXT, level "
+                 "INTEGER, facility TEXT, userdata1 INTEGER, userdata2 INTEGER, userdata3 TEXT, PRIMARY KEY "
+                 "(timestamp, msgid, device, detail));",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, "
+                       "userdata2, userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);",
+                       -1, &insert, nullptr);
+    sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+    for (const Row& row : rows) {
+        sqlite3_bind_int64(insert, 1, row.stamp);
+        sqlite3_bind_int(insert, 2, 2);
+        sqlite3_bind_text(insert, 3, "Application", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, "User logged in", -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 5, row.level);
+        sqlite3_bind_text(insert, 6, "bench", -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 7, row.user);
+        sqlite3_bind_int(insert, 8, row.index);
+        sqlite3_bind_text(insert, 9, "", -1, SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    const double written = Seconds(start);
+    const int events = threads * perThread;
+    ReportFigure("queued", events / queued);
+    ReportFigure("written", events / written);
+    ReportFigure("rows", double(CountRows(file)));
 }
 
 // ---- console ------------------------------------------------------------------------------------
@@ -153,7 +220,10 @@ private:
     bool m_ok = false;
 };
 
-void BenchConsole(CDocumentHost& root, uint16_t port, int clients, int tripsEach)
+// `clients` loopback clients set values, `tripsEach` each, while this thread (the user-interface
+// thread) serves with `serve` until none runs; reports the round trips per second.
+void ClientTrips(uint16_t port, int clients, int tripsEach,
+                 const std::function<void(const std::atomic<int>& running)>& serve)
 {
     std::atomic<int> running{clients};
     std::atomic<long> trips{0};
@@ -174,30 +244,95 @@ void BenchConsole(CDocumentHost& root, uint16_t port, int clients, int tripsEach
             failed = failed || !client.Ok();
             --running;
         });
-    // This thread is the user-interface thread: it serves the sessions' requests meanwhile.
-    a_WaitServing([&] { return running == 0; });
+    serve(running);
     for (auto& thread : threads)
         thread.join();
     double s = Seconds(start);
-    printf("Console, %d client%s setting a value: %ld round trips in %.3f s = %.0f round trips/s%s\n", clients,
-           clients == 1 ? "" : "s", trips.load(), s, trips / s, failed ? " (a client failed)" : "");
+    ReportFigure("trips", trips / s);
+    ReportFigure("failed", failed ? 1 : 0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void BenchConsole(uint16_t port, int clients, int tripsEach)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
+    ClientTrips(port, clients, tripsEach,
+                [](const std::atomic<int>& running) { a_WaitServing([&] { return running == 0; }); });
+}
 
+// The console's bound: a plain TCP server, a thread per client; the banner's four lines, then for
+// each line the value set through a blocking call to the user-interface thread and one reply line.
+class BareConsole {
+public:
+    BareConsole()
+    {
+        m_listener = ListenOnLoopback(m_port, 16);
+        m_accept = std::thread([this] { Accept(); });
+    }
+    ~BareConsole()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_accept.join();
+        for (auto& session : m_sessions)
+            session.join();
+        ::close(m_listener);
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    void Accept()
+    {
+        for (;;) {
+            const int fd = ::accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            m_sessions.emplace_back([this, fd] { Serve(fd); });
+        }
+    }
+    void Serve(int fd)
+    {
+        const char banner[] = "console\r\n\r\nready\r\n>\r\n";
+        ::send(fd, banner, sizeof banner - 1, MSG_NOSIGNAL);
+        std::string pending;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            pending.append(buffer, size_t(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                const std::string line = pending.substr(0, end);
+                QMetaObject::invokeMethod(&m_values, [this, line] { m_value = line; }, Qt::BlockingQueuedConnection);
+                ::send(fd, "OK\r\n", 4, MSG_NOSIGNAL);
+            }
+        }
+        ::close(fd);
+    }
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    QObject m_values;  // lives on the user-interface thread
+    std::string m_value;
+    std::thread m_accept;
+    std::vector<std::thread> m_sessions;  // joined only after the accept thread ended
+};
+
+void BareConsoleTrips(int clients, int tripsEach)
+{
+    BareConsole console;
+    ClientTrips(console.Port(), clients, tripsEach, [](const std::atomic<int>& running) {
+        while (running > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    });
+}
+
+int MeasureOne(const std::string& what, int count)
+{
     std::string folder = (fs::temp_directory_path() / ("kelonet-bench-" + std::to_string(getpid()))).string();
     fs::create_directories(folder);
     a_SetProgramFolder(folder);
-    BenchLogger(folder, 1, 100000);
-    BenchLogger(folder, 4, 25000);
-
-    {
+    if (what == "log")
+        BenchLogger(folder, count, 100000 / count);
+    else if (what == "barelog")
+        BareLogger(folder, count, 100000 / count);
+    else if (what == "bareconsole")
+        BareConsoleTrips(count, 20000 / count);
+    else {
         CDocumentHost root;
         CRootWindow window(&root);
         std::vector<std::unique_ptr<BenchWindow>> objects;
@@ -208,14 +343,45 @@ int main(int argc, char** argv)
         console.address = "127.0.0.1";
         console.port = 0;
         TelnetServerStart(&console);
-        uint16_t port = TelnetServerPort(&console);
-        BenchConsole(root, port, 1, 20000);
-        BenchConsole(root, port, 8, 5000);
+        BenchConsole(TelnetServerPort(&console), count, 20000 / count);
         TelnetServerStop(&console);
         for (auto& object : objects)
             a_RemoveHostinfo(&root, &object->m_object);
     }
     fs::remove_all(folder);
-    a_CleanUp();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && !rest.empty()) {
+        return RunOffscreen(argc, argv, [&] {
+            const int result = MeasureOne(what, std::atoi(rest[0].c_str()));
+            a_CleanUp();
+            return result;
+        });
+    }
+    PrintMachineLoad();
+    printf("100,000 events, 20,000 console round trips; each figure the first in a fresh process\n");
+    for (int threads : {1, 4}) {
+        const FreshRun log = RunFresh("log", {std::to_string(threads)});
+        const FreshRun bare = RunFresh("barelog", {std::to_string(threads)});
+        printf("Log from %d thread%s: queued %.0f events/s (bound %.0f, ratio %.2f); all in the database %.0f events/s "
+               "(bound %.0f, ratio %.2f); rows %.0f / %.0f\n",
+               threads, threads == 1 ? "" : "s", log["queued"], bare["queued"], log["queued"] / bare["queued"],
+               log["written"], bare["written"], log["written"] / bare["written"], log["rows"], bare["rows"]);
+    }
+    for (int clients : {1, 8}) {
+        const FreshRun console = RunFresh("console", {std::to_string(clients)});
+        const FreshRun bare = RunFresh("bareconsole", {std::to_string(clients)});
+        printf("Console, %d client%s setting a value: %.0f round trips/s; bound (plain TCP line server) %.0f/s; ratio "
+               "%.2f%s\n",
+               clients, clients == 1 ? "" : "s", console["trips"], bare["trips"], console["trips"] / bare["trips"],
+               console["failed"] || bare["failed"] ? " (a client failed)" : "");
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Reading every menu file of a program folder into the object bar's model: the shipped files plus
 // a generated set, beside checking the same files with `xmllint --noout` in the same run (the
-// bound: a well-formedness check alone, process start included).
+// bound: a well-formedness check alone, process start included). Each side is the first reading
+// in a fresh process; the two take turns.
+#include "BenchSupport.h"
 #include "CObjectBarModel.h"
 #include "basalt.h"
 
@@ -59,47 +61,72 @@ size_t LoadAll(size_t& entries)
     return model.GetTabs().size();
 }
 
-}  // namespace
-
-int main()
+int MeasureModel(const std::string& folder)
 {
-    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const fs::path folder = pattern;
-    fs::copy(KELONET_BIN_DIR "/Menu", folder / "Menu", fs::copy_options::recursive);
-    a_SetProgramFolder(folder.string());
-    WriteGenerated(folder / "Menu");
+    a_SetProgramFolder(folder);
+    size_t entries = 0;
+    const auto start = Clock::now();
+    const size_t tabs = LoadAll(entries);
+    ReportFigure("ms", Ms(start));
+    ReportFigure("tabs", double(tabs));
+    ReportFigure("entries", double(entries));
+    return 0;
+}
 
+int MeasureLint(const fs::path& folder)
+{
     std::string files;
     for (const auto& entry : fs::directory_iterator(folder / "Menu")) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".xml" && name != "objects.xml")
             files += " '" + entry.path().string() + "'";
     }
-    const std::string lint = "xmllint --noout" + files;
+    const auto start = Clock::now();
+    const int status = std::system(("xmllint --noout" + files).c_str());
+    ReportFigure("ms", Ms(start));
+    return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (what == "model" && !rest.empty())
+        return MeasureModel(rest[0]);
+    if (what == "lint" && !rest.empty())
+        return MeasureLint(rest[0]);
+
+    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    const fs::path folder = pattern;
+    fs::copy(KELONET_BIN_DIR "/Menu", folder / "Menu", fs::copy_options::recursive);
+    WriteGenerated(folder / "Menu");
     const bool haveLint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
 
-    double loadMs = 1e9, lintMs = 1e9;
-    size_t tabs = 0, entries = 0;
-    for (int round = 0; round < 5; ++round) {
-        auto start = Clock::now();
-        tabs = LoadAll(entries);
-        loadMs = std::min(loadMs, Ms(start));
-        if (haveLint) {
-            start = Clock::now();
-            if (std::system(lint.c_str()) != 0)
-                std::printf("xmllint refused a file\n");
-            lintMs = std::min(lintMs, Ms(start));
-        }
+    PrintMachineLoad();
+    constexpr int kRounds = 3;
+    std::vector<double> model, lint;
+    FreshRun last;
+    for (int round = 0; round < kRounds; ++round) {
+        last = RunFresh("model", {folder.string()});
+        model.push_back(last["ms"]);
+        if (haveLint)
+            lint.push_back(RunFresh("lint", {folder.string()})["ms"]);
     }
-    std::printf("object bar menus: %zu tabs, %zu entries from %d generated files of %d entries and the shipped ones\n",
-                tabs, entries, kFiles, kGroups * kEntriesPerGroup);
+    std::printf("object bar menus: %.0f tabs, %.0f entries from %d generated files of %d entries and the shipped "
+                "ones;\neach figure the first reading in a fresh process, median of %d processes taken in turn\n",
+                last["tabs"], last["entries"], kFiles, kGroups * kEntriesPerGroup, kRounds);
+    const double loadMs = Median(model);
     std::printf("  read into the model:          %8.2f ms\n", loadMs);
-    if (haveLint)
+    if (haveLint) {
+        const double lintMs = Median(lint);
         std::printf("  bound, xmllint --noout:       %8.2f ms   ratio %.2f\n", lintMs, loadMs / lintMs);
-    else
+    } else {
         std::printf("  bound, xmllint --noout:       not installed\n");
+    }
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

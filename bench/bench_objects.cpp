@@ -1,7 +1,9 @@
 // Figures of the object model: lines per second through the root's LoadLine to a control,
 // SendMessage round trips per second from 1 and 8 worker threads beside a bare round trip, the peak memory of a large tree, and
-// the cost of a trace line that nobody reads.
+// the cost of a trace line that nobody reads. Every figure and every bound runs first in a fresh
+// process.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "RootLoadLine.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
@@ -35,8 +37,7 @@ double Seconds(Clock::time_point since)
 void BenchLoadLine(CDocumentHost& root)
 {
     const int lines = 100000;
-    const double rate = RootLoadLineRate(root, lines);
-    printf("LoadLine to a control: %d lines in %.3f s = %.0f lines/s\n", lines, lines / rate, rate);
+    ReportFigure("rate", RootLoadLineRate(root, lines));
 }
 
 // `senders` workers set a value through SendMessage, `trips` round trips in all.
@@ -107,19 +108,6 @@ double BareRoundTripRate(int senders, int trips)
     return trips / Seconds(start);
 }
 
-void BenchSendMessage(CDocumentHost& root)
-{
-    HWND window = a_FindHwnd(&root, "Fader1");
-    const int trips = 40000;
-    for (int senders : {1, 8}) {
-        double rate = SendMessageRate(window, senders, trips);
-        double bound = BareRoundTripRate(senders, trips);
-        printf("SendMessage from %d worker%s: %.0f round trips/s; bound (a bare queue, a condition variable per "
-               "call): %.0f round trips/s; ratio to the bound %.2f\n",
-               senders, senders == 1 ? "" : "s", rate, bound, rate / bound);
-    }
-}
-
 void BenchTree()
 {
     long before = PeakKiB();
@@ -165,23 +153,65 @@ void BenchTraceWithoutReader()
            bound / calls * 1e9, s / bound);
 }
 
+constexpr int kTrips = 40000;
+
+// One measurement in this (fresh) process.
+int MeasureOne(const std::string& what, int senders)
+{
+    if (what == "tree") {
+        BenchTree();
+        return 0;
+    }
+    if (what == "trace") {
+        BenchTraceWithoutReader();
+        return 0;
+    }
+    if (what == "bare") {
+        ReportFigure("rate", BareRoundTripRate(senders, kTrips));
+        return 0;
+    }
+    if (what == "bareline") {
+        ReportFigure("rate", BareLoadLineRate(100000));
+        return 0;
+    }
+    RegisterBenchControl();
+    CDocumentHost root;
+    CRootWindow window(&root);
+    if (what == "loadline") {
+        BenchLoadLine(root);
+    } else {
+        root.LoadLine("control=0x00000000 BENCHCTL \"Fader1\" 0x50000000 10,10,40x120");
+        ReportFigure("rate", SendMessageRate(a_FindHwnd(&root, "Fader1"), senders, kTrips));
+    }
+    root.DestroyObjects();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
-    RegisterBenchControl();
-    {
-        CDocumentHost root;
-        CRootWindow window(&root);
-        BenchLoadLine(root);
-        BenchSendMessage(root);
-        root.DestroyObjects();
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty()) {
+        return RunOffscreen(argc, argv, [&] {
+            const int result = MeasureOne(what, rest.empty() ? 1 : std::atoi(rest[0].c_str()));
+            a_CleanUp();
+            return result;
+        });
     }
-    BenchTree();
-    BenchTraceWithoutReader();
-    a_CleanUp();
-    return 0;
+    PrintMachineLoad();
+    printf("each figure the first run in a fresh process\n");
+    const FreshRun loadLine = RunFresh("loadline");
+    const FreshRun bareLine = RunFresh("bareline");
+    printf("LoadLine to a control: %.0f lines/s; bound (split by hand, a hash map by name): %.0f lines/s; ratio %.2f\n",
+           loadLine["rate"], bareLine["rate"], loadLine["rate"] / bareLine["rate"]);
+    for (int senders : {1, 8}) {
+        const FreshRun send = RunFresh("send", {std::to_string(senders)});
+        const FreshRun bare = RunFresh("bare", {std::to_string(senders)});
+        printf("SendMessage from %d worker%s: %.0f round trips/s; bound (a bare queue, a condition variable per "
+               "call): %.0f round trips/s; ratio to the bound %.2f\n",
+               senders, senders == 1 ? "" : "s", send["rate"], bare["rate"], send["rate"] / bare["rate"]);
+    }
+    return RunFresh("tree").ok && RunFresh("trace").ok ? 0 : 1;
 }

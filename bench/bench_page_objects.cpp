@@ -1,18 +1,22 @@
 // Figures of a page of drawn objects: 1,000 textboxes and 100 pictures made from their lines and
 // painted for the first time (time to the painted client area, and the peak memory it took), the
-// whole page composed again, and the client area repainted. Beside them, in the same run, a bare
-// painter loop that reads the same pictures and draws the same texts (same fonts, word wrap) and
-// pictures into an image of the page's size; the goal is within 2x of that loop.
+// whole page composed again, and the client area repainted. Beside them a bare painter loop that
+// reads the same pictures and draws the same texts (same fonts, word wrap) and pictures into an
+// image of the page's size; the goal is within 2x of that loop. Page and loop each run first in a
+// fresh process, taking turns.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "ShownPage.h"
 #include "basalt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -25,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int TEXTBOXES = 1000;
 constexpr int PICTURES = 100;
-constexpr int ROUNDS = 5;
+constexpr int ROUNDS = 3;
 const char* const FONT_TEXT = "DejaVu Sans,10";
 
 double Ms(Clock::time_point since)
@@ -48,16 +52,19 @@ struct PageContent {
     std::vector<TextItem> texts;
     std::vector<PictureItem> pictures;
 
-    explicit PageContent(const std::string& folder)
+    // `write`: make the picture files too.
+    PageContent(const std::string& folder, bool write)
     {
         for (int i = 0; i < TEXTBOXES; ++i)
             texts.push_back({QPoint((i % 20) * 100 + 4, (i / 20) * 40 + 4),
                              QString("Channel %1\tgain\nzone %2").arg(i).arg(i % 7)});
         for (int i = 0; i < PICTURES; ++i) {
             const std::string file = folder + "/Bitmaps/bench" + std::to_string(i) + ".png";
-            QImage picture(64, 48, QImage::Format_RGB32);
-            picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
-            picture.save(QString::fromStdString(file));
+            if (write) {
+                QImage picture(64, 48, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+                picture.save(QString::fromStdString(file));
+            }
             pictures.push_back({QPoint((i % 10) * 200 + 20, (i / 10) * 200 + 60), file});
         }
     }
@@ -84,7 +91,8 @@ struct PageContent {
 
 // What the page does, without objects: read the pictures, then draw the background colour, the
 // texts and the pictures into an image of the page's size.
-double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, std::vector<QImage>& pictures)
+double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, std::vector<QImage>& pictures,
+                QImage& page)
 {
     const auto start = Clock::now();
     if (readPictures) {
@@ -92,7 +100,8 @@ double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, s
         for (const PictureItem& picture : content.pictures)
             pictures.emplace_back(QString::fromStdString(picture.file));
     }
-    QImage page(pageSize, QImage::Format_RGB32);
+    if (page.size() != pageSize)
+        page = QImage(pageSize, QImage::Format_RGB32);  // a second drawing reuses the image, as the page does
     QPainter dc(&page);
     dc.fillRect(page.rect(), QColor(0xc0, 0xc0, 0xc0));
     QFont font("DejaVu Sans");
@@ -131,70 +140,107 @@ double OpenPage(Page& page, const std::vector<std::string>& lines, double& made)
     return shown.isNull() ? 0 : Ms(start);
 }
 
-void Print(const char* what, double ms, double bound)
+// The program has its fonts ready long before a project opens: both sides start with them.
+void ReadyFonts()
 {
-    printf("%-58s %9.1f ms   bare loop %8.1f ms   ratio %5.2f (goal <= 2.00)%s\n", what, ms, bound, ms / bound,
-           ms / bound <= 2.0 ? "" : "  MISSED");
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    (void)QFontMetrics(font).boundingRect(QRect(0, 0, 400, 400), Qt::TextWordWrap, "Channel 1\tgain\nzone 1");
+}
+
+int MeasurePage(const std::string& folder)
+{
+    ReadyFonts();
+    a_SetProgramFolder(folder.c_str());
+    const PageContent content(folder, false);
+    const std::vector<std::string> lines = content.Lines();
+    Page page;
+    ReportFigure("width", page.view->GetPageSize().width());
+    ReportFigure("height", page.view->GetPageSize().height());
+    const long peakBefore = PeakKiB();
+    double made = 0;
+    const Stopwatch open;
+    OpenPage(page, lines, made);
+    open.Report("open");
+    ReportFigure("made", made);
+    ReportFigure("peak", double(PeakKiB() - peakBefore));
+    const Stopwatch compose;
+    page.view->RebuildBackground(nullptr);
+    QCoreApplication::processEvents();
+    compose.Report("draw");
+    const Stopwatch client;
+    const QImage again = page.scroller->viewport()->grab().toImage();
+    client.Report("client");
+    return again.isNull() ? 1 : 0;
+}
+
+int MeasureBare(const std::string& folder, QSize pageSize)
+{
+    ReadyFonts();
+    const PageContent content(folder, false);
+    std::vector<QImage> pictures;
+    QImage page(pageSize, QImage::Format_RGB32);  // the empty page exists before the project opens, on both sides
+    page.fill(QColor(0xc0, 0xc0, 0xc0));
+    const Stopwatch open;
+    BareLoop(content, pageSize, true, pictures, page);
+    open.Report("open");
+    const Stopwatch draw;
+    BareLoop(content, pageSize, false, pictures, page);
+    draw.Report("draw");
+    const Stopwatch client;  // the client area shown from the drawn page
+    QImage shown(1280, 1024, QImage::Format_RGB32);
+    QPainter(&shown).drawImage(0, 0, page, 0, 0, shown.width(), shown.height());
+    client.Report("client");
+    return 0;
+}
+
+void Print(const char* what, const std::vector<FreshRun>& page, const std::vector<FreshRun>& bare,
+           const std::string& figure, const std::string& bound)
+{
+    const double ms = Median(page, figure), boundMs = Median(bare, bound);
+    printf("%-52s %8.1f ms   bare loop %8.1f ms   ratio %5.2f (goal <= 2.00)%s   CPU %.1f / %.1f ms\n", what, ms,
+           boundMs, ms / boundMs, ms / boundMs <= 2.0 ? "" : "  MISSED", Median(page, figure + "_cpu"),
+           Median(bare, bound + "_cpu"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && !rest.empty()) {
+        return RunOffscreen(argc, argv, [&] {
+            if (what == "page")
+                return MeasurePage(rest[0]);
+            return rest.size() == 3 ? MeasureBare(rest[0], QSize(std::atoi(rest[1].c_str()), std::atoi(rest[2].c_str())))
+                                    : 2;
+        });
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
+    QGuiApplication app(argc, argv);  // writes the pictures
     const std::string folder = QDir::tempPath().toStdString() + "/kelonet-bench-page-objects";
     QDir(QString::fromStdString(folder)).removeRecursively();
     QDir().mkpath(QString::fromStdString(folder + "/Bitmaps"));
-    a_SetProgramFolder(folder.c_str());
-    const PageContent content(folder);
-    const std::vector<std::string> lines = content.Lines();
+    const PageContent content(folder, true);
 
-    std::vector<QImage> pictures;
-    BareLoop(content, QSize(16, 16), true, pictures);  // the font and the files ready for both
-
-    // First in the process: what the user waits for when the program opens the project.
-    long peakBefore = 0, peakAfter = 0;
-    double made = 0;
-    QSize pageSize;
-    double cold = 0;
-    {
-        Page page;
-        pageSize = page.view->GetPageSize();
-        peakBefore = PeakKiB();
-        cold = OpenPage(page, lines, made);
-        peakAfter = PeakKiB();
+    PrintMachineLoad();
+    std::vector<FreshRun> page, bare;
+    for (int round = 0; round < ROUNDS; ++round) {
+        page.push_back(RunFresh("page", {folder}));
+        bare.push_back(RunFresh("bare", {folder, std::to_string(int(page.back()["width"])),
+                                         std::to_string(int(page.back()["height"]))}));
+        if (!page.back().ok || !bare.back().ok)
+            return 1;
     }
-    double bareOpen = 0, bareDraw = 0, warm = 0, compose = 0, client = 0;
-    for (int i = 0; i < ROUNDS; ++i) {
-        bareOpen += BareLoop(content, pageSize, true, pictures);
-        bareDraw += BareLoop(content, pageSize, false, pictures);
-        Page page;  // the last one's pictures were let go with it: read again, as the bare loop does
-        double lineMs = 0;
-        warm += OpenPage(page, lines, lineMs);
-        auto at = Clock::now();
-        page.view->RebuildBackground(nullptr);
-        QCoreApplication::processEvents();
-        compose += Ms(at);
-        at = Clock::now();
-        const QImage again = page.scroller->viewport()->grab().toImage();
-        client += Ms(at);
-    }
-    bareOpen /= ROUNDS;
-    bareDraw /= ROUNDS;
-    warm /= ROUNDS;
-    compose /= ROUNDS;
-    client /= ROUNDS;
-
-    printf("page %dx%d, client 1280x1024: %d textboxes, %d pictures; %d lines made into objects in %.1f ms\n",
-           pageSize.width(), pageSize.height(), TEXTBOXES, PICTURES, int(lines.size()), made);
-    Print("open and first paint, first in the process", cold, bareOpen);
-    Print("open and first paint (lines, objects, page, client area)", warm, bareOpen);
-    Print("whole page composed again (every object drawn)", compose, bareDraw);
-    Print("client area repaint (from the composed page)", client, bareDraw);
-    printf("peak memory of the first open: %+ld KiB (VmHWM %ld -> %ld KiB)\n", peakAfter - peakBefore, peakBefore,
-           peakAfter);
+    printf("page %.0fx%.0f, client 1280x1024: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
+           "each figure the first in a fresh process, median of %d processes taken in turn\n",
+           page[0]["width"], page[0]["height"], TEXTBOXES, PICTURES, content.Lines().size(), Median(page, "made"),
+           ROUNDS);
+    Print("open and first paint (lines, objects, page, client)", page, bare, "open", "open");
+    Print("whole page composed again (every object drawn)", page, bare, "draw", "draw");
+    Print("client area repaint (from the composed page)", page, bare, "client", "client");
+    printf("peak memory of the first open: %+.0f KiB\n", Median(page, "peak"));
     QDir(QString::fromStdString(folder)).removeRecursively();
     return 0;
 }

@@ -1,7 +1,10 @@
 // The functions-and-connections dialog over a root with 10,000 objects of 20 keywords each:
-// opening it, and one filter key press (the tree refilled), beside a bare loop that applies the
-// same substring test to the same keyword strings in the same run (the bound: the filter alone,
-// without asking the objects or building items). Goal: a key press below 50 ms.
+// opening it, and one filter key press (the tree refilled), beside a bare loop that applies a
+// plain case-blind substring test to the same keyword strings (the bound: the filter alone,
+// without asking the objects or building items). Goal: a key press below 50 ms. The dialog and
+// the bound each run first in a fresh process.
+#include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
 #include "CDocumentHost.h"
 #include "CParameterDialog.h"
 #include "basalt.h"
@@ -10,27 +13,23 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kObjects = 10000;
 constexpr int kKeywords = 20;
 constexpr double kGoalMs = 50.0;
 const char* const kTyped[] = {"d", "de", "del", "dela", "delay", "dela", "del", "de", "d", "", "B", "BA",
                               "BAN", "BAND", "BAND3", "BAND3.", "BAND3.Q"};
-
-double Ms(Clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
 KeywordList KeywordsFor(int n)
 {
@@ -74,53 +73,101 @@ private:
     std::vector<const char*> m_array;
 };
 
+// Whether `text` occurs in `keyword` with the case of letters ignored; plain C++.
+bool ContainsCaseBlind(const char* keyword, const std::string& text)
+{
+    if (text.empty())
+        return true;
+    const size_t length = std::strlen(keyword);
+    for (size_t at = 0; at + text.size() <= length; ++at) {
+        size_t i = 0;
+        while (i < text.size() && std::tolower(static_cast<unsigned char>(keyword[at + i])) ==
+                                       std::tolower(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == text.size())
+            return true;
+    }
+    return false;
+}
+
+// The bound: the keyword arrays of the objects as plain strings, the same test over them for
+// every typed text, an object passing at its first hit.
+int MeasureBound()
+{
+    std::vector<KeywordList> objects;
+    std::vector<std::vector<const char*>> arrays(kObjects);
+    for (int n = 0; n < kObjects; ++n)
+        objects.push_back(KeywordsFor(n));
+    for (int n = 0; n < kObjects; ++n) {
+        for (const std::string& keyword : objects[size_t(n)])
+            arrays[size_t(n)].push_back(keyword.c_str());
+        arrays[size_t(n)].push_back(nullptr);
+    }
+    size_t passing = 0;
+    const Stopwatch bare;
+    for (const char* typed : kTyped) {
+        const std::string text = typed;
+        for (const auto& array : arrays)
+            for (const char* const* keyword = array.data(); *keyword; ++keyword)
+                if (ContainsCaseBlind(*keyword, text)) {
+                    ++passing;
+                    break;
+                }
+    }
+    ReportFigure("press", bare.WallMs() / double(std::size(kTyped)));
+    ReportFigure("press_cpu", bare.CpuMs() / double(std::size(kTyped)));
+    ReportFigure("passing", double(passing));
+    return 0;
+}
+
+int MeasureDialog()
+{
+    CDocumentHost root;
+    QWidget rootWindow;
+    a_InitializeHostinfo(&rootWindow, &root, nullptr);
+    for (int n = 0; n < kObjects; ++n) {
+        auto* window = new BenchWindow(&rootWindow, n);  // owned by the root window
+        a_InitializeHostinfo(window, window->Object(), &root);
+        a_AddHostinfo(&root, window->Object());
+    }
+
+    const Stopwatch opened;
+    CParameterDialog* dialog = CParameterDialog::Open(&root);
+    QCoreApplication::processEvents();
+    opened.Report("open");
+    ReportFigure("listed", dialog->Tree()->topLevelItemCount());
+
+    const Stopwatch typed;
+    for (const char* text : kTyped)
+        dialog->FilterEdit()->setText(text);
+    ReportFigure("press", typed.WallMs() / double(std::size(kTyped)));
+    ReportFigure("press_cpu", typed.CpuMs() / double(std::size(kTyped)));
+    dialog->close();
+    root.DestroyObjects();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
-    CDocumentHost root;
-    QWidget rootWindow;
-    a_InitializeHostinfo(&rootWindow, &root, nullptr);
-    std::vector<BenchWindow*> windows;  // owned by the root window
-    for (int n = 0; n < kObjects; ++n) {
-        windows.push_back(new BenchWindow(&rootWindow, n));
-        a_InitializeHostinfo(windows.back(), windows.back()->Object(), &root);
-        a_AddHostinfo(&root, windows.back()->Object());
+    const std::string what = MeasureArgument(argc, argv);
+    if (!what.empty()) {
+        return RunOffscreen(argc, argv, [&] { return what == "dialog" ? MeasureDialog() : MeasureBound(); });
     }
-
-    auto opened = Clock::now();
-    CParameterDialog* dialog = CParameterDialog::Open(&root);
-    app.processEvents();
-    const double openMs = Ms(opened);
-    const int listed = dialog->Tree()->topLevelItemCount();
-
-    const size_t presses = sizeof kTyped / sizeof kTyped[0];
-    auto typed = Clock::now();
-    for (const char* text : kTyped)
-        dialog->FilterEdit()->setText(text);
-    const double pressMs = Ms(typed) / double(presses);
-
-    // The bound: the same test over the same strings, an object passing at its first hit.
-    ParameterDialogRules::KeywordFilter filter;
-    size_t passing = 0;
-    auto bare = Clock::now();
-    for (const char* text : kTyped) {
-        filter.text = text;
-        for (BenchWindow* window : windows)
-            passing += filter.AnyPasses(window->Array());
-    }
-    const double bareMs = Ms(bare) / double(presses);
-
-    std::printf("parameter dialog: %d objects x %d keywords, %d listed at opening\n", kObjects, kKeywords, listed);
-    std::printf("  open (fill and show):   %8.2f ms\n", openMs);
-    std::printf("  filter key press:       %8.2f ms (goal below %.0f ms: %.2f of it), %zu presses\n", pressMs,
-                kGoalMs, pressMs / kGoalMs, presses);
-    std::printf("  bare filter loop:       %8.2f ms per press (%zu passing) -> dialog/bare %.1fx\n", bareMs, passing,
-                pressMs / bareMs);
-    dialog->close();
-    root.DestroyObjects();
+    PrintMachineLoad();
+    const FreshRun dialog = RunFresh("dialog");
+    const FreshRun bound = RunFresh("bound");
+    if (!dialog.ok || !bound.ok)
+        return 1;
+    const double pressMs = dialog["press"];
+    std::printf("parameter dialog: %d objects x %d keywords, %d listed at opening; each side first in a fresh process\n",
+                kObjects, kKeywords, int(dialog["listed"]));
+    std::printf("  open (fill and show):   %8.2f ms (CPU %.2f ms)\n", dialog["open"], dialog["open_cpu"]);
+    std::printf("  filter key press:       %8.2f ms (CPU %.2f ms; goal below %.0f ms: %.2f of it%s), %zu presses\n",
+                pressMs, dialog["press_cpu"], kGoalMs, pressMs / kGoalMs, pressMs < kGoalMs ? "" : ", MISSED",
+                std::size(kTyped));
+    std::printf("  bound, bare filter loop:%8.2f ms per press (CPU %.2f ms; %d passing) -> dialog/bound %.1fx\n",
+                bound["press"], bound["press_cpu"], int(bound["passing"]), pressMs / bound["press"]);
     return pressMs < kGoalMs ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Figures of project files: opening (unpack the archive into Temp and read the main file's
 // lines) and saving (pack Temp) for a generated project of 10,000 objects, as an archive, as
-// plain text and as bzip2, beside the unzip and zip commands on the same archive.
+// plain text and as bzip2, beside the unzip and zip commands on the same archive. Every figure
+// is the first run in a fresh process; the measurements take turns, median of three rounds.
 #include "BenchSupport.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int OBJECTS = 10000;
 constexpr int BITMAPS = 20;
-constexpr int RUNS = 7;
+constexpr int RUNS = 3;
 
 struct Figure {
     double milliseconds = 0;
@@ -43,34 +44,21 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-Figure Median(std::vector<Figure> runs)
+// One run of `work` in this process, its time and the growth of the resident set.
+Figure Measure(const std::function<bool()>& work, const char* what)
 {
-    std::sort(runs.begin(), runs.end(), [](const Figure& a, const Figure& b) { return a.milliseconds < b.milliseconds; });
-    Figure median = runs[runs.size() / 2];
-    for (const Figure& run : runs)
-        median.peakMiB = std::max(median.peakMiB, run.peakMiB);
-    return median;
-}
-
-Figure Measure(const std::function<void()>& prepare, const std::function<bool()>& work, const char* what)
-{
-    std::vector<Figure> runs;
-    for (int i = 0; i < RUNS; ++i) {
-        prepare();
-        ResetPeak();
-        const long before = ProcStatusKiB("VmRSS:");
-        const auto start = Clock::now();
-        if (!work()) {
-            fprintf(stderr, "%s failed\n", what);
-            exit(1);
-        }
-        Figure figure;
-        figure.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        figure.peakMiB = double(ProcStatusKiB("VmHWM:") - before) / 1024.0;
-        figure.residentMiB = double(before) / 1024.0;
-        runs.push_back(figure);
+    ResetPeak();
+    const long before = ProcStatusKiB("VmRSS:");
+    const auto start = Clock::now();
+    if (!work()) {
+        fprintf(stderr, "%s failed\n", what);
+        exit(1);
     }
-    return Median(runs);
+    Figure figure;
+    figure.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    figure.peakMiB = double(ProcStatusKiB("VmHWM:") - before) / 1024.0;
+    figure.residentMiB = double(before) / 1024.0;
+    return figure;
 }
 
 // Runs a program (no shell) in a folder; its time and its own peak memory.
@@ -100,17 +88,6 @@ Figure RunProgram(const std::vector<std::string>& arguments, const std::string& 
         exit(1);
     }
     return figure;
-}
-
-Figure MeasureProgram(const std::function<void()>& prepare, const std::vector<std::string>& arguments,
-                      const std::string& folder)
-{
-    std::vector<Figure> runs;
-    for (int i = 0; i < RUNS; ++i) {
-        prepare();
-        runs.push_back(RunProgram(arguments, folder));
-    }
-    return Median(runs);
 }
 
 // The keyword lines of a project: five lines per object, as controls and their settings.
@@ -163,71 +140,130 @@ void Print(const char* what, const Figure& figure)
         printf("%-44s %8.1f ms   peak %.1f MiB (the whole child process)\n", what, figure.milliseconds, figure.peakMiB);
 }
 
-}  // namespace
+// The project's files below `folder`: Temp (main.pn, the user archive, the pictures) and in
+// work/ the archive, the plain main.pn and its bzip2 copy.
+struct Project {
+    std::string folder, temp, work, archive;
+    std::string mainText = MainFile();
 
-int main()
-{
-    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const std::string folder = pattern;
-    a_SetProgramFolder(folder);
-    const std::string temp = folder + "/Temp";
-    const std::string work = folder + "/work";
-    fs::create_directories(work);
-
-    // The project: main.pn, the user archive and some pictures.
-    const std::string mainText = MainFile();
-    auto fillTemp = [&] {
+    explicit Project(std::string root)
+        : folder(std::move(root)), temp(folder + "/Temp"), work(folder + "/work"), archive(work + "/project.pn")
+    {
+    }
+    void FillTemp() const
+    {
         fs::remove_all(temp);
         fs::create_directories(temp + "/Bitmaps");
         Write(temp + "/main.pn", mainText);
         CUserArchive::Write(temp + "/mainp.pn", {{"Administrator", "", "1"}, {"operator", "op", "1,2"}});
         for (int i = 0; i < BITMAPS; ++i)
             Write(temp + "/Bitmaps/picture" + std::to_string(i) + ".bmp", Noise(64 * 1024, 2463534242u + i));
-    };
-    fillTemp();
-    const std::string archive = work + "/project.pn";
-    if (!PackTempFolder(nullptr, archive.c_str()))
-        return 1;
-    Write(work + "/main.pn", mainText);
-    std::system(("bzip2 -k -f " + work + "/main.pn").c_str());
+    }
+};
 
+void Report(const Figure& figure)
+{
+    ReportFigure("ms", figure.milliseconds);
+    ReportFigure("peak", figure.peakMiB);
+    ReportFigure("resident", figure.residentMiB);
+}
+
+// One measurement in this (fresh) process.
+int MeasureOne(const std::string& what, const Project& project)
+{
+    a_SetProgramFolder(project.folder);
     long lines = 0;
-    auto count = [&lines](const char*) { ++lines; };
-    const CProjectReader reader(count);
-    auto emptyTemp = [&] { fs::remove_all(temp); };
+    const CProjectReader reader([&lines](const char*) { ++lines; });
+    if (what == "open" || what == "extract") {
+        fs::remove_all(project.temp);
+        Report(Measure([&] {
+            lines = 0;
+            const bool unpacked = ExtractArchive(nullptr, project.archive.c_str(), "ARCHIV") == TRUE;
+            return what == "extract" ? unpacked
+                                     : unpacked && reader.LoadTextFile(project.temp + "/main.pn") == 1 && lines > OBJECTS;
+        }, what.c_str()));
+    } else if (what == "text") {
+        Report(Measure([&] { return reader.LoadTextFile(project.work + "/main.pn") == 1; }, "text"));
+    } else if (what == "bzip2") {
+        Report(Measure([&] { return reader.LoadBz2Stream(project.work + "/main.pn.bz2") == 1; }, "bzip2"));
+    } else if (what == "save") {
+        project.FillTemp();
+        Report(Measure([&] { return PackTempFolder(nullptr, (project.work + "/saved.pn").c_str()) == TRUE; }, "save"));
+    } else if (what == "unzip") {
+        fs::remove_all(project.work + "/unzipped");
+        Report(RunProgram({"unzip", "-q", "-o", project.archive, "-d", project.work + "/unzipped"}, project.work));
+    } else if (what == "zip") {
+        project.FillTemp();
+        fs::remove(project.work + "/zipped.zip");
+        Report(RunProgram({"zip", "-q", "-r", project.work + "/zipped.zip", "."}, project.temp));
+    } else {
+        return 2;
+    }
+    return 0;
+}
 
+Figure Median(const std::vector<FreshRun>& runs)
+{
+    std::vector<Figure> figures;
+    for (const FreshRun& run : runs)
+        figures.push_back({run["ms"], run["peak"], run["resident"]});
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.milliseconds < b.milliseconds; });
+    return figures[figures.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && !rest.empty())
+        return MeasureOne(what, Project(rest[0]));
+
+    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    const Project project(pattern);
+    a_SetProgramFolder(project.folder);
+    fs::create_directories(project.work);
+    project.FillTemp();
+    if (!PackTempFolder(nullptr, project.archive.c_str()))
+        return 1;
+    Write(project.work + "/main.pn", project.mainText);
+    std::system(("bzip2 -k -f " + project.work + "/main.pn").c_str());
+
+    PrintMachineLoad();
     printf("project: %d objects, %zu KiB main.pn (%d lines), %d pictures of 64 KiB; archive %.2f MiB, bzip2 %.2f MiB\n",
-           OBJECTS, mainText.size() / 1024, int(std::count(mainText.begin(), mainText.end(), '\n')), BITMAPS,
-           MiB(archive), MiB(work + "/main.pn.bz2"));
-    printf("median of %d runs\n\n", RUNS);
-
-    const Figure open = Measure(emptyTemp, [&] {
-        lines = 0;
-        return ExtractArchive(nullptr, archive.c_str(), "ARCHIV") && reader.LoadTextFile(temp + "/main.pn") == 1 &&
-               lines > OBJECTS;
-    }, "open");
-    Print("open archive (unpack + read main.pn lines)", open);
-    const Figure extract = Measure(emptyTemp, [&] { return ExtractArchive(nullptr, archive.c_str(), "ARCHIV") == TRUE; },
-                                   "extract");
-    Print("  of which unpacking", extract);
-    const Figure text = Measure([] {}, [&] { return reader.LoadTextFile(work + "/main.pn") == 1; }, "text");
-    Print("open plain text (read lines)", text);
-    const Figure bz2 = Measure([] {}, [&] { return reader.LoadBz2Stream(work + "/main.pn.bz2") == 1; }, "bzip2");
-    Print("open bzip2 (read lines)", bz2);
-    const Figure save = Measure(fillTemp, [&] { return PackTempFolder(nullptr, (work + "/saved.pn").c_str()) == TRUE; },
-                                "save");
-    Print("save (pack Temp to the archive)", save);
-
-    const std::string unzipped = work + "/unzipped";
-    const Figure unzip = MeasureProgram([&] { fs::remove_all(unzipped); },
-                                        {"unzip", "-q", "-o", archive, "-d", unzipped}, work);
-    Print("unzip -q -o (same archive)", unzip);
-    const Figure zip = MeasureProgram([&] { fs::remove(work + "/zipped.zip"); },
-                                      {"zip", "-q", "-r", work + "/zipped.zip", "."}, temp);
-    Print("zip -q -r (same Temp folder)", zip);
-
-    fs::remove_all(folder);
+           OBJECTS, project.mainText.size() / 1024,
+           int(std::count(project.mainText.begin(), project.mainText.end(), '\n')), BITMAPS, MiB(project.archive),
+           MiB(project.work + "/main.pn.bz2"));
+    printf("each figure the first run in a fresh process, median of %d processes, the measurements taken in turn\n\n",
+           RUNS);
+    const struct {
+        const char* what;
+        const char* title;
+    } rows[] = {
+        {"open", "open archive (unpack + read main.pn lines)"},
+        {"extract", "  of which unpacking"},
+        {"text", "open plain text (read lines)"},
+        {"bzip2", "open bzip2 (read lines)"},
+        {"save", "save (pack Temp to the archive)"},
+        {"unzip", "bound: unzip -q -o (same archive)"},
+        {"zip", "bound: zip -q -r (same Temp folder)"},
+    };
+    std::map<std::string, std::vector<FreshRun>> runs;
+    for (int round = 0; round < RUNS; ++round)
+        for (const auto& row : rows) {
+            runs[row.what].push_back(RunFresh(row.what, {project.folder}));
+            if (!runs[row.what].back().ok)
+                return 1;
+        }
+    for (const auto& row : rows)
+        Print(row.title, Median(runs[row.what]));
+    const double open = Median(runs["open"]).milliseconds, unzip = Median(runs["unzip"]).milliseconds;
+    const double save = Median(runs["save"]).milliseconds, zip = Median(runs["zip"]).milliseconds;
+    printf("\nopen / unzip %.2f, save / zip %.2f\n", open / unzip, save / zip);
+    fs::remove_all(project.folder);
     return 0;
 }

@@ -1,12 +1,13 @@
 // Project transfer of a 200 MB file over 127.0.0.1: the service's sender and receiver against a
-// bare socket copy of the same bytes (read the file, send, receive, write a file, flush it to the
-// disk) in the same run. Figures: MB/s and CPU seconds per GB of both processes' halves.
-#include "CSocket.h"
+// bare socket copy of the same bytes in plain POSIX calls (read the file, send, receive, write a
+// file, flush it to the disk). Figures: MB/s and CPU seconds per GB of the process that runs both
+// halves. Every copy is the first in a fresh process; bare copy and service take turns.
+#include "BenchSupport.h"
 #include "UpdateTransfer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,62 +23,56 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 constexpr size_t kFileSize = 200u << 20;
 constexpr size_t kBlock = 64 * 1024;
 constexpr int kRounds = 3;
 
-struct Figure {
-    double seconds = 0;
-    double cpuSeconds = 0;
-};
-
-double CpuSeconds()
+bool SendAll(int fd, const char* data, size_t size)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-template <typename Work> Figure Measure(Work work)
-{
-    double cpu = CpuSeconds();
-    auto start = Clock::now();
-    work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuSeconds() - cpu};
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
 void BareCopy(const std::string& source, const std::string& target)
 {
-    CSocket listener = CSocket::Listen("127.0.0.1", 0, 5);
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port, 5);
     std::thread receiver([&] {
-        CSocket client(::accept(listener.Fd(), nullptr, nullptr));
+        const int client = ::accept(listener, nullptr, nullptr);
         std::string temporary = target + ".part";
         int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<char> block(kBlock);
         ssize_t n;
-        while ((n = ::recv(client.Fd(), block.data(), block.size(), 0)) > 0)
+        while ((n = ::recv(client, block.data(), block.size(), 0)) > 0)
             if (::write(out, block.data(), size_t(n)) != n)
                 break;
         ::fdatasync(out);
         ::close(out);
+        ::close(client);
         ::rename(temporary.c_str(), target.c_str());
     });
-    CSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(listener.LocalPort());
+    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     std::vector<char> block(kBlock);
     ssize_t n;
     while ((n = ::read(in, block.data(), block.size())) > 0)
-        if (!socket.SendAll(block.data(), size_t(n)))
+        if (!SendAll(socket, block.data(), size_t(n)))
             break;
     ::close(in);
-    socket.Close();
+    ::close(socket);
     receiver.join();
+    ::close(listener);
 }
 
 void ServiceCopy(UpdateServerContext& server, const std::string& source)
@@ -99,29 +94,17 @@ void ServiceCopy(UpdateServerContext& server, const std::string& source)
     }
 }
 
-void Print(const char* title, const Figure& figure)
+// One copy in this process: the bare one into `folder`/bare.pn, or the service's into
+// `folder`/Projects.
+int MeasureCopy(bool service, const fs::path& folder)
 {
-    double mb = kFileSize / 1e6;
-    printf("%-26s %8.1f MB/s  %6.3f CPU s/GB  (%.3f s)\n", title, mb / figure.seconds,
-           figure.cpuSeconds / (kFileSize / 1e9), figure.seconds);
-}
-
-} // namespace
-
-int main()
-{
-    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
-    const fs::path folder = mkdtemp(pattern.data());
-    fs::create_directories(folder / "Projects");
     const std::string source = (folder / "Show.pn").string();
-    {
-        std::mt19937_64 random(1);
-        std::vector<uint64_t> bytes(kFileSize / 8);
-        for (auto& word : bytes)
-            word = random();
-        std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), kFileSize);
+    if (!service) {
+        const Stopwatch copy;
+        BareCopy(source, (folder / "bare.pn").string());
+        copy.Report("copy");
+        return fs::file_size(folder / "bare.pn") == kFileSize ? 0 : 1;
     }
-
     UpdateServerContext server;
     server.settings.port = 0;
     server.settings.targetFolder = (folder / "Projects").string();
@@ -129,24 +112,54 @@ int main()
         fprintf(stderr, "the receiver does not listen\n");
         return 1;
     }
-
-    Figure bare{1e9, 0}, service{1e9, 0};
-    for (int round = 0; round < kRounds; ++round) {
-        Figure b = Measure([&] { BareCopy(source, (folder / "bare.pn").string()); });
-        Figure s = Measure([&] { ServiceCopy(server, source); });
-        if (b.seconds < bare.seconds)
-            bare = b;
-        if (s.seconds < service.seconds)
-            service = s;
-    }
+    const Stopwatch copy;
+    ServiceCopy(server, source);
+    copy.Report("copy");
     UpdateServerStop(&server);
-    bool same = fs::file_size(folder / "Projects" / "Show.pn") == kFileSize &&
-                fs::file_size(folder / "bare.pn") == kFileSize;
+    return fs::file_size(folder / "Projects" / "Show.pn") == kFileSize ? 0 : 1;
+}
 
-    printf("200 MB over 127.0.0.1, best of %d rounds, %s\n", kRounds, same ? "both copies complete" : "COPY INCOMPLETE");
+void Print(const char* title, const std::vector<FreshRun>& runs)
+{
+    const double mb = kFileSize / 1e6, seconds = Median(runs, "copy") / 1e3;
+    printf("%-26s %8.1f MB/s  %6.3f CPU s/GB  (%.3f s)\n", title, mb / seconds,
+           Median(runs, "copy_cpu") / 1e3 / (kFileSize / 1e9), seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && !rest.empty())
+        return MeasureCopy(what == "service", rest[0]);
+
+    std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    fs::create_directories(folder / "Projects");
+    {
+        std::mt19937_64 random(1);
+        std::vector<uint64_t> bytes(kFileSize / 8);
+        for (auto& word : bytes)
+            word = random();
+        std::ofstream((folder / "Show.pn").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), kFileSize);
+    }
+    PrintMachineLoad();
+    std::vector<FreshRun> bare, service;
+    bool complete = true;
+    for (int round = 0; round < kRounds; ++round) {
+        bare.push_back(RunFresh("bare", {folder.string()}));
+        service.push_back(RunFresh("service", {folder.string()}));
+        complete = complete && bare.back().ok && service.back().ok;
+    }
+    printf("200 MB over 127.0.0.1; each copy the first in a fresh process, median of %d taken in turn; %s\n", kRounds,
+           complete ? "every copy complete" : "A COPY FAILED");
     Print("bare socket copy (bound):", bare);
     Print("project transfer:", service);
-    printf("transfer / bare throughput: %.2fx (goal at least 0.80x)\n", bare.seconds / service.seconds);
+    const double ratio = Median(bare, "copy") / Median(service, "copy");
+    printf("transfer / bare throughput: %.2fx (goal at least 0.80x%s)\n", ratio, ratio >= 0.8 ? "" : ": MISSED");
     fs::remove_all(folder);
-    return same ? 0 : 1;
+    return complete ? 0 : 1;
 }

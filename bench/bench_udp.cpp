@@ -1,14 +1,20 @@
 // Discovery replies per second of the UDP service on 127.0.0.1: one request at a time (round
 // trips) and in bursts, with a fixed adapter list (the socket path alone) and with the
-// system's adapters read at every discovery as the service does.
+// system's adapters read at every discovery as the service does; beside the bound: a bare
+// responder thread that answers each request with a reply of the same size through plain socket
+// calls. Each runs first in a fresh process.
+#include "BenchSupport.h"
 #include "CNetworkAdapters.h"
 #include "CSocket.h"
 #include "UdpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -86,7 +92,18 @@ double Measure(Client& client, int burst, long& lost)
     return replies / seconds;
 }
 
-void Run(const char* title, std::shared_ptr<CNetworkAdapters> adapters)
+void Report(Client& client)
+{
+    long lost = 0;
+    const double sequential = Measure(client, 1, lost);
+    ReportFigure("one", sequential);
+    ReportFigure("onelost", double(lost));
+    const double burst = Measure(client, kBurst, lost);
+    ReportFigure("burst", burst);
+    ReportFigure("burstlost", double(lost));
+}
+
+void RunService(std::shared_ptr<CNetworkAdapters> adapters)
 {
     Client client;
     UdpServerContext context;
@@ -101,21 +118,66 @@ void Run(const char* title, std::shared_ptr<CNetworkAdapters> adapters)
     while (context.boundPort == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     client.server = Loopback(context.boundPort);
-
-    long lost = 0;
-    double sequential = Measure(client, 1, lost);
-    printf("%-34s one at a time: %9.0f replies/s (%.1f us per round trip), %ld lost\n", title, sequential,
-           sequential > 0 ? 1e6 / sequential : 0.0, lost);
-    double burst = Measure(client, kBurst, lost);
-    printf("%-34s bursts of %d:   %9.0f replies/s, %ld lost\n", title, kBurst, burst, lost);
+    Report(client);
     UdpServerStop(&context);
+}
+
+// The bound: plain calls, a reply of the service's size to the client's port for each request.
+void RunBare()
+{
+    Client client;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = Loopback(0);
+    socklen_t length = sizeof local;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    const sockaddr_in replyTo = Loopback(client.socket.LocalPort());
+    std::atomic<bool> stop{false};
+    std::thread responder([&] {
+        uint8_t request[64];
+        uint8_t reply[140] = {};
+        while (!stop) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            if (::recv(fd, request, sizeof request, 0) == 4)
+                ::sendto(fd, reply, sizeof reply, 0, reinterpret_cast<const sockaddr*>(&replyTo), sizeof replyTo);
+        }
+    });
+    client.server = Loopback(ntohs(local.sin_port));
+    Report(client);
+    stop = true;
+    responder.join();
+    ::close(fd);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    Run("fixed adapter list:", std::make_shared<FixedAdapters>());
-    Run("system adapters at each discovery:", CreateSystemNetworkAdapters());
+    const std::string what = MeasureArgument(argc, argv);
+    if (what == "fixed")
+        RunService(std::make_shared<FixedAdapters>());
+    else if (what == "system")
+        RunService(CreateSystemNetworkAdapters());
+    else if (what == "bare")
+        RunBare();
+    if (!what.empty())
+        return 0;
+
+    PrintMachineLoad();
+    const FreshRun bare = RunFresh("bare");
+    printf("discovery replies on 127.0.0.1, %lld s per phase; each figure the first in a fresh process\n",
+           static_cast<long long>(kPhase.count()));
+    printf("%-36s one at a time: %9.0f replies/s, %.0f lost   bursts of %d: %9.0f replies/s, %.0f lost\n",
+           "bound (bare responder):", bare["one"], bare["onelost"], kBurst, bare["burst"], bare["burstlost"]);
+    for (const auto& [name, title] : {std::pair{"fixed", "fixed adapter list:"},
+                                      std::pair{"system", "system adapters at each discovery:"}}) {
+        const FreshRun run = RunFresh(name);
+        printf("%-36s one at a time: %9.0f replies/s (%.2f of the bound), %.0f lost   bursts of %d: %9.0f replies/s "
+               "(%.2f), %.0f lost\n",
+               title, run["one"], run["one"] / bare["one"], run["onelost"], kBurst, run["burst"],
+               run["burst"] / bare["burst"], run["burstlost"]);
+    }
     return 0;
 }

@@ -1,17 +1,16 @@
 // Figures of the wall-panel configuration lines: 250 stations with full configurations (three
-// front units, every row used) saved and loaded again, in lines per second, beside the root's
-// plain LoadLine rate to a control measured in the same run (the bound).
-#include "CDocumentHost.h"
-#include "CRootWindow.h"
+// front units, every row used) saved and loaded again, in lines per second, beside the bound: the
+// same lines written from plain strings, and read back by splitting them by hand into plain
+// per-station lists. Each is the first run in a fresh process.
+#include "BenchSupport.h"
 #include "CVexoManager.h"
-#include "RootLoadLine.h"
-#include "basalt.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,7 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int STATIONS = 250;
-constexpr int ROUNDS = 20;
 
 double Seconds(Clock::time_point since)
 {
@@ -63,25 +61,29 @@ std::string SaveAll(const std::vector<std::unique_ptr<CVexoManager>>& models)
     return out.str();
 }
 
-// Hands every line "name*keyword=value" to the model it names (stations are saved in order).
-size_t LoadAll(std::vector<std::unique_ptr<CVexoManager>>& models, const std::string& text)
+// Calls `line(station, keyword, value)` for every line "Vexo_<n>*keyword=value" of `text`
+// (station n-1); the number of lines.
+template <typename Line>
+size_t ForEachLine(const std::string& text, Line line)
 {
-    size_t lines = 0, station = 0;
-    std::string_view name;
-    for (size_t at = 0; at < text.size();) {
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size(); ++lines) {
         const size_t end = text.find("\r\n", at);
-        const std::string_view line(text.data() + at, end - at);
+        const std::string_view view(text.data() + at, end - at);
         at = end + 2;
-        const size_t star = line.find('*');
-        const size_t equals = line.find('=', star);
-        if (line.substr(0, star) != name) {
-            name = line.substr(0, star);
-            station = size_t(std::stoi(std::string(name.substr(5)))) - 1;
-        }
-        models[station]->LoadLine(line.substr(star + 1, equals - star - 1), line.substr(equals + 1));
-        ++lines;
+        const size_t star = view.find('*');
+        const size_t equals = view.find('=', star);
+        line(size_t(std::atoi(view.data() + 5)) - 1, view.substr(star + 1, equals - star - 1), view.substr(equals + 1));
     }
     return lines;
+}
+
+// Hands every line to the model it names.
+size_t LoadAll(std::vector<std::unique_ptr<CVexoManager>>& models, const std::string& text)
+{
+    return ForEachLine(text, [&](size_t station, std::string_view keyword, std::string_view value) {
+        models[station]->LoadLine(keyword, value);
+    });
 }
 
 std::vector<std::unique_ptr<CVexoManager>> Stations(bool full)
@@ -94,49 +96,108 @@ std::vector<std::unique_ptr<CVexoManager>> Stations(bool full)
     return models;
 }
 
+struct Setting {
+    std::string keyword, value;
+};
+
+// The saved lines split by hand into each station's plain list of settings.
+std::vector<std::vector<Setting>> SplitByHand(const std::string& text)
+{
+    std::vector<std::vector<Setting>> stations(STATIONS);
+    ForEachLine(text, [&](size_t station, std::string_view keyword, std::string_view value) {
+        stations[station].push_back({std::string(keyword), std::string(value)});
+    });
+    return stations;
+}
+
+std::string ReadText(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void ReportRate(size_t lines, Clock::time_point start)
+{
+    ReportFigure("rate", double(lines) / Seconds(start));
+}
+
+size_t CountLines(const std::string& text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// One measurement in this (fresh) process; the saved text is in `file`.
+int MeasureOne(const std::string& what, const std::string& file)
+{
+    if (what == "save") {
+        const auto models = Stations(true);
+        const auto start = Clock::now();
+        const std::string text = SaveAll(models);
+        ReportRate(CountLines(text), start);
+        std::ofstream(file, std::ios::binary) << text;
+        return 0;
+    }
+    const std::string text = ReadText(file);
+    if (what == "load") {
+        auto fresh = Stations(false);
+        const auto start = Clock::now();
+        const size_t lines = LoadAll(fresh, text);
+        ReportRate(lines, start);
+        return SaveAll(fresh) == text ? 0 : 1;
+    }
+    if (what == "bareload") {
+        const auto start = Clock::now();
+        const auto stations = SplitByHand(text);
+        size_t lines = 0;
+        for (const auto& station : stations)
+            lines += station.size();
+        ReportRate(lines, start);
+        return 0;
+    }
+    // The bare save: the same lines written from plain strings.
+    const auto stations = SplitByHand(text);
+    const auto start = Clock::now();
+    std::ostringstream out;
+    for (size_t i = 0; i < stations.size(); ++i) {
+        const std::string name = "Vexo_" + std::to_string(i + 1);
+        for (const Setting& setting : stations[i])
+            out << name << '*' << setting.keyword << '=' << setting.value << "\r\n";
+    }
+    const std::string written = out.str();
+    ReportRate(CountLines(written), start);
+    return written == text ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
-    RegisterBenchControl();
-    a_SetTraceSink(nullptr);
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && !rest.empty())
+        return MeasureOne(what, rest[0]);
 
-    double bound = 0;
-    {
-        CDocumentHost root;
-        CRootWindow window(&root);
-        bound = RootLoadLineRate(root, 100000);
-        root.DestroyObjects();
+    char file[] = "/tmp/kelonet-bench-vexo-XXXXXX";
+    const int fd = mkstemp(file);
+    if (fd < 0)
+        return 1;
+    close(fd);
+    PrintMachineLoad();
+    std::map<std::string, FreshRun> runs;
+    for (const char* part : {"save", "baresave", "load", "bareload"}) {  // save first: it writes the text
+        runs[part] = RunFresh(part, {file});
+        if (!runs[part].ok) {
+            fprintf(stderr, "%s: the lines read back differ or the run failed\n", part);
+            return 1;
+        }
     }
-
-    const auto models = Stations(true);
-    std::string text;
-    size_t savedLines = 0;
-    auto start = Clock::now();
-    for (int round = 0; round < ROUNDS; ++round) {
-        text = SaveAll(models);
-        savedLines += size_t(std::count(text.begin(), text.end(), '\n'));
-    }
-    const double saveRate = savedLines / Seconds(start);
-
-    size_t loadedLines = 0;
-    double loadSeconds = 0;
-    for (int round = 0; round < ROUNDS; ++round) {
-        auto fresh = Stations(false);
-        start = Clock::now();
-        loadedLines += LoadAll(fresh, text);
-        loadSeconds += Seconds(start);
-        if (round == 0 && SaveAll(fresh) != text)
-            fprintf(stderr, "loaded configurations differ from the saved ones\n");
-    }
-    const double loadRate = loadedLines / loadSeconds;
-
-    printf("%d stations, %zu lines each round: save %.0f lines/s, load %.0f lines/s; bound (the root's LoadLine "
-           "to a control): %.0f lines/s; ratio to the bound: save %.2f, load %.2f\n",
-           STATIONS, savedLines / ROUNDS, saveRate, loadRate, bound, saveRate / bound, loadRate / bound);
-    a_CleanUp();
+    std::remove(file);
+    const double save = runs["save"]["rate"], bareSave = runs["baresave"]["rate"];
+    const double load = runs["load"]["rate"], bareLoad = runs["bareload"]["rate"];
+    printf("%d stations, each figure the first run in a fresh process:\n", STATIONS);
+    printf("  save %.0f lines/s; bound (the same lines written from plain strings) %.0f lines/s; ratio %.2f\n", save,
+           bareSave, save / bareSave);
+    printf("  load %.0f lines/s; bound (split by hand into plain lists) %.0f lines/s; ratio %.2f\n", load, bareLoad,
+           load / bareLoad);
     return 0;
 }

@@ -1,6 +1,11 @@
 // Figures of the workspace view: a full repaint of a page with 2,000 and 5,000 controls, and
 // SendMessage set-value round trips per second from a worker thread while the page is shown
-// (each set repaints the control, as a value display does).
+// (each set repaints the control, as a value display does). Beside each figure its bound: the same
+// plain widgets on a plain Qt page in a scroller, set through a blocking cross-thread call. Each
+// figure is the first in a fresh process.
+#include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
+#include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
 
@@ -18,12 +23,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since)
+// A control's face: grey with a green bar as long as its value's text.
+void PaintValue(QPainter& dc, const QRect& rect, const std::string& value)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+    dc.fillRect(rect, QColor(200, 200, 200));
+    dc.fillRect(QRect(2, 2, int(value.size() % 20), rect.height() - 4), Qt::darkGreen);
 }
+
+constexpr int kStep = 28;
+constexpr int kTrips = 20000;
 
 class BenchControl : public QWidget, public CObjectWindow {
 public:
@@ -57,8 +65,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter dc(this);
-        dc.fillRect(rect(), QColor(200, 200, 200));
-        dc.fillRect(QRect(2, 2, int(m_value.size() % 20), height() - 4), Qt::darkGreen);
+        PaintValue(dc, rect(), m_value);
     }
 
 private:
@@ -88,71 +95,141 @@ struct Page : ShownPage {
     }
 };
 
-void BenchRepaint(int count)
+// What the page shows, first in this process: ShowActiveLayer (or the plain page shown), the
+// client area, the whole page.
+template <typename Show, typename Client, typename Whole>
+void MeasureRepaint(Show show, Client client, Whole whole)
 {
-    Page page(count);
-    const int rounds = 5;
-    double show = 0, client = 0, whole = 0;
-    for (int i = 0; i < rounds; ++i) {
-        auto start = Clock::now();
-        page.view->ShowActiveLayer();
-        QCoreApplication::processEvents();
-        show += Ms(start);
-
-        start = Clock::now();
-        QImage shown = page.scroller->viewport()->grab().toImage();  // what the client area shows
-        client += Ms(start);
-
-        start = Clock::now();
-        QImage all = page.view->grab().toImage();  // the whole page with every control
-        whole += Ms(start);
-    }
-    printf("%d controls: ShowActiveLayer (recompose, show, paint) %.1f ms; client area repaint %.1f ms; "
-           "whole 2048x2048 page with every control %.1f ms\n",
-           count, show / rounds, client / rounds, whole / rounds);
+    const Stopwatch shown;
+    show();
+    QCoreApplication::processEvents();
+    shown.Report("show");
+    const Stopwatch clientArea;
+    (void)client().toImage();
+    clientArea.Report("client");
+    const Stopwatch wholePage;
+    (void)whole().toImage();
+    wholePage.Report("whole");
 }
 
-void BenchSendWhileShown(int count)
+template <typename Call, typename Serve>
+void MeasureTrips(Call call, Serve serve)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    const Stopwatch trips;
+    std::thread worker([&] {
+        for (int i = 0; i < kTrips; ++i)
+            answered += call(i) ? 1 : 0;
+        done = true;
+    });
+    serve(done);
+    worker.join();
+    ReportFigure("trips", kTrips / (trips.WallMs() / 1000));
+    ReportFigure("answered", answered);
+}
+
+int MeasureView(int count, bool trips)
 {
     Page page(count);
-    const int trips = 20000;
+    if (!trips) {
+        MeasureRepaint([&] { page.view->ShowActiveLayer(); }, [&] { return page.scroller->viewport()->grab(); },
+                       [&] { return page.view->grab(); });
+        return 0;
+    }
     std::vector<HWND> targets;
     for (int i = 0; i < 64; ++i)
         targets.push_back(a_FindHwnd(&page.root, ("Ctl" + std::to_string(i * 7)).c_str()));
-    std::atomic<bool> done{false};
-    std::atomic<int> answered{0};
-    auto start = Clock::now();
-    std::thread worker([&] {
-        char value[REQUEST_TEXT_SIZE] = {};
-        for (int i = 0; i < trips; ++i) {
+    MeasureTrips(
+        [&](int i) {
+            char value[REQUEST_TEXT_SIZE] = {};
             snprintf(value, sizeof value, "%d", i);
             REQUESTITEM r;
             r.dwOperation = REQ_SET;
             r.dwIndex = 1;
             r.dwType = TYPE_TEXT;
             r.pValue = value;
-            if (SendMessage(targets[size_t(i) % targets.size()], WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&r)))
-                ++answered;
-        }
-        done = true;
-    });
-    a_WaitServing([&] { return done.load(); });
-    worker.join();
-    const double s = Ms(start) / 1000;
-    printf("%d controls shown: %d set-value SendMessage round trips in %.3f s = %.0f/s (%d answered)\n", count,
-           trips, s, trips / s, answered.load());
+            return SendMessage(targets[size_t(i) % targets.size()], WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&r)) !=
+                   0;
+        },
+        [](std::atomic<bool>& done) { a_WaitServing([&] { return done.load(); }); });
+    return 0;
+}
+
+int MeasureBound(int count, bool trips)
+{
+    PlainPage plain;
+    std::vector<PlainControl*> controls;  // owned by the page
+    const int columns = plain.page->width() / kStep;
+    for (int i = 0; i < count; ++i) {
+        auto* control = new PlainControl(plain.page, [](QPainter& dc, const PlainControl& self) {
+            PaintValue(dc, self.rect(), self.value);
+        });
+        control->setAttribute(Qt::WA_OpaquePaintEvent);
+        control->setGeometry((i % columns) * kStep, (i / columns) * kStep, 24, 20);
+        controls.push_back(control);
+    }
+    plain.Show();  // as the view's page is shown once it is made
+    if (!trips) {
+        // A plain page has no layer to show again: its figure is the client area's, below.
+        const int before = PlainControl::painted;
+        MeasureRepaint([] {}, [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); });
+        ReportFigure("painted", PlainControl::painted - before);
+        return 0;
+    }
+    MeasureTrips(
+        [&](int i) {
+            PlainControl* target = controls[size_t(i * 7 % (64 * 7))];
+            const std::string value = std::to_string(i);
+            return CallBlocking(target, [&] {
+                target->value = value;
+                target->update();
+                return true;
+            });
+        },
+        ServeUntil);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
-    for (int count : {2000, 5000})
-        BenchRepaint(count);
-    for (int count : {2000, 5000})
-        BenchSendWhileShown(count);
+    std::vector<std::string> rest;
+    const std::string what = MeasureArgument(argc, argv, &rest);
+    if (!what.empty() && rest.size() == 2) {
+        return RunOffscreen(argc, argv, [&] {
+            const int count = std::atoi(rest[0].c_str());
+            const bool trips = rest[1] == "trips";
+            return what == "view" ? MeasureView(count, trips) : MeasureBound(count, trips);
+        });
+    }
+    PrintMachineLoad();
+    printf("offscreen, 1280x1024 client; bound: the same plain widgets on a plain Qt page; each figure the first in a "
+           "fresh process\n");
+    for (int count : {2000, 5000}) {
+        const FreshRun view = RunFresh("view", {std::to_string(count), "paint"});
+        const FreshRun bare = RunFresh("bound", {std::to_string(count), "paint"});
+        const FreshRun viewTrips = RunFresh("view", {std::to_string(count), "trips"});
+        const FreshRun bareTrips = RunFresh("bound", {std::to_string(count), "trips"});
+        if (!view.ok || !bare.ok || !viewTrips.ok || !bareTrips.ok)
+            return 1;
+        printf("%d controls:\n", count);
+        printf("  %-42s %8.1f ms   (CPU %.1f ms; its bound is the client area's below)\n",
+               "ShowActiveLayer (recompose, show, paint)", view["show"], view["show_cpu"]);
+        const struct {
+            const char* name;
+            const char* what;
+        } rows[] = {{"client", "client area repaint"}, {"whole", "whole 2048x2048 page with every control"}};
+        for (const auto& row : rows) {
+            const std::string cpu = std::string(row.name) + "_cpu";
+            printf("  %-42s %8.1f ms   bound %8.1f ms   ratio %5.2f   (CPU %.1f / %.1f ms)\n", row.what,
+                   view[row.name], bare[row.name], view[row.name] / bare[row.name], view[cpu], bare[cpu]);
+        }
+        printf("  the bound's controls painted %.0f times in all (each figure really draws)\n", bare["painted"]);
+        printf("  %-42s %8.0f /s   bound %8.0f /s   ratio %5.2f   (%d / %d answered)\n",
+               "set-value round trips from a worker", viewTrips["trips"], bareTrips["trips"],
+               viewTrips["trips"] / bareTrips["trips"], int(viewTrips["answered"]), int(bareTrips["answered"]));
+    }
     return 0;
 }

@@ -1,8 +1,12 @@
 // Moving a selection with the mouse on a full page: 5,000 controls, 500 of them selected and
 // dragged across the page. Figure: the time of one mouse-move step (the frames moved and the
-// client area painted), goal under 16 ms (one frame at 60 Hz); beside it, in the same run, the
-// time to repaint the same client area once, and the single move of every object at the end.
+// client area painted), goal under 16 ms (one frame at 60 Hz); beside it the bound: the same 500
+// frames moved by a plain overlay widget over a plain Qt page of the same 5,000 widgets, each
+// step updated and its events processed. Each side is the first drag in a fresh process; the
+// client-area repaint and the single move of every object at the end are printed with it.
 #include "BenchSupport.h"
+#include "OffscreenMeasurement.h"
+#include "PlainPage.h"
 #include "ShownPage.h"
 #include "basalt.h"
 
@@ -63,15 +67,80 @@ protected:
     }
 };
 
-}  // namespace
+// The bound's frames: the outlines of the selected widgets at the drag offset, drawn on a
+// transparent widget over the page.
+class FrameOverlay : public QWidget {
+public:
+    FrameOverlay(QWidget* page, std::vector<QRect> frames) : QWidget(page), m_frames(std::move(frames))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(page->rect());
+    }
+    void MoveTo(QPoint offset)
+    {
+        update(Bounds().translated(m_offset));
+        m_offset = offset;
+        update(Bounds().translated(m_offset));
+    }
+    int painted = 0;
 
-int main(int argc, char** argv)
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter dc(this);
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        for (const QRect& frame : m_frames)
+            dc.drawRect(frame.translated(m_offset));
+        ++painted;
+    }
+
+private:
+    QRect Bounds() const
+    {
+        QRect all;
+        for (const QRect& frame : m_frames)
+            all |= frame;
+        return all.adjusted(-1, -1, 1, 1);
+    }
+    std::vector<QRect> m_frames;
+    QPoint m_offset;
+};
+
+int MeasureBound()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    a_SetUiThread();
+    PlainPage plain;
+    std::vector<QRect> frames;
+    for (int i = 0; i < CONTROLS; ++i) {
+        auto* control = new PlainControl(plain.page, [](QPainter& dc, const PlainControl& self) {
+            dc.fillRect(self.rect(), QColor(80, 140, 200));
+        });
+        control->setAttribute(Qt::WA_OpaquePaintEvent);
+        const int x = (i % COLUMNS) * WIDTH;
+        const int y = (i / COLUMNS) * HEIGHT;
+        control->setGeometry(x + 2, y + 2, WIDTH - 4, HEIGHT - 4);
+        if (i < SELECTED)
+            frames.push_back(control->geometry());
+    }
+    auto* overlay = new FrameOverlay(plain.page, frames);
+    plain.Show();
+    double stepMs = 0, worstStepMs = 0;
+    for (int i = 1; i <= STEPS; ++i) {
+        const auto at = Clock::now();
+        overlay->MoveTo(QPoint(i * 10, i * 5));
+        QCoreApplication::processEvents();
+        const double ms = Ms(at);
+        stepMs += ms;
+        worstStepMs = std::max(worstStepMs, ms);
+    }
+    ReportFigure("step", stepMs / STEPS);
+    ReportFigure("worst", worstStepMs);
+    ReportFigure("painted", overlay->painted);
+    return 0;
+}
+
+int MeasureDrag()
+{
     double stepMs = 0, dragToMs = 0, worstStepMs = 0, repaintMs = 0, endMs = 0;
-    QSize pageSize;
     {
         ShownPage page;
         std::vector<std::unique_ptr<BenchControl>> controls;
@@ -79,18 +148,11 @@ int main(int argc, char** argv)
             controls.push_back(std::make_unique<BenchControl>(&page.root, page.view, i));
         page.view->OnInitialUpdate();
         QCoreApplication::processEvents();
-        pageSize = page.view->GetPageSize();
+        ReportFigure("width", page.view->GetPageSize().width());
+        ReportFigure("height", page.view->GetPageSize().height());
         for (int i = 0; i < SELECTED; ++i)
             page.view->SelectObject(&controls[i]->m_object);
         QCoreApplication::processEvents();
-
-        QWidget* client = page.scroller->viewport();
-        for (int i = 0; i < 5; ++i) {
-            const auto at = Clock::now();
-            const QImage shown = client->grab().toImage();
-            repaintMs += Ms(at);
-        }
-        repaintMs /= 5;
 
         page.view->BeginDrag(QPoint(100, 100));
         QCoreApplication::processEvents();
@@ -103,21 +165,47 @@ int main(int argc, char** argv)
             stepMs += ms;
             worstStepMs = std::max(worstStepMs, ms);
         }
-        stepMs /= STEPS;
-        dragToMs /= STEPS;
-        const auto at = Clock::now();
+        auto at = Clock::now();
         page.view->EndDrag(QPoint(0, 0));
         QCoreApplication::processEvents();
         endMs = Ms(at);
+        at = Clock::now();
+        const QImage shown = page.scroller->viewport()->grab().toImage();
+        repaintMs = Ms(at);
         controls.clear();
     }
-    printf("page %dx%d, client 1280x1024: %d controls, %d selected, %d mouse-move steps\n", pageSize.width(),
-           pageSize.height(), CONTROLS, SELECTED, STEPS);
+    ReportFigure("step", stepMs / STEPS);
+    ReportFigure("worst", worstStepMs);
+    ReportFigure("dragto", dragToMs / STEPS);
+    ReportFigure("repaint", repaintMs);
+    ReportFigure("end", endMs);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string what = MeasureArgument(argc, argv);
+    if (!what.empty()) {
+        return RunOffscreen(argc, argv, [&] { return what == "drag" ? MeasureDrag() : MeasureBound(); });
+    }
+    PrintMachineLoad();
+    const FreshRun drag = RunFresh("drag");
+    const FreshRun bound = RunFresh("bound");
+    if (!drag.ok || !bound.ok)
+        return 1;
+    const double stepMs = drag["step"];
+    printf("page %.0fx%.0f, client 1280x1024: %d controls, %d selected, %d mouse-move steps; each side the first "
+           "drag in a fresh process\n",
+           drag["width"], drag["height"], CONTROLS, SELECTED, STEPS);
     printf("%-44s %8.2f ms (worst %.2f)   goal < %.0f ms%s\n", "mouse-move step (frames + client paint)", stepMs,
-           worstStepMs, GOAL_MS, stepMs < GOAL_MS ? "" : "  MISSED");
-    printf("%-44s %8.2f ms\n", "  of which the frames computed", dragToMs);
-    printf("%-44s %8.2f ms   step / repaint ratio %.2f\n", "client area repaint, same page", repaintMs,
-           stepMs / repaintMs);
-    printf("%-44s %8.2f ms\n", "end of the move (500 objects moved, painted)", endMs);
+           drag["worst"], GOAL_MS, stepMs < GOAL_MS ? "" : "  MISSED");
+    printf("%-44s %8.2f ms (worst %.2f)   ratio %.2f   (%.0f overlay paints)\n",
+           "  bound: plain overlay of the same frames", bound["step"], bound["worst"], stepMs / bound["step"],
+           bound["painted"]);
+    printf("%-44s %8.2f ms\n", "  of which the frames computed", drag["dragto"]);
+    printf("%-44s %8.2f ms\n", "client area repaint after the move", drag["repaint"]);
+    printf("%-44s %8.2f ms\n", "end of the move (500 objects moved, painted)", drag["end"]);
     return 0;
 }

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Measures the FTP server against Debian's vsftpd on loopback: download and upload of one file
-# with curl in active mode, MB/s and server CPU seconds per GB for both, and their ratio.
+# with curl in active mode; MB/s and server CPU seconds per GB for both, and their ratio.
 # Run by hand (not in CI); needs vsftpd (apt-get install vsftpd) and root, as vsftpd wants.
 #
-#   bench/ftp_vs_vsftpd.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (defaults: build 100 3)
+# Every run starts the server afresh, moves the file once, and stops the server; the servers
+# take turns (ours, vsftpd, ours, vsftpd ...). A run's CPU is that of the whole server tree: the
+# server is started by a small keeper that is the subreaper of everything below it, and after the
+# server has stopped the keeper reaps every process of the tree and reads its own children's
+# rusage (user + system). The server's own start (its CPU from /proc/<pid>/stat once it listens,
+# before the transfer) is taken off, so the figure is the transfer's.
+#
+#   bench/ftp_vs_vsftpd.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (defaults: build 1024 5)
 set -euo pipefail
 
 BUILD_DIR=${1:-build}
-SIZE_MB=${2:-100}
-ROUNDS=${3:-3}
-SERVER="$BUILD_DIR/bench/ftp_server_main"
+SIZE_MB=${2:-1024}
+ROUNDS=${3:-5}
+SERVER=$(realpath "$BUILD_DIR/bench/ftp_server_main")
 VSFTPD=$(command -v vsftpd || true)
 [ -n "$VSFTPD" ] || VSFTPD=/usr/sbin/vsftpd
 
@@ -17,68 +24,10 @@ VSFTPD=$(command -v vsftpd || true)
 [ -x "$VSFTPD" ] || { echo "vsftpd is not installed: apt-get install vsftpd"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "vsftpd needs root"; exit 1; }
 id ftp >/dev/null 2>&1 || { echo "vsftpd's account 'ftp' is missing"; exit 1; }
+command -v curl >/dev/null || { echo "curl is not installed"; exit 1; }
 
 WORK=$(mktemp -d /tmp/ftp-bench-XXXXXX)
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-wait_listening() {
-    for _ in $(seq 50); do
-        if ss -ltn "sport = :$1" | grep -q LISTEN; then return 0; fi
-        sleep 0.1
-    done
-    echo "nothing listens on port $1"; exit 1
-}
-
-# Follows the CPU of a process tree until its root exits: every 10 ms it finds the processes
-# below ROOT, takes utime+stime of each (a process's figure covers all its threads, also ended
-# ones), keeps the last figure of every process seen, ended ones too, and writes the sum in clock
-# ticks to OUT. Reaped children are not read from their parent, so nothing counts twice.
-follow_cpu() {  # ROOT OUT
-    python3 - "$1" "$2" <<'PY' &
-import os, sys, time
-root, out = int(sys.argv[1]), sys.argv[2]
-last = {}
-def read_stat(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            data = f.read()
-    except OSError:
-        return None
-    fields = data[data.rindex(")") + 2:].split()
-    return int(fields[1]), int(fields[11]) + int(fields[12]), fields[19]  # ppid, utime+stime, start
-while os.path.exists(f"/proc/{root}"):
-    stats = {}
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            stat = read_stat(int(name))
-            if stat:
-                stats[int(name)] = stat
-    children = {}
-    for pid, (ppid, _, _) in stats.items():
-        children.setdefault(ppid, []).append(pid)
-    todo = [root]
-    while todo:
-        pid = todo.pop()
-        if pid in stats:
-            last[(pid, stats[pid][2])] = stats[pid][1]
-        todo.extend(children.get(pid, []))
-    with open(out + ".tmp", "w") as f:
-        f.write(f"{sum(last.values())}\n")
-    os.replace(out + ".tmp", out)
-    time.sleep(0.01)
-PY
-    PIDS+=($!)
-}
+trap 'rm -rf "$WORK"' EXIT
 
 # The same file for both servers; uploads go to pub/ in each.
 mkdir -p "$WORK/ours/pub" "$WORK/vs/pub" "$WORK/empty" "$WORK/client"
@@ -89,18 +38,11 @@ chmod 755 "$WORK" "$WORK/vs" "$WORK/empty"
 chmod 644 "$WORK/vs/pub/file.bin"
 chown ftp "$WORK/vs/pub"
 
-OUR_PORT=$(free_port)
-"$SERVER" --port "$OUR_PORT" --root "$WORK/ours" --user bench --password bench > "$WORK/ours.log" 2>&1 &
-PIDS+=($!)
-OUR_PID=$!
-follow_cpu "$OUR_PID" "$WORK/ours.cpu"
-
-VS_PORT=$(free_port)
 cat > "$WORK/vsftpd.conf" <<CONF
 listen=YES
 listen_ipv6=NO
 listen_address=127.0.0.1
-listen_port=$VS_PORT
+listen_port=@PORT@
 background=NO
 anonymous_enable=YES
 no_anon_password=YES
@@ -117,56 +59,148 @@ seccomp_sandbox=NO
 isolate=NO
 isolate_network=NO
 CONF
-"$VSFTPD" "$WORK/vsftpd.conf" > "$WORK/vsftpd.log" 2>&1 &
-PIDS+=($!)
-VS_PID=$!
-follow_cpu "$VS_PID" "$WORK/vs.cpu"
 
-wait_listening "$OUR_PORT"
-wait_listening "$VS_PORT"
+python3 - "$SERVER" "$VSFTPD" "$WORK" "$SIZE_MB" "$ROUNDS" <<'PY'
+import os, signal, socket, statistics, subprocess, sys, time
 
-CURL=(curl -sS --ftp-port 127.0.0.1)
+server, vsftpd, work, size_mb, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 
-# measure CPU_FILE URL USERPASS -> "download_seconds download_ticks upload_seconds upload_ticks"
-measure() {
-    local cpu=$1 url=$2 login=$3 down=0 up=0 t0 t1 u0 u1 seconds
-    t0=$(cat "$cpu")
-    for _ in $(seq "$ROUNDS"); do
-        seconds=$("${CURL[@]}" -u "$login" -o /dev/null -w '%{time_total}' "$url/pub/file.bin")
-        down=$(awk -v a="$down" -v b="$seconds" 'BEGIN { print a + b }')
-    done
-    sleep 0.5
-    t1=$(cat "$cpu")
-    u0=$t1
-    for i in $(seq "$ROUNDS"); do
-        seconds=$("${CURL[@]}" -u "$login" -T "$WORK/client/up.bin" -w '%{time_total}' "$url/pub/up$i.bin")
-        up=$(awk -v a="$up" -v b="$seconds" 'BEGIN { print a + b }')
-    done
-    sleep 0.5
-    u1=$(cat "$cpu")
-    echo "$down $((t1 - t0)) $up $((u1 - u0))"
-}
+# The keeper: a subreaper that starts the server, passes SIGTERM on to it, reaps every process
+# of the tree once the server has ended, and writes its children's CPU seconds to a file.
+KEEPER = r'''
+import ctypes, os, resource, signal, subprocess, sys
+ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+out, command = sys.argv[1], sys.argv[2:]
+child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+signal.signal(signal.SIGTERM, lambda *_: child.send_signal(signal.SIGTERM))
+child.wait()
+while True:
+    try:
+        os.wait()
+    except ChildProcessError:
+        break
+    except InterruptedError:
+        continue
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(out, "w") as f:
+    f.write(f"{usage.ru_utime + usage.ru_stime:.6f}\n")
+'''
 
-for cpu in "$WORK/ours.cpu" "$WORK/vs.cpu"; do
-    for _ in $(seq 50); do [ -s "$cpu" ] && break; sleep 0.1; done
-done
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
-read -r OD OT OU OUT < <(measure "$WORK/ours.cpu" "ftp://127.0.0.1:$OUR_PORT" bench:bench)
-read -r VD VT VU VUT < <(measure "$WORK/vs.cpu" "ftp://127.0.0.1:$VS_PORT" anonymous:x)
+def listening(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
 
-for i in $(seq "$ROUNDS"); do
-    cmp -s "$WORK/client/up.bin" "$WORK/ours/pub/up$i.bin" || { echo "upload $i to our server differs"; exit 1; }
-    cmp -s "$WORK/client/up.bin" "$WORK/vs/pub/up$i.bin" || { echo "upload $i to vsftpd differs"; exit 1; }
-done
+def descendants(root):
+    parents = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat") as f:
+                    data = f.read()
+                parents[int(name)] = int(data[data.rindex(")") + 2:].split()[1])
+            except (OSError, ValueError):
+                pass
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        kids = [p for p, parent in parents.items() if parent == pid]
+        found += kids
+        todo += kids
+    return found
 
-awk -v mb="$((SIZE_MB * ROUNDS))" -v hz="$(getconf CLK_TCK)" \
-    -v od="$OD" -v ot="$OT" -v ou="$OU" -v out="$OUT" \
-    -v vd="$VD" -v vt="$VT" -v vu="$VU" -v vut="$VUT" 'BEGIN {
-    gb = mb / 1024
-    printf "%d MB each way over loopback, curl in active mode; CPU: every process of the server tree\n", mb
-    printf "%-10s %14s %14s %14s %14s\n", "server", "download MB/s", "CPU s/GB", "upload MB/s", "CPU s/GB"
-    printf "%-10s %14.1f %14.3f %14.1f %14.3f\n", "kelonet", mb / od, ot / hz / gb, mb / ou, out / hz / gb
-    printf "%-10s %14.1f %14.3f %14.1f %14.3f\n", "vsftpd", mb / vd, vt / hz / gb, mb / vu, vut / hz / gb
-    printf "%-10s %14.2f %14s %14.2f %14s\n", "ours/vs", (mb / od) / (mb / vd), (vt ? sprintf("%.2f", ot / vt) : "n/a"), \
-        (mb / ou) / (mb / vu), (vut ? sprintf("%.2f", out / vut) : "n/a")
-}'
+def proc_cpu(pid):
+    # utime + stime + cutime + cstime of a process, in seconds.
+    with open(f"/proc/{pid}/stat") as f:
+        data = f.read()
+    fields = data[data.rindex(")") + 2:].split()
+    return sum(int(v) for v in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+
+def start(kind, port):
+    if kind == "kelonet":
+        command = [server, "--port", str(port), "--root", f"{work}/ours", "--user", "bench", "--password", "bench"]
+    else:
+        conf = f"{work}/vsftpd-{port}.conf"
+        with open(f"{work}/vsftpd.conf") as f, open(conf, "w") as g:
+            g.write(f.read().replace("@PORT@", str(port)))
+        command = [vsftpd, conf]
+    keeper = subprocess.Popen([sys.executable, "-c", KEEPER, f"{work}/cpu", *command])
+    for _ in range(100):
+        if listening(port):
+            return keeper
+        time.sleep(0.05)
+    raise SystemExit(f"{kind} does not listen on port {port}")
+
+def stop(keeper):
+    # The session has ended when the server has no process below it but itself (a session
+    # process has been reaped) and the client has gone.
+    for _ in range(200):
+        kids = descendants(keeper.pid)
+        if len(kids) <= 1:
+            break
+        time.sleep(0.01)
+    keeper.send_signal(signal.SIGTERM)
+    keeper.wait()
+    with open(f"{work}/cpu") as f:
+        return float(f.read())
+
+def login(kind):
+    return "bench:bench" if kind == "kelonet" else "anonymous:x"
+
+def root(kind):
+    return f"{work}/ours" if kind == "kelonet" else f"{work}/vs"
+
+# One run: a fresh server, one transfer, the server stopped; seconds, the transfer's CPU seconds
+# and the server's start-up CPU seconds.
+def run(kind, direction, index):
+    port = free_port()
+    keeper = start(kind, port)
+    started = proc_cpu(descendants(keeper.pid)[0])
+    url = f"ftp://127.0.0.1:{port}/pub/"
+    curl = ["curl", "-sS", "--ftp-port", "127.0.0.1", "-u", login(kind), "-w", "%{time_total}"]
+    if direction == "down":
+        seconds = float(subprocess.check_output(curl + ["-o", "/dev/null", url + "file.bin"]))
+    else:
+        target = f"up{index}.bin"
+        seconds = float(subprocess.check_output(curl + ["-T", f"{work}/client/up.bin", url + target]))
+        if subprocess.call(["cmp", "-s", f"{work}/client/up.bin", f"{root(kind)}/pub/{target}"]) != 0:
+            raise SystemExit(f"upload {index} to {kind} differs")
+        os.remove(f"{root(kind)}/pub/{target}")
+    cpu = stop(keeper)
+    return seconds, cpu - started, started
+
+kinds = ["kelonet", "vsftpd"]
+figures = {(k, d): [] for k in kinds for d in ("down", "up")}
+for i in range(rounds):
+    for direction in ("down", "up"):
+        for kind in kinds:  # in turn: A B A B
+            figures[(kind, direction)].append(run(kind, direction, i))
+
+gb = size_mb / 1024
+print(f"{size_mb} MB per run over loopback, curl in active mode, {rounds} runs per server and direction taken in turn;")
+print("each run a fresh server; CPU of the whole server tree (rusage of every reaped process) less the server's")
+print("start-up; medians of the runs")
+print(f"{'server':<10} {'start CPU ms':>12} {'down MB/s':>10} {'CPU s/GB':>9} {'up MB/s':>10} {'CPU s/GB':>9}")
+rows = {}
+for kind in kinds:
+    row = [statistics.median(r[2] for d in ("down", "up") for r in figures[(kind, d)])]
+    for direction in ("down", "up"):
+        runs = figures[(kind, direction)]
+        row.append(statistics.median(size_mb / r[0] for r in runs))
+        row.append(statistics.median(r[1] for r in runs) / gb)
+    rows[kind] = row
+    print(f"{kind:<10} {row[0] * 1000:>12.1f} {row[1]:>10.1f} {row[2]:>9.3f} {row[3]:>10.1f} {row[4]:>9.3f}")
+ours, vs = rows["kelonet"], rows["vsftpd"]
+ratio = lambda a, b: f"{a / b:.2f}" if b else "n/a"
+print(f"{'ours/vs':<10} {'':>12} {ratio(ours[1], vs[1]):>10} {ratio(ours[2], vs[2]):>9} "
+      f"{ratio(ours[3], vs[3]):>10} {ratio(ours[4], vs[4]):>9}")
+print("per run CPU s/GB:")
+for kind in kinds:
+    for direction in ("down", "up"):
+        values = " ".join(f"{r[1] / gb:.3f}" for r in figures[(kind, direction)])
+        print(f"  {kind:<8} {direction:<4} {values}")
+PY
