@@ -5,9 +5,9 @@
 #include "CVexoManager.h"
 #include "FakeVexoStation.h"
 #include "FuzzSupport.h"
+#include "VexoGridCheck.h"
 
 #include <cstdlib>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -31,24 +31,6 @@ void Load(CVexoManager& model, const std::string& line)
     model.LoadLine(keyword, std::string_view(line).substr(equals + 1));
 }
 
-void CheckConsistent(const CVexoManager& model)
-{
-    for (int slot = 1; slot <= VEXO_SLOTS; ++slot) {
-        const VexoFrontUnit* unit = model.GetFrontUnit(slot);
-        if (!unit)
-            continue;
-        std::set<const VexoPanelControl*> inGrid, listed;
-        for (const auto& row : unit->grid)
-            for (const VexoPanelControl* control : row)
-                if (control)
-                    inGrid.insert(control);
-        for (const auto& control : unit->controls)
-            listed.insert(control.get());
-        if (inGrid != listed || listed.size() != unit->controls.size())
-            abort();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AddUnits(model);
     for (const std::string& line : fuzz::Lines(fuzz::Text(data, size)))
         Load(model, line);
-    CheckConsistent(model);
+    if (FirstInconsistentSlot(model) != 0)
+        abort();
 
     std::ostringstream saved;
     model.SaveLines(saved, "Vexo_1");
@@ -67,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AddUnits(loaded);
     for (const std::string& line : fuzz::Lines(saved.str()))
         Load(loaded, line);
-    CheckConsistent(loaded);
+    if (FirstInconsistentSlot(loaded) != 0)
+        abort();
     return 0;
 }
