@@ -14,6 +14,13 @@
 #include <iterator>
 #include <memory>
 
+// Fontconfig keeps what it allocates at its first use for the life of the process, in memory the
+// leak checker does not see as reachable; the leak checker asks for this list at its start.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace fuzz {
 
 namespace {
