@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The one list of Debian packages Kelonet needs to build, run and test. Installs what is missing.
+# With --fuzz also what the fuzzing build (-DKELONET_FUZZ=ON) needs: clang and libFuzzer's runtime.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,10 @@ PACKAGES=(
     libgtest-dev libgmock-dev libmuparser-dev
     python3 curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    # libFuzzer and the sanitizer runtimes are only recommended by clang, so named here.
+    PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 #include "CVexoManager.h"
 #include "FakeVexoStation.h"
 #include "TestSupport.h"
+#include "VexoGridCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,7 @@ std::string Picture(const CVexoManager& model, int slot)
 // Every listed control stands in the grid and every control of the grid is listed.
 void ExpectConsistent(const CVexoManager& model)
 {
-    for (int slot = 1; slot <= VEXO_SLOTS; ++slot) {
-        const VexoFrontUnit* unit = model.GetFrontUnit(slot);
-        if (!unit)
-            continue;
-        std::set<const VexoPanelControl*> inGrid, listed;
-        for (const auto& row : unit->grid)
-            for (const VexoPanelControl* control : row)
-                if (control)
-                    inGrid.insert(control);
-        for (const auto& control : unit->controls)
-            listed.insert(control.get());
-        EXPECT_EQ(inGrid, listed) << "slot " << slot;
-        EXPECT_EQ(listed.size(), unit->controls.size()) << "slot " << slot;
-    }
+    EXPECT_EQ(FirstInconsistentSlot(model), 0);
 }
 
 // Units as the station's slots line creates them: a Vexo-4 in slot 1, slot 2 empty, a Vexo-6 in slot 3.

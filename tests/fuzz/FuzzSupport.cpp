@@ -1,0 +1,118 @@
+#include "FuzzSupport.h"
+
+#include "CAudioMixer.h"
+#include "CMessageBox.h"
+#include "CNullMixer.h"
+#include "PopupEdit.h"
+#include "basalt.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+// Fontconfig keeps what it allocates at its first use for the life of the process, in memory the
+// leak checker does not see as reachable; the leak checker asks for this list at its start.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace fuzz {
+
+namespace {
+
+struct Run {
+    Run()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("KELONET_AUDIO_MIXER", "none", 1);
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        // Lives as long as the process: the targets' objects may be torn down after main.
+        app = new QApplication(argc, argv);
+        a_SetUiThread();
+        a_SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+        a_SetFileDialogHandler([](const FILEDIALOGREQUEST&) { return std::string(); });
+        a_SetPopupEditHandler(a_CancelPopupEdit);
+        CAudioMixer::SetBackendFactory([] { return std::make_unique<CNullMixer>(); });
+        std::filesystem::create_directories(folder.file("Projects"));
+    }
+    QApplication* app = nullptr;
+    TempProgramFolder folder;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Run& TheRun()
+{
+    static Run run;
+    return run;
+}
+
+}  // namespace
+
+void Prepare() { TheRun(); }
+
+const TempProgramFolder& Folder() { return TheRun().folder; }
+
+void EmptySubfolder(const std::string& relative)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder().file(relative), ec))
+        std::filesystem::remove_all(entry.path(), ec);
+}
+
+std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+std::vector<std::string> Lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool StaysInProgramFolder(std::string_view line)
+{
+    return line.find("..") == std::string_view::npos && line.find('/') == std::string_view::npos
+           && line.find(':') == std::string_view::npos;
+}
+
+void LoadControlLibrary()
+{
+    static const bool loaded = [] {
+        std::filesystem::copy_file(std::string(KELONET_BIN_DIR) + "/Controls/KeloSupportLib.so",
+                                   Folder().file("Controls/KeloSupportLib.so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The curve-fit control's data file of the shipped program folder.
+        Folder().write("Data/curvefit.txt", ReadFile(std::string(KELONET_SOURCE_DIR) + "/programfolder/Data/curvefit.txt"));
+        return a_LoadLibrarys("Controls") == 1;
+    }();
+    if (!loaded)
+        abort();
+}
+
+void RunQueued()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+}  // namespace fuzz

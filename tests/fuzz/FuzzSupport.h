@@ -1,0 +1,44 @@
+#pragma once
+// What every fuzz target shares: the offscreen application, a temporary program folder that the
+// framework points at for the whole run (removed at exit), dialogs that answer without a user,
+// the machine's mixer and programs kept out of reach, and the input cut into lines.
+//
+// A target calls fuzz::Prepare() first in each input; the first call sets everything up.
+
+#include "TestSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+void Prepare();
+
+// The program folder of the run: Temp, Projects, Bitmaps, Controls and the other sub-folders.
+const TempProgramFolder& Folder();
+
+// Removes everything below a sub-folder of the program folder, keeping the folder.
+void EmptySubfolder(const std::string& relative);
+
+std::string Text(const uint8_t* data, size_t size);
+
+// The lines of a text: split at LF, a CR before the LF dropped, the text after the last LF a
+// line of its own when not empty.
+std::vector<std::string> Lines(std::string_view text);
+
+// Whether a line may run in a target that hands lines to code opening files by name: lines that
+// name a place outside the program folder ("..", '/', a drive ':') are left out, so a run never
+// reads or writes outside its temporary folder.
+bool StaysInProgramFolder(std::string_view line);
+
+// Installs the built control library in the program folder's "Controls" and loads it as the
+// program loads modules, once for the run; the shipped curve-fit data file lies in "Data".
+void LoadControlLibrary();
+
+// Runs queued calls of the event loop (work the code under test posted to itself).
+void RunQueued();
+
+}  // namespace fuzz

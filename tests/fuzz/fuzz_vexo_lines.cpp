@@ -1,0 +1,56 @@
+// The wall station's configuration lines, as a project brings them and the console sets them:
+// each line goes to the configuration model (two front units in place, as the station's slots
+// line leaves them); every control listed must stand in the grid and every control of the grid
+// must be listed. The model then writes its lines, and they are read into a second model.
+#include "CVexoManager.h"
+#include "FakeVexoStation.h"
+#include "FuzzSupport.h"
+#include "VexoGridCheck.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+void AddUnits(CVexoManager& model)
+{
+    model.AddFrontUnit(1);
+    model.SetUnitType(1, "Vexo-4");
+    model.AddFrontUnit(3);
+    model.SetUnitType(3, "Vexo-6");
+}
+
+// A line "keyword=value" or "name*keyword=value" as the station hands it on.
+void Load(CVexoManager& model, const std::string& line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return;
+    std::string keyword = line.substr(0, equals);
+    keyword.erase(0, keyword.find('*') + 1);
+    model.LoadLine(keyword, std::string_view(line).substr(equals + 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Prepare();
+    FakeVexoStation station;
+    CVexoManager model(&station);
+    AddUnits(model);
+    for (const std::string& line : fuzz::Lines(fuzz::Text(data, size)))
+        Load(model, line);
+    if (FirstInconsistentSlot(model) != 0)
+        abort();
+
+    std::ostringstream saved;
+    model.SaveLines(saved, "Vexo_1");
+    CVexoManager loaded(&station);
+    AddUnits(loaded);
+    for (const std::string& line : fuzz::Lines(saved.str()))
+        Load(loaded, line);
+    if (FirstInconsistentSlot(loaded) != 0)
+        abort();
+    return 0;
+}
