@@ -232,9 +232,32 @@ void CVexoManager::RemoveColumnsFrom(VexoFrontUnit& unit, int first)
 
 VexoPanelControl* CVexoManager::PlaceControl(int slot, int row, VexoControlType type, int column)
 {
+    VexoPanelControl* control = Place(slot, row, type, column);
+    // A new channel selection has two channels: the columns after them are emptied, as a
+    // selection's count does it.
+    if (control && type == VexoControlType::IRBC)
+        RemoveColumnsFrom(*Unit(slot), control->values.channels.count);
+    return control;
+}
+
+VexoPanelControl* CVexoManager::Place(int slot, int row, VexoControlType type, int column)
+{
     VexoFrontUnit* unit = Unit(slot);
     if (!unit || !InRange(row, 1, VEXO_ROWS) || !InRange(column, 0, VEXO_COLUMNS - 1))
         return nullptr;
+    // A unit with a channel selection has as many channel columns as the selection has channels:
+    // a control beyond them would go when the selection's line is read back.
+    if (type == VexoControlType::IRBC && column != 0) {
+        TRACE("Vexo: a channel selection stands in the first column, not in column %d\n", column + 1);
+        return nullptr;
+    }
+    if (const VexoPanelControl* selection = ChannelSelection(*unit);
+        selection && type != VexoControlType::IRBC && type != VexoControlType::NOC &&
+        column >= std::max<int>(selection->values.channels.count, 1)) {
+        TRACE("Vexo: slot %d has %d channels, no control in column %d\n", slot, selection->values.channels.count,
+              column + 1);
+        return nullptr;
+    }
     auto& cell = unit->grid[size_t(row - 1)][size_t(column)];
     if (VexoPanelControl* old = cell) {
         const bool channelSelection = old->type == VexoControlType::IRBC;
@@ -292,7 +315,7 @@ VexoPanelControl* CVexoManager::PlaceControl(int slot, int row, VexoControlType 
         values.meter = {-80.0f, 0.0f, 0.5f};
         break;
     case VexoControlType::ABC:
-        SetDefaultAction(slot, row, VEXO_ACTION_MATRIX_PRESET);
+        DefaultAction(*control, VEXO_ACTION_MATRIX_PRESET);
         break;
     case VexoControlType::IRBC:
         *below = control;
@@ -321,30 +344,36 @@ void CVexoManager::DeleteControl(VexoPanelControl* control)
 
 int CVexoManager::SetGroupValues(int slot, int row, const VexoControlValues& record)
 {
+    return SetGroupValuesAt(slot, row, 0, record);
+}
+
+int CVexoManager::SetGroupValuesAt(int slot, int row, int column, const VexoControlValues& record)
+{
     VexoFrontUnit* unit = Unit(slot);
-    VexoPanelControl* control = ControlAt(slot, row, 0);
+    VexoPanelControl* control = ControlAt(slot, row, column);
     if (!control || (control->type != VexoControlType::RBC && control->type != VexoControlType::IRBC))
         return 0;
     const bool channelSelection = control->type == VexoControlType::IRBC;
     if (channelSelection)
         unit->activeChannel = 0;
 
+    auto cell = [&](int r) -> VexoPanelControl*& { return unit->grid[size_t(r)][size_t(column)]; };
     int first = -1;
     for (int r = 0; r < VEXO_ROWS; ++r)
-        if (unit->grid[size_t(r)][0] == control) {
-            unit->grid[size_t(r)][0] = nullptr;
+        if (cell(r) == control) {
+            cell(r) = nullptr;
             if (first < 0)
                 first = r;
         }
     // At least the group's own first row; at most the free rows down to row 8.
     const int wanted = std::max<int>(record.Count(), 1);
     int count = 0;
-    while (count < wanted && first + count < VEXO_ROWS && !unit->grid[size_t(first + count)][0])
+    while (count < wanted && first + count < VEXO_ROWS && !cell(first + count))
         ++count;
     if (count < wanted)
         a_MessageBox(channelSelection ? "Not enough space for Button Group" : "Not enough space for Radio Button");
     for (int r = first; r < first + count; ++r)
-        unit->grid[size_t(r)][0] = control;
+        cell(r) = control;
     if (channelSelection)
         RemoveColumnsFrom(*unit, count);
 
@@ -357,12 +386,26 @@ int CVexoManager::SetGroupValues(int slot, int row, const VexoControlValues& rec
 void CVexoManager::SetDefaultAction(int slot, int row, int action)
 {
     VexoPanelControl* control = ControlAt(slot, row, 0);
-    if (!control || control->type != VexoControlType::ABC)
-        return;
+    if (control && DefaultAction(*control, action))
+        SetModified();
+}
+
+bool CVexoManager::DefaultAction(VexoPanelControl& control, int action)
+{
+    if (control.type != VexoControlType::ABC)
+        return false;
     if (action != VEXO_ACTION_MATRIX_PRESET && action != VEXO_ACTION_REMOTE_PRESET)
-        return;
-    control->values.action = {action, action};
-    SetModified();
+        return false;
+    control.values.action = {action, action};
+    return true;
+}
+
+const VexoPanelControl* CVexoManager::ChannelSelection(const VexoFrontUnit& unit)
+{
+    if (!InRange(unit.channelSelectionRow, 1, VEXO_ROWS))
+        return nullptr;
+    const VexoPanelControl* control = unit.grid[size_t(unit.channelSelectionRow - 1)][0];
+    return control && control->type == VexoControlType::IRBC ? control : nullptr;
 }
 
 // ---- labels ---------------------------------------------------------------------------------
@@ -395,10 +438,12 @@ std::string CVexoManager::GetLabel(int slot, int n) const
 bool CVexoManager::AddNames(std::vector<std::string>& names, std::string_view list)
 {
     bool added = false;
-    for (std::string& name : a_SplitString(std::string(list).c_str())) {
+    // Blanks around a name would not survive its line: the line's trailing blanks are dropped.
+    for (const std::string& field : a_SplitString(std::string(list).c_str())) {
+        const std::string name(Trimmed(field));
         if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
             continue;
-        names.push_back(std::move(name));
+        names.push_back(name);
         added = true;
     }
     if (added)
@@ -409,8 +454,8 @@ bool CVexoManager::AddNames(std::vector<std::string>& names, std::string_view li
 bool CVexoManager::RemoveNames(std::vector<std::string>& names, std::string_view list)
 {
     bool removed = false;
-    for (const std::string& name : a_SplitString(std::string(list).c_str())) {
-        auto found = std::find(names.begin(), names.end(), name);
+    for (const std::string& field : a_SplitString(std::string(list).c_str())) {
+        auto found = std::find(names.begin(), names.end(), Trimmed(field));
         if (found == names.end())
             continue;
         names.erase(found);
@@ -576,17 +621,19 @@ int CVexoManager::LoadControl(std::string_view value, bool withColumn)
         TRACE("Vexo: control line \"%.80s\" names no control type\n", std::string(value).c_str());
         return 0;
     }
-    VexoPanelControl* control = PlaceControl(slot, row, type, column - 1);
+    // A channel selection's columns follow the count of its line, read next.
+    VexoPanelControl* control = Place(slot, row, type, column - 1);
     if (control) {
         const std::vector<std::string_view> rest(fields.begin() + long(typeField) + 1, fields.end());
-        ReadValues(slot, row, *control, rest);
+        ReadValues(slot, row, column - 1, *control, rest);
     } else if (type != VexoControlType::NOC) {
         TRACE("Vexo: control line \"%.80s\" placed nothing\n", std::string(value).c_str());
     }
     return 1;
 }
 
-void CVexoManager::ReadValues(int slot, int row, VexoPanelControl& control, std::span<const std::string_view> fields)
+void CVexoManager::ReadValues(int slot, int row, int column, VexoPanelControl& control,
+                              std::span<const std::string_view> fields)
 {
     VexoControlValues& values = control.values;
     auto readInts = [&](int32_t* target, size_t most) {
@@ -607,7 +654,7 @@ void CVexoManager::ReadValues(int slot, int row, VexoPanelControl& control, std:
         VexoControlValues record = values;
         const size_t n = readInts(record.radio.value, VEXO_RADIO_VALUES);
         record.SetCount(uint8_t(n == 0 ? 0 : n - 1));
-        SetGroupValues(slot, row, record);
+        SetGroupValuesAt(slot, row, column, record);
         break;
     }
     case VexoControlType::UDMC: {
@@ -642,7 +689,7 @@ void CVexoManager::ReadValues(int slot, int row, VexoPanelControl& control, std:
             TRACE("Vexo: channel selection of slot %d row %d: count %d out of range\n", slot, row, count);
         VexoControlValues record = values;
         record.SetCount(uint8_t(std::clamp(count, 0, VEXO_ROWS)));
-        SetGroupValues(slot, row, record);
+        SetGroupValuesAt(slot, row, column, record);
         break;
     }
     default:

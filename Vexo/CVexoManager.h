@@ -39,7 +39,9 @@ public:
 
     // ---- controls ----
     VexoPanelControl* GetControl(int slot, int row, int column) const;
-    // Replaces the cell's control; NOC only empties it. Refusals are shown in a message box.
+    // Replaces the cell's control; NOC only empties it. Refusals are shown in a message box. A
+    // channel selection stands in the first column and removes the controls beyond its channels'
+    // columns; while it stands, no control is placed beyond them (refused with a trace).
     VexoPanelControl* PlaceControl(int slot, int row, VexoControlType type, int column);
     // Takes the control out of its unit wherever it still stands and discards it.
     void DeleteControl(VexoPanelControl* control);
@@ -82,6 +84,8 @@ public:
 private:
     VexoFrontUnit* Unit(int slot) const;
     VexoPanelControl* ControlAt(int slot, int row, int column) const;
+    // PlaceControl but for the columns a new channel selection empties.
+    VexoPanelControl* Place(int slot, int row, VexoControlType type, int column);
     // Clears every cell of the unit that holds the control and discards it.
     static void RemoveControl(VexoFrontUnit& unit, VexoPanelControl* control);
     // Removes every control standing in the columns from `first` to the last.
@@ -92,7 +96,13 @@ private:
     int LoadControl(std::string_view value, bool withColumn);
     int LoadNames(std::string_view value, bool withColumn, bool functions);
     int LoadLabels(std::string_view value);
-    void ReadValues(int slot, int row, VexoPanelControl& control, std::span<const std::string_view> fields);
+    void ReadValues(int slot, int row, int column, VexoPanelControl& control, std::span<const std::string_view> fields);
+    // SetGroupValues for the group that stands in the column.
+    int SetGroupValuesAt(int slot, int row, int column, const VexoControlValues& record);
+    // The action and preset of a new action button; false for another control or action.
+    static bool DefaultAction(VexoPanelControl& control, int action);
+    // The unit's channel selection, or null.
+    static const VexoPanelControl* ChannelSelection(const VexoFrontUnit& unit);
 
     std::array<std::unique_ptr<VexoFrontUnit>, VEXO_SLOTS> m_slots;
     CVexoStation* m_owner;

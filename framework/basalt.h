@@ -11,11 +11,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KeloBitmap;
 class QBrush;
 class QFont;
 class QMimeData;
+class QDropEvent;
 class QPainter;
 class QRect;
 class QString;
@@ -213,6 +215,16 @@ BASALT_EXPORT void a_DrawSelection(HOSTINFO* object, QPainter& dc);
 // file lies below it, else absolute. FALSE (traced) when no file is usable or the line is
 // refused. Dropped files are only read, never opened with a program.
 BASALT_EXPORT BOOL a_DropBitmap(HOSTINFO* object, const QMimeData* drop);
+// Files dropped on an object's window, as a_DropFiles hands them to the root's window.
+struct DROPFILESINFO {
+    std::vector<std::string> files;  // local paths, in the order of the drop
+    POINT point;                     // the drop point in the root window's coordinates
+    BOOL shift = FALSE;              // Shift was held
+};
+// Hands the local files of a drop on `own` to the root's window as WM_DROPFILES, at the drop's
+// point in that window, so that the page takes them as dropped there. The answer is the root
+// window's; FALSE (traced) without windows or local files.
+BASALT_EXPORT BOOL a_DropFiles(HWND root, const QDropEvent* drop, HWND own);
 
 // ---- dialogs --------------------------------------------------------------------------------
 // The property dialog of `object`: a modeless window titled with its name listing its rows

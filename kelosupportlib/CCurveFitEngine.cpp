@@ -9,8 +9,7 @@ CCurveFitEngine::~CCurveFitEngine()
 {
     // The module is going: its fit must not outlive the code it runs.
     std::lock_guard<std::mutex> lock(m_runMutex);
-    m_stop.store(true);
-    JoinLocked();
+    StopLocked();
 }
 
 CCurveFitEngine& CCurveFitEngine::Shared()
@@ -22,7 +21,7 @@ CCurveFitEngine& CCurveFitEngine::Shared()
 void CCurveFitEngine::LoadData(const Values& values)
 {
     std::lock_guard<std::mutex> lock(m_runMutex);
-    JoinLocked();
+    StopLocked();
     m_data = values;
 }
 
@@ -88,11 +87,13 @@ int CCurveFitEngine::PatternSearch(int n, const double* start, double* result, d
     }
     double stepLength = rho;
     int iterations = 0;
+    int moves = 0;
     double residual = FitObjective(x.data());
     m_residual.store(residual, std::memory_order_relaxed);
 
     while (iterations < iterationLimit && stepLength > epsilon && !StopAsked()) {
         ++iterations;
+        CallHook(HookPoint::Iterating);
         TRACE("\nAfter %5d funevals, f(x) =  %.4le at\n", EvaluationCount(), residual);
         for (int k = 0; k < n; ++k)
             TRACE("   x[%1d] = %.4lf\n", k, x[size_t(k)]);
@@ -100,7 +101,8 @@ int CCurveFitEngine::PatternSearch(int n, const double* start, double* result, d
         next = x;
         double fnew = ExploreNeighbourhood(steps.data(), next.data(), residual, n);
         bool keep = true;
-        while (fnew < residual && keep && !StopAsked()) {
+        while (fnew < residual && keep && moves < PATTERN_MOVE_LIMIT && !StopAsked()) {
+            ++moves;
             for (int k = 0; k < n; ++k) {
                 const size_t i = size_t(k);
                 steps[i] = next[i] <= x[i] ? -fabs(steps[i]) : fabs(steps[i]);
@@ -121,6 +123,10 @@ int CCurveFitEngine::PatternSearch(int n, const double* start, double* result, d
             stepLength *= rho;
             for (int k = 0; k < n; ++k)
                 steps[size_t(k)] *= rho;
+        }
+        if (moves >= PATTERN_MOVE_LIMIT) {
+            TRACE("Approximation: %d pattern moves taken, the search ends at the best point so far\n", moves);
+            break;
         }
     }
     std::copy(x.begin(), x.begin() + n, result);
@@ -147,7 +153,7 @@ void CCurveFitEngine::RunApproximationFit()
 std::shared_ptr<const CCurveFitEngine::Run> CCurveFitEngine::StartFit(std::function<void()> finished)
 {
     std::lock_guard<std::mutex> lock(m_runMutex);
-    JoinLocked();
+    StopLocked();
     auto run = std::make_shared<Run>();
     m_running = run;
     m_thread = std::thread([this, run, finished = std::move(finished)] {
@@ -170,8 +176,7 @@ void CCurveFitEngine::EndFit(const std::shared_ptr<const Run>& run)
 {
     std::lock_guard<std::mutex> lock(m_runMutex);
     if (run && run == m_running)
-        m_stop.store(true, std::memory_order_relaxed);
-    JoinLocked();
+        StopLocked();
 }
 
 // The fit thread sends no message to any window, so a plain join can not deadlock the
@@ -183,6 +188,13 @@ void CCurveFitEngine::JoinLocked()
     CallHook(HookPoint::WaitingForRun);
     m_thread.join();
     m_running.reset();
+    m_stop.store(false, std::memory_order_relaxed);
+}
+
+void CCurveFitEngine::StopLocked()
+{
+    m_stop.store(true, std::memory_order_relaxed);
+    JoinLocked();
     m_stop.store(false, std::memory_order_relaxed);
 }
 

@@ -3,7 +3,7 @@
 // search, and runs one fit at a time on a thread of its own. The module holds one engine that
 // every curve-fit control shares.
 //
-// Threads: the data are written only while no fit runs (LoadData waits for the running one);
+// Threads: the data are written only while no fit runs (LoadData stops the running one);
 // the start point, rho and epsilon are read once when a run begins; the result, the residual
 // and the evaluation count are atomics, so the user-interface thread reads whole (possibly
 // intermediate) values while a run goes on.
@@ -20,16 +20,22 @@ public:
     static constexpr int PARAMETERS = 5;
     static constexpr int VALUES = 201;
     static constexpr int ITERATION_LIMIT = 200;
+    // Pattern moves a whole run may take: a slow crawl towards far-off values (data of 1e9 and
+    // more) would otherwise take tens of millions of evaluations inside one iteration.
+    static constexpr int PATTERN_MOVE_LIMIT = 100 * ITERATION_LIMIT;
+    // The most evaluations of one run: the start point, then one exploratory move per iteration
+    // and per pattern move.
+    static constexpr long EVALUATION_LIMIT = 1 + 2L * PARAMETERS * (ITERATION_LIMIT + PATTERN_MOVE_LIMIT);
     using Point = std::array<double, PARAMETERS>;
     using Values = std::array<double, VALUES>;
 
-    // Where the test hook is called: on the fit thread before a run searches, and on the
-    // caller's thread before it waits for a running fit.
-    enum class HookPoint { RunStarting, WaitingForRun };
+    // Where the test hook is called: on the fit thread before a run searches and at the start of
+    // each iteration, and on the caller's thread before it waits for a running fit.
+    enum class HookPoint { RunStarting, Iterating, WaitingForRun };
     using TestHook = std::function<void(HookPoint)>;
 
     CCurveFitEngine() = default;
-    ~CCurveFitEngine();  // waits for the running fit
+    ~CCurveFitEngine();  // stops the running fit
     CCurveFitEngine(const CCurveFitEngine&) = delete;
     CCurveFitEngine& operator=(const CCurveFitEngine&) = delete;
 
@@ -39,7 +45,7 @@ public:
     // ---- state ----
     static int Count() { return VALUES; }
     double Data(int i) const { return m_data[size_t(i)]; }
-    // Waits for a running fit, then takes the values.
+    // Stops a running fit, then takes the values.
     void LoadData(const Values& values);
     double StartValue(int k) const { return m_start[size_t(k)].load(std::memory_order_relaxed); }
     void SetStartValue(int k, double value) { m_start[size_t(k)].store(value, std::memory_order_relaxed); }
@@ -71,18 +77,20 @@ public:
     struct Run {
         std::atomic<bool> ended{false};
     };
-    // Waits for the running fit, then starts a new one; `finished` is called on the fit thread
-    // after the run. The caller keeps the answer as its record of the run.
+    // Stops the running fit, then starts a new one; `finished` is called on the fit thread after
+    // the run, also after a stopped one. The caller keeps the answer as its record of the run.
     std::shared_ptr<const Run> StartFit(std::function<void()> finished);
     // Waits until no fit runs.
     void WaitForFit();
-    // Asks the run to stop where it is, if it is the one running, then waits as WaitForFit:
-    // for its owner going away (a run may take tens of thousands of evaluations).
+    // For the run's owner going away: stops the run where it is, if it is the one running, and
+    // waits for its thread (the search looks at the stop request between exploratory moves).
+    // A run that is no longer running has ended and is not waited for.
     void EndFit(const std::shared_ptr<const Run>& run);
     void SetTestHook(TestHook hook);
 
 private:
     void JoinLocked();
+    void StopLocked();
     bool StopAsked() const { return m_stop.load(std::memory_order_relaxed); }
     void CallHook(HookPoint point);
 

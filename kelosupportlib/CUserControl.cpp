@@ -287,7 +287,15 @@ void CUserControl::PaintFace(QPainter& dc, const QSize&)
         m_pBitmap->Draw(dc, 0, 0);
 }
 
-void CUserControl::Drop(const QMimeData*) {}
+void CUserControl::Drop(const QDropEvent* drop)
+{
+    HOSTINFO* root = m_pParent ? a_FindRootHostinfo(this) : nullptr;
+    if (!root || !root->m_hWnd) {
+        TRACE("%s: dropped files without a page\n", GetName());
+        return;
+    }
+    a_DropFiles(root->m_hWnd, drop, m_hWnd);
+}
 
 void CUserControl::RunClickCommand()
 {

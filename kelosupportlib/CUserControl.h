@@ -10,7 +10,7 @@
 #include <string>
 
 class QPainter;
-class QMimeData;
+class QDropEvent;
 class QSize;
 class CUserControl;
 
@@ -61,8 +61,8 @@ public:
     // The face, then the edit mark when the control is selected.
     void Paint(QPainter& dc, const QSize& client);
     virtual void PaintFace(QPainter& dc, const QSize& client);
-    virtual bool AcceptsDrops() const { return false; }
-    virtual void Drop(const QMimeData* drop);
+    // Files dropped on the control: the page under it takes them, as dropped at that point.
+    virtual void Drop(const QDropEvent* drop);
 
     void RunClickCommand();
 

@@ -45,7 +45,7 @@ CUserControlWindow::CUserControlWindow(const CREATESTRUCT& cs, std::unique_ptr<C
 {
     setGeometry(cs.x, cs.y, cs.cx, cs.cy);
     m_control->Attach(this, cs);
-    setAcceptDrops(m_control->AcceptsDrops());
+    setAcceptDrops(true);
 }
 
 CUserControlWindow::~CUserControlWindow() { m_control->Detach(); }
@@ -145,12 +145,12 @@ void CUserControlWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void CUserControlWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_control->AcceptsDrops() && event->mimeData()->hasUrls())
+    if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void CUserControlWindow::dropEvent(QDropEvent* event)
 {
-    m_control->Drop(event->mimeData());
+    m_control->Drop(event);
     event->acceptProposedAction();
 }

@@ -19,6 +19,9 @@ constexpr uint16_t kControlType = 3;
 constexpr LRESULT kControlKind = 5;
 constexpr size_t kLineSize = 4096;
 constexpr const char* kFunctionText = "y(i)=A+B*exp(-i*C)+D*exp(-i*E)";
+// The largest magnitude of a value taken from a file: the squared errors of 200 such values still
+// add up to a finite sum.
+constexpr double kLargestMagnitude = 1e150;
 
 CCurveFitEngine& Engine() { return CCurveFitEngine::Shared(); }
 
@@ -125,7 +128,11 @@ IAPPROXIMATIONPROPERTIES::IAPPROXIMATIONPROPERTIES()
     m_wType = kControlType;
 }
 
-IAPPROXIMATIONPROPERTIES::~IAPPROXIMATIONPROPERTIES() { Engine().WaitForFit(); }
+IAPPROXIMATIONPROPERTIES::~IAPPROXIMATIONPROPERTIES()
+{
+    if (m_fit)
+        Engine().EndFit(m_fit);
+}
 
 // ---- keywords -------------------------------------------------------------------------------
 
@@ -209,15 +216,18 @@ bool IAPPROXIMATIONPROPERTIES::LoadAndFit(const char* name)
         double value = 0;
         if (sscanf(line, "%lf", &value) != 1)
             continue;  // an unreadable line counts as 0
-        if (std::isfinite(value))
+        if (std::isfinite(value) && std::fabs(value) <= kLargestMagnitude)
             values[size_t(i)] = value;
         else
-            TRACE("Approximation: value %d of %s is not a finite number, 0 taken\n", i, m_fileName.c_str());
+            TRACE("Approximation: value %d of %s is not a finite number within +-%g, 0 taken\n", i,
+                  m_fileName.c_str(), kLargestMagnitude);
     }
     file.reset();
 
-    // Waits for a fit that runs over the shared state, then starts this one.
+    // Stops a fit that runs over the shared state (it may tell this control of its end), then
+    // starts this one.
     Engine().LoadData(values);
+    m_finished.store(0);
     m_shown = 0;
     m_fit = Engine().StartFit([this] { m_finished.store(1, std::memory_order_release); });
     InvalidateRect(m_hWnd, nullptr, TRUE);

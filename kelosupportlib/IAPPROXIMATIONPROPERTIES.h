@@ -14,7 +14,7 @@
 class IAPPROXIMATIONPROPERTIES : public CUserControl {
 public:
     IAPPROXIMATIONPROPERTIES();
-    // Waits for the running fit: it may be this control's and tell it of its end.
+    // Stops this control's fit if it still runs: it tells the control of its end.
     ~IAPPROXIMATIONPROPERTIES() override;
 
     long OnTimer(UINT code, long param) override;

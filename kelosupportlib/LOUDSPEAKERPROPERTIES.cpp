@@ -3,6 +3,7 @@
 #include "KeloBitmap.h"
 #include "TextRequest.h"
 
+#include <QDropEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -88,4 +89,4 @@ void LOUDSPEAKERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 }
 
 // The framework makes the dropped picture the control's bitmap.
-void LOUDSPEAKERPROPERTIES::Drop(const QMimeData* drop) { a_DropBitmap(this, drop); }
+void LOUDSPEAKERPROPERTIES::Drop(const QDropEvent* drop) { a_DropBitmap(this, drop->mimeData()); }

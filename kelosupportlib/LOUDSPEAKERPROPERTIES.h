@@ -21,8 +21,7 @@ public:
     void OnLeftButtonUp() override {}
     bool OnPropertyClick() override { return false; }
     void PaintFace(QPainter& dc, const QSize& client) override;
-    bool AcceptsDrops() const override { return true; }
-    void Drop(const QMimeData* drop) override;
+    void Drop(const QDropEvent* drop) override;
 
     // Sends the preset to the connected objects.
     void Apply();

@@ -185,6 +185,16 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN:
         m_contextMenu->OnRButtonDown(wParam, ToClient(UnpackPoint(lParam)), QCursor::pos());
         return 0;
+    // Files dropped on an object's window: dropped on the page at that point.
+    case WM_DROPFILES:
+        if (const auto* drop = reinterpret_cast<const DROPFILESINFO*>(lParam)) {
+            QStringList paths;
+            for (const std::string& file : drop->files)
+                paths.append(QString::fromStdString(file));
+            m_clipboard->OnDropFiles(paths, ToClient(QPoint(drop->point.x, drop->point.y)), drop->shift);
+            return 1;
+        }
+        return 0;
     default:  // WM_APP+0x14 too: the view is the root's window, not an object of its own
         return 0;
     }

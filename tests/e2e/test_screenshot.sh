@@ -39,7 +39,7 @@ line_place() { tr -d '\r' <"$demo" | sed -n "s/^$1=\([0-9]*\),\([0-9]*\),[0-9]*x
 logo=$(line_place bitmap Logo)
 title=$(line_place textbox Title)
 fill=$(tr -d '\r' <"$demo" | sed -n 's/^Title\*textbackgroundcolor=0x00\(..\)\(..\)\(..\)$/\3\2\1/p')
-# A control of the library without a bitmap paints its light blue face.
+# The loudspeaker button shows its picture: the face's blue above its speaker sign and caption.
 speaker=$(tr -d '\r' <"$demo" | sed -n 's/^control=0x[0-9a-f]* LOUDSPEAKER "[^"]*" 0x[0-9a-f]* \([0-9]*\),\([0-9]*\),[0-9]*x[0-9]*$/\1 \2/p')
 # The curve fit paints black below its curve: its bottom right corner.
 fit=$(tr -d '\r' <"$demo" | sed -n 's/^control=0x[0-9a-f]* IAPPROXIMATION "[^"]*" 0x[0-9a-f]* \([0-9]*\),\([0-9]*\),\([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/p')
@@ -49,6 +49,6 @@ read -r fit_x fit_y fit_w fit_h <<<"$fit"
 python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 "$work/tabs" \
     --at "$((${logo% *} + 2)),$((${logo#* } + 2))=14286e" \
     --at "$((${title% *} + 3)),$((${title#* } + 3))=$fill" \
-    --at "$((${speaker% *} + 3)),$((${speaker#* } + 3))=aad5ff" \
+    --at "$((${speaker% *} + 40)),$((${speaker#* } + 4))=5485c1" \
     --at "$((fit_x + fit_w - 3)),$((fit_y + fit_h - 3))=000000" --bar "$work/bar" ||
     fail "screenshot check"

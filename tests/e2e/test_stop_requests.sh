@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every stop request ends a headless Kelonet at once and releases its program folder: SIGTERM
 # while the start-up login dialog waits for a password (nobody is logged in), and the console's
-# "doc*exit=1".
+# "doc*exit=1", also while a curve fit runs.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,6 +60,19 @@ ends_within "$pid" 10 || fail "doc*exit=1 did not end the program"
 exec 3>&-
 [ "$rc" -eq 0 ] || fail "exit code $rc after doc*exit=1"
 [ -f "$pf/Kelo.INI" ] || fail "the settings were not written"
+
+# A curve fit over a data file of huge values holds neither a second file nor the stop (each
+# once waited for the whole fit, over a minute).
+fixture=$(cd "$here/../plugins/fixtures/curvefit" && pwd)/huge-and-not-finite.txt
+start "$here/../../demo/Demo.pn"
+pid=$!
+wait_for_text "$out" "running headless" || fail "no headless start for the fit"
+wait_for_console || fail "the console did not come up for the fit"
+exec 3<>/dev/tcp/127.0.0.1/23
+printf 'Fit1*filename=%s\r\nFit1*filename=%s\r\ndoc*exit=1\r\n' "$fixture" "$fixture" >&3
+ends_within "$pid" 3 || fail "a running curve fit held doc*exit=1"
+exec 3>&-
+[ "$rc" -eq 0 ] || fail "exit code $rc after doc*exit=1 during a fit"
 
 # The program folder is free again.
 start

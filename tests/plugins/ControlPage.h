@@ -61,11 +61,17 @@ public:
     {
         if (message == WM_APP_REQUEST)
             return m_root->OnMessage(0, long(lParam));
+        if (message == WM_DROPFILES && lParam) {
+            drops.push_back(*reinterpret_cast<const DROPFILESINFO*>(lParam));
+            return 1;
+        }
         posted.push_back(message);
         lParams.push_back(lParam);
         return 0;
     }
-    // Messages other than requests, as they arrived.
+    // Files dropped on the page through its objects' windows.
+    std::vector<DROPFILESINFO> drops;
+    // Messages other than requests and drops, as they arrived.
     std::vector<UINT> posted;
     std::vector<LPARAM> lParams;
 

@@ -171,9 +171,9 @@ TEST_F(CurveFitControl, ScaleIsOneWhenNoValueIsAboveZero)
     EXPECT_TRUE(Any(picture, qRgb(0, 255, 0), picture.height() / 2, picture.height()));
 }
 
-// The first run is held in the hook until the second "filename" is seen waiting for it, so a
-// second fit started without waiting would run beside the first over the same state.
-TEST_F(CurveFitControl, ASecondFileWaitsForTheRunningFit)
+// The first run is held in the hook until the second "filename" is seen stopping it, so a
+// second fit started without ending the first would run beside it over the same state.
+TEST_F(CurveFitControl, ASecondFileNeverRunsBesideTheFirst)
 {
     folder.write("values.txt", Lines(201, Decay));
     std::latch releaseFirst(1);
@@ -190,6 +190,8 @@ TEST_F(CurveFitControl, ASecondFileWaitsForTheRunningFit)
             release();
             return;
         }
+        if (point != CCurveFitEngine::HookPoint::RunStarting)
+            return;
         if (++running > 1)
             overlapped = true;
         if (runs++ == 0)
@@ -200,34 +202,77 @@ TEST_F(CurveFitControl, ASecondFileWaitsForTheRunningFit)
     ASSERT_EQ(Set("filename", "values.txt"), 1);
     const bool firstHeld = !released.load() ? (release(), true) : false;
     engine->WaitForFit();
-    EXPECT_FALSE(firstHeld) << "the second file did not wait for the first fit";
+    EXPECT_FALSE(firstHeld) << "the second file did not end the first fit";
     EXPECT_FALSE(overlapped.load());
     EXPECT_EQ(runs.load(), 2);
 }
 
-// The running fit is held until the destruction asks it to stop and waits: the window goes at
-// once and leaves no thread behind.
-TEST_F(CurveFitControl, DestroyingTheControlEndsItsFitAtOnce)
+// A data file of huge and non-finite values: before its moves were bounded, its fit crawled
+// through tens of millions of evaluations (over a minute).
+const std::string kHostileFile = std::string(KELONET_SOURCE_DIR) + "/tests/plugins/fixtures/curvefit/huge-and-not-finite.txt";
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(CurveFitControl, AHostileFileEndsWithinTheBudgetOfItsRun)
 {
-    folder.write("values.txt", Lines(201, Decay));
+    const int32_t before = engine->EvaluationCount();
+    ASSERT_EQ(Set("filename", kHostileFile), 1);
+    engine->WaitForFit();
+    EXPECT_LE(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT);
+    SendMessage(fit, WM_TIMER, 0, 0);
+    EXPECT_EQ(Get("state"), "ready");
+    EXPECT_TRUE(std::isfinite(std::stod(Get("error")))) << Get("error");
+    // 1e308, the NaNs and the infinities are left out: 0 is taken for each, with a trace.
+    for (int i : {0, 2, 3, 4, 8})
+        EXPECT_TRUE(trace.contains("value " + std::to_string(i) + " of")) << i;
+    EXPECT_EQ(engine->Data(1), -83e08);
+    EXPECT_EQ(engine->LargestValue(), 83e08);
+}
+
+// A long fit is running (the latch is counted down in its first iteration); what ends it must
+// not wait for the whole run, and the run must stop early: far fewer evaluations than a whole
+// run of that file takes.
+class CurveFitStops : public CurveFitControl {
+protected:
+    void StartLongFit()
+    {
+        engine->SetTestHook([this](CCurveFitEngine::HookPoint point) {
+            if (point == CCurveFitEngine::HookPoint::Iterating && !searching.try_wait())
+                searching.count_down();
+        });
+        before = engine->EvaluationCount();
+        ASSERT_EQ(Set("filename", kHostileFile), 1);
+        searching.wait();
+    }
+    std::latch searching{1};
+    int32_t before = 0;
+};
+
+TEST_F(CurveFitStops, DestroyingTheControlEndsItsFitAtOnce)
+{
     const int threadsBefore = ThreadCount();
-    std::latch entered(1);
-    std::latch waiting(1);
-    engine->SetTestHook([&](CCurveFitEngine::HookPoint point) {
-        if (point == CCurveFitEngine::HookPoint::RunStarting) {
-            entered.count_down();
-            waiting.wait();
-        } else {
-            waiting.count_down();
-        }
-    });
-    ASSERT_EQ(Set("filename", "values.txt"), 1);
-    entered.wait();
-    const auto begin = std::chrono::steady_clock::now();
+    StartLongFit();
+    const auto begin = Clock::now();
     delete fit;
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
+    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
     EXPECT_EQ(Object("Fit1"), nullptr);
     EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_LT(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT / 2);
+}
+
+TEST_F(CurveFitStops, ANewFileEndsTheRunningFitInsteadOfWaitingForIt)
+{
+    StartLongFit();
+    folder.write("values.txt", Lines(201, Decay));
+    const auto begin = Clock::now();
+    ASSERT_EQ(Set("filename", "values.txt"), 1);
+    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
+    EXPECT_LT(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT / 2);
+    engine->WaitForFit();
+    SendMessage(fit, WM_TIMER, 0, 0);
+    EXPECT_EQ(Get("state"), "ready");
+    EXPECT_EQ(Get("filename"), "values.txt");
+    EXPECT_EQ(engine->Data(1), std::stod(Decay(1)));
 }
 
 struct SizeCase {

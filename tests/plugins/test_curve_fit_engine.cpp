@@ -71,9 +71,9 @@ TEST(CurveFitEngine, TracesTheOutcomeWithInfiniteTimeConstants)
     EXPECT_TRUE(traces.contains("After     1 funevals, f(x) =  0.0000e+00 at"));
 }
 
-// A second start while a run goes on waits for it; the first run is held in the hook until the
-// second start is seen waiting, so without the wait both runs would overlap.
-TEST(CurveFitEngine, ASecondStartWaitsForTheRunningFit)
+// A second start while a run goes on ends it first; the first run is held in the hook until the
+// second start is seen waiting for its end, so without that both runs would overlap.
+TEST(CurveFitEngine, ASecondStartEndsTheRunningFitFirst)
 {
     CCurveFitEngine engine;
     std::latch firstEntered(1);
@@ -91,6 +91,8 @@ TEST(CurveFitEngine, ASecondStartWaitsForTheRunningFit)
             release();
             return;
         }
+        if (point != CCurveFitEngine::HookPoint::RunStarting)
+            return;
         const int now = ++running;
         mostRunning = std::max(mostRunning.load(), now);
         if (runs++ == 0) {
@@ -140,7 +142,7 @@ TEST_F(LongFit, EndingItsOwnRunStopsTheSearchPromptly)
     engine.SetTestHook([&](CCurveFitEngine::HookPoint point) {
         if (point == CCurveFitEngine::HookPoint::RunStarting)
             waiting.wait();
-        else
+        else if (point == CCurveFitEngine::HookPoint::WaitingForRun)
             waiting.count_down();
     });
     const int32_t before = engine.EvaluationCount();
@@ -152,19 +154,22 @@ TEST_F(LongFit, EndingItsOwnRunStopsTheSearchPromptly)
     EXPECT_EQ(engine.EvaluationCount() - before, 1) << "only the start point was evaluated";
 }
 
-TEST_F(LongFit, EndingAnotherRunWaitsForTheWholeRunningFit)
+// Ending a run that has already ended leaves the running fit alone: it runs to its end.
+TEST_F(LongFit, EndingAnEndedRunLeavesTheRunningFitAlone)
 {
     engine.RunApproximationFit();
     const auto whole = Result();
 
     auto stale = engine.StartFit(nullptr);
     engine.WaitForFit();
+    std::latch endAsked(1);
+    engine.SetTestHook([&](CCurveFitEngine::HookPoint point) {
+        if (point == CCurveFitEngine::HookPoint::RunStarting)
+            endAsked.wait();
+    });
     auto running = engine.StartFit(nullptr);
     engine.EndFit(stale);
-    EXPECT_TRUE(running->ended.load());
-    EXPECT_EQ(Result(), whole);
-    // A later run is not stopped by the end of an earlier one.
-    running = engine.StartFit(nullptr);
+    endAsked.count_down();
     engine.WaitForFit();
     EXPECT_EQ(Result(), whole);
 }

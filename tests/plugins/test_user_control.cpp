@@ -3,7 +3,10 @@
 #include "ControlPage.h"
 #include "WindowFunctions.h"
 
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -197,6 +200,32 @@ TEST_F(UserControl, MouseGoesToThePageInDesignModeOrWithCtrl)
         Object("Probe")->m_nEditMark = c.editMark;
         EXPECT_EQ(PostedToPage(probe, c.message, c.keys, point), c.posted);
     }
+}
+
+// Files dropped on a control are the page's, at the point of the drop in the page.
+TEST_F(UserControl, DroppedFilesGoToThePageAtTheirPoint)
+{
+    EXPECT_TRUE(probe->acceptDrops());
+    const std::vector<std::string> files = {folder.file("Dropped/photo.png"), folder.file("Dropped/part.pn")};
+    auto drop = [&](const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDropEvent event(QPointF(5, 6), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+        static_cast<QObject*>(probe)->event(&event);  // as the drag manager hands it over
+    };
+    drop({QUrl::fromLocalFile(QString::fromStdString(files[0])), QUrl("http://example.invalid/x.png"),
+          QUrl::fromLocalFile(QString::fromStdString(files[1]))},
+         Qt::ShiftModifier);
+    ASSERT_EQ(window->drops.size(), 1u);
+    const DROPFILESINFO& info = window->drops.front();
+    EXPECT_EQ(info.files, files);
+    EXPECT_EQ(info.point.x, 15);
+    EXPECT_EQ(info.point.y, 26);
+    EXPECT_TRUE(info.shift);
+
+    drop({QUrl("http://example.invalid/x.png")}, Qt::NoModifier);
+    EXPECT_EQ(window->drops.size(), 1u);
+    EXPECT_TRUE(trace.contains("a_DropFiles: no local files"));
 }
 
 TEST_F(UserControl, CtrlShiftRightClickOpensThePropertyDialogOnce)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -374,6 +375,173 @@ TEST(VexoManager, ActionButtonsTakeTheirPresetFromTheAction)
         const VexoControlValues& values = model.GetControl(1, 1, 0)->values;
         EXPECT_EQ(values.action.action, c.action) << c.line;
         EXPECT_EQ(values.action.preset, c.preset) << c.line;
+    }
+}
+
+// Lines read into a fresh model write the same lines again; the first lines written must
+// already hold what was read.
+struct ReadBackCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> written;  // lines the first save holds
+};
+
+TEST(VexoManager, LinesReadBackAsTheyWereWritten)
+{
+    const ReadBackCase cases[] = {
+        {"an action button in another column keeps the first column's preset",
+         {"VexoControl=1,1,1,ABC,Z4700PRESETLOAD,U05", "VexoControl=1,1,2,ABC,NONE,"},
+         {"Vexo_1*VexoControl=1,1,1,ABC,Z4700PRESETLOAD,U05", "Vexo_1*VexoControl=1,1,2,ABC,NONE,"}},
+        {"radio groups in two columns of one row keep their own counts",
+         {"VexoControl=1,3,3,RBC", "VexoControl=1,3,1,RBC"},
+         {"Vexo_1*VexoControl=1,3,1,RBC,0,1", "Vexo_1*VexoControl=1,3,3,RBC,0,1"}},
+        {"a channel selection placed after a control beyond its channels",
+         {"VexoControl=1,1,4,SBC,1,0", "VexoControl=1,5,1,IRBC,2"}, {"Vexo_1*VexoControl=1,5,1,IRBC,2"}},
+        {"names keep no blanks around them", {"VexoControl=1,2,1,SBC,1,0", "VexoControlFunction=1,2,1, Gain ,Mute  "},
+         {"Vexo_1*VexoControlFunction=1,2,1,Gain,Mute"}},
+    };
+    for (const ReadBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        CVexoManager model;
+        AddUnits(model);
+        for (const std::string& line : c.lines)
+            Load(model, line);
+        const std::string saved = Saved(model);
+        for (const std::string& line : c.written)
+            EXPECT_NE(saved.find(line + "\r\n"), std::string::npos) << line << "\n" << saved;
+        CVexoManager loaded;
+        AddUnits(loaded);
+        LoadAll(loaded, saved);
+        EXPECT_EQ(Saved(loaded), saved);
+        ExpectConsistent(loaded);
+    }
+}
+
+TEST(VexoManager, ChannelSelectionsStandInTheFirstColumnAndBoundTheOthers)
+{
+    MessageBoxScript boxes;
+    TraceCollector trace;
+    CVexoManager model;
+    AddUnits(model);
+    EXPECT_EQ(model.PlaceControl(1, 2, VexoControlType::IRBC, 1), nullptr);
+    EXPECT_TRUE(trace.contains("a channel selection stands in the first column"));
+    model.PlaceControl(1, 2, VexoControlType::IRBC, 0);
+    EXPECT_NE(model.PlaceControl(1, 6, VexoControlType::UDMC, 1), nullptr);
+    EXPECT_EQ(model.PlaceControl(1, 6, VexoControlType::UDMC, 2), nullptr);
+    EXPECT_TRUE(trace.contains("slot 1 has 2 channels, no control in column 3"));
+    EXPECT_EQ(Picture(model, 1), "2c1=IRBC 3c1=IRBC 6c2=UDMC");
+}
+
+// A configuration built by the model's own operations, at random: units, controls of every type
+// in every column, group counts, values, names with blanks and labels.
+class RandomConfiguration {
+public:
+    explicit RandomConfiguration(uint32_t seed) : m_random(seed) {}
+
+    void Build(CVexoManager& model)
+    {
+        for (int slot = 1; slot <= VEXO_SLOTS; ++slot)
+            if (Chance(2))
+                model.AddFrontUnit(slot);
+        const int steps = Between(0, 40);
+        for (int step = 0; step < steps; ++step) {
+            const int slot = Between(1, VEXO_SLOTS);
+            if (!model.GetFrontUnit(slot))
+                continue;
+            if (Chance(6)) {
+                model.SetLabel(slot, Between(1, VEXO_LABELS), Text(Between(0, 40), false));
+                continue;
+            }
+            const int row = Between(1, VEXO_ROWS);
+            const int column = Chance(2) ? 0 : Between(1, VEXO_COLUMNS - 1);
+            static constexpr VexoControlType kTypes[] = {VexoControlType::SBC, VexoControlType::PBC,
+                                                         VexoControlType::RBC, VexoControlType::UDMC,
+                                                         VexoControlType::ABC, VexoControlType::IRBC,
+                                                         VexoControlType::NOC};
+            const VexoControlType type = kTypes[Between(0, int(std::size(kTypes)) - 1)];
+            if (VexoPanelControl* control = model.PlaceControl(slot, row, type, column))
+                Fill(model, slot, row, column, *control);
+        }
+    }
+
+private:
+    void Fill(CVexoManager& model, int slot, int row, int column, VexoPanelControl& control)
+    {
+        VexoControlValues& values = control.values;
+        switch (control.type) {
+        case VexoControlType::SBC:
+        case VexoControlType::PBC:
+            values.button = {Between(-1000, 1000), Between(-1000, 1000)};
+            break;
+        case VexoControlType::UDMC:
+            values.meter = {Quarter(), Quarter(), Quarter()};
+            break;
+        case VexoControlType::ABC:
+            values.action = {Between(0, 2), Between(0, 150)};
+            if (values.action.action == VEXO_ACTION_NONE)
+                values.action.preset = 0;
+            break;
+        case VexoControlType::RBC:
+        case VexoControlType::IRBC: {
+            VexoControlValues record{};
+            for (int32_t& value : record.radio.value)
+                value = Between(-50, 50);
+            record.SetCount(uint8_t(Between(0, 9)));
+            if (column == 0)
+                model.SetGroupValues(slot, row, record);
+            else
+                std::copy(std::begin(record.radio.value), std::end(record.radio.value), values.radio.value);
+            break;
+        }
+        default:
+            break;
+        }
+        if (Chance(2))
+            model.AddFunctions(&control, Names());
+        if (Chance(2))
+            model.AddConnections(&control, Names());
+    }
+
+    bool Chance(int oneIn) { return Between(1, oneIn) == 1; }
+    int Between(int first, int last) { return std::uniform_int_distribution<int>(first, last)(m_random); }
+    float Quarter() { return float(Between(-400, 400)) / 4; }
+    std::string Text(int length, bool name)
+    {
+        static const std::string kLetters = "abcXYZ019 _.-/";
+        static const std::string kLabelOnly = "*=;\"'";
+        const std::string& letters = name ? kLetters : kLetters + kLabelOnly;
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += letters[size_t(Between(0, int(letters.size()) - 1))];
+        return text;
+    }
+    std::string Names()
+    {
+        std::string list;
+        for (int n = Between(1, 4); n > 0; --n)
+            list += (list.empty() ? "" : ",") + Text(Between(0, 12), true);
+        return list;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(VexoManager, RandomConfigurationsReadBackAsTheyWereWritten)
+{
+    MessageBoxScript boxes;
+    TraceCollector trace;
+    for (uint32_t seed = 1; seed <= 500; ++seed) {
+        CVexoManager model;
+        RandomConfiguration(seed).Build(model);
+        const std::string saved = Saved(model);
+        CVexoManager loaded;
+        for (int slot = 1; slot <= VEXO_SLOTS; ++slot)
+            if (model.GetFrontUnit(slot))
+                loaded.AddFrontUnit(slot);
+        LoadAll(loaded, saved);
+        ASSERT_EQ(Saved(loaded), saved) << "seed " << seed;
+        ExpectConsistent(loaded);
     }
 }
 

@@ -258,6 +258,58 @@ TEST_F(ViewDrop, ProjectTextWithShiftRunsItsLinesAtTheDropPoint)
     EXPECT_FALSE(Doc().HasInsertPoint());
 }
 
+// A library control on the page: files dropped on it are dropped on the page at that point.
+class ControlDrop : public ViewDrop {
+protected:
+    void SetUp() override
+    {
+        ViewDrop::SetUp();
+        std::filesystem::copy_file(std::string(KELONET_BIN_DIR) + "/Controls/KeloSupportLib.so",
+                                   m_folder.file("Controls/KeloSupportLib.so"));
+        ASSERT_EQ(a_LoadLibrarys("Controls"), 1);
+        Load("control=0x00000000 IAPPROXIMATION \"Fit1\" 0x50000000 150,50,100x80");
+        m_control = a_FindHwnd(&Doc(), "Fit1");
+        ASSERT_NE(m_control, nullptr);
+    }
+    void TearDown() override
+    {
+        ViewDrop::TearDown();  // the control's window goes before its module
+        a_UnloadLibrarys();
+    }
+    void DropOnControl(const std::string& path, Qt::KeyboardModifiers modifiers, QPoint at)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(m_control, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(m_control, &drop);
+    }
+    HWND m_control = nullptr;
+};
+
+TEST_F(ControlDrop, PictureDroppedOnALibraryControlBecomesABitmapObjectAtThatPoint)
+{
+    DropOnControl(Picture("Photo.png", 8), Qt::NoModifier, QPoint(10, 20));
+    HOSTINFO* bitmap = a_FindHostinfo(&Doc(), "Bitmap_1");
+    ASSERT_NE(bitmap, nullptr) << testing::PrintToString(m_trace.lines());
+    EXPECT_EQ(a_GetRectString(bitmap->m_rcPosition), "160,70,8x8");
+    EXPECT_TRUE(InBitmaps("Photo.png"));
+}
+
+// What a control hands on (a_DropFiles) is a drop on the page at the point it names.
+TEST_F(ViewDrop, FilesHandedOnByAnObjectWindowAreDroppedAtTheirPoint)
+{
+    m_folder.write("Dropped/part.pn", doctest::Control("P", "5,5,10x10") + "\r\n");
+    DROPFILESINFO info{{Picture("Photo.png", 8), m_folder.file("Dropped/part.pn")}, {120, 90}, TRUE};
+    EXPECT_EQ(SendMessage(m_view, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&info)), 1);
+    HOSTINFO* part = a_FindHostinfo(&Doc(), "P");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(a_GetRectString(part->m_rcPosition), "125,95,10x10");
+    EXPECT_EQ(Background(), ".\\Temp\\Bitmaps\\Photo.png");
+}
+
 // ---- large pastes ----
 
 class ViewLargePaste : public viewtest::ViewFixture {
