@@ -1,7 +1,7 @@
 #pragma once
 // A page of the loaded control library for one fuzz input: the tests' page root and window, the
 // library's shared curve-fit engine back at its first state (so no input depends on the ones
-// before it), and the controls taken down with their windows at the end.
+// before it), every fit run to its end, and the controls taken down with their windows at the end.
 
 #include "CCurveFitEngine.h"
 #include "ControlPage.h"
@@ -21,7 +21,10 @@ public:
     ~ControlLibraryPage()
     {
         fuzz::RunQueued();
-        // Controls go with their windows; a curve-fit control waits for its fit.
+        // A fit runs whole (a control going would stop it where it is), then the controls go
+        // with their windows.
+        Engine().WaitForFit();
+        fuzz::RunQueued();
         qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
         fuzz::RunQueued();
     }
@@ -41,8 +44,8 @@ private:
         return true;
     }
 
-    // The values a fit starts from are the module's, shared by every curve-fit control.
-    static void ResetEngine()
+    // The module's curve-fit engine, shared by every curve-fit control.
+    static CCurveFitEngine& Engine()
     {
         void* module = dlopen(a_GetModulePath(a_GetModuleByName("KeloSupportLib")).c_str(), RTLD_NOW | RTLD_NOLOAD);
         auto shared = module ? reinterpret_cast<CCurveFitEngine* (*)()>(dlsym(module, "CurveFitEngineOfModule")) : nullptr;
@@ -50,8 +53,14 @@ private:
             dlclose(module);
         if (!shared)
             abort();
-        // No fit runs here: the last input's controls waited for theirs.
-        CCurveFitEngine* engine = shared();
+        return *shared();
+    }
+
+    // The values a fit starts from are the engine's: no input depends on the ones before it.
+    // No fit runs here: the last input waited for its fit.
+    static void ResetEngine()
+    {
+        CCurveFitEngine* engine = &Engine();
         for (int k = 0; k < CCurveFitEngine::PARAMETERS; ++k) {
             engine->SetStartValue(k, 0);
             engine->SetResult(k, 0);

@@ -1,6 +1,6 @@
 // The curve-fit control's data file (one value a line, up to 201 of them), read through the
 // loaded control library: a curve-fit control on a page is given the file and fits its values
-// on the fit thread; taking the control down waits for the fit.
+// on the fit thread, which runs to its end before the control goes.
 #include "ControlLibraryPage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
