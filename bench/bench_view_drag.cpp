@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         stepMs /= STEPS;
         dragToMs /= STEPS;
         const auto at = Clock::now();
-        page.view->EndDrag(QPoint(0, 0));
+        page.view->EndDrag(QPoint(0, 0), false);
         QCoreApplication::processEvents();
         endMs = Ms(at);
         controls.clear();
