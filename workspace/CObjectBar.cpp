@@ -54,6 +54,7 @@ bool CObjectBar::IsDockedAtSide() const
     const auto* window = qobject_cast<const QMainWindow*>(parentWidget());
     if (!window || isFloating())
         return false;
+    // The frame only looks the bar up; it changes nothing.
     const Qt::DockWidgetArea area = window->dockWidgetArea(const_cast<CObjectBar*>(this));
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
 }

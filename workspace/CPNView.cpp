@@ -1138,7 +1138,8 @@ void CPNView::wheelEvent(QWheelEvent* event)
 {
     if (!m_selection.empty()) {
         const int step = std::max(m_nGrid, 1);
-        MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step}, event->modifiers() & Qt::ShiftModifier);
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step}, shift);
         event->accept();
     } else if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) || !hasFocus()) {
         event->accept();
