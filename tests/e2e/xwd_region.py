@@ -3,17 +3,25 @@ for each rectangle X,Y,WxH given, a digest of its pixels, so that two dumps can 
 by region; with --at X,Y it prints the colour RRGGBB at a point instead; with --png OUT it also
 writes the dump as a PNG file for a look.
 
-usage: xwd_region.py FILE [X,Y,WxH ...] [--at X,Y ...] [--png OUT]
+With --grab, FILE is written: the screen is dumped again and again (for 20 s at most) until every
+--until X,Y=RRGGBB point shows its colour and every --until-not X,Y,WxH=DIGEST region differs from
+its digest; the exit code is 1 when that did not happen in time.
+
+usage: xwd_region.py [--grab] FILE [--until X,Y=RRGGBB] [--until-not X,Y,WxH=DIGEST]
+                     [X,Y,WxH ...] [--at X,Y ...] [--png OUT]
 """
 import hashlib
 import struct
+import subprocess
 import sys
+import time
 import zlib
+
+GRAB_SECONDS = 20
 
 
 class Dump:
-    def __init__(self, path):
-        data = open(path, "rb").read()
+    def __init__(self, data):
         fields = struct.unpack(">25I", data[:100])
         header_size, version, pixmap_format = fields[0], fields[1], fields[2]
         if version != 7 or pixmap_format != 2:
@@ -56,22 +64,56 @@ class Dump:
                       + chunk(b"IEND", b""))
 
 
+def digest(dump, place):
+    place, size = place.rsplit(",", 1)
+    x, y = (int(v) for v in place.split(","))
+    w, h = (int(v) for v in size.split("x"))
+    return hashlib.sha1(dump.region(x, y, w, h)).hexdigest()
+
+
+def point(text):
+    x, y = (int(v) for v in text.split(","))
+    return x, y
+
+
+def grab(path, wanted, changed):
+    """Dumps the screen into `path` until the wanted colours show and the regions changed."""
+    end = time.monotonic() + GRAB_SECONDS
+    while True:
+        data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        dump = Dump(data)
+        met = all(dump.rgb(*point(at)).hex() == colour for at, colour in wanted) and all(
+            digest(dump, region) != old for region, old in changed)
+        if met or time.monotonic() > end:
+            with open(path, "wb") as out:
+                out.write(data)
+            return dump, met
+        time.sleep(0.1)
+
+
 def main(argv):
-    dump = Dump(argv[1])
-    args = argv[2:]
+    args = argv[1:]
+    grabbing = args[0] == "--grab"
+    if grabbing:
+        args.pop(0)
+    path = args.pop(0)
+    wanted, changed = [], []
+    while args and args[0] in ("--until", "--until-not"):
+        option, condition = args.pop(0), args.pop(0)
+        (wanted if option == "--until" else changed).append(condition.split("="))
+    if grabbing:
+        dump, met = grab(path, wanted, changed)
+    else:
+        dump, met = Dump(open(path, "rb").read()), True
     while args:
         arg = args.pop(0)
         if arg == "--png":
             dump.save_png(args.pop(0))
         elif arg == "--at":
-            x, y = (int(v) for v in args.pop(0).split(","))
-            print(dump.rgb(x, y).hex())
+            print(dump.rgb(*point(args.pop(0))).hex())
         else:
-            place, size = arg.rsplit(",", 1)
-            x, y = (int(v) for v in place.split(","))
-            w, h = (int(v) for v in size.split("x"))
-            print(hashlib.sha1(dump.region(x, y, w, h)).hexdigest())
-    return 0
+            print(digest(dump, arg))
+    return 0 if met else 1
 
 
 if __name__ == "__main__":
