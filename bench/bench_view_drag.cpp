@@ -166,7 +166,7 @@ int MeasureDrag()
             worstStepMs = std::max(worstStepMs, ms);
         }
         auto at = Clock::now();
-        page.view->EndDrag(QPoint(0, 0));
+        page.view->EndDrag(QPoint(0, 0), false);
         QCoreApplication::processEvents();
         endMs = Ms(at);
         at = Clock::now();

@@ -339,11 +339,13 @@ std::string FreeDrawnObjectName(CDocumentHost* root, std::string asked, const ch
 }
 
 // Shown at once where it was pasted or dropped; while a file is read the view draws it later.
-void ShowPastedObject(CDocumentHost* root, HOSTINFO* object)
+// `madeAt` is where its lines drew it before it was placed: the page is drawn there again.
+void ShowPastedObject(CDocumentHost* root, HOSTINFO* object, const RECT& madeAt)
 {
     CDocumentView* view = root->HasInsertPoint() ? ViewOf(root) : nullptr;
     if (!view)
         return;
+    view->RebuildBackground(&madeAt);
     view->OnUpdate(object);
     view->RebuildBackground(&object->m_rcPosition);
 }
@@ -383,8 +385,9 @@ BOOL CreateDrawnObject(REQUESTITEM* request, CDocumentHost* root, const DrawnObj
         }
     }
     root->PrimeRenamingCache(asked, object.get());
+    const RECT madeAt = object->m_rcPosition;
     root->PlaceNewObject(object.get(), false);
-    ShowPastedObject(root, object.get());
+    ShowPastedObject(root, object.get(), madeAt);
     (void)object.release();  // the root's table owns it; Delete ends it
     return 1;
 }

@@ -50,6 +50,10 @@ namespace {
 constexpr const char* SETTINGS_FILE = "Kelo.INI";
 constexpr const char* PROFILE_SECTION = CSettingsProfile::SECTION;
 constexpr const char* PROFILE_LAST_PROJECT = "LastProject";
+constexpr const char* PROFILE_OBJECT_BAR_WIDTH = "ObjectBarWidth";
+// Without a stored placement the window is maximised; un-maximised it takes this share of the
+// screen, centred.
+constexpr double FIRST_START_SHARE = 0.9;
 constexpr const char* HELP_GERMAN = "Help\\Kelo-Net_d.chm";
 constexpr const char* HELP_ENGLISH = "Help\\Kelo-Net_e.chm";
 constexpr const char* HELP_QUICK_START = "Help\\Kelo Quick Start.chm";
@@ -161,6 +165,8 @@ int CMainFrame::OnCreate()
 
     m_wLanguage = UserDefaultLanguage();
     ReadSettings();
+    if (!m_hostRectGiven)
+        PlaceMaximised();
     if (GetLogOption(LOG_APPLICATIONSTART))
         CEventLogger::Log(long(time(nullptr)), 2, "Application", "Start", 0, m_programVersion.c_str(), 0, 0, "");
     if (m_embedded)
@@ -264,6 +270,14 @@ void CMainFrame::CreateObjectBar()
     for (viewcommands::ObjectBarLoader load : viewcommands::FrameObjectBarSources())
         (content->GetModel().*load)();
     content->RecalcLayout();
+    m_wndObjectBar->SetUserWidth(CSettingsProfile::ReadInt(PROFILE_SECTION, PROFILE_OBJECT_BAR_WIDTH, 0));
+}
+
+// Only a width the user set is kept: otherwise the bar follows its texts at the next start.
+void CMainFrame::SaveObjectBarWidth() const
+{
+    if (m_wndObjectBar && m_wndObjectBar->GetUserWidth() > 0)
+        CSettingsProfile::WriteInt(PROFILE_SECTION, PROFILE_OBJECT_BAR_WIDTH, m_wndObjectBar->GetUserWidth());
 }
 
 void CMainFrame::ReadSettings()
@@ -304,6 +318,7 @@ void CMainFrame::OnDestroy()
     RemoveTrayIcon(m_trayIcon);
     StopServices();
     SaveSettings();
+    SaveObjectBarWidth();
     Notify(ShutdownStep::SettingsWritten);
     CloseBoard();
 }
@@ -450,12 +465,27 @@ std::string CMainFrame::GetHostRectText() const
     return text;
 }
 
+// No placement stored (a first start) or none but "maximised": maximised, over most of the screen
+// when un-maximised or where no window manager maximises.
+void CMainFrame::PlaceMaximised()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect normal(QPoint(0, 0), available.size() * FIRST_START_SHARE);
+    normal.moveCenter(available.center());
+    setGeometry(normal);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void CMainFrame::SetHostRect(const char* text)
 {
+    m_hostRectGiven = true;
     m_hostRectRead = text ? text : "";
     HOSTRECT rect;
     if (!ParseHostRect(text, rect)) {
-        setWindowState(windowState() | Qt::WindowMaximized);
+        PlaceMaximised();
         return;
     }
     QSize screen = VirtualScreenSize();

@@ -205,6 +205,8 @@ private:
     void CreateLayerTabBar();
     void OnLayerTabChange();
     void ReadSettings();
+    void PlaceMaximised();
+    void SaveObjectBarWidth() const;
     void EmbeddedStartUp();
     void CloseBoard();
     void StartServices();
@@ -261,6 +263,7 @@ private:
     QSize m_virtualScreen;
     bool m_everShown = false;
     std::string m_hostRectRead;  // the placement as "Kelo.INI" gave it
+    bool m_hostRectGiven = false;  // "Kelo.INI" had a hostrect line
     std::string m_programVersion;
     COMMANDHANDLER m_commandHandler;
     UPDATEHANDLER m_updateHandler;

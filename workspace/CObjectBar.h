@@ -26,7 +26,19 @@ public:
     // The bar's content; callers load the menu files, folders and bitmaps through it.
     COutlookBar* GetOutlookBar() const { return m_outlookBar; }
 
+    // The width the user gave the docked bar by dragging its edge, 0 while none is set; without
+    // one the bar is as wide as its title and texts.
+    int GetUserWidth() const { return m_userWidth; }
+    void SetUserWidth(int width);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool IsDockedAtSide() const;
+    int TitleWidth() const;
+
     UINT m_controlId;
     COutlookBar* m_outlookBar;  // owned as the dock's widget
+    int m_userWidth = 0;
 };

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -49,7 +50,7 @@ void DrawTab(QPainter& dc, const CObjectBarTab& tab, const QPalette& palette, bo
 // group is open, right while it is collapsed, about as large as a 10-point glyph.
 void DrawGlyph(QPainter& dc, const QRect& header, bool open, const QColor& colour)
 {
-    constexpr int SIZE = 13;
+    constexpr int SIZE = ol::GLYPH_SIZE;
     const QRectF box(header.right() + 1 - SIZE, header.top() + (header.height() - SIZE) / 2.0, SIZE, SIZE);
     const QRectF mark = box.adjusted(3, 3, -3, -3);
     QPainterPath triangle;
@@ -139,6 +140,35 @@ void COutlookBar::ApplyScroll(const ol::ScrollState& scroll)
     m_scrollBar->setValue(scroll.position);
     m_scrollBar->setGeometry(ToQRect(scroll.bar));
     m_scrollBar->show();
+}
+
+int COutlookBar::LabelsWidth() const
+{
+    const QFontMetrics metrics(font());
+    const auto measure = [&metrics](const std::string& text) { return metrics.horizontalAdvance(Text(text)); };
+    return ol::LabelsWidth(m_model, measure, m_scrollBar->sizeHint().width());
+}
+
+QSize COutlookBar::sizeHint() const
+{
+    constexpr int HEIGHT = 400;
+    if (m_widthHint > 0)
+        return QSize(m_widthHint, HEIGHT);
+    const int natural = std::max(LabelsWidth(), m_leastWidth);
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    return QSize(shownOn ? std::min(natural, shownOn->availableGeometry().width() / 3) : natural, HEIGHT);
+}
+
+void COutlookBar::SetWidthHint(int width)
+{
+    m_widthHint = width;
+    updateGeometry();
+}
+
+void COutlookBar::SetLeastWidth(int least)
+{
+    m_leastWidth = least;
+    updateGeometry();
 }
 
 void COutlookBar::resizeEvent(QResizeEvent*)

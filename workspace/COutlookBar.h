@@ -35,6 +35,13 @@ public:
     void LoadUserControls() { m_model.LoadUserControls(); }
     void LoadBitmaps() { m_model.LoadBitmaps(); }
 
+    // The width at which no text of any tab is cut, in the bar's font.
+    int LabelsWidth() const;
+    // The size the bar asks for: the width set, else as wide as its texts (and at least `least`)
+    // but at most a third of the screen.
+    QSize sizeHint() const override;
+    void SetWidthHint(int width);
+    void SetLeastWidth(int least);
     // Places tab buttons, groups and the scroll bar for the current size; forgets the hover.
     void RecalcLayout();
     CObjectBarTab* TabFromPoint(POINT point) { return outlooklayout::TabFromPoint(m_model.GetTabs(), point); }
@@ -75,4 +82,6 @@ private:
     CObjectBarGroup* m_hoverGroup = nullptr;
     CObjectBarItem* m_hoverItem = nullptr;
     CObjectBarItem m_dragged;  // caption and line of the item pressed last
+    int m_widthHint = 0;       // 0: as wide as the texts
+    int m_leastWidth = 0;
 };

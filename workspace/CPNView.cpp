@@ -853,7 +853,7 @@ void CPNView::DragTo(QPoint client)
     SetStatus(text);
 }
 
-void CPNView::EndDrag(QPoint)
+void CPNView::EndDrag(QPoint, bool shift)
 {
     if (!IsMoving())
         return;
@@ -865,7 +865,7 @@ void CPNView::EndDrag(QPoint)
         const RECT old = object->m_rcPosition;
         RECT moved = ViewEditing::SnapRect(ViewEditing::OffsetRect(old, offset), m_nGrid);
         if (m_selection.size() == 1 && doc)
-            doc->AdjustObjectRect(object, moved, false);
+            doc->AdjustObjectRect(object, moved, shift);
         object->m_rcPosition = moved;
         object->m_bModified = -1;
         RebuildBackground(&old);
@@ -882,11 +882,11 @@ void CPNView::EndDrag(QPoint)
     SetStatus("Ready");
 }
 
-void CPNView::MoveSelection(POINT offset)
+void CPNView::MoveSelection(POINT offset, bool shift)
 {
     BeginDrag(QPoint(0, 0));
     DragTo(QPoint(offset.x, offset.y));
-    EndDrag(QPoint(15, 15));
+    EndDrag(QPoint(15, 15), shift);
 }
 
 // ---- mouse ----
@@ -968,7 +968,7 @@ void CPNView::OnMouseMove(WPARAM flags, QPoint client)
     }
 }
 
-void CPNView::OnLButtonUp(WPARAM, QPoint client)
+void CPNView::OnLButtonUp(WPARAM flags, QPoint client)
 {
     if (!HasCapture())
         return;
@@ -978,7 +978,7 @@ void CPNView::OnLButtonUp(WPARAM, QPoint client)
         SelectObjectsInRect(m_root, band);
         SetStatus("Ready");
     } else if (IsMoving()) {
-        EndDrag(client);
+        EndDrag(client, flags & MK_SHIFT);
     } else {
         SendConnection(mapToGlobal(ToLogical(client)));
         ReleaseCapture();
@@ -1014,7 +1014,7 @@ HOSTINFO* CPNView::ObjectUnderCursor() const
     return HitTest(GetCursorInClient(client));
 }
 
-bool CPNView::OnKeyDown(UINT virtualKey)
+bool CPNView::OnKeyDown(UINT virtualKey, bool shift)
 {
     if (m_root && m_root->RunFunctionKey(virtualKey))
         return true;
@@ -1029,7 +1029,7 @@ bool CPNView::OnKeyDown(UINT virtualKey)
     }
     const auto offset = ViewEditing::KeyOffset(virtualKey, m_nGrid);
     if (offset)
-        MoveSelection(*offset);
+        MoveSelection(*offset, shift);
     return offset.has_value();
 }
 
@@ -1072,7 +1072,7 @@ void CPNView::OpenPropertyDialogUnderCursor()
 void CPNView::keyPressEvent(QKeyEvent* event)
 {
     const UINT virtualKey = VirtualKey(event->key());
-    if (virtualKey && OnKeyDown(virtualKey)) {
+    if (virtualKey && OnKeyDown(virtualKey, event->modifiers() & Qt::ShiftModifier)) {
         event->accept();
     } else if (const auto command = CViewClipboard::CommandForKey(event->key(), event->modifiers())) {
         m_clipboard->OnCommand(*command);
@@ -1148,7 +1148,8 @@ void CPNView::wheelEvent(QWheelEvent* event)
 {
     if (!m_selection.empty()) {
         const int step = std::max(m_nGrid, 1);
-        MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step});
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step}, shift);
         event->accept();
     } else if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) || !hasFocus()) {
         event->accept();

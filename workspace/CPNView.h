@@ -125,12 +125,13 @@ public:
     // A move: only frames are drawn until EndDrag moves the objects once.
     void BeginDrag(QPoint client);
     void DragTo(QPoint client);
-    void EndDrag(QPoint client);
+    // `shift`: Shift is held, which swaps the overlap rule between windowed and drawn objects.
+    void EndDrag(QPoint client, bool shift);
     bool IsMoving() const { return m_ptDragStart.x != -1; }
     // The frames drawn for a move in progress (logical).
     const std::vector<QRect>& GetMoveFrames() const { return m_moveFrames; }
     // A complete move of the selection by `offset`, as the arrow keys make it.
-    void MoveSelection(POINT offset);
+    void MoveSelection(POINT offset, bool shift);
     // Repaints the windows of the active layer's windowed objects that meet the object.
     void InvalidateObject(HOSTINFO* root, HOSTINFO* object);
     // Whether the user may edit the page; the project document's administrator unless set.
@@ -154,8 +155,8 @@ public:
     void OnLButtonUp(WPARAM flags, QPoint client);
     void OnLButtonDblClk(QPoint client);
     void OnCaptureChanged();
-    // True when the document or the view took the key.
-    bool OnKeyDown(UINT virtualKey);
+    // True when the document or the view took the key; `shift`: Shift is held.
+    bool OnKeyDown(UINT virtualKey, bool shift);
     // `key` a Qt key; the modifiers held at the release.
     void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
 

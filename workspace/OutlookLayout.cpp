@@ -53,6 +53,23 @@ Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollS
     return layout;
 }
 
+int LabelsWidth(const CObjectBarModel& model, const std::function<int(const std::string&)>& textWidth,
+                int scrollBarWidth)
+{
+    constexpr int FRAME = 2;  // the content area's one pixel on either side
+    const int group = FRAME + 2 * GROUP_MARGIN + scrollBarWidth;
+    int width = 0;
+    for (const CObjectBarTab& tab : model.GetTabs()) {
+        width = std::max(width, FRAME + textWidth(tab.name) + 2 * TEXT_PADDING);
+        for (const CObjectBarGroup& each : tab.groups) {
+            width = std::max(width, group + textWidth(each.name) + 2 * GLYPH_SIZE);
+            for (const CObjectBarItem& item : each.items)
+                width = std::max(width, group + CAPTION_OFFSET + textWidth(item.caption) + TEXT_PADDING);
+        }
+    }
+    return width;
+}
+
 CObjectBarTab* TabFromPoint(std::list<CObjectBarTab>& tabs, POINT point)
 {
     for (CObjectBarTab& tab : tabs)

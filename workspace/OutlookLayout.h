@@ -5,7 +5,9 @@
 #include "wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <string>
 
 class CObjectBarModel;
 class CObjectBarTab;
@@ -22,6 +24,8 @@ constexpr int GROUP_GAP = 10;
 constexpr int ICON_OFFSET = 2;        // right of and below an item row's top-left corner
 constexpr int CAPTION_OFFSET = 22;    // from an item row's left edge
 constexpr int LINE_STEP = 30;         // scroll step of the arrows
+constexpr int GLYPH_SIZE = 13;        // the open or collapsed mark at a header's right edge
+constexpr int TEXT_PADDING = 4;       // free on either side of a tab's or an entry's text
 
 // Colours as 0xRRGGBB.
 constexpr uint32_t CONTENT_BACKGROUND = 0xFFFFCE;
@@ -66,6 +70,11 @@ RECT LayoutTabs(std::list<CObjectBarTab>& tabs, const CObjectBarTab* current, in
 // Lays out the tab buttons and the current tab's groups for a client area of width x height.
 // `scroll` is the scroll bar as it is now; the answer is how it must be.
 Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollState& scroll, int scrollBarWidth);
+
+// The width of a bar in which no text of any tab is cut: tab names, group names beside the header's
+// mark (both centred) and entry captions, with the scroll bar shown. `textWidth` measures a text.
+int LabelsWidth(const CObjectBarModel& model, const std::function<int(const std::string&)>& textWidth,
+                int scrollBarWidth);
 
 // The first tab whose button holds the point, or null.
 CObjectBarTab* TabFromPoint(std::list<CObjectBarTab>& tabs, POINT point);

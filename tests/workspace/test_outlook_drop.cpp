@@ -10,6 +10,9 @@
 namespace {
 
 constexpr const char* LINE = "newbitmap=.\\Bitmaps\\pic.png";
+// A textbox entry as the bar's menu files give it: a file of lines run at the cursor.
+constexpr const char* TEXTBOX_LINE = "newobject=.\\Dialogs\\Label.pn";
+constexpr const char* TEXTBOX_FILE = "textbox=0 0,0,140x24 0 \"Label\" DejaVu Sans,9\r\n";
 
 class OutlookDrop : public doctest::DocumentTest {
 protected:
@@ -24,6 +27,7 @@ protected:
         QImage picture(7, 3, QImage::Format_RGB32);
         picture.fill(Qt::green);
         ASSERT_TRUE(picture.save(QString::fromStdString(m_folder.file("Bitmaps/pic.png"))));
+        m_folder.write("Dialogs/Label.pn", TEXTBOX_FILE);
 
         m_view = new CPNView(&Doc(), &Doc().GetLayerList());
         m_scroller = std::make_unique<CViewScroller>(m_view);
@@ -33,7 +37,9 @@ protected:
 
         m_bar = std::make_unique<COutlookBar>();
         CObjectBarTab& tab = m_bar->GetModel().GetTabs().emplace_back("Bitmaps");
-        tab.groups.emplace_back("Pictures").AddItem(CObjectBarItem("pic", "", LINE));
+        CObjectBarGroup& group = tab.groups.emplace_back("Pictures");
+        group.AddItem(CObjectBarItem("pic", "", LINE));
+        group.AddItem(CObjectBarItem("label", "", TEXTBOX_LINE));
         m_bar->GetModel().SetCurrentTab(&tab);
         m_bar->setGeometry(500, 0, 200, 300);
         m_bar->show();
@@ -47,10 +53,12 @@ protected:
         DocumentTest::TearDown();
     }
 
-    // Press on the entry, move a little and let go at `global`.
-    void Drag(QPoint global)
+    // Press on the entry (the first unless told), move a little and let go at `global`.
+    void Drag(QPoint global, size_t entry = 0)
     {
-        const RECT& row = m_bar->GetModel().GetCurrentTab()->groups.front().items.front().rect;
+        const auto& items = m_bar->GetModel().GetCurrentTab()->groups.front().items;
+        ASSERT_LT(entry, items.size());
+        const RECT& row = std::next(items.begin(), long(entry))->rect;
         const QPoint start(row.left + 5, row.top + 5);
         QTest::mousePress(m_bar.get(), Qt::LeftButton, {}, start);
         ASSERT_EQ(QWidget::mouseGrabber(), m_bar.get());
@@ -78,11 +86,35 @@ TEST_F(OutlookDrop, EntryDroppedOnThePageMakesOneObjectThere)
     EXPECT_EQ(Place("Bitmap_2"), "none");
 }
 
+// The new object is made at the page's corner and then put where it was dropped: the corner shows
+// the page again, not a copy of the object.
+TEST_F(OutlookDrop, DroppedObjectLeavesNothingAtThePageCorner)
+{
+    struct Case {
+        size_t entry;
+        const char* name;
+        QRect made;  // where the object is made before it is placed
+    };
+    for (const Case& c : {Case{0, "Bitmap_1", QRect(0, 0, 7, 3)}, Case{1, "Textbox_1", QRect(0, 0, 140, 24)}}) {
+        SCOPED_TRACE(c.name);
+        Drag(m_view->mapToGlobal(QPoint(120, 80)), c.entry);
+        ASSERT_NE(Place(c.name), "none");
+        EXPECT_EQ(Place(c.name).rfind("120,80,", 0), 0u) << Place(c.name);
+        const QImage& page = m_view->GetPage();
+        const QRgb background = page.pixel(390, 290);
+        int stale = 0;
+        for (int y = c.made.top(); y <= c.made.bottom(); ++y)
+            for (int x = c.made.left(); x <= c.made.right(); ++x)
+                stale += page.pixel(x, y) != background;
+        EXPECT_EQ(stale, 0) << "pixels of the object left at the corner";
+    }
+}
+
 TEST_F(OutlookDrop, EntryDroppedOnTheBarItselfMakesNothing)
 {
     Drag(m_bar->mapToGlobal(QPoint(100, 200)));
     EXPECT_EQ(Place("Bitmap_1"), "none");
-    EXPECT_EQ(m_bar->GetModel().GetCurrentTab()->groups.front().items.size(), 1u);
+    EXPECT_EQ(m_bar->GetModel().GetCurrentTab()->groups.front().items.size(), 2u);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // "Kelo.INI": every keyword read, changed through the settings dialog, written and read again;
 // a missing or malformed file gives the defaults; the window rectangle and logging options.
+#include "CObjectBar.h"
+#include "COutlookBar.h"
 #include "CSettingsDlg.h"
 #include "MainFrameFixture.h"
 #include "MainFrameKeywords.h"
+#include "OutlookLayout.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 
 #include <filesystem>
 
@@ -275,6 +280,78 @@ TEST_F(SettingsFile, WindowNeverShownKeepsTheStoredPlacement)
     shown.setGeometry(30, 40, 500, 300);
     shown.OnDestroy();
     EXPECT_EQ(SettingsValue("hostrect"), "30,40,500x300") << "a shown window writes its own placement";
+}
+
+// A first start (no "Kelo.INI"): the window covers most of the screen and no text of the object
+// bar is cut, in any of its tabs.
+TEST_F(SettingsFile, FirstStartCoversTheScreenWithTheObjectBarAsWideAsItsTexts)
+{
+    folder.write("Menu/control_wide.xml",
+                 "<?xml version=\"1.0\"?>\n<objectbar><objecttype name=\"Controls of the installation\">"
+                 "<group name=\"Loudspeaker management\"><control class=\"Delay line with four outputs\">"
+                 "<cfg>newobject=.\\Dialogs\\x.pn</cfg></control></group></objecttype></objectbar>\n");
+    CMainFrame& made = CreateFrame();
+    made.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&made));
+    const QRect screen = made.screen()->availableGeometry();
+    EXPECT_GE(made.frameGeometry().width(), screen.width() * 8 / 10);
+    EXPECT_GE(made.frameGeometry().height(), screen.height() * 8 / 10);
+
+    COutlookBar* bar = made.GetObjectBar()->GetOutlookBar();
+    const QFontMetrics metrics(bar->font());
+    const auto fits = [&](const RECT& r, int spare, const std::string& text) {
+        EXPECT_GE(r.right - r.left - spare, metrics.horizontalAdvance(QString::fromStdString(text))) << text;
+    };
+    CObjectBarModel& model = bar->GetModel();
+    ASSERT_NE(model.FindTab("Controls of the installation"), nullptr);
+    for (CObjectBarTab& tab : model.GetTabs()) {
+        model.SetCurrentTab(&tab);
+        bar->RecalcLayout();
+        fits(tab.rect, 0, tab.name);
+        for (const CObjectBarGroup& group : tab.groups) {
+            fits(group.GetHeaderRect(), 2 * outlooklayout::GLYPH_SIZE, group.name);
+            for (const CObjectBarItem& item : group.items)
+                fits(item.rect, outlooklayout::CAPTION_OFFSET, item.caption);
+        }
+    }
+    EXPECT_GE(made.GetObjectBar()->width(), metrics.horizontalAdvance("Object List"));
+}
+
+// The object bar keeps the width the user dragged it to across a restart; untouched, it stores
+// nothing and follows its texts.
+TEST_F(SettingsFile, ObjectBarKeepsTheWidthTheUserDraggedItTo)
+{
+    int dragged = 0;
+    {
+        CMainFrame& made = CreateFrame();
+        made.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&made));
+        made.OnDestroy();
+        EXPECT_FALSE(CSettingsProfile::Contains(CSettingsProfile::SECTION, "ObjectBarWidth"));
+        frame.reset();
+    }
+    {
+        CMainFrame& made = CreateFrame();
+        made.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&made));
+        CObjectBar* bar = made.GetObjectBar();
+        // The edge between the bar and the client area, dragged 60 pixels to the right.
+        const QPoint edge((bar->geometry().right() + made.centralWidget()->geometry().left() + 1) / 2,
+                          made.centralWidget()->geometry().center().y());
+        dragged = bar->width() + 60;
+        QWindow* window = made.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, edge);
+        QTest::mouseMove(window, edge + QPoint(30, 0));
+        QTest::mouseMove(window, edge + QPoint(60, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, edge + QPoint(60, 0));
+        ASSERT_EQ(bar->width(), dragged);
+        made.OnDestroy();
+        frame.reset();
+    }
+    CMainFrame& again = CreateFrame();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.GetObjectBar()->width(), dragged);
 }
 
 TEST_F(SettingsFile, UncheckingStartWithLastProjectReachesTheDocument)

@@ -9,13 +9,14 @@ namespace {
 
 class ViewProjectEditing : public ProjectViewTest {
 protected:
-    void Drag(QPoint from, QPoint to)
+    // `atRelease`: the keys held when the button is let go.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers atRelease = {})
     {
         QTest::mousePress(m_view, Qt::LeftButton, {}, from);
         QTest::mouseMove(m_view, from + QPoint(1, 1));
         QTest::mouseMove(m_view, (from + to) / 2);
         QTest::mouseMove(m_view, to);
-        QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+        QTest::mouseRelease(m_view, Qt::LeftButton, atRelease, to);
     }
     static std::string Place(const char* name, HOSTINFO* root)
     {
@@ -63,6 +64,34 @@ TEST_F(ViewProjectEditing, UserWithoutRightsChangesNothing)
     Drag(QPoint(120, 120), QPoint(300, 120));
     EXPECT_EQ(Place("A", &Doc()), "100,100,40x40");
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// One object moved onto another control is pushed out of the overlap; with Shift held at the end
+// of the move (the button's release or the arrow key) two controls may overlap.
+TEST_F(ViewProjectEditing, ShiftAtTheEndOfAMoveLetsControlsOverlap)
+{
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        const char* afterDrag;  // A dragged 79 pixels right, 19 into B
+        const char* afterKey;   // then one pixel right, from touching B
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, "160,100,40x40", "160,100,40x40"},
+        {Qt::ShiftModifier, "179,100,40x40", "161,100,40x40"},
+    };
+    HOSTINFO* a = a_FindHostinfo(&Doc(), "A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys == Qt::ShiftModifier ? "Shift" : "no key");
+        a->m_rcPosition = RECT{100, 100, 140, 140};
+        m_view->SelectObjectsInRect(&Doc(), RECT{});
+        m_view->SelectObject(a);
+        Drag(QPoint(120, 120), QPoint(200, 121), c.keys);
+        EXPECT_EQ(Place("A", &Doc()), c.afterDrag);
+        a->m_rcPosition = RECT{160, 100, 200, 140};
+        m_view->setFocus();
+        QTest::keyClick(m_view, Qt::Key_Right, c.keys);
+        EXPECT_EQ(Place("A", &Doc()), c.afterKey);
+    }
 }
 
 // A selected object whose window goes by other means than the view leaves the selection.
