@@ -2,9 +2,9 @@
 // Shared base of the TCP services: one accept thread, one thread per session, a session limit,
 // and a stop that closes every socket, wakes and joins every thread. At the limit a service
 // either refuses further connections (accepts and closes them) or lets them wait in the listen
-// backlog until a session ends. A stop on the
-// user-interface thread keeps serving the sessions' pending SendMessage calls while it waits,
-// so a session blocked on the user-interface thread can never deadlock it.
+// backlog until a session ends. A stop on the user-interface thread keeps serving the sessions'
+// pending SendMessage calls while it waits, so a session blocked on the user-interface thread
+// can never deadlock it.
 
 #include "CSocket.h"
 

@@ -88,7 +88,7 @@ def trickle(args):
     data = open(args.data, "rb").read() if args.data else b""
     sock = socket.create_connection(("127.0.0.1", args.port))
     start = time.monotonic()
-    stream = header(len(data), args.path.encode("latin-1"))[: args.header_bytes] + data
+    stream = header(len(data), args.path.encode("latin-1")) + data
     try:
         for i in range(0, len(stream), args.chunk):
             sock.sendall(stream[i:i + args.chunk])
@@ -141,7 +141,6 @@ def main():
     parser.add_argument("--probe", action="store_true")
     parser.add_argument("--chunk", type=int, default=1)
     parser.add_argument("--every", type=float, default=0.05)
-    parser.add_argument("--header-bytes", type=int, default=4100)
     parser.add_argument("--out")
     args = parser.parse_args()
     modes = {"send": send, "series": series, "queued": queued, "silent": silent, "trickle": trickle,
