@@ -1,12 +1,17 @@
 #include "CPartialFile.h"
 
 #include "WriteAll.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 CPartialFile::~CPartialFile()
@@ -14,10 +19,28 @@ CPartialFile::~CPartialFile()
     Discard();
 }
 
+namespace {
+
+const char kPrefix[] = ".receiving-";
+constexpr size_t kUniqueLength = 6; // the XXXXXX that mkostemp fills
+
+bool IsPartialFileName(const char* name)
+{
+    const size_t prefix = sizeof kPrefix - 1;
+    if (strncmp(name, kPrefix, prefix) != 0 || strlen(name) != prefix + kUniqueLength)
+        return false;
+    for (const char* c = name + prefix; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool CPartialFile::Create(const std::string& folder)
 {
     Discard();
-    std::string pattern = folder + "/.receiving-XXXXXX";
+    std::string pattern = folder + "/" + kPrefix + std::string(kUniqueLength, 'X');
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkostemp creates the name exclusively, so it never opens a file or link that is there.
@@ -60,4 +83,18 @@ void CPartialFile::Discard()
         ::unlink(m_path.c_str());
         m_path.clear();
     }
+}
+
+int CPartialFile::RemoveStale(const std::string& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        // A link of that name goes itself; what it points to stays.
+        if (IsPartialFileName(entry->d_name) && ::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
 }

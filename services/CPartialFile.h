@@ -24,6 +24,10 @@ public:
     // Closes and deletes the temporary file.
     void Discard();
 
+    // Deletes the temporary files in `folder` that a process ended during a transfer left;
+    // returns how many went.
+    static int RemoveStale(const std::string& folder);
+
 private:
     int m_fd = -1;
     std::string m_path;

@@ -13,7 +13,7 @@ CTcpServer::~CTcpServer()
     Stop();
 }
 
-bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog)
+bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog, WhenFull whenFull)
 {
     if (m_running)
         return true;
@@ -24,6 +24,7 @@ bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSess
     }
     m_port = m_listener.LocalPort();
     m_maxSessions = maxSessions;
+    m_whenFull = whenFull;
     m_stop = false;
     m_running = true;
     m_acceptFinished = false;
@@ -41,10 +42,12 @@ void CTcpServer::Stop()
     m_stop = true;
     m_listener.Shutdown();
     {
+        // Under the lock, so an accept thread waiting for room sees the stop.
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& session : m_sessions)
             session->socket.Shutdown();
     }
+    m_sessionEnded.notify_all();
     if (m_acceptThread.joinable())
         JoinServing(m_acceptThread, m_acceptFinished);
     // The accept thread is gone, so the list no longer grows.
@@ -59,16 +62,30 @@ void CTcpServer::Stop()
 size_t CTcpServer::SessionCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return LiveSessions();
+}
+
+size_t CTcpServer::LiveSessions() const
+{
     size_t live = 0;
     for (auto& session : m_sessions)
         live += session->finished ? 0 : 1;
     return live;
 }
 
+bool CTcpServer::WaitForRoom()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_sessionEnded.wait(lock, [this] { return m_stop || LiveSessions() < m_maxSessions; });
+    return !m_stop;
+}
+
 void CTcpServer::AcceptLoop()
 {
     while (!m_stop) {
         ReapFinishedSessions();
+        if (m_whenFull == WhenFull::Wait && !WaitForRoom())
+            break;
         int ready = m_listener.WaitReadable(200);
         if (m_stop || ready < 0)
             break;
@@ -82,7 +99,7 @@ void CTcpServer::AcceptLoop()
             break;
         }
         CSocket client(fd);
-        if (SessionCount() >= m_maxSessions) {
+        if (m_whenFull == WhenFull::Refuse && SessionCount() >= m_maxSessions) {
             RefuseSession(client);
             continue;
         }
@@ -101,8 +118,12 @@ void CTcpServer::StartSession(CSocket client)
     raw->thread = std::thread([this, raw] {
         RunSession(raw->socket);
         // Counted as ended before the peer sees the close, so a peer that connects again at once
-        // is not refused for the session limit.
-        raw->finished = true;
+        // is not refused for the session limit, and a waiting accept goes on at once.
+        {
+            std::lock_guard<std::mutex> sessionsLock(m_mutex);
+            raw->finished = true;
+        }
+        m_sessionEnded.notify_all();
         raw->socket.Shutdown();
     });
     m_sessions.push_back(std::move(session));

@@ -1,12 +1,15 @@
 #pragma once
 // Shared base of the TCP services: one accept thread, one thread per session, a session limit,
-// and a stop that closes every socket, wakes and joins every thread. A stop on the
-// user-interface thread keeps serving the sessions' pending SendMessage calls while it waits,
-// so a session blocked on the user-interface thread can never deadlock it.
+// and a stop that closes every socket, wakes and joins every thread. At the limit a service
+// either refuses further connections (accepts and closes them) or lets them wait in the listen
+// backlog until a session ends. A stop on the user-interface thread keeps serving the sessions'
+// pending SendMessage calls while it waits, so a session blocked on the user-interface thread
+// can never deadlock it.
 
 #include "CSocket.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -20,8 +23,14 @@ public:
     CTcpServer(const CTcpServer&) = delete;
     CTcpServer& operator=(const CTcpServer&) = delete;
 
+    enum class WhenFull {
+        Refuse, // accept and hand to RefuseSession, then close
+        Wait,   // accept nothing until a session has ended; the backlog holds the peers
+    };
+
     // Listens on address:port (port 0 = a free port) and starts the accept thread.
-    bool Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog = 16);
+    bool Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog = 16,
+               WhenFull whenFull = WhenFull::Refuse);
     // Safe to call more than once and on a server that never started. Derived classes call it
     // in their destructor, before their members go.
     void Stop();
@@ -45,6 +54,9 @@ private:
     };
 
     void AcceptLoop();
+    // With WhenFull::Wait: blocks while the limit is reached; false once the stop begins.
+    bool WaitForRoom();
+    size_t LiveSessions() const; // m_mutex held
     void StartSession(CSocket client);
     void ReapFinishedSessions();
     bool AllThreadsFinished() const;
@@ -57,7 +69,9 @@ private:
     std::atomic<bool> m_stop{false};
     uint16_t m_port = 0;
     size_t m_maxSessions = 0;
+    WhenFull m_whenFull = WhenFull::Refuse;
     mutable std::mutex m_mutex;
+    std::condition_variable m_sessionEnded; // with m_mutex: a session ended or the stop began
     std::list<std::unique_ptr<Session>> m_sessions;
 };
 

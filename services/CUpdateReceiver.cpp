@@ -3,30 +3,26 @@
 #include "CPartialFile.h"
 #include "basalt.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t RECEIVE_BLOCK = 64 * 1024;
 constexpr int LISTEN_BACKLOG = 5;
 
-// The peer's host name, or its dotted address when the reverse look-up finds none.
-std::string PeerName(const CSocket& socket)
+// Whole milliseconds until `deadline`, rounded up, so a wait never ends before it.
+int MillisecondsUntil(Clock::time_point deadline)
 {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(socket.Fd(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        return {};
-    char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, nullptr, 0, NI_NAMEREQD) == 0)
-        return host;
-    return socket.PeerAddress();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<int64_t>(left, 0, INT_MAX));
 }
 
 bool DiskCanTake(const std::string& folder, uint64_t size)
@@ -51,36 +47,46 @@ CUpdateReceiver::~CUpdateReceiver()
 
 bool CUpdateReceiver::Start()
 {
-    return CTcpServer::Start("", m_settings.port, 1, LISTEN_BACKLOG);
-}
-
-void CUpdateReceiver::RefuseSession(CSocket& client)
-{
-    TRACE("update: refusing %s, a transfer is running\n", client.PeerAddress().c_str());
+    if (int stale = CPartialFile::RemoveStale(m_settings.targetFolder))
+        TRACE("update: %d partial file(s) of an earlier run removed\n", stale);
+    // One transfer at a time; further senders wait in the backlog until it has ended.
+    return CTcpServer::Start("", m_settings.port, 1, LISTEN_BACKLOG, WhenFull::Wait);
 }
 
 void CUpdateReceiver::RunSession(CSocket& client)
 {
+    const Clock::time_point start = Clock::now();
     m_received = 0;
     m_fileSize = 0;
     m_target.clear();
     m_file = std::make_unique<CPartialFile>();
-    std::string peer = PeerName(client);
+    // The dotted address: a reverse look-up can wait for the resolver's time-out, and the
+    // senders queued behind this one would wait with it.
+    std::string peer = client.PeerAddress();
     TRACE("accepting %s\n", peer.c_str());
     m_board.SetPeer(peer);
     m_board.SetBytes(0);
     m_board.SetFileSize(0);
     m_board.SetFilePath("");
 
+    CProgressWindow progress(m_settings.progressWindow, m_settings.progressBytes, start);
+    Clock::time_point lastData = start;
     std::vector<char> block(RECEIVE_BLOCK);
-    const int idleMs = int(m_settings.idleLimit.count());
     for (;;) {
-        int ready = client.WaitReadable(idleMs);
-        if (ready <= 0) {
-            TRACE(ready == 0 ? "Timeout, leaving...\n" : "select\n");
+        const Limit limit = NextLimit(start, lastData, progress);
+        if (Clock::now() >= limit.at) {
+            TRACE("%s", limit.trace);
+            EndConnection(Complete() ? "success" : "incomplete");
+            return;
+        }
+        int ready = client.WaitReadable(MillisecondsUntil(limit.at));
+        if (ready < 0) {
+            TRACE("select\n");
             EndConnection("incomplete");
             return;
         }
+        if (ready == 0)
+            continue;
         ssize_t n = ::recv(client.Fd(), block.data(), block.size(), 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -91,16 +97,33 @@ void CUpdateReceiver::RunSession(CSocket& client)
         }
         if (n == 0) {
             TRACE("Connection closed by foreign host\n");
-            bool complete = m_received >= UPDATE_HEADER_SIZE && m_received - UPDATE_HEADER_SIZE == m_fileSize &&
-                            !m_file->IsOpen();
-            EndConnection(complete ? "success" : "incomplete");
+            EndConnection(Complete() ? "success" : "incomplete");
             return;
         }
+        lastData = Clock::now();
         if (Receive(block.data(), size_t(n)) == Step::Failed) {
             EndConnection(nullptr);
             return;
         }
+        progress.Arrived(m_received, lastData);
     }
+}
+
+bool CUpdateReceiver::Complete() const
+{
+    return m_received >= UPDATE_HEADER_SIZE && m_received - UPDATE_HEADER_SIZE == m_fileSize && !m_file->IsOpen();
+}
+
+// The limit that ends the connection first unless data comes; the idle limit also bounds the header.
+CUpdateReceiver::Limit CUpdateReceiver::NextLimit(Clock::time_point start, Clock::time_point lastData,
+                                                  const CProgressWindow& progress) const
+{
+    Limit limit{lastData + m_settings.idleLimit, "Timeout, leaving...\n"};
+    if (m_received < UPDATE_HEADER_SIZE && start + m_settings.idleLimit <= limit.at)
+        limit = {start + m_settings.idleLimit, "update: no complete header within the idle limit, leaving...\n"};
+    if (progress.Deadline() < limit.at)
+        limit = {progress.Deadline(), "update: the transfer is too slow, leaving...\n"};
+    return limit;
 }
 
 CUpdateReceiver::Step CUpdateReceiver::Receive(const char* data, size_t size)

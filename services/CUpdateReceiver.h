@@ -1,7 +1,10 @@
 #pragma once
 // The receiving half of the project transfer: listens for peers and stores the file of one
-// connection at a time in the target folder; further connections are closed at once.
+// connection at a time in the target folder; further senders wait in the listen backlog until
+// it has ended. A connection ends when its header is not complete within the idle limit, when
+// it is silent that long, or when it moves fewer than `progressBytes` in a `progressWindow`.
 
+#include "CProgressWindow.h"
 #include "CTcpServer.h"
 #include "UpdateTransfer.h"
 
@@ -17,10 +20,18 @@ public:
 
 protected:
     void RunSession(CSocket& client) override;
-    void RefuseSession(CSocket& client) override;
 
 private:
     enum class Step { More, Done, Failed };
+    using Clock = CProgressWindow::Clock;
+
+    struct Limit {
+        Clock::time_point at;
+        const char* trace;
+    };
+
+    bool Complete() const;
+    Limit NextLimit(Clock::time_point start, Clock::time_point lastData, const CProgressWindow& progress) const;
 
     Step Receive(const char* data, size_t size);
     Step TakeHeader();

@@ -85,15 +85,13 @@ bool TooLong(const std::string& text)
 }
 
 // An empty parameter reads the value, any other sets it; success makes it the current value.
+// A refused request leaves no current value, so the reply never pairs the keyword with a value
+// another keyword left behind.
 void Transfer(KeywordRequest& request, const std::string& parameter, TelnetSessionState& state)
 {
-    if (parameter.empty()) {
-        std::string value;
-        if (request.Get(value))
-            state.value = value;
-    } else if (request.Set(parameter)) {
-        state.value = parameter;
-    }
+    std::string value = parameter;
+    bool done = parameter.empty() ? request.Get(value) : request.Set(parameter);
+    state.value = done ? value : std::string();
 }
 
 // "..": the keyword goes first, then the object.

@@ -9,8 +9,8 @@
 // sender's path of the file in 4096 bytes, NUL-terminated and NUL-filled), then the file's bytes.
 //
 // Receiver status texts: "" until a connection delivers data, "<n> Bytes" while data comes,
-// "success", "incomplete" (the peer closed or fell silent before the declared size arrived; the
-// partial file is deleted and an earlier file of that name stays), "read error", "write error",
+// "success", "incomplete" (the peer closed, or a time limit ended the connection, before the
+// declared size arrived; the partial file is deleted and an earlier file of that name stays), "read error", "write error",
 // "invalid file name", "file too large", "Listen failed (port <n>)".
 // Sender status texts: "connecting ...", "sending ...", "success", "no valid server ip",
 // "can't open file", "file too large", "connect failed", "send failed".
@@ -31,7 +31,12 @@ constexpr uint16_t UPDATE_DEFAULT_PORT = 21;
 // What the owner sets before a start.
 struct UpdateSettings {
     uint16_t port = UPDATE_DEFAULT_PORT;       // the receiver listens on it (0: any free port), the sender connects to it
-    std::chrono::milliseconds idleLimit{60000}; // a connection without data this long is ended
+    // The header must be complete this long after the connection came, and a connection without
+    // data this long is ended.
+    std::chrono::milliseconds idleLimit{60000};
+    // A transfer that receives fewer than progressBytes in any progressWindow is ended.
+    std::chrono::milliseconds progressWindow{60000};
+    uint64_t progressBytes = 64 * 1024;
     uint64_t sizeLimit = 0xFFFFFFFFull;         // the receiver refuses a declared file size above it
     std::string targetFolder;                   // receiver: empty means "Projects" below the program folder
 };

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -139,12 +138,12 @@ TEST_F(FtpServerTest, EveryLineEndRunsTheLine)
     EXPECT_EQ(client->readReply(), "200 Type set to A\r\n");
     EXPECT_EQ(client->readReply(), "200 Type set to I\r\n");
     EXPECT_EQ(client->readReply(), "257 \"/\" is current directory.\r\n");
-    // A CR LF split across packets is one line end, and a line may arrive in pieces.
+    // A CR LF split across packets is one line end, and a line may arrive in pieces. Each reply
+    // shows the server has read the piece that held its line, so the next piece comes later.
     client->send("TYPE A\r");
     EXPECT_EQ(client->readReply(), "200 Type set to A\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    client->send("\nPW");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client->send("\nTYPE I\r\nPW");
+    EXPECT_EQ(client->readReply(), "200 Type set to I\r\n");
     client->send("D\r\n");
     EXPECT_EQ(client->readReply(), "257 \"/\" is current directory.\r\n");
     // An empty line is a command like any other.

@@ -6,6 +6,7 @@
 #include "FtpService.h"
 #include "TestSupport.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
 
 namespace {
 
@@ -31,6 +31,15 @@ CSocket StartTransfer(FtpTestClient& client, const DataListener& listener, const
     if (reply150.rfind("150 ", 0) != 0)
         return {};
     return listener.accept();
+}
+
+// Waits until the server has written `size` bytes of an upload into `path`.
+bool UploadReaches(const std::string& path, uintmax_t size)
+{
+    return pumpUntil([&] {
+        std::error_code error;
+        return fs::file_size(path, error) == size;
+    }, 10000);
 }
 
 std::string Download(FtpTestClient& client, const std::string& file, std::string& reply150)
@@ -186,7 +195,8 @@ TEST_F(FtpServerTest, FailedUploadIsNeverReportedComplete)
     CSocket data = StartTransfer(*client, listener, "STOR broken.bin", reply);
     ASSERT_TRUE(data.IsOpen());
     data.SendAll(ftptest::BinaryContent(100000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Everything sent is stored, and the server waits for more when the client gives up.
+    ASSERT_TRUE(UploadReaches(m_root.file("broken.bin"), 100000));
     ftptest::Abort(data);
     EXPECT_EQ(client->readReply(), "426 Connection closed; transfer aborted.\r\n");
 }
@@ -295,7 +305,12 @@ TEST_F(FtpServerTest, StopEndsSessionsBlockedAnywhere)
     ASSERT_TRUE(silent.IsOpen());
     silent.SendAll("partial");
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The download's bytes flow into a reader that never takes them, the upload's bytes are stored.
+    ASSERT_TRUE(pumpUntil([&] {
+        int queued = 0;
+        return ::ioctl(unread.Fd(), FIONREAD, &queued) == 0 && queued > 0;
+    }, 10000));
+    ASSERT_TRUE(UploadReaches(m_root.file("slow.bin"), 7));
     const uint16_t served = port();
     const auto start = std::chrono::steady_clock::now();
     FtpServerStop(&m_context);

@@ -195,7 +195,11 @@ TEST_F(TelnetConsoleTest, StopWhileARequestWaitsOnTheUserInterfaceThread)
     ConsoleClient client(m_port, QJsonArray{Conversation({Send("Fader1*gain=5\r\n"), Step("say", "sent"),
                                                            Step("drain_until_close", true)})});
     ASSERT_TRUE(client.WaitForMarker("sent"));
-    std::this_thread::sleep_for(100ms);
+    // The session's request waits for this thread, which does not serve it.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (a_PendingSendCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(a_PendingSendCount(), 1u);
     EXPECT_LT(TimeStop(m_context), 1000ms);
     ClientRun run = client.Wait();
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -1,6 +1,7 @@
 // Project transfer between stations: the receiver stores a peer's file in "Projects" only when
-// it is complete, serves one transfer at a time, keeps every name inside its folder, drops
-// silent peers and stops cleanly; the sender delivers header and bytes exactly.
+// it is complete, serves one transfer at a time while further senders wait their turn, keeps
+// every name inside its folder, drops silent and trickling peers and stops cleanly; the sender
+// delivers header and bytes exactly.
 #include "CSocket.h"
 #include "UpdateTestSupport.h"
 #include "UpdateTransfer.h"
@@ -8,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+#include <map>
 
 namespace {
 
@@ -181,53 +181,103 @@ TEST_F(UpdateReceiverTest, MissingFolderIsAWriteError)
     EXPECT_FALSE(std::filesystem::exists(Projects()));
 }
 
-TEST_F(UpdateReceiverTest, FurtherConnectionsAreClosedWhileATransferRuns)
+// An independent sender sends file after file and closes each connection at once, after a probe
+// that connects and closes: every file is stored, none is refused.
+TEST_F(UpdateReceiverTest, BackToBackTransfersAreAllStored)
 {
-    const std::string content = RandomBytes(20000, 6);
-    Peer transfer(SendArguments(port, "x\\Show.pn", DataFile(content)) + QStringList{"--pause-after", "10"});
-    ASSERT_EQ(transfer.ReadLine(), "paused");
-    ASSERT_TRUE(WaitForStatus(server, [](const UpdateStatus& s) { return s.bytes == UPDATE_HEADER_SIZE + 10; }));
-
-    const size_t threads = ThreadCount();
-    std::atomic<bool> flooding{true};
-    std::atomic<size_t> most{0};
-    std::thread counter([&] {
-        while (flooding) {
-            size_t now = ThreadCount();
-            size_t seen = most;
-            while (now > seen && !most.compare_exchange_weak(seen, now)) {
-            }
-            std::this_thread::yield();
-        }
-    });
-    Peer flood({"flood", "--port", QString::number(port), "--count", "50", "--within", "5"});
-    std::string closed = flood.ReadLine(20000);
-    flooding = false;
-    counter.join();
-    EXPECT_EQ(closed, "50") << flood.Errors();
-    EXPECT_LE(most.load(), threads + 1) << "the counting thread is the only new one";
-    EXPECT_EQ(server.Snapshot().bytes, UPDATE_HEADER_SIZE + 10) << "the running transfer is untouched";
-
-    transfer.Continue();
-    ASSERT_TRUE(transfer.Finish());
-    ASSERT_TRUE(WaitForText(server, "success"));
-    EXPECT_EQ(ReadFile(Stored("Show.pn")), content);
+    std::map<std::string, std::string> sent;
+    QStringList arguments{"series", "--probe", "--port", QString::number(port), "--files"};
+    for (unsigned i = 0; i < 40; ++i) {
+        const std::string name = "T" + std::to_string(100 + i) + ".pn";
+        sent[name] = RandomBytes(1 + (i * 7919) % 90000, 20 + i);
+        WriteFile(scratch.file(name), sent[name]);
+        arguments << QString::fromStdString(scratch.file(name));
+    }
+    Peer peer(arguments);
+    ASSERT_EQ(peer.ReadLine(), "sent") << peer.Errors();
+    std::set<std::string> names;
+    for (const auto& file : sent)
+        names.insert(file.first);
+    pumpUntil([&] { return Entries(Projects()) == names; }, 20000);
+    size_t stored = 0;
+    for (const auto& [name, content] : sent)
+        stored += ReadFile(Stored(name)) == content ? 1 : 0;
+    EXPECT_EQ(stored, sent.size()) << "files stored byte for byte";
+    EXPECT_EQ(Entries(Projects()), names);
 }
 
-TEST_F(UpdateReceiverTest, SilentPeersAreDroppedAfterTheIdleLimit)
+// A second sender that connects while a 50 MB transfer runs waits in the backlog and is served
+// when that transfer has ended; it is never accepted only to be closed.
+TEST_F(UpdateReceiverTest, ConnectionDuringATransferWaitsItsTurn)
+{
+    const std::string big = RandomBytes(50 << 20, 6);
+    Peer transfer(SendArguments(port, "x\\Big.pn", DataFile(big)) + QStringList{"--pause-after", "1000000"});
+    ASSERT_EQ(transfer.ReadLine(20000), "paused");
+    ASSERT_TRUE(WaitForStatus(server, [](const UpdateStatus& s) { return s.bytes == UPDATE_HEADER_SIZE + 1000000; }));
+
+    const std::string small = RandomBytes(30000, 11);
+    const size_t threads = ThreadCount();
+    Peer second({"queued", "--port", QString::number(port), "--path", "y/Second.pn", "--data",
+                 QString::fromStdString(DataFile(small))});
+    ASSERT_EQ(second.ReadLine(), "sent") << second.Errors();
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(ThreadCount(), threads) << "the waiting connection has no session";
+    EXPECT_EQ(server.Snapshot().bytes, UPDATE_HEADER_SIZE + 1000000) << "the running transfer is untouched";
+    EXPECT_FALSE(std::filesystem::exists(Stored("Second.pn")));
+
+    transfer.Continue();
+    ASSERT_TRUE(transfer.Finish(60000));
+    const std::set<std::string> both{"Big.pn", "Second.pn"};
+    EXPECT_TRUE(pumpUntil([&] { return Entries(Projects()) == both; }, 30000));
+    EXPECT_TRUE(ReadFile(Stored("Big.pn")) == big);
+    EXPECT_TRUE(ReadFile(Stored("Second.pn")) == small);
+}
+
+// The header must be complete within the idle limit, and a transfer must receive at least
+// `progressBytes` in every `progressWindow`: neither a silent nor a trickling peer holds the
+// receiver, and the sender waiting behind it is served.
+TEST_F(UpdateReceiverTest, SlowPeersAreDroppedWithinTheLimits)
 {
     UpdateServerStop(&server);
-    server.settings.idleLimit = std::chrono::milliseconds(200);
+    server.settings.idleLimit = std::chrono::milliseconds(300);
+    server.settings.progressWindow = std::chrono::milliseconds(300);
+    server.settings.progressBytes = 64 * 1024;
     ASSERT_EQ(UpdateServerStart(&server), 1);
     port = server.ListeningPort();
+    const QString portText = QString::number(port);
+    WriteFile(Stored("Show.pn"), "earlier");
 
-    Peer silent({"silent", "--port", QString::number(port)});
-    double seconds = std::stod("0" + silent.ReadLine(20000));
-    EXPECT_GE(seconds, 0.15);
-    EXPECT_LT(seconds, 5.0);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"silent", {"silent", "--port", portText}},
+        {"header byte by byte", {"trickle", "--port", portText, "--path", "x\\Show.pn", "--every", "0.05"}},
+        {"data in small pieces",
+         {"trickle", "--port", portText, "--path", "x\\Show.pn", "--chunk", "2048", "--every", "0.05", "--data",
+          QString::fromStdString(DataFile(RandomBytes(400000, 7)))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer slow(c.arguments);
+        ASSERT_TRUE(WaitForStatus(server, [](const UpdateStatus& s) { return !s.peer.empty(); }));
+        const std::string waiting = RandomBytes(2000, 12);
+        Peer next({"queued", "--port", portText, "--path", "y/Next.pn", "--data",
+                   QString::fromStdString(DataFile(waiting))});
+        ASSERT_EQ(next.ReadLine(), "sent") << next.Errors();
+
+        const double seconds = std::stod("0" + slow.ReadLine(5000));
+        EXPECT_GE(seconds, 0.25);
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(Stored("Next.pn")); }));
+        EXPECT_TRUE(ReadFile(Stored("Next.pn")) == waiting);
+        EXPECT_EQ(ReadFile(Stored("Show.pn")), "earlier");
+        std::filesystem::remove(Stored("Next.pn"));
+        EXPECT_TRUE(WaitForStatus(server, [](const UpdateStatus& s) { return s.peer.empty(); }));
+    }
 
     // Silent in the middle of a file: the partial file goes, the earlier one stays.
-    WriteFile(Stored("Show.pn"), "earlier");
     Peer stalled(SendArguments(port, "x\\Show.pn", DataFile(RandomBytes(5000, 7))) +
                  QStringList{"--pause-after", "100"});
     ASSERT_EQ(stalled.ReadLine(), "paused");
@@ -235,6 +285,22 @@ TEST_F(UpdateReceiverTest, SilentPeersAreDroppedAfterTheIdleLimit)
     ASSERT_TRUE(WaitForText(server, "incomplete"));
     EXPECT_EQ(ReadFile(Stored("Show.pn")), "earlier");
     EXPECT_EQ(Entries(Projects()), (std::set<std::string>{"Show.pn"}));
+
+    // A transfer that moves is not cut by the window.
+    const std::string content = RandomBytes(4 << 20, 13);
+    EXPECT_EQ(Send(SendArguments(port, "x\\Show.pn", DataFile(content))).status, "success");
+    EXPECT_TRUE(ReadFile(Stored("Show.pn")) == content);
+}
+
+// A station killed during a transfer leaves its partial file; the next start removes it.
+TEST_F(UpdateReceiverTest, StartRemovesPartialFilesOfAnEarlierRun)
+{
+    UpdateServerStop(&server);
+    WriteFile(Stored(".receiving-Ab12Cd"), "what arrived before the station went");
+    WriteFile(Stored(".receiving-notes.txt"), "not a partial file");
+    WriteFile(Stored("Show.pn"), "kept");
+    ASSERT_EQ(UpdateServerStart(&server), 1);
+    EXPECT_EQ(Entries(Projects()), (std::set<std::string>{".receiving-notes.txt", "Show.pn"}));
 }
 
 TEST_F(UpdateReceiverTest, StopEndsARunningTransfer)

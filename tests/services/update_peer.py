@@ -4,12 +4,17 @@
 send:   connects, sends the header (declared size, path field) and the data file's bytes, then
         closes. --pause-after N stops after N data bytes, prints "paused" and goes on when a line
         arrives on stdin. --stop-after N closes after N data bytes, --cut-header N after N header bytes.
-flood:  while another transfer runs, opens --count connections and prints how many the
-        receiver closed within --within seconds.
+series: a sender that knows nothing of the receiver: connects (after --probe: a connection that
+        closes at once), sends each --files file whole under its base name and closes at once,
+        then the next; prints "sent" when all went.
+queued: connects while another transfer runs, sends --data whole, prints "sent" and closes.
 silent: connects, sends nothing and prints the seconds until the receiver closes.
+trickle: connects, sends the header and then the data file a --chunk of bytes every --every
+        seconds, and prints the seconds until the receiver closes.
 listen: listens on a free port, prints it, takes one connection and writes what arrives to --out.
 """
 import argparse
+import os
 import socket
 import struct
 import sys
@@ -58,23 +63,41 @@ def send(args):
     sock.close()
 
 
-def closed_within(sock, deadline):
-    sock.settimeout(max(0.0, deadline - time.monotonic()))
+def send_whole(port, path, data):
+    sock = socket.create_connection(("127.0.0.1", port))
+    sock.sendall(header(len(data), path.encode("latin-1")) + data)
+    return sock
+
+
+def series(args):
+    if args.probe:
+        socket.create_connection(("127.0.0.1", args.port)).close()
+    for name in args.files:
+        data = open(name, "rb").read()
+        send_whole(args.port, "C:\\Projects\\" + os.path.basename(name), data).close()
+    print("sent", flush=True)
+
+
+def queued(args):
+    sock = send_whole(args.port, args.path, open(args.data, "rb").read())
+    print("sent", flush=True)
+    sock.close()
+
+
+def trickle(args):
+    data = open(args.data, "rb").read() if args.data else b""
+    sock = socket.create_connection(("127.0.0.1", args.port))
+    start = time.monotonic()
+    stream = header(len(data), args.path.encode("latin-1")) + data
     try:
-        return sock.recv(1) == b""
-    except ConnectionResetError:
-        return True
+        for i in range(0, len(stream), args.chunk):
+            sock.sendall(stream[i:i + args.chunk])
+            time.sleep(args.every)
+        sock.settimeout(30)
+        sock.recv(1)
     except OSError:
-        return False
-
-
-def flood(args):
-    socks = [socket.create_connection(("127.0.0.1", args.port)) for _ in range(args.count)]
-    deadline = time.monotonic() + args.within
-    closed = sum(1 for s in socks if closed_within(s, deadline))
-    print(closed, flush=True)
-    for s in socks:
-        s.close()
+        pass  # the receiver ended the connection
+    print("%.3f" % (time.monotonic() - start), flush=True)
 
 
 def silent(args):
@@ -105,7 +128,7 @@ def listen(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["send", "flood", "silent", "listen"])
+    parser.add_argument("mode", choices=["send", "series", "queued", "silent", "trickle", "listen"])
     parser.add_argument("--port", type=int)
     parser.add_argument("--path", default="")
     parser.add_argument("--path-fill")
@@ -114,11 +137,15 @@ def main():
     parser.add_argument("--stop-after", type=int)
     parser.add_argument("--cut-header", type=int)
     parser.add_argument("--pause-after", type=int)
-    parser.add_argument("--count", type=int, default=50)
-    parser.add_argument("--within", type=float, default=5.0)
+    parser.add_argument("--files", nargs="*", default=[])
+    parser.add_argument("--probe", action="store_true")
+    parser.add_argument("--chunk", type=int, default=1)
+    parser.add_argument("--every", type=float, default=0.05)
     parser.add_argument("--out")
     args = parser.parse_args()
-    {"send": send, "flood": flood, "silent": silent, "listen": listen}[args.mode](args)
+    modes = {"send": send, "series": series, "queued": queued, "silent": silent, "trickle": trickle,
+             "listen": listen}
+    modes[args.mode](args)
 
 
 if __name__ == "__main__":
