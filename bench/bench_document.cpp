@@ -7,6 +7,7 @@
 // new or departing object announced to every object).
 #include "BenchSupport.h"
 #include "CMessageBox.h"
+#include "NullDocumentFrame.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
 #include "basalt.h"
@@ -136,23 +137,19 @@ struct OpenFigures {
 };
 
 // An object of the bound: a plain widget, told of every new and departing object.
-class BoundObject {
+class BoundObject : public QWidget {
 public:
-    explicit BoundObject(QWidget* parent, int i) : m_widget(std::make_unique<QWidget>(parent))
+    BoundObject(QWidget* parent, int i) : QWidget(parent)
     {
-        m_widget->setGeometry((i % 100) * 20, (i / 100) * 20, 16, 16);
-        m_widget->hide();
+        setGeometry((i % 100) * 20, (i / 100) * 20, 16, 16);
+        hide();
     }
-    virtual ~BoundObject() = default;
     virtual void Told(unsigned code, const BoundObject* about)
     {
         (void)about;
         m_told += code;
     }
     uint64_t m_told = 0;
-
-private:
-    std::unique_ptr<QWidget> m_widget;
 };
 
 // The bare work of opening and emptying: one widget per object; each new object is announced to
@@ -187,6 +184,16 @@ OpenFigures MeasureBound(int objects)
     return figures;
 }
 
+// A frame that counts what the document shows in its status bar (a real one paints each).
+class CountingFrame : public NullDocumentFrame {
+public:
+    void SetStatusText(const char*) override { ++texts; }
+    void SetProgress(const char*, int) override { ++steps; }
+    void HideProgress() override {}
+    int texts = 0;
+    int steps = 0;
+};
+
 // The first open of a project of `objects` objects in this process, then emptying it (a new
 // project).
 OpenFigures MeasureProject(int objects, const std::string& folder)
@@ -194,6 +201,8 @@ OpenFigures MeasureProject(int objects, const std::string& folder)
     const std::string path = folder + "/Projects/size" + std::to_string(objects) + ".pn";
     WriteProject(path, objects);
     CPNDoc doc;
+    CountingFrame frame;
+    doc.SetFrame(&frame);
     OpenFigures figures;
     auto start = Clock::now();
     const BOOL ok = doc.OnOpenDocument(path.c_str());
@@ -205,6 +214,9 @@ OpenFigures MeasureProject(int objects, const std::string& folder)
     figures.empty = Seconds(start);
     if (ObjectCount(doc) != 0)
         printf("emptying left %zu objects\n", ObjectCount(doc));
+    printf("  %d objects: %d progress steps and %d status texts shown (open and emptying)\n", objects, frame.steps,
+           frame.texts);
+    doc.SetFrame(nullptr);
     return figures;
 }
 
