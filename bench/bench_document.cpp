@@ -1,8 +1,13 @@
 // Figures of the document: open and save times and peak memory for a project of 10,000 objects
-// (as plain text and as an archive), open times of 5,000 to 20,000 objects beside their bound,
-// and the cost of one idle tick of an empty project.
+// (as plain text and as an archive), the first open and the emptying of 5,000 to 40,000 objects,
+// each in a fresh process, beside their bound, and the cost of one idle tick of an empty project.
+//
+// Run without arguments. It starts itself again for every size: "--project N" opens and empties
+// a project of N objects, "--bound N" does the bare work of the same (a widget per object, every
+// new or departing object announced to every object).
 #include "BenchSupport.h"
 #include "CMessageBox.h"
+#include "NullDocumentFrame.h"
 #include "CPNDoc.h"
 #include "CSettingsProfile.h"
 #include "basalt.h"
@@ -64,10 +69,13 @@ public:
     {
         a_InitializeHostinfo(this, &m_object, root);
     }
+    // As a control does: the departure is announced to every object, then the object leaves.
     ~BenchWindow() override
     {
-        if (m_object.m_pParent)
-            a_RemoveHostinfo(m_object.m_pParent, &m_object);
+        if (!m_object.m_pParent)
+            return;
+        a_HostinfoDestroyed(a_FindRootHostinfo(&m_object), &m_object);
+        a_RemoveHostinfo(m_object.m_pParent, &m_object);
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -119,38 +127,126 @@ void TimeSave(CPNDoc& doc, const char* what, const std::string& path)
            what, ok ? "ok" : "FAILED", s, ok ? double(fs::file_size(path)) / 1e6 : 0.0, PeakKiB());
 }
 
-// The bound of opening `objects` objects: one widget each, and each new object announced to every
-// object entered so far, as the framework requires.
-double OpenBound(int objects)
-{
-    const auto start = Clock::now();
-    QWidget parent;
-    std::vector<std::unique_ptr<BenchWindow>> windows;
-    std::vector<HOSTINFO*> entered;
-    windows.reserve(size_t(objects));
-    for (int i = 0; i < objects; ++i) {
-        windows.push_back(std::make_unique<BenchWindow>(nullptr, &parent));
-        HOSTINFO* object = &windows.back()->m_object;
-        entered.push_back(object);
-        for (HOSTINFO* told : entered)
-            told->OnSystem(6, long(object));
+// ---- first open and emptying, a process per size ------------------------------------------------
+
+constexpr int SIZES[] = {5000, 10000, 20000, 40000};
+
+struct OpenFigures {
+    double open = 0;
+    double empty = 0;
+};
+
+// An object of the bound: a plain widget, told of every new and departing object.
+class BoundObject : public QWidget {
+public:
+    BoundObject(QWidget* parent, int i) : QWidget(parent)
+    {
+        setGeometry((i % 100) * 20, (i / 100) * 20, 16, 16);
+        hide();
     }
-    return Seconds(start);
+    virtual void Told(unsigned code, const BoundObject* about)
+    {
+        (void)about;
+        m_told += code;
+    }
+    uint64_t m_told = 0;
+};
+
+// The bare work of opening and emptying: one widget per object; each new object is announced to
+// every object entered so far, each departing one to every object still there.
+OpenFigures MeasureBound(int objects)
+{
+    QWidget parent;
+    std::vector<std::unique_ptr<BoundObject>> entered;
+    OpenFigures figures;
+    auto start = Clock::now();
+    for (int i = 0; i < objects; ++i) {
+        entered.push_back(std::make_unique<BoundObject>(&parent, i));
+        const BoundObject* added = entered.back().get();
+        for (const auto& told : entered)
+            told->Told(6, added);
+    }
+    figures.open = Seconds(start);
+    uint64_t told = 0;
+    for (const auto& object : entered)
+        told += object->m_told;
+    start = Clock::now();
+    while (!entered.empty()) {
+        const BoundObject* leaving = entered.back().get();
+        for (const auto& object : entered)
+            object->Told(7, leaving);
+        told += entered.back()->m_told;
+        entered.pop_back();
+    }
+    figures.empty = Seconds(start);
+    if (told == 0)
+        printf("bound did no work\n");
+    return figures;
 }
 
-void TimeOpenSizes(CPNDoc& doc, const std::string& folder)
+// A frame that counts what the document shows in its status bar (a real one paints each).
+class CountingFrame : public NullDocumentFrame {
+public:
+    void SetStatusText(const char*) override { ++texts; }
+    void SetProgress(const char*, int) override { ++steps; }
+    void HideProgress() override {}
+    int texts = 0;
+    int steps = 0;
+};
+
+// The first open of a project of `objects` objects in this process, then emptying it (a new
+// project).
+OpenFigures MeasureProject(int objects, const std::string& folder)
 {
-    for (int objects : {5000, 10000, 20000}) {
-        const std::string path = folder + "/Projects/size" + std::to_string(objects) + ".pn";
-        WriteProject(path, objects);
-        doc.OnNewDocument();  // closing the previous project is not part of the figure
-        const auto start = Clock::now();
-        const BOOL ok = doc.OnOpenDocument(path.c_str());
-        const double s = Seconds(start);
-        const double bound = OpenBound(objects);
-        printf("open %d objects %s: %.3f s; bound (a widget each, every new object announced to all): %.3f s; "
-               "ratio %.2f\n",
-               objects, ok ? "ok" : "FAILED", s, bound, s / bound);
+    const std::string path = folder + "/Projects/size" + std::to_string(objects) + ".pn";
+    WriteProject(path, objects);
+    CPNDoc doc;
+    CountingFrame frame;
+    doc.SetFrame(&frame);
+    OpenFigures figures;
+    auto start = Clock::now();
+    const BOOL ok = doc.OnOpenDocument(path.c_str());
+    figures.open = Seconds(start);
+    if (!ok || ObjectCount(doc) != size_t(objects))
+        printf("open of %d objects FAILED (%zu objects)\n", objects, ObjectCount(doc));
+    start = Clock::now();
+    doc.OnNewDocument();
+    figures.empty = Seconds(start);
+    if (ObjectCount(doc) != 0)
+        printf("emptying left %zu objects\n", ObjectCount(doc));
+    printf("  %d objects: %d progress steps and %d status texts shown (open and emptying)\n", objects, frame.steps,
+           frame.texts);
+    doc.SetFrame(nullptr);
+    return figures;
+}
+
+// Runs this program again with `mode` and the size; its last line holds the two figures.
+OpenFigures MeasureInFreshProcess(const char* self, const char* mode, int objects)
+{
+    const std::string command = std::string("\"") + self + "\" " + mode + " " + std::to_string(objects);
+    OpenFigures figures{-1, -1};
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return figures;
+    char line[256];
+    while (fgets(line, sizeof line, child))
+        if (sscanf(line, "figures %lf %lf", &figures.open, &figures.empty) != 2)
+            fputs(line, stdout);
+    if (pclose(child) != 0)
+        printf("%s %d: the process failed\n", mode, objects);
+    return figures;
+}
+
+void TimeFreshOpens(const char* self)
+{
+    printf("first open and emptying (new project), a fresh process each; bound: a plain widget per object,\n"
+           "every new or departing object announced to every object\n");
+    for (int objects : SIZES) {
+        const OpenFigures project = MeasureInFreshProcess(self, "--project", objects);
+        const OpenFigures bound = MeasureInFreshProcess(self, "--bound", objects);
+        printf("%6d objects: open %.3f s, bound %.3f s, ratio %.2f; empty %.3f s, bound %.3f s, ratio %.2f\n",
+               objects, project.open, bound.open, project.open / bound.open, project.empty, bound.empty,
+               project.empty / bound.empty);
     }
 }
 
@@ -183,7 +279,14 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("KELONET_AUDIO_MIXER", "none", 0);
+    const std::string mode = argc == 3 ? argv[1] : "";
+    const int size = argc == 3 ? atoi(argv[2]) : 0;
     QApplication app(argc, argv);
+    if (mode == "--bound") {
+        const OpenFigures bound = MeasureBound(size);
+        printf("figures %.6f %.6f\n", bound.open, bound.empty);
+        return 0;
+    }
     a_SetUiThread();
     std::string folder = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
     if (!mkdtemp(folder.data()))
@@ -200,7 +303,10 @@ int main(int argc, char** argv)
     a_SetTraceSink([](HWND, const std::string&) {});
     a_RegisterWindowClass("BENCHOBJ", CreateBenchWindow);
     CPNDoc::SetProgramVersion("V 1.0.0");
-    {
+    if (mode == "--project") {
+        const OpenFigures project = MeasureProject(size, folder);
+        printf("figures %.6f %.6f\n", project.open, project.empty);
+    } else {
         CPNDoc doc;
         printf("start: peak %ld KiB\n", PeakKiB());
         const std::string plain = folder + "/Projects/plain.pn";
@@ -210,10 +316,11 @@ int main(int argc, char** argv)
         TimeSave(doc, "archive", archive);
         TimeOpen(doc, "archive", archive);
         TimeSave(doc, "again", archive);
-        TimeOpenSizes(doc, folder);
         TimeIdle(doc);
     }
     a_UnregisterWindowClass("BENCHOBJ");
     fs::remove_all(folder);
+    if (mode.empty())
+        TimeFreshOpens(fs::read_symlink("/proc/self/exe").c_str());
     return 0;
 }

@@ -26,6 +26,15 @@ public:
     virtual void OnProjectStarting() = 0;
     // A message in the status bar's first pane.
     virtual void SetStatusText(const char* text) = 0;
+    // The progress display over the first pane: a label and a bar at `percent` (0 to 100). The
+    // first call shows it, later ones move it; HideProgress removes it and the pane's message
+    // shows again. The document calls it at most once per percent.
+    virtual void SetProgress(const char* label, int percent)
+    {
+        (void)label;
+        (void)percent;
+    }
+    virtual void HideProgress() {}
 
     virtual bool IsToolBarVisible() const = 0;
     virtual void ShowToolBar(bool visible) = 0;

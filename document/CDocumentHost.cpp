@@ -362,31 +362,42 @@ void CDocumentHost::ClearRenamingCache()
     m_pLastObject = nullptr;
 }
 
-void CDocumentHost::DestroyObjects()
+void CDocumentHost::DestroyObjects(const std::function<void(size_t left)>& progress)
 {
+    auto gone = [&] {
+        if (progress)
+            progress(m_objects.GetCount());
+    };
     std::vector<HWND> windows;
     for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
         if (entry->value && entry->value->m_hWnd)
             windows.push_back(entry->value->m_hWnd);
     // A page takes its children with it, so each window is checked again before it goes.
-    for (HWND window : windows)
-        if (a_IsWindow(window))
+    for (HWND window : windows) {
+        if (a_IsWindow(window)) {
             DestroyWindow(window);
+            gone();
+        }
+    }
     // Drawn objects have no window to take them: each ends through its own Delete.
     std::vector<CPlacedObject*> drawn;
     for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
         if (entry->value && !entry->value->m_hWnd)
             if (auto* placed = dynamic_cast<CPlacedObject*>(entry->value))
                 drawn.push_back(placed);
-    for (CPlacedObject* placed : drawn)
-        if (HoldsObject(placed))
+    for (CPlacedObject* placed : drawn) {
+        if (HoldsObject(placed)) {
             placed->Delete();
+            gone();
+        }
+    }
     std::vector<HOSTINFO*> stayed;
     for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
         stayed.push_back(entry->value);
     for (HOSTINFO* object : stayed) {
         TRACE("Object %s stayed after its window was destroyed; removed\n", object ? object->GetName() : "");
         a_RemoveHostinfo(this, object);
+        gone();
     }
     ClearRenamingCache();
 }

@@ -83,8 +83,8 @@ public:
     uint64_t GetLookupCount() const { return m_lookupCount; }
 
     // Destroys every object's window (their creators delete the objects) and deletes the drawn
-    // objects; what stays is removed.
-    void DestroyObjects();
+    // objects; what stays is removed. `progress` hears the number of objects left after each.
+    void DestroyObjects(const std::function<void(size_t left)>& progress = {});
     // Whether `object` is in the root's table (it is not looked at).
     bool HoldsObject(const HOSTINFO* object) const;
 

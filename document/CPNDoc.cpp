@@ -6,6 +6,7 @@
 #include "CProjectReader.h"
 #include "CProjectWriter.h"
 #include "CRootWindow.h"
+#include "CStatusProgress.h"
 #include "CTextFileWindow.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
@@ -47,6 +48,12 @@ constexpr const char* NOT_A_FILE = "Saving Document failed!\nThe target is no pl
 constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
 constexpr const char* STILL_ONLINE = "Your System is still ONLINE!\nDo you want to close your document anyway?";
 constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
+// Status-bar texts of opening, reading, saving and emptying a project.
+constexpr const char* READING = "Reading ...";
+constexpr const char* READY = "Ready";
+constexpr const char* LOADING = "Loading...";
+constexpr const char* SAVING = "Saving ...";
+constexpr const char* FINISHING = "Finishing ...";
 
 const std::array<const char*, 4> MENU_FILES = {"Menu\\main_ostraa.pn", "Menu\\main_ostrab.pn",
                                                "Menu\\main_corvix.pn", "Menu\\main_test.pn"};
@@ -369,6 +376,7 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
     DeleteContents();
     InitEnvironment();
     m_layers.SelectLayer(-1, false);
+    SetStatus(READING);
     SetPathName(file);
 
     // A save that was killed left its temporary archive beside the project file.
@@ -390,6 +398,7 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
         a_MessageBox(NO_USER, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
         DeleteContents();
         m_bLoading = false;
+        SetStatus(READY);
         if (m_requestNewProject)
             m_requestNewProject();
         return FALSE;
@@ -403,6 +412,7 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
     SchedulerReload(&m_scheduler);
     ClearObjectModifiedFlags();
     m_macroStamp = m_conditionStamp = m_triggerStamp = FileStamp{};
+    SetStatus(READY);
     if (m_loggingBits & 4)
         CEventLogger::Log(long(time(nullptr)), 2, "Application", "Projectchange", 0, file.c_str(), 0, 0, "");
     RunInterpreter();
@@ -446,6 +456,7 @@ bool CPNDoc::FailOpen(const std::string& path)
     a_MessageBox(CANT_OPEN + ("\"" + path + "\""), MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
     DeleteContents();
     m_bLoading = false;
+    SetStatus(READY);
     // The document must not stay without user, layer and scheduler.
     if (m_requestNewProject)
         m_requestNewProject();
@@ -490,7 +501,9 @@ bool CPNDoc::WriteMainFile()
     content.administratorPassword = AdministratorPassword();
     content.layers = &m_layers;
     content.root = this;
-    return CProjectWriter::WriteMainFile(a_MakeFullTempPathName(MAIN_FILE), content);
+    CStatusProgress progress(GetFrame(), SAVING);
+    return CProjectWriter::WriteMainFile(a_MakeFullTempPathName(MAIN_FILE), content,
+                                         [&progress](size_t position, size_t range) { progress.SetPos(position, range); });
 }
 
 bool CPNDoc::WriteUsers()
@@ -593,6 +606,7 @@ bool CPNDoc::OnInsertedMenuCommand(UINT id)
 
 void CPNDoc::DeleteContents()
 {
+    CStatusProgress progress(GetFrame(), FINISHING);  // removed when the contents are gone
     SchedulerStop(&m_scheduler);
     ResetAutomation();
     m_savedPath.clear();
@@ -600,8 +614,11 @@ void CPNDoc::DeleteContents()
     ClearViewSelection();
     if (m_closeParameterDialogs)
         m_closeParameterDialogs();  // their items name the objects that go now
-    // Windows take their objects with them; an object that stays is removed (and traced).
-    DestroyObjects();
+    // Windows take their objects with them; an object that stays is removed (and traced). The
+    // bar empties with the table.
+    const size_t objects = GetHostinfoTable()->GetCount();
+    progress.SetPos(objects, objects);
+    DestroyObjects([&](size_t left) { progress.SetPos(left, objects); });
     ClearLayerTabs();
     m_layers.Clear();
     m_users.Clear();
@@ -652,8 +669,7 @@ void CPNDoc::ClearViewSelection()
 int CPNDoc::LoadTextFile(const std::string& path)
 {
     ClearViewSelection();
-    CProjectReader reader([this](const char* line) { LoadLine(line); });
-    const int result = reader.LoadTextFile(path);
+    const int result = Read(&CProjectReader::LoadTextFile, path);
     if (result == CProjectReader::LoadedToEnd)
         TRACE("Objects %zu\n", size_t(GetHostinfoTable()->GetCount()));
     return result;
@@ -661,12 +677,27 @@ int CPNDoc::LoadTextFile(const std::string& path)
 
 int CPNDoc::LoadZipStream(const std::string& path)
 {
-    return CProjectReader([this](const char* line) { LoadLine(line); }).LoadZipStream(path);
+    return Read(&CProjectReader::LoadZipStream, path);
 }
 
 int CPNDoc::LoadBz2Stream(const std::string& path)
 {
-    return CProjectReader([this](const char* line) { LoadLine(line); }).LoadBz2Stream(path);
+    return Read(&CProjectReader::LoadBz2Stream, path);
+}
+
+// Every line goes to the root, with the reading's progress in the status bar.
+int CPNDoc::Read(int (CProjectReader::*load)(const std::string&) const, const std::string& path)
+{
+    CStatusProgress progress(GetFrame(), LOADING);
+    const CProjectReader reader([this](const char* line) { LoadLine(line); },
+                                [&progress](uint64_t position, uint64_t range) { progress.SetPos(position, range); });
+    return (reader.*load)(path);
+}
+
+void CPNDoc::SetStatus(const char* text) const
+{
+    if (CDocumentFrame* frame = GetFrame())
+        frame->SetStatusText(text);
 }
 
 // ---- layers -------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 
 class CEventLogger;
 class CInterpreter;
+class CProjectReader;
 class CRootWindow;
 class CTextFileWindow;
 class QObject;
@@ -245,6 +246,8 @@ private:
     void RunInterpreter();
     bool WriteMainFile();
     bool WriteUsers();
+    int Read(int (CProjectReader::*load)(const std::string&) const, const std::string& path);
+    void SetStatus(const char* text) const;
     bool FailOpen(const std::string& path);
     bool ReadProjectFile(const std::string& path);
     void PrepareTempFolder();

@@ -167,7 +167,7 @@ int CProjectReader::LoadBz2Stream(const std::string& path) const
     reader.handle = BZ2_bzReadOpen(&error, file.get(), 0, 0, nullptr, 0);
     if (error != BZ_OK)
         return NotThisKind;
-    Progress(0, size);
+    // No progress before the first block says that this is bzip2 (a text file is tried next).
     CLineAssembler lines(m_line);
     std::vector<char> block(READ_BLOCK);
     for (bool first = true;; first = false) {

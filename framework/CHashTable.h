@@ -5,10 +5,12 @@
 
 #include "basalt_export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 // SuperFastHash-style string hash masked to the low `bits` bits; empty or null key hashes to 0.
@@ -36,6 +38,9 @@ public:
           m_buckets(new Bucket*[size_t(1) << hashBits]()), m_sorted(sorted) {}
     ~CHashTable()
     {
+        // A table that goes during a walk leaves nothing for the walk to read.
+        for (Walk* walk = m_walks; walk; walk = walk->outer)
+            walk->end = walk->next;
         RemoveAll(false);
         delete[] m_buckets;
     }
@@ -69,6 +74,8 @@ public:
         entry->slot = m_values.size();
         m_values.push_back(value);
         ++m_count;
+        for (Walk* walk = m_walks; walk; walk = walk->outer)
+            walk->removed.erase(value);  // entered again (renamed) before its turn: still visited
         if (bucket->size() > m_longestChain)
             m_longestChain = uint32_t(bucket->size());
         return true;
@@ -85,6 +92,10 @@ public:
         Entry* e = FindEntry(key);
         if (!e)
             return false;
+        for (Walk* walk = m_walks; walk; walk = walk->outer) {
+            walk->Detach();
+            walk->removed.insert(e->value);
+        }
         Unlink(e);
         --m_count;
         m_values[e->slot] = T{};
@@ -115,6 +126,10 @@ public:
         bool removed = false;
         if (!m_buckets)
             return false;
+        for (Walk* walk = m_walks; walk; walk = walk->outer) {
+            walk->Detach();
+            walk->removed.insert(walk->rest.begin() + std::ptrdiff_t(walk->next), walk->rest.end());
+        }
         for (int i = 0; i < m_bucketCount; ++i) {
             Bucket* bucket = m_buckets[i];
             if (!bucket)
@@ -153,7 +168,55 @@ public:
     bool MoveToHead(const char* key) { return MoveEntry(key, true); }
     bool MoveToTail(const char* key) { return MoveEntry(key, false); }
 
+    // Calls `visit` with every value entered when the walk begins, in list order, each once.
+    // `visit` may enter, remove and move entries: a value removed before its turn is skipped
+    // unless it was entered again meanwhile (a rename); values entered during the walk are not
+    // visited. The list is read in place; only the first removal or reordering during the walk
+    // copies the part not yet visited.
+    template <class Visit>
+    void ForEachValue(Visit&& visit)
+    {
+        Walk walk(*this);
+        while (walk.next < walk.end) {
+            const T* values = walk.copied ? walk.rest.data() : m_values.data();
+            const T value = values[walk.next];
+            ++walk.next;
+            if (value != T{} && !(walk.copied && walk.removed.count(value)))
+                visit(value);
+        }
+    }
+
 private:
+    // A walk in progress. Walks nest (a visitor may start another), the innermost is m_walks.
+    struct Walk {
+        explicit Walk(CHashTable& table) : table(table), outer(table.m_walks), end(table.m_values.size())
+        {
+            table.m_walks = this;
+        }
+        ~Walk() { table.m_walks = outer; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+        // Takes the values not yet visited, before the list changes under the walk.
+        void Detach()
+        {
+            if (copied)
+                return;
+            rest.assign(table.m_values.begin() + std::ptrdiff_t(next), table.m_values.begin() + std::ptrdiff_t(end));
+            next = 0;
+            end = rest.size();
+            copied = true;
+        }
+
+        CHashTable& table;
+        Walk* outer;
+        size_t next = 0;
+        size_t end;
+        bool copied = false;
+        std::vector<T> rest;
+        std::unordered_set<T> removed;
+    };
+
     bool MoveEntry(const char* key, bool toHead)
     {
         Entry* e = m_sorted ? nullptr : FindEntry(key);
@@ -220,6 +283,8 @@ private:
 
     void CompactValues()
     {
+        for (Walk* walk = m_walks; walk; walk = walk->outer)
+            walk->Detach();
         m_values.clear();
         for (Entry* e = m_first; e; e = e->next) {
             e->slot = m_values.size();
@@ -265,4 +330,5 @@ private:
     bool m_sorted;
     std::vector<T> m_values;
     uint32_t m_holes = 0;
+    Walk* m_walks = nullptr;
 };

@@ -4,13 +4,10 @@
 #include "basalt.h"
 #include "CPropertyDlg.h"
 #include "IdleTimers.h"
-#include "ScopedCount.h"
 
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <utility>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -36,43 +33,13 @@ ObjectTable* TableOf(HOSTINFO* owner)
     return owner ? owner->GetHostinfoTable() : nullptr;
 }
 
-// Counts removals from object tables, so a walk over a snapshot knows when it must check that
-// an object is still entered (a handler may delete objects while it is told).
-uint64_t g_tableRemovals = 0;
-
-// Snapshots of the walks in progress, one per nesting level, kept for reuse so that a walk
-// allocates nothing once the buffers have grown (a deque: a nested walk's new level leaves the
-// outer levels where they are).
-std::deque<std::vector<HOSTINFO*>> g_snapshots;
-int g_walkDepth = 0;
-
-// Tells every object of the root's table; an object that left the table meanwhile is skipped.
-// Without removals during the walk this costs one copy of the table's contiguous list, which
-// keeps loading a large project (one announcement per new object) fast.
+// Tells every object of the root's table. A handler may enter, remove or delete objects: an
+// object that left the table before its turn is not told, one entered meanwhile is not told of
+// this (the table's walk).
 void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
 {
-    ObjectTable* table = TableOf(FindTableOwner(root));
-    if (!table)
-        return;
-    if (g_snapshots.size() <= size_t(g_walkDepth))
-        g_snapshots.emplace_back();
-    ScopedCount nesting(g_walkDepth);
-    std::vector<HOSTINFO*>& targets = g_snapshots[g_walkDepth - 1];
-    targets = table->GetValueList();
-    uint64_t removalsSeen = g_tableRemovals;
-    bool checking = false;
-    std::unordered_set<HOSTINFO*> live;
-    for (HOSTINFO* target : targets) {
-        if (g_tableRemovals != removalsSeen) {
-            removalsSeen = g_tableRemovals;
-            checking = true;
-            const std::vector<HOSTINFO*>& now = table->GetValueList();
-            live = std::unordered_set<HOSTINFO*>(now.begin(), now.end());
-        }
-        if (!target || (checking && !live.count(target)))
-            continue;
-        target->OnSystem(code, long(object));
-    }
+    if (ObjectTable* table = TableOf(FindTableOwner(root)))
+        table->ForEachValue([&](HOSTINFO* target) { target->OnSystem(code, long(object)); });
 }
 
 // The key under which `object` is entered: its name, or (after a rename) wherever it is.
@@ -169,7 +136,6 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
     if (const char* key = KeyOf(*table, object)) {
         std::string name = key;  // the key dies with the entry
         removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
-        ++g_tableRemovals;
     }
     // The owner may cache object pointers (the root's renaming cache): it must drop them.
     owner->OnSystem(7, long(object));

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -137,7 +139,51 @@ void CMainFrame::SetRootObject(CDocumentHost* root)
 
 HWND CMainFrame::GetMainMenu() { return menuBar(); }
 
-void CMainFrame::SetStatusText(const char* text) { statusBar()->showMessage(a_AnsiToQString(text ? text : "")); }
+void CMainFrame::SetStatusText(const char* text)
+{
+    const QString message = a_AnsiToQString(text ? text : "");
+    if (m_progressBar && !m_progressBar->isHidden())
+        m_messageUnderProgress = message;  // shown when the progress display goes
+    else
+        statusBar()->showMessage(message);
+}
+
+// A label over the first eighth of the pane and the bar over the rest. The document works on
+// this thread without returning to the event loop, so the bar is painted at once; the document
+// calls this at most once per percent.
+void CMainFrame::SetProgress(const char* label, int percent)
+{
+    QStatusBar* bar = statusBar();
+    if (!m_progressBar) {
+        m_progressLabel = new QLabel(bar);
+        m_progressBar = new QProgressBar(bar);
+        m_progressBar->setRange(0, 100);
+        m_progressBar->setTextVisible(false);
+        bar->addWidget(m_progressLabel);
+        bar->addWidget(m_progressBar, 1);
+        m_progressLabel->hide();
+        m_progressBar->hide();
+    }
+    if (m_progressBar->isHidden()) {
+        m_messageUnderProgress = bar->currentMessage();
+        bar->clearMessage();
+        m_progressLabel->setFixedWidth(std::max(1, bar->width() / 8));
+        m_progressLabel->show();
+        m_progressBar->show();
+    }
+    m_progressLabel->setText(a_AnsiToQString(label ? label : ""));
+    m_progressBar->setValue(std::clamp(percent, 0, 100));
+    bar->repaint();
+}
+
+void CMainFrame::HideProgress()
+{
+    if (!m_progressBar || m_progressBar->isHidden())
+        return;
+    m_progressLabel->hide();
+    m_progressBar->hide();
+    statusBar()->showMessage(m_messageUnderProgress);
+}
 
 bool CMainFrame::IsToolBarVisible() const { return m_wndReBar1 && !m_wndReBar1->isHidden(); }
 

@@ -34,6 +34,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSystemTrayIcon;
 class QToolBar;
 
@@ -153,6 +154,8 @@ public:
     HWND GetFrameWindow() override { return this; }
     HWND GetMainMenu() override;
     void SetStatusText(const char* text) override;
+    void SetProgress(const char* label, int percent) override;
+    void HideProgress() override;
     bool IsToolBarVisible() const override;
     void ShowToolBar(bool visible) override;
     std::unique_ptr<CTextFileWindow> CreateTextFileWindow(FILE* file) override;
@@ -241,6 +244,10 @@ private:
     QToolBar* m_wndReBar1 = nullptr;
     QToolBar* m_wndReBar2 = nullptr;
     QLabel* m_userPane = nullptr;
+    // The progress display over the first pane, and the message it covers.
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QString m_messageUnderProgress;
     CObjectBar* m_wndObjectBar = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;

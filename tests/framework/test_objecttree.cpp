@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
 
 class ObjectTreeTest : public ::testing::Test {
 protected:
@@ -119,6 +123,72 @@ TEST_F(ObjectTreeTest, AnnouncementInsideAnAnnouncement)
     EXPECT_EQ(dev1.system, (Told{{6, &dev1}, {6, &late}}));
     EXPECT_EQ(fader.system, (Told{{6, &late}, {6, &dev1}}));
     EXPECT_EQ(late.system, (Told{{6, &late}}));
+}
+
+// What a handler does to the table while an announcement walks it: remove (and delete) another
+// object or itself, remove enough objects that the table rebuilds its list, rename or move an
+// object. Every object still entered when its turn comes is told exactly once; the others are
+// not told at all.
+TEST(ObjectTreeWalk, HandlersThatChangeTheTableDuringAnAnnouncement)
+{
+    constexpr int COUNT = 12;
+    struct Case {
+        const char* what;
+        int actor;  // the object whose handler acts
+        std::function<void(TestRoot&, std::vector<std::unique_ptr<TestObject>>&, int)> act;
+        std::vector<int> gone;  // objects deleted by the handler
+    };
+    auto remove = [](TestRoot& root, std::vector<std::unique_ptr<TestObject>>& objects, int i) {
+        a_RemoveHostinfo(&root, objects[size_t(i)].get());
+        objects[size_t(i)].reset();
+    };
+    const Case cases[] = {
+        {"deletes a later object", 2, [&](auto& root, auto& objects, int) { remove(root, objects, 7); }, {7}},
+        {"deletes an earlier object", 7, [&](auto& root, auto& objects, int) { remove(root, objects, 2); }, {2}},
+        {"deletes itself", 4, [&](auto& root, auto& objects, int self) { remove(root, objects, self); }, {4}},
+        {"deletes most objects, the list is rebuilt", 3,
+         [&](auto& root, auto& objects, int) {
+             for (int i : {0, 1, 2, 5, 6, 8, 9, 10})
+                 remove(root, objects, i);
+         },
+         {0, 1, 2, 5, 6, 8, 9, 10}},
+        {"renames a later object", 1,
+         [](auto& root, auto& objects, int) {
+             TestObject& renamed = *objects[9];
+             a_RemoveHostinfo(&root, &renamed);
+             renamed.SetName("Renamed9");
+             a_AddHostinfo(&root, &renamed);
+         },
+         {}},
+        {"moves objects to the head and the tail", 5,
+         [](auto& root, auto& objects, int) {
+             a_MoveHostinfoToHead(&root, objects[10].get());
+             a_MoveHostinfoToTail(&root, objects[0].get());
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        TestRoot root;
+        std::vector<std::unique_ptr<TestObject>> objects;
+        for (int i = 0; i < COUNT; ++i) {
+            objects.push_back(std::make_unique<TestObject>(("Object" + std::to_string(i)).c_str()));
+            a_InitializeHostinfo(nullptr, objects.back().get(), &root);
+            ASSERT_TRUE(a_AddHostinfo(&root, objects.back().get()));
+        }
+        bool acted = false;
+        objects[size_t(c.actor)]->onSystem = [&, actor = c.actor](UINT) {
+            if (!std::exchange(acted, true))
+                c.act(root, objects, actor);
+        };
+        a_HostinfoCreated(&root, objects[0].get());
+        EXPECT_TRUE(acted) << c.what;
+        for (int i = 0; i < COUNT; ++i) {
+            const bool gone = std::count(c.gone.begin(), c.gone.end(), i) != 0;
+            EXPECT_EQ(objects[size_t(i)] == nullptr, gone) << c.what << ": object " << i;
+            if (objects[size_t(i)])
+                EXPECT_EQ(objects[size_t(i)]->system.size(), 1u) << c.what << ": object " << i;
+        }
+    }
 }
 
 TEST_F(ObjectTreeTest, UniqueNames)

@@ -2,7 +2,7 @@
 // A shown workspace view in a scroller, with a root object that records what reaches it, two
 // layers, and helpers to put test objects on the page.
 
-#include "CDocumentFrame.h"
+#include "NullDocumentFrame.h"
 #include "CDocumentHost.h"
 #include "CLayerList.h"
 #include "CPNView.h"
@@ -119,22 +119,9 @@ private:
 };
 
 // A frame that keeps the status texts it is given.
-class StatusFrame : public CDocumentFrame {
+class StatusFrame : public NullDocumentFrame {
 public:
-    HWND GetFrameWindow() override { return nullptr; }
-    HWND GetMainMenu() override { return nullptr; }
-    void OnOnlineChanged(bool) override {}
-    void OnProjectStarting() override {}
     void SetStatusText(const char* text) override { texts.emplace_back(text); }
-    bool IsToolBarVisible() const override { return false; }
-    void ShowToolBar(bool) override {}
-    bool IsFullScreen() const override { return false; }
-    int GetLogViewHeight() const override { return 0; }
-    void SetLogViewHeight(int) override {}
-    CEventLogger* GetEventLogger() override { return nullptr; }
-    CBoardLibrary* GetBoardLibrary() const override { return nullptr; }
-    void SaveSettings() override {}
-    void OnRootDestroyed() override {}
     std::string Last() const { return texts.empty() ? std::string() : texts.back(); }
     std::vector<std::string> texts;
 };

@@ -9,8 +9,10 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -434,4 +436,37 @@ TEST_F(MainFrame, FullScreenHidesBarsAndRestoresThoseThatWereVisible)
     made.SetFullScreen(2);
     made.SetFullScreen(0);
     EXPECT_TRUE(made.menuBar()->isHidden());
+}
+
+// The progress display covers the first pane's message while it is shown and gives it back when
+// it goes; a message set meanwhile is the one shown afterwards.
+TEST_F(MainFrame, ProgressDisplayCoversTheMessageUntilItGoes)
+{
+    CMainFrame& made = CreateFrame();
+    made.show();
+    QStatusBar* bar = made.statusBar();
+    made.SetStatusText("Reading ...");
+    made.SetProgress("Loading...", 40);
+    auto* progress = bar->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->value(), 40);
+    EXPECT_EQ(progress->maximum(), 100);
+    bool labelled = false;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        labelled = labelled || (label->isVisible() && label->text() == "Loading...");
+    EXPECT_TRUE(labelled);
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+
+    made.SetProgress("Loading...", 100);
+    EXPECT_EQ(progress->value(), 100);
+    made.HideProgress();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(bar->currentMessage(), "Reading ...");
+
+    made.SetProgress("Finishing ...", 100);
+    made.SetStatusText("Ready");
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+    made.HideProgress();
+    EXPECT_EQ(bar->currentMessage(), "Ready");
 }
