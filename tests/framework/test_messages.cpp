@@ -159,6 +159,10 @@ TEST(Messages, ShutdownReleasesBlockedSender)
     auto answer = std::async(std::launch::async, [&] { return SendMessage(&window, WM_PROBE, 0, 1); });
     EXPECT_TRUE(waitForQueuedSend());
     a_ShutdownMessages();
+    // The later tests of this process need delivery back, also when this one fails early.
+    struct Restart {
+        ~Restart() { a_RestartMessages(); }
+    } restart;
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(answer.get(), 0);
     EXPECT_EQ(SendMessage(&window, WM_PROBE, 0, 1), 0);
