@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +16,13 @@ using Clock = std::chrono::steady_clock;
 // Last tick per object, per root table. Objects that left the table drop out on the next pass.
 std::mutex g_timersMutex;
 std::map<HOSTINFO*, std::map<HOSTINFO*, Clock::time_point>> g_lastTicks;
+
+IDLECLOCK g_clock;  // guarded by g_timersMutex; empty = the steady clock
+
+Clock::time_point Now()
+{
+    return g_clock ? g_clock() : Clock::now();
+}
 
 std::vector<std::string> TimerObjectNames(CHashTable<HOSTINFO*>& table)
 {
@@ -54,6 +62,12 @@ void a_ForgetTimer(HOSTINFO* object)
         ticks.erase(object);
 }
 
+IDLECLOCK a_SetIdleClock(IDLECLOCK clock)
+{
+    std::lock_guard<std::mutex> lock(g_timersMutex);
+    return std::exchange(g_clock, std::move(clock));
+}
+
 void a_OnIdle(HOSTINFO* root, HOSTINFO*, int, int)
 {
     CHashTable<HOSTINFO*>* table = root ? root->GetHostinfoTable() : nullptr;
@@ -66,7 +80,7 @@ void a_OnIdle(HOSTINFO* root, HOSTINFO*, int, int)
         std::lock_guard<std::mutex> lock(g_timersMutex);
         auto& ticks = g_lastTicks[root];
         std::map<HOSTINFO*, Clock::time_point> seen;
-        Clock::time_point now = Clock::now();
+        Clock::time_point now = Now();
         for (const std::string& name : names)
             if (TakeTick(ticks, seen, table->Find(name.c_str()), now))
                 due.push_back(name);

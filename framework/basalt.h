@@ -7,6 +7,7 @@
 #include "basalt_export.h"
 #include "wintypes.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -288,4 +289,8 @@ BASALT_EXPORT BOOL a_WriteText(HANDLE file, const std::string& text);
 // ---- idle service and shutdown --------------------------------------------------------------
 // Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.
 BASALT_EXPORT void a_OnIdle(HOSTINFO* root, HOSTINFO* root2, int activeLayer, int reserved);
+// The clock the timer intervals are measured on: the steady clock unless a test sets its own.
+// Returns the clock it replaces; an empty function puts the steady clock back.
+using IDLECLOCK = std::function<std::chrono::steady_clock::time_point()>;
+BASALT_EXPORT IDLECLOCK a_SetIdleClock(IDLECLOCK clock);
 BASALT_EXPORT void a_CleanUp();

@@ -25,5 +25,42 @@ fi
 echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another package manager run (automatic updates on a fresh machine) may hold apt's locks: wait
+# for them rather than fail, up to this many seconds.
+LOCK_TIMEOUT=900
+LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+# apt's locks are fcntl locks; /proc/locks lists each held one as major:minor:inode.
+lock_held() {
+    local file major minor inode
+    for file in "${LOCKS[@]}"; do
+        [ -e "$file" ] || continue
+        read -r major minor inode < <(stat -c '%Hd %Ld %i' "$file")
+        grep -q " $(printf '%02x:%02x:%s' "$major" "$minor" "$inode") " /proc/locks && return 0
+    done
+    return 1
+}
+
+# apt waits for its locks with DPkg::Lock::Timeout but says nothing under -qq, and its list update
+# does not wait for the lists' lock at all: this waits first, and says so.
+wait_for_lock() {
+    local waited=0
+    while lock_held && [ "$waited" -lt "$LOCK_TIMEOUT" ]; do
+        [ "$waited" -gt 0 ] || echo "Another package manager run holds apt's lock; waiting (up to ${LOCK_TIMEOUT} s)..."
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
+
+apt_get() {
+    wait_for_lock
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$LOCK_TIMEOUT" "$@"
+}
+
+# The lists' lock can be taken again between the wait and the update: then the update is tried again.
+for attempt in 1 2 3; do
+    apt_get update -qq && break
+    [ "$attempt" -lt 3 ] && lock_held || exit 1
+done
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -270,9 +271,46 @@ TEST_F(EventLoggerTest, LogReturnsTheLastHandledTimestampAndIgnoresTimestampZero
     EXPECT_EQ(Rows(), Application(1700000200, "Start", "1.0").Row());
 }
 
+// SQLite's default file system, as the default while it lives, with one change: it counts the
+// sleeps of connections that wait for a lock another connection holds.
+class LockWaitCountingVfs {
+public:
+    LockWaitCountingVfs() : m_vfs(*Base())
+    {
+        m_vfs.zName = "lock-wait-counting";
+        m_vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
+            s_sleeps++;
+            return Base()->xSleep(Base(), microseconds);
+        };
+        s_sleeps = 0;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~LockWaitCountingVfs() { sqlite3_vfs_unregister(&m_vfs); }
+    LockWaitCountingVfs(const LockWaitCountingVfs&) = delete;
+    LockWaitCountingVfs& operator=(const LockWaitCountingVfs&) = delete;
+
+    bool WaitForLockWait() const
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (s_sleeps == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return s_sleeps > 0;
+    }
+
+private:
+    static sqlite3_vfs* Base()
+    {
+        static sqlite3_vfs* const base = sqlite3_vfs_find(nullptr);
+        return base;
+    }
+    static inline std::atomic<int> s_sleeps{0};
+    sqlite3_vfs m_vfs;
+};
+
 // While the writer waits for a database another connection holds, callers of Log go on.
 TEST_F(EventLoggerTest, LogNeverWaitsForTheDisk)
 {
+    LockWaitCountingVfs vfs;
     CEventLogger logger(20ms);
     logger.SetFile("");
     sqlite3* blocker = nullptr;
@@ -280,7 +318,7 @@ TEST_F(EventLoggerTest, LogNeverWaitsForTheDisk)
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     Application(1700000300, "Start", "first").Log();
-    std::this_thread::sleep_for(200ms);  // the writer has taken the batch and waits for the lock
+    EXPECT_TRUE(vfs.WaitForLockWait());  // the writer has taken the batch and waits for the lock
     auto start = std::chrono::steady_clock::now();
     Application(1700000301, "Start", "second").Log();
     auto took = std::chrono::steady_clock::now() - start;

@@ -6,10 +6,8 @@
 
 #include <QElapsedTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -173,7 +171,7 @@ TEST_F(InterpreterWorker, StopWhileTheWorkerWaitsForThisThread)
     Line("run=1");
     ASSERT_TRUE(Passes(1));
     // Without serving, the worker's next call to this thread is left waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(waitForQueuedSend());
     QElapsedTimer timer;
     timer.start();
     Line("run=0");

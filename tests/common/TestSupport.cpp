@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +114,18 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool waitForQueuedSend(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (a_PendingSendCount() == 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::yield();
     }
     return true;
 }

@@ -127,3 +127,7 @@ std::string PngClaiming(uint32_t width, uint32_t height);
 
 // Processes Qt events until `done` or the time-out (ms); true when done.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Waits, without serving them or processing events, until a worker's SendMessage to this
+// (the user-interface) thread is queued; false on the time-out (ms).
+bool waitForQueuedSend(int timeoutMs = 5000);

@@ -127,15 +127,9 @@ TEST(Messages, WindowDestroyedWhileSendIsQueued)
 {
     auto window = std::make_unique<ProbeWindow>();
     HWND hwnd = window.get();
-    std::atomic<bool> sending{false};
     LRESULT answer = -1;
-    Worker worker([&] {
-        sending = true;
-        answer = SendMessage(hwnd, WM_PROBE, 0, 1);
-    });
-    while (!sending)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Worker worker([&] { answer = SendMessage(hwnd, WM_PROBE, 0, 1); });
+    EXPECT_TRUE(waitForQueuedSend());
     window.reset();
     ASSERT_TRUE(worker.joinServing());
     EXPECT_EQ(answer, 0);
@@ -162,15 +156,13 @@ TEST(Messages, StopWhileWorkerSendsDoesNotDeadlock)
 TEST(Messages, ShutdownReleasesBlockedSender)
 {
     ProbeWindow window;
-    std::atomic<bool> sending{false};
-    auto answer = std::async(std::launch::async, [&] {
-        sending = true;
-        return SendMessage(&window, WM_PROBE, 0, 1);
-    });
-    while (!sending)
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto answer = std::async(std::launch::async, [&] { return SendMessage(&window, WM_PROBE, 0, 1); });
+    EXPECT_TRUE(waitForQueuedSend());
     a_ShutdownMessages();
+    // The later tests of this process need delivery back, also when this one fails early.
+    struct Restart {
+        ~Restart() { a_RestartMessages(); }
+    } restart;
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(answer.get(), 0);
     EXPECT_EQ(SendMessage(&window, WM_PROBE, 0, 1), 0);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -308,8 +308,24 @@ TEST_F(ControlTest, MfcControlLineTakesBlanksBetweenItsParts)
     EXPECT_EQ(a_GetWindowClassName(window), "TESTMFC");
 }
 
+// The idle service's clock, moved by hand while it lives.
+class ManualIdleClock {
+public:
+    ManualIdleClock() : m_previous(a_SetIdleClock([this] { return now; })) {}
+    ~ManualIdleClock() { a_SetIdleClock(std::move(m_previous)); }
+    ManualIdleClock(const ManualIdleClock&) = delete;
+    ManualIdleClock& operator=(const ManualIdleClock&) = delete;
+
+    std::chrono::steady_clock::time_point now{};
+
+private:
+    IDLECLOCK m_previous;
+};
+
 TEST_F(ControlTest, IdleServiceTicksObjectsAtTheirInterval)
 {
+    using std::chrono::milliseconds;
+    ManualIdleClock clock;
     HWND window = a_CreateControl(0, &root, rootWindow.get(), "0 TESTCTL \"Timed\" 50000000 0,0,10x10");
     ASSERT_NE(window, nullptr);
     object("Timed")->m_dwTimer = 40;
@@ -319,16 +335,18 @@ TEST_F(ControlTest, IdleServiceTicksObjectsAtTheirInterval)
     ASSERT_TRUE(a_AddHostinfo(&root, &drawn));
 
     a_OnIdle(&root, &root, 0, 0);  // intervals start now
+    clock.now += milliseconds(39);
     a_OnIdle(&root, &root, 0, 0);
     EXPECT_EQ(text(window, "timercount"), "0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(drawn.ticks, 0);
+    clock.now += milliseconds(1);
     a_OnIdle(&root, &root, 0, 0);
-    a_OnIdle(&root, &root, 0, 0);
+    a_OnIdle(&root, &root, 0, 0);  // the next interval starts at the tick
     EXPECT_EQ(text(window, "timercount"), "1");
     EXPECT_EQ(drawn.ticks, 1);
 
     object("Timed")->m_dwTimer = 0;  // a stopped timer stays silent
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.now += milliseconds(40);
     a_OnIdle(&root, &root, 0, 0);
     EXPECT_EQ(text(window, "timercount"), "1");
     EXPECT_EQ(drawn.ticks, 2);
