@@ -38,12 +38,17 @@ void TempProgramFolder::write(const std::string& relative, const std::string& co
     out << content;
 }
 
-std::string TempProgramFolder::read(const std::string& relative) const
+std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string TempProgramFolder::read(const std::string& relative) const
+{
+    return ReadFile((fs::path(m_path) / relative).string());
 }
 
 void TempProgramFolder::installTestModule(const std::string& name, const std::string& subfolder) const

@@ -122,6 +122,9 @@ private:
     MESSAGEBOXHANDLER m_previous;
 };
 
+// The whole content of a file, empty when it can not be read.
+std::string ReadFile(const std::string& path);
+
 // A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
 std::string PngClaiming(uint32_t width, uint32_t height);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the archive and reader tests: real command-line tools, files and folder listings.
 
+#include "TestSupport.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace archivetest {
@@ -53,14 +54,6 @@ inline void WriteFile(const std::string& path, const std::string& content)
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Every file and link below the folder, as paths relative to it with '/'.

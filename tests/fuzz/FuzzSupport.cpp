@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 // Fontconfig keeps what it allocates at its first use for the life of the process, in memory the
@@ -45,12 +43,6 @@ struct Run {
     QApplication* app = nullptr;
     TempProgramFolder folder;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Run& TheRun()
 {

@@ -80,12 +80,6 @@ inline void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Names of the entries of a folder, hidden ones included.
 inline std::set<std::string> Entries(const std::string& folder)
 {
