@@ -119,7 +119,7 @@ CUpdateReceiver::Limit CUpdateReceiver::NextLimit(Clock::time_point start, Clock
                                                   const CProgressWindow& progress) const
 {
     Limit limit{lastData + m_settings.idleLimit, "Timeout, leaving...\n"};
-    if (m_received < UPDATE_HEADER_SIZE && start + m_settings.idleLimit <= limit.at)
+    if (m_received < UPDATE_HEADER_SIZE)
         limit = {start + m_settings.idleLimit, "update: no complete header within the idle limit, leaving...\n"};
     if (progress.Deadline() < limit.at)
         limit = {progress.Deadline(), "update: the transfer is too slow, leaving...\n"};

@@ -10,8 +10,8 @@
 //
 // Receiver status texts: "" until a connection delivers data, "<n> Bytes" while data comes,
 // "success", "incomplete" (the peer closed, or a time limit ended the connection, before the
-// declared size arrived; the partial file is deleted and an earlier file of that name stays), "read error", "write error",
-// "invalid file name", "file too large", "Listen failed (port <n>)".
+// declared size arrived; the partial file is deleted and an earlier file of that name stays),
+// "read error", "write error", "invalid file name", "file too large", "Listen failed (port <n>)".
 // Sender status texts: "connecting ...", "sending ...", "success", "no valid server ip",
 // "can't open file", "file too large", "connect failed", "send failed".
 
