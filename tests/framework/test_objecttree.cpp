@@ -185,8 +185,9 @@ TEST(ObjectTreeWalk, HandlersThatChangeTheTableDuringAnAnnouncement)
         for (int i = 0; i < COUNT; ++i) {
             const bool gone = std::count(c.gone.begin(), c.gone.end(), i) != 0;
             EXPECT_EQ(objects[size_t(i)] == nullptr, gone) << c.what << ": object " << i;
-            if (objects[size_t(i)])
+            if (objects[size_t(i)]) {
                 EXPECT_EQ(objects[size_t(i)]->system.size(), 1u) << c.what << ": object " << i;
+            }
         }
     }
 }
