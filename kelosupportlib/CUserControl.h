@@ -70,9 +70,6 @@ public:
 
     void RunClickCommand();
 
-    // Row 0 of every table: it answers nothing.
-    static BOOL NothingRow(REQUESTITEM* request, CUserControl* control);
-
 protected:
     // A text value as it may be kept: line breaks would split the saved line.
     static std::string LineSafe(const char* text);
@@ -90,7 +87,8 @@ protected:
 private:
     friend class CommonRow;
 
-    // The handlers of the rows that controls share (CommonRow).
+    // The handlers of the rows that controls share (CommonRow); row 0 answers nothing.
+    static BOOL NothingRow(REQUESTITEM* request, CUserControl* control);
     static BOOL BackgroundColorRow(REQUESTITEM* request, CUserControl* control);
     static BOOL BitmapRow(REQUESTITEM* request, CUserControl* control);
     static BOOL CaptionRow(REQUESTITEM* request, CUserControl* control);
