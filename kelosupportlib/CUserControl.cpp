@@ -370,15 +370,17 @@ BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)
 
 BOOL CUserControl::CaptionRow(REQUESTITEM* request, CUserControl*) { return IsTextSet(request); }
 
-BOOL CUserControl::ClickRow(REQUESTITEM* request, CUserControl* control)
+BOOL CUserControl::TextRow(REQUESTITEM* request, std::string& text)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_click);
+        return PutText(request, text);
     if (!IsTextSet(request))
         return 0;
-    control->m_click = LineSafe(TextOf(request));
+    text = LineSafe(TextOf(request));
     return 1;
 }
+
+BOOL CUserControl::ClickRow(REQUESTITEM* request, CUserControl* control) { return TextRow(request, control->m_click); }
 
 BOOL CUserControl::ConnectionRow(REQUESTITEM* request, CUserControl* control)
 {

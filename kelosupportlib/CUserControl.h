@@ -73,6 +73,8 @@ public:
 protected:
     // A text value as it may be kept: line breaks would split the saved line.
     static std::string LineSafe(const char* text);
+    // A keyword that is a text member: get gives it, set keeps the value line-safe.
+    static BOOL TextRow(REQUESTITEM* request, std::string& text);
     void Invalidate() const;
     // Sends a text to the named parameter of every connected object; how many took it.
     long SendToTargets(const CStringList& names, const std::string& value);

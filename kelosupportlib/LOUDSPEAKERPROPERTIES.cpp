@@ -2,7 +2,6 @@
 
 #include "CommonRow.h"
 #include "KeloBitmap.h"
-#include "TextRequest.h"
 
 #include <QDropEvent>
 #include <QMenu>
@@ -36,12 +35,7 @@ LOUDSPEAKERPROPERTIES::LOUDSPEAKERPROPERTIES() : CUserControl(KEYWORDS) { AddTar
 
 BOOL LOUDSPEAKERPROPERTIES::SpeakerFileRow(REQUESTITEM* request, LOUDSPEAKERPROPERTIES* control)
 {
-    if (IsTextGet(request))
-        return PutText(request, control->m_speakerFile);
-    if (!IsTextSet(request))
-        return 0;
-    control->m_speakerFile = LineSafe(TextOf(request));
-    return 1;
+    return TextRow(request, control->m_speakerFile);
 }
 
 long LOUDSPEAKERPROPERTIES::OnTimer(UINT, long)

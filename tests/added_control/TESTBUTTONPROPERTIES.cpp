@@ -1,7 +1,6 @@
 #include "TESTBUTTONPROPERTIES.h"
 
 #include "CommonRow.h"
-#include "TextRequest.h"
 
 const CONTROLKEYWORD TESTBUTTONPROPERTIES::s_keywords[] = {
     CommonRow::Nothing,
@@ -23,10 +22,5 @@ TESTBUTTONPROPERTIES::TESTBUTTONPROPERTIES() : CUserControl(KEYWORDS) {}
 
 BOOL TESTBUTTONPROPERTIES::LabelRow(REQUESTITEM* request, TESTBUTTONPROPERTIES* control)
 {
-    if (IsTextGet(request))
-        return PutText(request, control->m_label);
-    if (!IsTextSet(request))
-        return 0;
-    control->m_label = LineSafe(TextOf(request));
-    return 1;
+    return TextRow(request, control->m_label);
 }
