@@ -1,4 +1,4 @@
-// The library with one control added as a control is added to it: its class file and its row in
+// The library with one control more, added as a control is added: its class file and its row in
 // the class list, no other edit. The library's class tests (test_control_classes.cpp) run on this
 // list and on the module built from it; here, that the list they walk holds the added control.
 #include "ControlClasses.h"
