@@ -164,7 +164,7 @@ void CViewContextMenu::OnObject(WPARAM flags, const Click& click)
         return;
     const std::unique_ptr<QMenu> menu = BuildObjectMenu(state);
     if (hit->m_hWnd)
-        SendMessage(hit->m_hWnd, WM_APP_EXTENDMENU, 0, reinterpret_cast<LPARAM>(menu.get()));
+        a_SendPointer(hit->m_hWnd, WM_APP_EXTENDMENU, 0, menu.get());
     AppendSelectionPopups(*menu, state.selected);
     const UINT command = Track(*menu, click.cursor);
     // The menu runs its own event loop: the object may have gone meanwhile.
@@ -277,7 +277,7 @@ void CViewContextMenu::ModifyProperties(const Click& click)
         return;
     }
     if (!CViewCommands::ModuleShowsProperties(root, object, MODULE_PROPERTIES_MESSAGE)) {
-        SendMessage(object->m_hWnd, WM_APP_OWNPROPDLG, 0, reinterpret_cast<LPARAM>(&object->m_hPropertyWnd));
+        a_SendPointer(object->m_hWnd, WM_APP_OWNPROPDLG, 0, &object->m_hPropertyWnd);
         if (!a_IsWindow(object->m_hPropertyWnd))
             a_PropertyDlg(1, root, object);
     }
@@ -289,7 +289,7 @@ void CViewContextMenu::ModifyFunctions(HOSTINFO* hit)
     if (!hit || !hit->m_hWnd)
         return;
     std::string line = std::string("*parameterdlg=") + hit->GetName();
-    SendMessage(&m_view, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+    a_SendLine(&m_view, line.c_str());
 }
 
 // ---- page edits ----
