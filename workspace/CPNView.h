@@ -34,10 +34,6 @@ struct LAYERENTRY;
 
 class CPNView : public QWidget, public CObjectWindow, public CDocumentView {
 public:
-    static constexpr UINT ID_UPDATE_TOUCH_PANEL = 32860;
-    static constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
-    static constexpr UINT ID_EDIT_UNDO = 57643;
-
     // `layers` may be null: the active layer is then the root's number, drawn in white.
     explicit CPNView(CDocumentHost* root, CLayerList* layers = nullptr, QWidget* parent = nullptr);
     ~CPNView() override;
