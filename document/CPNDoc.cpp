@@ -189,7 +189,7 @@ CPNDoc::~CPNDoc()
 
 long CPNDoc::OnSystem(UINT code, long param)
 {
-    if (code == 7 && m_interpreter && param == reinterpret_cast<long>(m_interpreter.get()))
+    if (code == 7 && m_interpreter && a_SystemObject(param) == m_interpreter.get())
         (void)m_interpreter.release();  // it leaves the tree only on its way to deleting itself
     return CDocumentHost::OnSystem(code, param);
 }
@@ -230,7 +230,7 @@ void CPNDoc::RebuildCatalogues()
         a_MakeFullPathName2(path);
         if (unlink(path.c_str()) != 0 && errno != ENOENT)
             TRACE("can not delete %s: %s\n", path.c_str(), strerror(errno));
-        a_BroadcastModules(message, this, reinterpret_cast<intptr_t>(path.c_str()));
+        a_BroadcastModulesText(message, this, path.c_str());
     }
 }
 
@@ -253,7 +253,7 @@ void CPNDoc::InitEnvironment()
     m_bAutoOnline = 0;
     SetOnline(0);
 
-    OnLoad(0, reinterpret_cast<long>("toolbars=1"));
+    a_LoadLine(this, "toolbars=1");
     AddModuleMenuItems();
     for (const char* menu : MENU_FILES)
         if (fs::exists(a_MapPath(menu)))
@@ -278,7 +278,7 @@ void CPNDoc::AddModuleMenuItems()
     }};
     for (const ModuleItem& item : items)
         if (a_GetModuleByName(item.module))
-            OnLoad(0, reinterpret_cast<long>(item.line));
+            a_LoadLine(this, item.line);
 }
 
 void CPNDoc::CreateInterpreter()
@@ -291,14 +291,14 @@ void CPNDoc::CreateInterpreter()
         m_interpreter.reset();
         return;
     }
-    OnLoad(0, reinterpret_cast<long>("insertmenuitem=Tools*Interpreter Configuration=doc*showinterpreterdialog="));
+    a_LoadLine(this, "insertmenuitem=Tools*Interpreter Configuration=doc*showinterpreterdialog=");
 }
 
 void CPNDoc::RunInterpreter()
 {
     if (HOSTINFO* interpreter = a_FindHostinfo(this, CInterpreter::OBJECT_NAME)) {
         char line[] = "run=1";
-        interpreter->OnLoad(0, reinterpret_cast<long>(line));
+        a_LoadLine(interpreter, line);
     }
 }
 
@@ -449,7 +449,7 @@ bool CPNDoc::OnInsertedMenuCommand(UINT id)
         return false;
     std::string command;
     if (a_GetParameter(entry->second.c_str(), command))
-        OnLoad(0, reinterpret_cast<long>(command.c_str()));
+        a_LoadLine(this, command.c_str());
     return true;
 }
 
@@ -697,7 +697,7 @@ void CPNDoc::RunMacro(const MacroQueueEntry& entry)
         return;
     std::array<char, REQUEST_TEXT_SIZE> line{};
     record.command.copy(line.data(), line.size() - 1);
-    OnLoad(0, reinterpret_cast<long>(line.data()));
+    a_LoadLine(this, line.data());
 }
 
 void CPNDoc::ReloadConditions()

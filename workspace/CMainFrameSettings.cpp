@@ -42,7 +42,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_APP_LINE:
-        return OnLoadKeyword(wParam, reinterpret_cast<const char*>(lParam));
+        return OnLoadKeyword(wParam, a_LineText(lParam));
     case WM_CLOSE:
         close();
         return 0;

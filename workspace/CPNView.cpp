@@ -159,10 +159,7 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_APP_ACTIVELAYER:
         return GetActiveLayerNumber();
     case WM_APP_DISPLAYNAME:
-        if (!lParam)
-            return 0;
-        snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "%s", "doc");
-        return 1;
+        return a_AnswerDisplayName(lParam, "doc");
     // Mouse input that windowed objects hand on, in the view's own coordinates.
     case WM_LBUTTONDOWN:
         OnLButtonDown(wParam, ToClient(UnpackPoint(lParam)));
@@ -252,7 +249,7 @@ void CPNView::OnInitialUpdate()
     const LAYERENTRY* layer = ActiveLayerEntry();
     if (layer && !layer->selectLine.empty()) {
         std::string line = layer->selectLine;
-        OnHostLoad(0, reinterpret_cast<LPARAM>(line.data()));
+        a_LoadLine(m_root, line.c_str());
     }
 }
 
@@ -570,7 +567,7 @@ bool CPNView::OnUpdateCommand(CCmdUI& ui) const
 void CPNView::OnUpdateTouchPanel()
 {
     char line[] = "update=start";
-    OnHostLoad(0, reinterpret_cast<LPARAM>(line));
+    a_LoadLine(m_root, line);
 }
 
 // ---- selection and direct manipulation ----
@@ -757,7 +754,7 @@ void CPNView::SendConnection(QPoint global)
     for (const HOSTINFO* object : GetSelection())
         names.emplace_back(object->GetName());
     std::string line = ViewEditing::ConnectionLine(names);
-    SendMessage(target, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+    a_SendLine(target, line.c_str());
 }
 
 void CPNView::OnLButtonDblClk(QPoint client)
