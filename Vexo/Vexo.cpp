@@ -44,27 +44,18 @@ LRESULT CreateStationWindow(HOSTINFO*, intptr_t parameter)
 
 LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }
 
-struct MessageHandler {
-    UINT message;
-    LRESULT (*handle)(HOSTINFO* object, intptr_t parameter);
-};
-
-// Every other message (10, 11, 12, 14, 15, 16, ...) is answered with 0 and does nothing.
-constexpr MessageHandler kMessages[] = {
-    {1, &CreateStations},
-    {9, &CreateStationWindow},
-    {13, &VersionText},
+// Every other message is answered with 0 and does nothing.
+constexpr ModuleMessageHandler kMessages[] = {
+    {MODULE_CREATE, &CreateStations},
+    {MODULE_CREATE_WINDOW, &CreateStationWindow},
+    {MODULE_VERSION, &VersionText},
 };
 
 }  // namespace
 
 MODULE_EXPORT LRESULT fnCallback(UINT message, HOSTINFO* object, intptr_t parameter)
 {
-    for (const MessageHandler& handler : kMessages) {
-        if (handler.message == message)
-            return handler.handle(object, parameter);
-    }
-    return 0;
+    return DispatchModuleMessage(kMessages, message, object, parameter);
 }
 
 // Lets a test answer the create-stations dialog; null brings the dialog back.

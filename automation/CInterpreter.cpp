@@ -507,7 +507,7 @@ long CInterpreter::OnSystem(UINT code, long param)
     HOSTINFO* object = a_SystemObject(param);
     if (!object || object == this)
         return 0;
-    if (code == 6) {
+    if (code == SYSTEM_OBJECT_ADDED) {
         struct Ask {
             int slot;
             uint64_t generation;
@@ -532,7 +532,7 @@ long CInterpreter::OnSystem(UINT code, long param)
         for (const Ask& ask : asks)
             if (ask.window)
                 AskKeywordIndex(ask.slot, ask.generation, ask.window, ask.keyword);
-    } else if (code == 7) {
+    } else if (code == SYSTEM_OBJECT_REMOVED) {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         for (auto& record : m_requests) {
             if (!record || record->pBound != object)

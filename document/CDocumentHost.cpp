@@ -223,7 +223,7 @@ long CDocumentHost::OnMessage(UINT code, long param)
 
 long CDocumentHost::OnSystem(UINT code, long param)
 {
-    if (code == 7) {
+    if (code == SYSTEM_OBJECT_REMOVED) {
         ClearRenamingCache();
         // An object leaving the table, however it goes, must not stay selected.
         if (m_view && param)
@@ -254,7 +254,7 @@ void CDocumentHost::SetOnline(UINT state)
     const UINT wanted = state ? 1 : 0;
     if (wanted == m_dwOnline)
         return;
-    const LRESULT result = a_BroadcastModules(15, this, wanted ? 1 : 8);
+    const LRESULT result = a_BroadcastModules(MODULE_ONLINE, this, wanted ? 1 : 8);
     m_dwOnline = wanted;
     if (m_frame)
         m_frame->OnOnlineChanged(m_dwOnline != 0);

@@ -189,7 +189,7 @@ CPNDoc::~CPNDoc()
 
 long CPNDoc::OnSystem(UINT code, long param)
 {
-    if (code == 7 && m_interpreter && a_SystemObject(param) == m_interpreter.get())
+    if (code == SYSTEM_OBJECT_REMOVED && m_interpreter && a_SystemObject(param) == m_interpreter.get())
         (void)m_interpreter.release();  // it leaves the tree only on its way to deleting itself
     return CDocumentHost::OnSystem(code, param);
 }
@@ -224,7 +224,8 @@ void CPNDoc::CreateTempLogFile()
 void CPNDoc::RebuildCatalogues()
 {
     const std::array<std::pair<const char*, UINT>, 2> catalogues = {
-        {{".\\Dialogs\\Add Controls.pn", 11}, {".\\Dialogs\\Add Devices & Interfaces.pn", 12}}};
+        {{".\\Dialogs\\Add Controls.pn", MODULE_CATALOGUE_CONTROLS},
+         {".\\Dialogs\\Add Devices & Interfaces.pn", MODULE_CATALOGUE_DEVICES}}};
     for (const auto& [name, message] : catalogues) {
         std::string path = name;
         a_MakeFullPathName2(path);

@@ -110,8 +110,8 @@ struct ModuleCommand {
 };
 
 const ModuleCommand kModuleCommands[] = {
-    {"create", 1},
-    {"config", 16},
+    {"create", MODULE_CREATE},
+    {"config", MODULE_CONFIG},
 };
 
 UINT ModuleCommandMessage(const std::string& command)
@@ -455,7 +455,7 @@ BOOL DropControl(REQUESTITEM* request, CDocumentHost* root)
     DropControlParam param;
     drop.className.copy(param.szClass, sizeof param.szClass - 1);
     WindowArray windows(param);
-    if (!a_CallModule(callback, 1, root, &param))
+    if (!a_CallModule(callback, MODULE_CREATE, root, &param))
         return 0;
     PlaceDroppedWindows(root, drop, param);
     return 1;

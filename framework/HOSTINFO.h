@@ -190,5 +190,44 @@ struct DropControlParam {
     HWND* phWindows = nullptr;    // out, allocated with a_Alloc, freed with a_Free
 };
 
+// Notifications from the object tree through OnSystem; the parameter is the other object.
+enum ObjectSystemCode : UINT {
+    SYSTEM_CONNECTION = 5,      // a connection event: rebind if connected to the object
+    SYSTEM_OBJECT_ADDED = 6,    // an object entered the root's table
+    SYSTEM_OBJECT_REMOVED = 7,  // an object left the table: drop every pointer to it
+};
+
+// The messages the host sends a module's plug-in entry. The numbers are the binary protocol
+// between the program and its modules; a module answers 0 to a message it does not handle.
+enum ModuleMessage : UINT {
+    MODULE_CREATE = 1,               // create objects: ModuleCommandParam ("create") or DropControlParam
+    MODULE_CREATE_WINDOW = 9,        // the window of the object named by the parameter; answers it
+    MODULE_MENU_PROPERTIES = 10,     // the context menu's "Modify Properties" for the object given
+    MODULE_CATALOGUE_CONTROLS = 11,  // write the module's entries into the controls catalogue file
+    MODULE_CATALOGUE_DEVICES = 12,   // write them into the devices and interfaces catalogue file
+    MODULE_VERSION = 13,             // answers the module's static version text
+    MODULE_PROPERTIES = 14,          // the property command for the object given
+    MODULE_ONLINE = 15,              // go online (parameter 1) or offline (parameter 8)
+    MODULE_CONFIG = 16,              // the "config" command: ModuleCommandParam
+};
+
 // Plug-in entry exported by every module.
 using FNCALLBACK = LRESULT (*)(UINT message, HOSTINFO* object, intptr_t parameter);
+
+// One row of a module's message table: the message and what answers it.
+struct ModuleMessageHandler {
+    UINT message;
+    LRESULT (*handle)(HOSTINFO* object, intptr_t parameter);
+};
+
+// A plug-in entry's answer from its message table: 0 for a message the table does not hold.
+template <size_t N>
+LRESULT DispatchModuleMessage(const ModuleMessageHandler (&table)[N], UINT message, HOSTINFO* object,
+                              intptr_t parameter)
+{
+    for (const ModuleMessageHandler& handler : table) {
+        if (handler.message == message)
+            return handler.handle(object, parameter);
+    }
+    return 0;
+}

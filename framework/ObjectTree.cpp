@@ -138,7 +138,7 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
         removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
     }
     // The owner may cache object pointers (the root's renaming cache): it must drop them.
-    owner->OnSystem(7, long(object));
+    owner->OnSystem(SYSTEM_OBJECT_REMOVED, long(object));
     return removed;
 }
 
@@ -184,12 +184,12 @@ void a_CleanHostinfo(HOSTINFO* object)
 
 void a_HostinfoCreated(HOSTINFO* root, HOSTINFO* object)
 {
-    NotifyAll(root, 6, object);
+    NotifyAll(root, SYSTEM_OBJECT_ADDED, object);
 }
 
 void a_HostinfoDestroyed(HOSTINFO* root, HOSTINFO* object)
 {
-    NotifyAll(root, 7, object);
+    NotifyAll(root, SYSTEM_OBJECT_REMOVED, object);
 }
 
 HOSTINFO* a_FindHostinfo(HOSTINFO* root, const char* path)

@@ -13,12 +13,18 @@ const CSupportModule g_module(ControlClasses());
 
 }  // namespace
 
+namespace {
+
+LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }
+
+// Every other message is answered with 0 and does nothing.
+constexpr ModuleMessageHandler kMessages[] = {
+    {MODULE_VERSION, &VersionText},
+};
+
+}  // namespace
+
 MODULE_EXPORT LRESULT fnCallback(UINT message, HOSTINFO* object, intptr_t parameter)
 {
-    switch (message) {
-    case 13:
-        return reinterpret_cast<LRESULT>(kVersionText);
-    default:
-        return 0;
-    }
+    return DispatchModuleMessage(kMessages, message, object, parameter);
 }

@@ -104,8 +104,8 @@ UINT VirtualKey(int key)
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded())),
-      m_selection(std::make_unique<CViewSelection>(*this)), m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this)),
-      m_contextMenu(std::make_unique<CViewContextMenu>(*this))
+      m_selection(std::make_unique<CViewSelection>(*this)), m_commands(std::make_unique<CViewCommands>(*this)),
+      m_clipboard(std::make_unique<CViewClipboard>(*this)), m_contextMenu(std::make_unique<CViewContextMenu>(*this))
 {
     if (m_root) {
         m_root->m_hWnd = this;

@@ -128,11 +128,11 @@ void CViewCommands::OnModifyProperties()
     HOSTINFO* object = selection.size() == 1 ? selection.front() : nullptr;
     if (!object || !object->m_hWnd)
         return;  // a drawn object has its own dialog in the context menu
-    if (!ModuleShowsProperties(m_view.GetRoot(), object, PROPERTIES_MESSAGE))
+    if (!ModuleShowsProperties(m_view.GetRoot(), object, MODULE_PROPERTIES))
         ShowPropertyDialog(object);
 }
 
-bool CViewCommands::ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, UINT message)
+bool CViewCommands::ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, ModuleMessage message)
 {
     CModule* module = a_GetClassModule(a_GetWindowClassName(object->m_hWnd).c_str());
     FNCALLBACK callback = module ? a_GetModuleCallback(module) : nullptr;

@@ -17,13 +17,13 @@ class CObjectBar;
 class CPNDoc;
 class CPNView;
 class HOSTINFO;
+enum ModuleMessage : UINT;
 
 class CViewCommands {
 public:
     static constexpr const char* NO_ACCESS_LAYERS = "No Access Layers are configured!";
     static constexpr const char* RESOURCE_FILTER = "Resource Files (*.pnr)";
     static constexpr const char* RESOURCE_FOLDER = "Projects";
-    static constexpr UINT PROPERTIES_MESSAGE = 14;  // asks a control's module for its own dialog
 
     explicit CViewCommands(CPNView& view);
     ~CViewCommands();  // the object bars go with the view
@@ -46,7 +46,7 @@ public:
 
     // Whether the module that registered the class of the object's window answers `message`
     // (root, object) with nonzero: it shows a dialog of its own.
-    static bool ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, UINT message);
+    static bool ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, ModuleMessage message);
 
     // The bar of an Add command, null until the command ran.
     CObjectBar* GetObjectBar(UINT command) const;

@@ -276,7 +276,7 @@ void CViewContextMenu::ModifyProperties(const Click& click)
             placed->ShowPropertyDialog();
         return;
     }
-    if (!CViewCommands::ModuleShowsProperties(root, object, MODULE_PROPERTIES_MESSAGE)) {
+    if (!CViewCommands::ModuleShowsProperties(root, object, MODULE_MENU_PROPERTIES)) {
         a_SendPointer(object->m_hWnd, WM_APP_OWNPROPDLG, 0, &object->m_hPropertyWnd);
         if (!a_IsWindow(object->m_hPropertyWnd))
             a_PropertyDlg(1, root, object);

@@ -23,8 +23,6 @@ public:
     using MENUSEAM = std::function<UINT(QMenu& menu, QPoint global)>;
     // Shows the layer selection dialog modally; true when it was closed with OK.
     using LAYERSELECTIONHOOK = std::function<bool(CPNView& view)>;
-    // Asks the module of the object's window class whether it shows the object's properties itself.
-    static constexpr UINT MODULE_PROPERTIES_MESSAGE = 10;
 
     explicit CViewContextMenu(CPNView& view);
     CViewContextMenu(const CViewContextMenu&) = delete;

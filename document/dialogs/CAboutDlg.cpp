@@ -77,7 +77,7 @@ std::string CAboutDlg::BuildModuleListing()
     std::string text = line;
     for (int i = 0; CModule* module = a_GetModule(i); ++i) {
         FNCALLBACK callback = a_GetModuleCallback(module);
-        const char* version = callback ? reinterpret_cast<const char*>(callback(13, nullptr, 0)) : nullptr;
+        const char* version = callback ? reinterpret_cast<const char*>(callback(MODULE_VERSION, nullptr, 0)) : nullptr;
         if (!version)
             continue;
         const std::string file = std::filesystem::path(a_GetModulePath(module)).filename().string();
