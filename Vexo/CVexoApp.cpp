@@ -35,9 +35,3 @@ CCreateDevicePrompt* CVexoApp::SetCreatePrompt(CCreateDevicePrompt* prompt)
     m_prompt = prompt;
     return previous;
 }
-
-namespace {
-CVexoApp theApp;
-}
-
-CVexoApp& CVexoApp::Get() { return theApp; }

@@ -72,3 +72,10 @@ MODULE_EXPORT CCreateDevicePrompt* VexoSetCreatePrompt(CCreateDevicePrompt* prom
 {
     return CVexoApp::Get().SetCreatePrompt(prompt);
 }
+
+namespace {
+// The module while it is loaded: made at load, gone at unload.
+CVexoApp theApp;
+}  // namespace
+
+CVexoApp& CVexoApp::Get() { return theApp; }

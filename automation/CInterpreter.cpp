@@ -172,7 +172,7 @@ int CInterpreter::FindKeyword(const char* keyword)
 
 long CInterpreter::OnLoad(UINT mode, long line)
 {
-    const char* text = reinterpret_cast<const char*>(line);
+    const char* text = a_LineText(line);
     if (!text)
         return 0;
     std::string keyword;
@@ -384,7 +384,7 @@ void CInterpreter::AskKeywordIndex(int n, uint64_t generation, HWND window, cons
     request.dwOperation = REQ_FIND;
     request.pValue = text.data();
     request.pKeyword = text.c_str();
-    SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+    a_SendWindowRequest(window, &request);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     CInterpreterRequest* record = Slot(n);
     if (record && record->generation == generation)
@@ -435,7 +435,7 @@ int CInterpreter::FindResult(const char* name)
 
 long CInterpreter::OnMessage(UINT code, long param)
 {
-    auto* request = reinterpret_cast<REQUESTITEM*>(param);
+    REQUESTITEM* request = a_RequestOf(param);
     if (!request)
         return 0;
     if (request->dwIndex & RESULT_REFERENCE)
@@ -504,7 +504,7 @@ long CInterpreter::ReadResult(REQUESTITEM& request)
 
 long CInterpreter::OnSystem(UINT code, long param)
 {
-    auto* object = reinterpret_cast<HOSTINFO*>(param);
+    HOSTINFO* object = a_SystemObject(param);
     if (!object || object == this)
         return 0;
     if (code == 6) {
@@ -564,7 +564,7 @@ void CInterpreter::LoadConfiguration()
             TRACE("Interpreter: line of %s skipped: %.300s\n", FILE_NAME, line.c_str());
             return;
         }
-        OnLoad(1, reinterpret_cast<long>(line.c_str()));
+        a_LoadLine(this, line.c_str(), 1);
     });
 }
 
@@ -643,7 +643,7 @@ void CInterpreter::Delete()
     }
     m_deleting = true;
     CloseDialogs();
-    OnLoad(0, reinterpret_cast<long>("run=0"));
+    a_LoadLine(this, "run=0");
     if (m_pParent)
         a_RemoveHostinfo(m_pParent, this);
     delete this;
@@ -738,7 +738,7 @@ bool CInterpreter::RunPass(uint64_t& lastBeat, uint64_t& lastClock)
     }
     PollInputs(targets);
     for (const std::string& line : ChangedResultLines())
-        SendMessage(m_relay.get(), CInterpreterRelay::RELAY_LINE, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        a_SendPointer(m_relay.get(), CInterpreterRelay::RELAY_LINE, 0, line.c_str());
 
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const uint64_t now = m_tick();
@@ -760,7 +760,7 @@ void CInterpreter::PollInputs(const std::vector<PollTarget>& targets)
         item->keyword = target.keyword;
         item->buffer.fill('\0');
         target.lastValue.copy(item->buffer.data(), item->buffer.size() - 1);
-        if (!SendMessage(m_relay.get(), CInterpreterRelay::RELAY_POLL, 0, reinterpret_cast<LPARAM>(item.get())))
+        if (!a_SendPointer(m_relay.get(), CInterpreterRelay::RELAY_POLL, 0, item.get()))
             continue;
         item->buffer.back() = '\0';
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -840,5 +840,5 @@ LRESULT CInterpreter::ServeLine(const char* line)
     if (!line || !m_pParent)
         return 0;
     ScopedCount serving(m_servingWorker);
-    return m_pParent->OnLoad(0, reinterpret_cast<long>(line));
+    return a_LoadLine(m_pParent, line);
 }

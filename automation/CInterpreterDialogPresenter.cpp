@@ -233,7 +233,7 @@ void CInterpreterDialogPresenter::OnShowFunctions()
         TRACE("Interpreter Configuration: the project has no window for the functions dialog\n");
         return;
     }
-    SendMessage(root->m_hWnd, WM_APP_LINE, 0, reinterpret_cast<LPARAM>("*parameterdlg="));
+    a_SendLine(root->m_hWnd, "*parameterdlg=");
 }
 
 // ---- cell edits -----------------------------------------------------------------------------
@@ -317,7 +317,7 @@ LRESULT CInterpreterDialogPresenter::OnLine(WPARAM mode, const char* line)
         return 1;
     }
     // The interpreter may delete itself here (destroy=1) and close this dialog: nothing after.
-    return m_interpreter->OnLoad(UINT(mode), reinterpret_cast<long>(line)) ? 1 : 0;
+    return a_LoadLine(m_interpreter, line, UINT(mode)) ? 1 : 0;
 }
 
 // The dropped objects go to the selected request rows in order, once for every pending function:

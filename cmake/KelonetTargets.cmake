@@ -1,16 +1,20 @@
-# Helpers for the targets of the program.
-
-# A plug-in module without the lib prefix, in a sub-folder of the program folder. Its sources
-# are an OBJECT library so self-registering code is never dropped by the linker. A module's
-# folder is its own: every source below it belongs to it.
+# A plug-in module without the lib prefix, in a sub-folder of the program folder. A module's
+# folder is its own: every source below it belongs to it, and a new file needs no edit here.
+# The entry file, named after the module (fnCallback and the objects made while the module is
+# loaded), is the module's own; every other source goes into the static library <target>_core,
+# which the module, its tests and its benchmarks link. An archive member is linked only when
+# something refers to it, so objects that register themselves at load belong in the entry file:
+# in the core nothing would refer to them and the module would load without them.
 function(kelonet_module target folder subfolder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
-    add_library(${target}_objects OBJECT ${sources})
-    target_link_libraries(${target}_objects PUBLIC basalt ${ARGN})
-    target_include_directories(${target}_objects PUBLIC "${CMAKE_SOURCE_DIR}/${folder}")
-    target_compile_definitions(${target}_objects PRIVATE KELONET_REVISION="${KELONET_REVISION}")
-    add_library(${target} MODULE $<TARGET_OBJECTS:${target}_objects>)
-    target_link_libraries(${target} PRIVATE ${target}_objects)
+    set(dir "${CMAKE_SOURCE_DIR}/${folder}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(REMOVE_ITEM sources "${dir}/${target}.cpp")
+    add_library(${target}_core STATIC ${sources})
+    target_link_libraries(${target}_core PUBLIC basalt ${ARGN})
+    target_include_directories(${target}_core PUBLIC "${dir}")
+    add_library(${target} MODULE "${dir}/${target}.cpp")
+    target_link_libraries(${target} PRIVATE ${target}_core)
+    target_compile_definitions(${target} PRIVATE KELONET_REVISION="${KELONET_REVISION}")
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
     set_target_properties(${target} PROPERTIES
         PREFIX ""

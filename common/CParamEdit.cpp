@@ -91,8 +91,7 @@ void CParamEdit::Commit()
 {
     m_committed = text();
     const auto id = static_cast<uint16_t>(objectName().toUInt());
-    SendMessage(parentWidget(), WM_COMMAND, MAKEWPARAM(id, 0),
-                reinterpret_cast<LPARAM>(static_cast<QWidget*>(this)));
+    a_SendPointer(parentWidget(), WM_COMMAND, MAKEWPARAM(id, 0), static_cast<QWidget*>(this));
     emit committed();
 }
 

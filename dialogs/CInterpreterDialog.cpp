@@ -150,7 +150,7 @@ LRESULT CInterpreterDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 {
     switch (message) {
     case WM_APP_LINE: {
-        const LRESULT taken = m_presenter.OnLine(wParam, reinterpret_cast<const char*>(lParam));
+        const LRESULT taken = m_presenter.OnLine(wParam, a_LineText(lParam));
         ShowLists();
         return taken;
     }

@@ -150,7 +150,7 @@ QTreeWidgetItem* CPasswordAdministrationDlg::AddRow(const QString& name, const Q
         ++position;
     auto* row = new QTreeWidgetItem({name, QString(), layers});
     row->setFlags(row->flags() | Qt::ItemIsEditable);
-    row->setData(0, ENTRY_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(entry)));
+    row->setData(0, ENTRY_ROLE, QVariant::fromValue(static_cast<void*>(entry)));
     SetRowPassword(row, password);
     m_list->insertTopLevelItem(position, row);
     return row;
@@ -249,7 +249,7 @@ std::vector<CPasswordAdministrationDlg::Row> CPasswordAdministrationDlg::Rows() 
         const QString shown = item->text(0);
         rows.push_back({item, shown == administrator ? std::string(CUserTable::ADMINISTRATOR) : a_QStringToAnsi(shown),
                         a_QStringToAnsi(item->data(1, PASSWORD_ROLE).toString()), a_QStringToAnsi(item->text(2)),
-                        reinterpret_cast<USERENTRY*>(item->data(0, ENTRY_ROLE).value<quintptr>())});
+                        static_cast<USERENTRY*>(item->data(0, ENTRY_ROLE).value<void*>())});
     }
     return rows;
 }

@@ -90,7 +90,7 @@ QPushButton* CPlacedPropertyDlg::IconButton(int id)
 
 bool CPlacedPropertyDlg::Execute(const std::string& line)
 {
-    return m_object.OnLoad(0, long(reinterpret_cast<intptr_t>(line.c_str()))) != 0;
+    return a_LoadLine(&m_object, line.c_str()) != 0;
 }
 
 std::optional<std::string> CPlacedPropertyDlg::ChooseFile(FILECHOICE& choice)

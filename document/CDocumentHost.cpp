@@ -83,7 +83,7 @@ CHashTable<HOSTINFO*>* CDocumentHost::GetHostinfoTable() { return &m_objects; }
 
 long CDocumentHost::OnLoad(UINT code, long line)
 {
-    const char* text = reinterpret_cast<const char*>(line);
+    const char* text = a_LineText(line);
     if (!text)
         return 1;
     std::string prepared(text);
@@ -104,7 +104,7 @@ long CDocumentHost::OnLoad(UINT code, long line)
 long CDocumentHost::LoadObjectLine(UINT code, const std::string& path, std::string line)
 {
     if (m_pLastObject && path == m_lastName) {
-        m_pLastObject->OnLoad(code, reinterpret_cast<long>(line.data()));
+        a_LoadLine(m_pLastObject, line.c_str(), code);
         return 0;
     }
     const std::string name = ResolveCachedPrefix(path);
@@ -112,7 +112,7 @@ long CDocumentHost::LoadObjectLine(UINT code, const std::string& path, std::stri
     m_pLastObject = a_FindHostinfo(this, name.c_str());
     if (m_pLastObject) {
         m_lastName = path;
-        m_pLastObject->OnLoad(code, reinterpret_cast<long>(line.data()));
+        a_LoadLine(m_pLastObject, line.c_str(), code);
         return 0;
     }
     m_lastName.clear();
@@ -156,8 +156,7 @@ long CDocumentHost::LoadDocumentLine(UINT code, const std::string& keyword, cons
     request.pValue = buffer.data();
     if (!entry.handler(&request, this))
         return 0;
-    if (m_hPropertyWnd)
-        PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
+    a_NotifyChanged(this);
     return 1;
 }
 
@@ -178,7 +177,7 @@ long CDocumentHost::OnSave(UINT saveCode, long file)
 {
     if (saveCode != 0)
         return 0;
-    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    HANDLE handle = a_SaveFile(file);
     for (int row = 1; g_documentKeywords[row].keyword; ++row) {
         const auto& entry = g_documentKeywords[row];
         if (!entry.handler || !(entry.flags & KW_SAVED))
@@ -190,7 +189,7 @@ long CDocumentHost::OnSave(UINT saveCode, long file)
 
 long CDocumentHost::OnSaveToListCtrl(UINT code, long listView)
 {
-    auto* list = reinterpret_cast<HWND>(listView);
+    HWND list = a_ListView(listView);
     for (int row = 1; g_documentKeywords[row].keyword; ++row) {
         const auto& entry = g_documentKeywords[row];
         if (!entry.handler || !(entry.flags & (KW_SAVED | KW_INFO)))
@@ -203,7 +202,7 @@ long CDocumentHost::OnSaveToListCtrl(UINT code, long listView)
 
 long CDocumentHost::OnMessage(UINT code, long param)
 {
-    auto* request = reinterpret_cast<REQUESTITEM*>(param);
+    REQUESTITEM* request = a_RequestOf(param);
     if (!request)
         return 0;
     switch (request->dwOperation) {
@@ -228,7 +227,7 @@ long CDocumentHost::OnSystem(UINT code, long param)
         ClearRenamingCache();
         // An object leaving the table, however it goes, must not stay selected.
         if (m_view && param)
-            m_view->ForgetObject(reinterpret_cast<HOSTINFO*>(param));
+            m_view->ForgetObject(a_SystemObject(param));
     }
     return 0;
 }
@@ -244,7 +243,7 @@ int CDocumentHost::FindKeyword(const char* keyword) const
 
 int CDocumentHost::LoadLine(const char* line)
 {
-    OnLoad(m_nLoadCode, reinterpret_cast<long>(line));
+    a_LoadLine(this, line, m_nLoadCode);
     return 1;
 }
 
@@ -429,7 +428,7 @@ BOOL CDocumentHost::RunFunctionKey(UINT virtualKey)
         return FALSE;
     std::array<char, REQUEST_TEXT_SIZE> line{};
     text.copy(line.data(), line.size() - 1);
-    OnLoad(0, reinterpret_cast<long>(line.data()));
+    a_LoadLine(this, line.data());
     return TRUE;
 }
 

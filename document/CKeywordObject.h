@@ -14,24 +14,24 @@ class CKeywordObject : public CDrawnObject {
 public:
     using CDrawnObject::CDrawnObject;
 
-    // line = (long)(intptr_t)const char* "keyword=value"; 1 when handled.
+    // line: the address of "keyword=value"; 1 when handled.
     long OnLoad(UINT code, long line) override
     {
-        return T::Keywords().ExecuteLine(Self(), code, reinterpret_cast<const char*>(line), T::TRACE_NAME);
+        return T::Keywords().ExecuteLine(Self(), code, a_LineText(line), T::TRACE_NAME);
     }
-    // file = (long)(intptr_t)FILE*; save code 0 writes the lines of the main project text.
+    // file: a FILE*; save code 0 writes the lines of the main project text.
     long OnSave(UINT saveCode, long file) override
     {
         if (saveCode != 0) {
             TRACE("Unknown wSaveCode %x\n", saveCode);
             return 0;
         }
-        T::Keywords().Save(Self(), reinterpret_cast<HANDLE>(file), T::DEFINITION);
+        T::Keywords().Save(Self(), a_SaveFile(file), T::DEFINITION);
         return 0;
     }
     long OnSaveToListCtrl(UINT, long listView) override
     {
-        T::Keywords().FillList(Self(), reinterpret_cast<HWND>(listView));
+        T::Keywords().FillList(Self(), a_ListView(listView));
         return 0;
     }
     void ShowPropertyDialog() override

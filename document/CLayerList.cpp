@@ -109,9 +109,9 @@ int CLayerList::SelectLayer(int number, bool runLines)
     Publish();
     if (runLines && m_root) {
         for (const std::string& line : deselectLines)
-            m_root->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+            a_LoadLine(m_root, line.c_str());
         if (selected)
-            m_root->OnLoad(0, reinterpret_cast<long>(selectLine.c_str()));
+            a_LoadLine(m_root, selectLine.c_str());
     }
     if (!selected)
         return -1;

@@ -4,10 +4,8 @@
 #include "CDocumentView.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
-#include "CProjectWriter.h"
 #include "CStatusProgress.h"
 #include "CTextFileWindow.h"
-#include "CUserArchive.h"
 #include "CZipWriter.h"
 #include "InsertedMenuItems.h"
 #include "RootWindowProc.h"
@@ -42,36 +40,15 @@ namespace {
 constexpr const char* CANT_OPEN = "Can't open ";
 constexpr const char* LAYER_NOT_DELETABLE = "This Layer can not be deleted!";
 constexpr const char* NO_USER = "No User defined!\nContinuing with NEW project        ";
-constexpr const char* PACK_FAILED = "Saving Document failed!\nMaybe Project File is in Use by another Instance    ";
-constexpr const char* DISK_FULL = "Saving Document failed!\nThe disk is full    ";
-constexpr const char* NOT_A_FILE = "Saving Document failed!\nThe target is no plain file    ";
-constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
 constexpr const char* STILL_ONLINE = "Your System is still ONLINE!\nDo you want to close your document anyway?";
-constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
-// Status-bar texts of opening, reading, saving and emptying a project.
+// Status-bar texts of opening, reading and emptying a project.
 constexpr const char* READING = "Reading ...";
 constexpr const char* READY = "Ready";
 constexpr const char* LOADING = "Loading...";
-constexpr const char* SAVING = "Saving ...";
 constexpr const char* FINISHING = "Finishing ...";
 
 const std::array<const char*, 4> MENU_FILES = {"Menu\\main_ostraa.pn", "Menu\\main_ostrab.pn",
                                                "Menu\\main_corvix.pn", "Menu\\main_test.pn"};
-// What a failed archive write tells the user: a full disk and a target that is no file are said
-// as such; anything else may be another program holding the file.
-const char* PackFailure(int systemError)
-{
-    switch (systemError) {
-    case ENOSPC:
-    case EDQUOT:
-        return DISK_FULL;
-    case EISDIR:
-    case EEXIST:
-        return NOT_A_FILE;
-    default:
-        return PACK_FAILED;
-    }
-}
 
 std::function<uint32_t()>& TickSource()
 {
@@ -149,16 +126,6 @@ std::string GetDefaultBackgroundPath()
     return std::string(drive) + path + "\\Kelo\\Bitmaps\\Background.bmp";
 }
 
-std::string AdministratorPassword()
-{
-    if (!CSettingsProfile::Contains(CPNDoc::SETTINGS, ADMINISTRATOR_PASSWORD)) {
-        TRACE("warning: no %s in the settings; projects get an administrator line without password\n",
-              ADMINISTRATOR_PASSWORD);
-        return {};
-    }
-    return CSettingsProfile::ReadString(CPNDoc::SETTINGS, ADMINISTRATOR_PASSWORD);
-}
-
 // Sets the root's load code while a project file is read.
 class LoadCodeScope {
 public:
@@ -229,7 +196,7 @@ CPNDoc::~CPNDoc()
 
 long CPNDoc::OnSystem(UINT code, long param)
 {
-    if (code == 7 && m_interpreter && param == reinterpret_cast<long>(m_interpreter.get()))
+    if (code == 7 && m_interpreter && a_SystemObject(param) == m_interpreter.get())
         (void)m_interpreter.release();  // it leaves the tree only on its way to deleting itself
     return CDocumentHost::OnSystem(code, param);
 }
@@ -275,7 +242,7 @@ void CPNDoc::RebuildCatalogues()
         a_MakeFullPathName2(path);
         if (unlink(path.c_str()) != 0 && errno != ENOENT)
             TRACE("can not delete %s: %s\n", path.c_str(), strerror(errno));
-        a_BroadcastModules(message, this, reinterpret_cast<intptr_t>(path.c_str()));
+        a_BroadcastModulesText(message, this, path.c_str());
     }
 }
 
@@ -298,7 +265,7 @@ void CPNDoc::InitEnvironment()
     m_bAutoOnline = 0;
     SetOnline(0);
 
-    OnLoad(0, reinterpret_cast<long>("toolbars=1"));
+    a_LoadLine(this, "toolbars=1");
     AddModuleMenuItems();
     for (const char* menu : MENU_FILES)
         if (fs::exists(a_MapPath(menu)))
@@ -323,7 +290,7 @@ void CPNDoc::AddModuleMenuItems()
     }};
     for (const ModuleItem& item : items)
         if (a_GetModuleByName(item.module))
-            OnLoad(0, reinterpret_cast<long>(item.line));
+            a_LoadLine(this, item.line);
 }
 
 void CPNDoc::CreateInterpreter()
@@ -336,14 +303,14 @@ void CPNDoc::CreateInterpreter()
         m_interpreter.reset();
         return;
     }
-    OnLoad(0, reinterpret_cast<long>("insertmenuitem=Tools*Interpreter Configuration=doc*showinterpreterdialog="));
+    a_LoadLine(this, "insertmenuitem=Tools*Interpreter Configuration=doc*showinterpreterdialog=");
 }
 
 void CPNDoc::RunInterpreter()
 {
     if (HOSTINFO* interpreter = a_FindHostinfo(this, CInterpreter::OBJECT_NAME)) {
         char line[] = "run=1";
-        interpreter->OnLoad(0, reinterpret_cast<long>(line));
+        a_LoadLine(interpreter, line);
     }
 }
 
@@ -475,124 +442,6 @@ bool CPNDoc::FailOpen(const std::string& path)
     return false;
 }
 
-// ---- save ---------------------------------------------------------------------------------------
-
-BOOL CPNDoc::OnSaveDocument(const char* path)
-{
-    const std::string target = path ? path : "";
-    const std::string previousSaved = m_savedPath;
-    const std::string previousResource = GetResourceFile();
-    const std::string previousPath = m_pathName;
-    auto fail = [&](const char* message) {
-        m_savedPath = previousSaved;
-        SetResourceFile(previousResource);
-        m_pathName = previousPath;
-        a_MessageBox(message, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
-        SetModifiedFlag(TRUE);
-        return FALSE;
-    };
-    m_savedPath = target;
-    SetResourceFile(target);
-    // Both working files must be complete before they are packed over the previous archive.
-    if (!WriteMainFile() || !WriteUsers())
-        return fail(WRITE_FAILED);
-    m_pathName = target;
-    int error = 0;
-    if (!PackTempFolder(nullptr, target.c_str(), &error))
-        return fail(PackFailure(error));
-    StoreLastProject(m_startWithLastProject && m_startWithLastProject());
-    ClearObjectModifiedFlags();
-    SetModifiedFlag(FALSE);
-    return TRUE;
-}
-
-bool CPNDoc::WriteMainFile()
-{
-    CProjectWriter::Content content;
-    content.version = GetProgramVersionText();
-    content.administratorPassword = AdministratorPassword();
-    content.layers = &m_layers;
-    content.root = this;
-    CStatusProgress progress(GetFrame(), SAVING);
-    return CProjectWriter::WriteMainFile(a_MakeFullTempPathName(MAIN_FILE), content,
-                                         [&progress](size_t position, size_t range) { progress.SetPos(position, range); });
-}
-
-bool CPNDoc::WriteUsers()
-{
-    return CUserArchive::Write(a_MakeFullTempPathName(USER_FILE), m_users.Records());
-}
-
-void CPNDoc::ReadUsers()
-{
-    const std::string archive = a_MakeFullTempPathName(USER_FILE);
-    if (!fs::exists(archive))
-        return;
-    CUserArchive::Read(archive, [this](const char* line) { LoadLine(line); });
-}
-
-BOOL CPNDoc::DoFileSave()
-{
-    return SaveAs(m_pathName.c_str());
-}
-
-BOOL CPNDoc::SaveAs(const char* name)
-{
-    std::string target = name ? name : "";
-    if (target.empty())
-        target = m_pathName;
-    if (target.empty())
-        target = "Untitled.pn";
-    // A failed save removes only what it began itself: the archive's temporary file.
-    if (!OnSaveDocument(target.c_str()))
-        return FALSE;
-    SetPathName(target);
-    return TRUE;
-}
-
-BOOL CPNDoc::SaveModified()
-{
-    if (FoldObjectModifiedFlags())
-        SetModifiedFlag(TRUE);
-    if (!IsModified())
-        return TRUE;
-    const std::string title = m_pathName.empty() ? std::string("Untitled") : a_GetFileTitle(m_pathName.c_str());
-    switch (a_MessageBox("Save changes to " + title + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDCANCEL:
-        return FALSE;
-    case IDYES:
-        return DoFileSave();
-    default:
-        return TRUE;
-    }
-}
-
-void CPNDoc::SetPathName(const std::string& path)
-{
-    m_pathName = !m_savedPath.empty() && m_savedPath != path ? m_savedPath : path;
-    a_SetDocumentPath(m_pathName);
-}
-
-bool CPNDoc::SetSavedPath(const std::string& path)
-{
-    if (!path.empty()) {
-        std::string fsPath = path;
-        a_MakeFullPathName2(fsPath);
-        std::error_code ec;
-        if (!fs::is_directory(fs::path(fsPath).parent_path(), ec)) {
-            TRACE("projectfile %s: its folder does not exist here; the opened file is kept\n", path.c_str());
-            return false;
-        }
-    }
-    m_savedPath = path.substr(0, TEXT_LIMIT);
-    return true;
-}
-
-void CPNDoc::StoreLastProject(bool store)
-{
-    CSettingsProfile::WriteString(SETTINGS, "LastProject", store ? m_pathName : std::string());
-}
-
 // ---- close and empty ----------------------------------------------------------------------------
 
 void CPNDoc::OnCloseDocument()
@@ -612,7 +461,7 @@ bool CPNDoc::OnInsertedMenuCommand(UINT id)
         return false;
     std::string command;
     if (a_GetParameter(entry->second.c_str(), command))
-        OnLoad(0, reinterpret_cast<long>(command.c_str()));
+        a_LoadLine(this, command.c_str());
     return true;
 }
 
@@ -860,7 +709,7 @@ void CPNDoc::RunMacro(const MacroQueueEntry& entry)
         return;
     std::array<char, REQUEST_TEXT_SIZE> line{};
     record.command.copy(line.data(), line.size() - 1);
-    OnLoad(0, reinterpret_cast<long>(line.data()));
+    a_LoadLine(this, line.data());
 }
 
 void CPNDoc::ReloadConditions()

@@ -38,7 +38,7 @@ std::vector<HOSTINFO*> Objects(CDocumentHost* root)
 
 void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjectWriter::ProgressSink& progress)
 {
-    HANDLE handle = reinterpret_cast<HANDLE>(file);
+    HANDLE handle = file;
     a_WriteText(handle, "version=" + content.version + "\r\n");
     a_WriteText(handle, "password=Administrator," + content.administratorPassword + ",1\r\n");
     if (content.layers)
@@ -47,7 +47,7 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
     CDocumentHost* root = content.root;
     if (!root)
         return;
-    root->OnSave(0, reinterpret_cast<long>(file));
+    a_SaveObject(root, file);
 
     // Objects may not vanish while they write, but a list taken first keeps the walk simple.
     const std::vector<HOSTINFO*> objects = Objects(root);
@@ -55,7 +55,7 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
     size_t position = 0;
     for (HOSTINFO* object : objects) {
         if (IsTopLevel(object, root->m_hWnd)) {
-            object->OnSave(0, reinterpret_cast<long>(file));
+            a_SaveObject(object, file);
             a_WriteText(handle, std::string(object->GetName()) + "*layer=" +
                                     print_list_based_char(&object->m_dwLayers, 32, 0, 'u') + "\r\n");
         }
@@ -67,7 +67,7 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
         if (window && a_IsWindow(window)) {
             HOSTINFO* top = a_FindRootHostinfo(object);
             if (top && GetParent(window) && GetParent(window) == top->m_hWnd)
-                SendMessage(window, WM_APP_SAVE, 1, reinterpret_cast<LPARAM>(file));
+                a_SendSave(window, file, 1);
         }
         if (progress)
             progress(++position, range);

@@ -284,7 +284,7 @@ void CTextboxObject::EditCaption()
     if (a_PopupEdit(&popup) != 1 || popup.nResult != 1)
         return;
     const std::string text = popup.szText[0] ? popup.szText : EMPTY_CAPTION;
-    OnLoad(0, reinterpret_cast<long>(("caption=" + text).c_str()));
+    a_LoadLine(this, ("caption=" + text).c_str());
 }
 
 // ---- size and painting ----------------------------------------------------------------------

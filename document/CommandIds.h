@@ -1,5 +1,5 @@
 #pragma once
-// Command, control and resource numbers of the main window, its bars and its menus.
+// Command, control and resource numbers of the main window, its bars, its menus and the view.
 
 #include "wintypes.h"
 
@@ -9,11 +9,13 @@ constexpr UINT ID_FILE_SAVE = 57603;
 constexpr UINT ID_FILE_SAVE_AS = 57604;
 constexpr UINT ID_FILE_PRINT_SETUP = 57606;
 constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 constexpr UINT ID_FILE_RELOAD = 32826;
 constexpr UINT ID_EDIT_COPY = 57634;
 constexpr UINT ID_EDIT_CUT = 57635;
 constexpr UINT ID_EDIT_PASTE = 57637;
 constexpr UINT ID_EDIT_CLEAR = 57638;
+constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_HELP_INDEX = 57666;
@@ -40,7 +42,24 @@ constexpr UINT ID_ADD_INTERFACE = 32853;
 constexpr UINT ID_OBJECT_BAR = 32854;
 constexpr UINT ID_LIMITER_THRESHOLD = 32857;
 constexpr UINT ID_SETTINGS = 32859;
+constexpr UINT ID_UPDATE_TOUCH_PANEL = 32860;
 constexpr UINT ID_MODIFY_PROPERTIES = 40001;
+
+// Commands that only the view's context menus have. ID_ALIGN_TOP shares its number with
+// ID_FILE_RELOAD: the context menu runs its commands itself, so the two never meet.
+constexpr UINT ID_MOVE_TO_FOREGROUND = 32818;
+constexpr UINT ID_MOVE_TO_BACKGROUND = 32819;
+constexpr UINT ID_ADMINISTRATE_CONNECTIONS = 32820;
+constexpr UINT ID_ALIGN_TOP = 32826;
+constexpr UINT ID_ALIGN_RIGHT = 32827;
+constexpr UINT ID_ALIGN_LEFT = 32828;
+constexpr UINT ID_ALIGN_BOTTOM = 32829;
+constexpr UINT ID_SPACE_ACROSS = 32830;
+constexpr UINT ID_SPACE_DOWN = 32831;
+constexpr UINT ID_MODIFY_FUNCTIONS = 32855;
+constexpr UINT ID_EDIT_OBJECT_VISIBILITY = 32856;
+constexpr UINT ID_SAVE_USER_CONTROL = 32796;
+constexpr UINT ID_NOTIFY_OBJECT_WINDOWS = 32791;  // WM_APP+0x15 (2, 3) to every object window
 
 // Commands that change the project's design: administrators only.
 constexpr UINT DESIGN_COMMANDS[] = {ID_ADD_DEVICE,  ID_ADD_INTERFACE, ID_ADD_CONTROL,

@@ -248,7 +248,7 @@ void PlaceDroppedWindows(CDocumentHost* root, const DropRequest& request, const 
 
 LRESULT SendRequest(HWND window, REQUESTITEM& request)
 {
-    return SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+    return a_SendWindowRequest(window, &request);
 }
 
 void SetKeywordByRequests(HWND window, std::string keyword, const std::string& value)
@@ -378,7 +378,7 @@ BOOL CreateDrawnObject(REQUESTITEM* request, CDocumentHost* root, const DrawnObj
     }
     if (parsed->form != PlacedObjectValue::Form::Named) {
         for (const std::string& line : kind.lines(*parsed)) {
-            if (!object->OnLoad(root->GetLoadCode(), long(reinterpret_cast<intptr_t>(line.c_str())))) {
+            if (!a_LoadLine(object.get(), line.c_str(), root->GetLoadCode())) {
                 EDITTRACE(root->m_hTraceWnd, "%s: no object made, %.200s refused", KeywordOf(request), line.c_str());
                 return 0;  // the object leaves the table as it goes
             }
@@ -418,7 +418,7 @@ BOOL ClassDialog(REQUESTITEM* request, CDocumentHost* root)
     ModuleCommandParam param;
     param.pRoot = root;
     param.pArguments = arguments.data();
-    callback(message, root, reinterpret_cast<intptr_t>(&param));
+    a_CallModule(callback, message, root, &param);
     return 1;
 }
 
@@ -455,7 +455,7 @@ BOOL DropControl(REQUESTITEM* request, CDocumentHost* root)
     DropControlParam param;
     drop.className.copy(param.szClass, sizeof param.szClass - 1);
     WindowArray windows(param);
-    if (!callback(1, root, reinterpret_cast<intptr_t>(&param)))
+    if (!a_CallModule(callback, 1, root, &param))
         return 0;
     PlaceDroppedWindows(root, drop, param);
     return 1;

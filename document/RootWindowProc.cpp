@@ -1,8 +1,7 @@
 #include "RootWindowProc.h"
 
 #include "CDocumentHost.h"
-
-#include <cstdio>
+#include "basalt.h"
 
 namespace {
 
@@ -37,12 +36,9 @@ LRESULT RootProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_APP_ACTIVELAYER:
         return m_root->GetActiveLayer();
     case WM_APP_DISPLAYNAME:
-        if (!lParam)
-            return 0;
-        snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "%s", "doc");
-        return 1;
+        return a_AnswerDisplayName(lParam, "doc");
     case WM_APP_GETHOSTINFO:
-        return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(m_root));
+        return a_AnswerHostinfo(m_root);
     default:
         return 0;
     }

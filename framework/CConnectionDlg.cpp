@@ -88,7 +88,7 @@ bool CConnectionDlg::OnOK()
     const bool sent = !m_objectWindow.isNull();
     if (sent) {
         std::string line = "*connection=" + a_BuildString(m_connections);
-        SendMessage(m_objectWindow.data(), WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+        a_SendLine(m_objectWindow.data(), line.c_str());
     } else {
         TRACE("Connections: the object is gone\n");
     }

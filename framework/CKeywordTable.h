@@ -100,8 +100,7 @@ public:
             TRACE("%s %s: value of %zu characters refused, the limit is %zu\n", kind, m_rows[row].keyword,
                   value.size(), VALUE_LIMIT);
         } else if (Set(object, row, value)) {
-            if (object.m_hPropertyWnd)
-                PostMessage(object.m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(&object));
+            a_NotifyChanged(&object);
             if (code != 1)
                 object.m_bModified = -1;
             return 1;

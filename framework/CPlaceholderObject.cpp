@@ -20,7 +20,7 @@ CPlaceholderObject::CPlaceholderObject(Definition definition) : m_definition(std
 
 long CPlaceholderObject::OnLoad(UINT, long line)
 {
-    const char* text = reinterpret_cast<const char*>(line);
+    const char* text = a_LineText(line);
     if (!text || !*text)
         return 0;
     std::string keyword;
@@ -46,7 +46,7 @@ long CPlaceholderObject::OnSave(UINT code, long file)
 {
     if (code != 0)
         return 0;
-    auto handle = reinterpret_cast<HANDLE>(file);
+    HANDLE handle = a_SaveFile(file);
     a_WriteText(handle, DefinitionLine() + "\r\n");
     WriteLines(handle, m_lines);
     return 1;

@@ -24,12 +24,12 @@ LRESULT CPlaceholderWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 {
     switch (message) {
     case WM_APP_GETHOSTINFO:
-        return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&m_object));
+        return a_AnswerHostinfo(&m_object);
     case WM_APP_LINE:
         return m_object.OnLoad(UINT(wParam), long(lParam));
     case WM_APP_SAVE:
         if (wParam == 1)
-            m_object.SaveLaterLines(reinterpret_cast<HANDLE>(lParam));
+            m_object.SaveLaterLines(a_SaveFile(lParam));
         return 1;
     default:
         return 0;

@@ -75,7 +75,7 @@ bool CPropertyDlg::EditValue(int row, const QString& text)
     if (!m_object || !keyword || !value)
         return false;
     std::string line = a_QStringToAnsi(keyword->text()) + "=" + a_QStringToAnsi(text);
-    if (m_object->OnLoad(0, reinterpret_cast<long>(line.data()))) {
+    if (a_LoadLine(m_object, line.c_str())) {
         Refresh();  // the object may have taken the value in its own form
         return true;
     }

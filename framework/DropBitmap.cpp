@@ -44,7 +44,7 @@ BOOL a_DropBitmap(HOSTINFO* object, const QMimeData* drop)
             continue;
         a_MakeRelativePath(name);
         std::string line = "bitmap=" + name;
-        if (object->OnLoad(0, reinterpret_cast<long>(line.data())))
+        if (a_LoadLine(object, line.c_str()))
             return TRUE;
         TRACE("Drop: %s refused the line %s\n", object->GetName(), line.c_str());
         return FALSE;

@@ -244,12 +244,26 @@ BOOL a_LoadFile(HOSTINFO* root, HWND window, const char* path)
     return a_ReadLines(a_MapPath(path), [&](std::string& text) {
         if (!a_PrepareLine(text))
             return;
-        // Slot 2 takes the line's address in its `long` argument.
         if (root)
-            root->OnLoad(1, long(text.c_str()));
+            a_LoadLine(root, text.c_str(), 1);
         else
-            SendMessage(window, WM_APP_LINE, 0, LPARAM(text.c_str()));
+            a_SendLine(window, text.c_str());
     });
+}
+
+long a_LoadLine(HOSTINFO* object, const char* line, UINT code)
+{
+    return object ? object->OnLoad(code, reinterpret_cast<long>(line)) : 0;
+}
+
+LRESULT a_SendLine(HWND window, const char* line, UINT code)
+{
+    return SendMessage(window, WM_APP_LINE, code, reinterpret_cast<LPARAM>(line));
+}
+
+const char* a_LineText(intptr_t line)
+{
+    return reinterpret_cast<const char*>(line);
 }
 
 std::string a_BuildString(const CStringList& list)
@@ -298,4 +312,19 @@ BOOL a_WriteText(HANDLE file, const std::string& text)
         return FALSE;
     }
     return TRUE;
+}
+
+long a_SaveObject(HOSTINFO* object, HANDLE file, UINT saveCode)
+{
+    return object ? object->OnSave(saveCode, reinterpret_cast<long>(file)) : 0;
+}
+
+LRESULT a_SendSave(HWND window, HANDLE file, UINT saveCode)
+{
+    return SendMessage(window, WM_APP_SAVE, saveCode, reinterpret_cast<LPARAM>(file));
+}
+
+HANDLE a_SaveFile(intptr_t file)
+{
+    return reinterpret_cast<HANDLE>(file);
 }

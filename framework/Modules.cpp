@@ -137,6 +137,16 @@ LRESULT a_BroadcastModules(UINT message, HOSTINFO* root, intptr_t parameter)
     return result;
 }
 
+LRESULT a_BroadcastModulesText(UINT message, HOSTINFO* root, const char* text)
+{
+    return a_BroadcastModules(message, root, reinterpret_cast<intptr_t>(text));
+}
+
+LRESULT a_CallModule(FNCALLBACK callback, UINT message, HOSTINFO* object, const void* data)
+{
+    return callback ? callback(message, object, reinterpret_cast<intptr_t>(data)) : 0;
+}
+
 void* a_Alloc(size_t bytes) { return malloc(bytes ? bytes : 1); }
 
 void a_Free(void* pointer, const char*, int)

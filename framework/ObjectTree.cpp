@@ -255,8 +255,31 @@ LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request)
     if (!object || !request)
         return 0;
     if (object->m_hWnd)
-        return SendMessage(object->m_hWnd, WM_APP_REQUEST, 0, LPARAM(request));
-    return object->OnMessage(0, long(request));
+        return a_SendWindowRequest(object->m_hWnd, request);
+    return object->OnMessage(0, reinterpret_cast<long>(request));
+}
+
+LRESULT a_SendWindowRequest(HWND window, REQUESTITEM* request)
+{
+    if (!window || !request)
+        return 0;
+    return SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(request));
+}
+
+REQUESTITEM* a_RequestOf(intptr_t param)
+{
+    return reinterpret_cast<REQUESTITEM*>(param);
+}
+
+HOSTINFO* a_SystemObject(intptr_t param)
+{
+    return reinterpret_cast<HOSTINFO*>(param);
+}
+
+void a_NotifyChanged(HOSTINFO* object)
+{
+    if (object && object->m_hPropertyWnd)
+        PostMessage(object->m_hPropertyWnd, WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(object));
 }
 
 namespace {
@@ -306,4 +329,9 @@ LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& valu
 HOSTINFO* a_GetWindowHostinfo(HWND window)
 {
     return reinterpret_cast<HOSTINFO*>(SendMessage(window, WM_APP_GETHOSTINFO, 0, 0));
+}
+
+LRESULT a_AnswerHostinfo(HOSTINFO* object)
+{
+    return reinterpret_cast<LRESULT>(object);
 }

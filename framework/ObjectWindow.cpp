@@ -385,7 +385,20 @@ void a_SetWindowClassName(HWND window, const std::string& className)
 std::string a_GetDisplayName(HWND window, const std::string& fallback)
 {
     char name[DISPLAYNAME_SIZE] = {};
-    if (!window || !SendMessage(window, WM_APP_DISPLAYNAME, 0, reinterpret_cast<LPARAM>(name)) || !*name)
+    if (!window || !a_SendPointer(window, WM_APP_DISPLAYNAME, 0, name) || !*name)
         return fallback;
     return std::string(name, strnlen(name, sizeof name));
+}
+
+LRESULT a_AnswerDisplayName(LPARAM buffer, const char* name)
+{
+    if (!buffer)
+        return 0;
+    snprintf(reinterpret_cast<char*>(buffer), DISPLAYNAME_SIZE, "%s", name ? name : "");
+    return 1;
+}
+
+LRESULT a_SendPointer(HWND window, UINT message, WPARAM wParam, const void* pointer)
+{
+    return SendMessage(window, message, wParam, reinterpret_cast<LPARAM>(pointer));
 }

@@ -36,6 +36,12 @@ BASALT_EXPORT bool a_IsWindow(HWND window);
 // The name an object's window gives itself (WM_APP+0x34), or `fallback` when there is no window,
 // no answer or an empty one.
 BASALT_EXPORT std::string a_GetDisplayName(HWND window, const std::string& fallback = {});
+// A window's answer to WM_APP+0x34: writes `name` (cut to the buffer) into the asker's buffer;
+// 0 when no buffer was given.
+BASALT_EXPORT LRESULT a_AnswerDisplayName(LPARAM buffer, const char* name);
+// Sends a message whose LPARAM carries an address (a record, a buffer, a menu, a window), as
+// the message defines it.
+BASALT_EXPORT LRESULT a_SendPointer(HWND window, UINT message, WPARAM wParam, const void* pointer);
 BASALT_EXPORT bool a_IsUiThread();
 // Marks the calling thread as the user-interface thread (done by the first QApplication user).
 BASALT_EXPORT void a_SetUiThread();

@@ -137,6 +137,11 @@ HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect)
     return note;
 }
 
+HWND a_ListView(intptr_t listView)
+{
+    return reinterpret_cast<HWND>(listView);
+}
+
 BOOL a_AddListRow(HWND listView, const char* keyword, const char* value)
 {
     auto* list = qobject_cast<QTableWidget*>(listView);

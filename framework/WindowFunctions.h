@@ -40,3 +40,5 @@ BASALT_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
 BASALT_EXPORT HWND a_CreateNoteWindow(HWND parent, const char* text, const RECT& rect);
 // Appends a row (keyword, value) to a property list control; FALSE when the handle is no list.
 BASALT_EXPORT BOOL a_AddListRow(HWND listView, const char* keyword, const char* value);
+// The list control an OnSaveToListCtrl slot received.
+BASALT_EXPORT HWND a_ListView(intptr_t listView);

@@ -51,6 +51,16 @@ BASALT_EXPORT std::string a_MakeUniqueName(HOSTINFO* root, const char* wanted);
 
 // Sends a request to an object: through its window (WM_APP+0) when it has one, else OnMessage.
 BASALT_EXPORT LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request);
+// Sends a request to a window as WM_APP+0; 0 without a window or request.
+BASALT_EXPORT LRESULT a_SendWindowRequest(HWND window, REQUESTITEM* request);
+// What the OnMessage and OnSystem slots receive in their `long`: the request, and the object that
+// an OnSystem 6 (entered) or 7 (leaving) names.
+BASALT_EXPORT REQUESTITEM* a_RequestOf(intptr_t param);
+BASALT_EXPORT HOSTINFO* a_SystemObject(intptr_t param);
+// Tells the object's property window (WM_APP+4, posted) that a value changed; nothing without one.
+BASALT_EXPORT void a_NotifyChanged(HOSTINFO* object);
+// The answer of an object's window to WM_APP+0x14: its object, as a_GetWindowHostinfo reads it.
+BASALT_EXPORT LRESULT a_AnswerHostinfo(HOSTINFO* object);
 // Find-then-set and get of one keyword as text (a 4096-byte buffer behind the scenes).
 BASALT_EXPORT LRESULT a_SetObjectText(HOSTINFO* object, const char* keyword, const char* value);
 BASALT_EXPORT LRESULT a_GetObjectText(HOSTINFO* object, const char* keyword, std::string& value);
@@ -72,6 +82,14 @@ BASALT_EXPORT BOOL a_ParseRectString(const char* text, RECT& rect);
 // Reads a keyword-line file: with a root every line goes to its OnLoad with load code 1, with a
 // null root as WM_APP+1 to the window. Lines over 4095 characters are handed on in pieces.
 BASALT_EXPORT BOOL a_LoadFile(HOSTINFO* root, HWND window, const char* path);
+// A line reaches an object through its OnLoad slot, whose `long` carries the line's address.
+// a_LoadLine hands one line to the object (code 0 for a line made at run time, 1 for a line of a
+// file being read) and returns its answer, 0 without an object; a_SendLine hands it to a window
+// as WM_APP+1. A null line is passed on as such: the receiver decides what it means.
+BASALT_EXPORT long a_LoadLine(HOSTINFO* object, const char* line, UINT code = 0);
+BASALT_EXPORT LRESULT a_SendLine(HWND window, const char* line, UINT code = 0);
+// The line an OnLoad slot or a WM_APP+1 received; null when none was given.
+BASALT_EXPORT const char* a_LineText(intptr_t line);
 // Calls `line` for every line of a text file (pieces of at most 4095 characters).
 BASALT_EXPORT BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line);
 BASALT_EXPORT std::string a_BuildString(const CStringList& list);  // joined by ","
@@ -129,6 +147,11 @@ BASALT_EXPORT std::string a_GetModuleTitle(CModule* module);
 BASALT_EXPORT std::string a_GetModulePath(CModule* module);
 // Calls every module's fnCallback; nonzero when at least one answered nonzero.
 BASALT_EXPORT LRESULT a_BroadcastModules(UINT message, HOSTINFO* root, intptr_t parameter);
+// The same with a text (a path) as the parameter.
+BASALT_EXPORT LRESULT a_BroadcastModulesText(UINT message, HOSTINFO* root, const char* text);
+// Calls a module's fnCallback with the address of `data` (a record the module may fill in, or an
+// object) as its parameter; 0 without a callback.
+BASALT_EXPORT LRESULT a_CallModule(FNCALLBACK callback, UINT message, HOSTINFO* object, const void* data);
 BASALT_EXPORT void* a_Alloc(size_t bytes);
 BASALT_EXPORT void a_Free(void* pointer, const char* tag, int);
 BASALT_EXPORT void a_UnloadLibrarys();
@@ -282,6 +305,12 @@ BASALT_EXPORT int a_FunctionChanged(const char* text, HOSTINFO* object, CStringL
 // ---- file output ----------------------------------------------------------------------------
 // Writes text to a file handle (FILE*) as OnSave receives it.
 BASALT_EXPORT BOOL a_WriteText(HANDLE file, const std::string& text);
+// Has the object write its lines to the file through its OnSave slot, whose `long` carries the
+// handle; returns the object's answer, 0 without an object. a_SendSave asks a window (WM_APP+2).
+BASALT_EXPORT long a_SaveObject(HOSTINFO* object, HANDLE file, UINT saveCode = 0);
+BASALT_EXPORT LRESULT a_SendSave(HWND window, HANDLE file, UINT saveCode = 0);
+// The file an OnSave slot or a WM_APP+2 received.
+BASALT_EXPORT HANDLE a_SaveFile(intptr_t file);
 
 // ---- idle service and shutdown --------------------------------------------------------------
 // Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.

@@ -65,56 +65,10 @@ std::string CUserControl::LineSafe(const char* text)
     return value;
 }
 
-CUserControl::CUserControl(const Keywords& keywords)
-    : m_table(keywords.rows), m_lookup(keywords.lookup), m_missTrace(keywords.missTrace)
-{
-}
-
-CUserControl::CUserControl(const CUserControl& other)
-    : HOSTINFO(other),
-      m_targetNames(other.m_targetNames),
-      m_requests(other.m_requests),
-      m_click(other.m_click),
-      m_font(other.m_font),
-      m_textColor(other.m_textColor),
-      m_backgroundColor(other.m_backgroundColor),
-      m_exStyle(other.m_exStyle),
-      m_table(other.m_table),
-      m_lookup(other.m_lookup),
-      m_missTrace(other.m_missTrace)
-{
-    // The copy holds a reference of its own on the shared picture.
-    if (!other.m_bitmapName.empty()) {
-        m_pBitmap = a_GetBitmap3(other.m_bitmapName.c_str());
-        m_bitmapName = m_pBitmap ? other.m_bitmapName : std::string();
-    }
-}
-
-CUserControl& CUserControl::operator=(const CUserControl& other)
-{
-    if (this == &other)
-        return *this;
-    KeloBitmap* bitmap = other.m_bitmapName.empty() ? nullptr : a_GetBitmap3(other.m_bitmapName.c_str());
-    ReleaseBitmap();
-    HOSTINFO::operator=(other);
-    m_targetNames = other.m_targetNames;
-    m_requests = other.m_requests;
-    m_bitmapName = bitmap ? other.m_bitmapName : std::string();
-    m_pBitmap = bitmap;
-    m_click = other.m_click;
-    m_font = other.m_font;
-    m_textColor = other.m_textColor;
-    m_backgroundColor = other.m_backgroundColor;
-    m_exStyle = other.m_exStyle;
-    m_table = other.m_table;
-    m_lookup = other.m_lookup;
-    m_missTrace = other.m_missTrace;
-    return *this;
-}
+CUserControl::CUserControl(const Keywords& keywords) : m_table(keywords.rows), m_keywords(keywords) {}
 
 CUserControl::~CUserControl()
 {
-    ReleaseBitmap();
     a_EmptyStringList(m_targetNames);
     a_EmptyRequestList(m_requests);
 }
@@ -148,20 +102,28 @@ void CUserControl::Detach()
     a_CleanHostinfo(this);
     if (entered)
         a_RemoveHostinfo(m_pParent, this);
-    ReleaseBitmap();
+    m_bitmap.Reset();
 }
 
 // ---- keyword table --------------------------------------------------------------------------
 
-int CUserControl::FindKeyword(const char* keyword) const
+int CUserControl::FindRow(const Keywords& keywords, int count, const char* keyword)
 {
     const char* key = keyword ? keyword : "";
-    const int row = m_lookup == Lookup::Halving ? FindKeywordRow(&m_table.Row(0), m_table.Count(), key)
-                                                : m_table.Find(key);
-    if (row > 0)
-        return row;
-    TRACE(m_missTrace, key);
+    if (keywords.lookup == Lookup::Halving)
+        return FindKeywordRow(keywords.rows, count, key);
+    for (int row = 1; row < count; ++row)
+        if (strcmp(keywords.rows[row].keyword, key) == 0)
+            return row;
     return 0;
+}
+
+int CUserControl::FindKeyword(const char* keyword) const
+{
+    const int row = FindRow(m_keywords, m_table.Count(), keyword);
+    if (row == 0)
+        TRACE(m_keywords.missTrace, keyword ? keyword : "");
+    return row;
 }
 
 BOOL CUserControl::CallRow(int row, REQUESTITEM* request)
@@ -283,8 +245,8 @@ void CUserControl::Paint(QPainter& dc, const QSize& client)
 
 void CUserControl::PaintFace(QPainter& dc, const QSize&)
 {
-    if (m_pBitmap)
-        m_pBitmap->Draw(dc, 0, 0);
+    if (const KeloBitmap* bitmap = Bitmap())
+        bitmap->Draw(dc, 0, 0);
 }
 
 void CUserControl::Drop(const QDropEvent* drop)
@@ -334,29 +296,21 @@ long CUserControl::SendToTargets(const CStringList& names, const std::string& va
 
 // ---- bitmap ---------------------------------------------------------------------------------
 
-void CUserControl::ReleaseBitmap()
-{
-    if (!m_bitmapName.empty() && m_pBitmap)
-        a_UnregisterBitmap3(m_bitmapName.c_str());
-    m_bitmapName.clear();
-    m_pBitmap = nullptr;
-}
-
 bool CUserControl::SetBitmap(const std::string& name)
 {
     if (name.empty()) {
-        ReleaseBitmap();
+        m_bitmap.Reset();
     } else {
-        KeloBitmap* bitmap = a_GetBitmap3(name.c_str());
+        CSharedBitmap bitmap(name);
         if (!bitmap)
             return false;
-        ReleaseBitmap();
-        m_bitmapName = name;
-        m_pBitmap = bitmap;
-        m_rcPosition.right = m_rcPosition.left + bitmap->GetWidth();
-        m_rcPosition.bottom = m_rcPosition.top + bitmap->GetHeight();
+        m_bitmap = std::move(bitmap);
+        const int width = m_bitmap.Picture()->GetWidth();
+        const int height = m_bitmap.Picture()->GetHeight();
+        m_rcPosition.right = m_rcPosition.left + width;
+        m_rcPosition.bottom = m_rcPosition.top + height;
         if (m_hWnd)
-            m_hWnd->resize(bitmap->GetWidth(), bitmap->GetHeight());
+            m_hWnd->resize(width, height);
     }
     Invalidate();
     return true;
@@ -410,21 +364,23 @@ BOOL CUserControl::TextColorRow(REQUESTITEM* request, CUserControl* control)
 BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_bitmapName);
+        return PutText(request, control->m_bitmap.Name());
     return IsTextSet(request) && control->SetBitmap(LineSafe(TextOf(request)));
 }
 
 BOOL CUserControl::CaptionRow(REQUESTITEM* request, CUserControl*) { return IsTextSet(request); }
 
-BOOL CUserControl::ClickRow(REQUESTITEM* request, CUserControl* control)
+BOOL CUserControl::TextRow(REQUESTITEM* request, std::string& text)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_click);
+        return PutText(request, text);
     if (!IsTextSet(request))
         return 0;
-    control->m_click = LineSafe(TextOf(request));
+    text = LineSafe(TextOf(request));
     return 1;
 }
+
+BOOL CUserControl::ClickRow(REQUESTITEM* request, CUserControl* control) { return TextRow(request, control->m_click); }
 
 BOOL CUserControl::ConnectionRow(REQUESTITEM* request, CUserControl* control)
 {

@@ -5,6 +5,7 @@
 // saving lines, requests, the click command, the shared bitmap, font and colours.
 
 #include "CKeywordTable.h"
+#include "CSharedBitmap.h"
 #include "basalt.h"
 
 #include <string>
@@ -17,7 +18,7 @@ class CUserControl;
 using CONTROLKEYWORD = KEYWORDENTRY_T<CUserControl>;
 
 // A handler written for a derived class as a row of a control's table:
-// {"speakerfile", &KeywordRow<LOUDSPEAKERPROPERTIES, &LOUDSPEAKERPROPERTIES::SpeakerFile>, KW_SAVED}.
+// {"speakerfile", &KeywordRow<LOUDSPEAKERPROPERTIES, &LOUDSPEAKERPROPERTIES::SpeakerFileRow>, KW_SAVED}.
 template <class T, BOOL (*Handler)(REQUESTITEM*, T*)>
 BOOL KeywordRow(REQUESTITEM* request, CUserControl* control)
 {
@@ -27,8 +28,8 @@ BOOL KeywordRow(REQUESTITEM* request, CUserControl* control)
 class CUserControl : public HOSTINFO {
 public:
     enum class Lookup { Linear, Halving };
-    // A control class's table: row 0 is " " without handler, the last row has a null keyword.
-    // Halving tables are sorted by byte value. `missTrace` takes the keyword as its one %s.
+    // A control class's table: row 0 is CommonRow::Nothing, the last row CommonRow::End. Halving
+    // tables are sorted by byte value. `missTrace` takes the keyword as its one %s.
     struct Keywords {
         const CONTROLKEYWORD* rows;
         Lookup lookup;
@@ -36,8 +37,8 @@ public:
     };
 
     explicit CUserControl(const Keywords& keywords);
-    CUserControl(const CUserControl& other);
-    CUserControl& operator=(const CUserControl& other);
+    CUserControl(const CUserControl& other) = default;
+    CUserControl& operator=(const CUserControl& other) = default;
     virtual ~CUserControl();
 
     // The window's creation and destruction: entering and leaving the object tree.
@@ -52,6 +53,9 @@ public:
 
     // The row of a keyword; row 0 (traced) when the table has none.
     int FindKeyword(const char* keyword) const;
+    // The row of a keyword by the table's own lookup over its first `count` rows (the end row not
+    // counted); 0 when it has none.
+    static int FindRow(const Keywords& keywords, int count, const char* keyword);
 
     // Window events the control may answer in its own way.
     virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,7 +70,26 @@ public:
 
     void RunClickCommand();
 
-    // The handlers every control's table may use. Row 0 of every table answers nothing.
+protected:
+    // A text value as it may be kept: line breaks would split the saved line.
+    static std::string LineSafe(const char* text);
+    // A keyword that is a text member: get gives it, set keeps the value line-safe.
+    static BOOL TextRow(REQUESTITEM* request, std::string& text);
+    void Invalidate() const;
+    // Sends a text to the named parameter of every connected object; how many took it.
+    long SendToTargets(const CStringList& names, const std::string& value);
+
+    // The bitmap shown as the control's face; null without one.
+    const KeloBitmap* Bitmap() const { return m_bitmap.Picture(); }
+    // A parameter name that the connections address from the control's creation on.
+    void AddTargetName(const char* name) { m_targetNames.push_back(name); }
+    // The requests built from the connections and the target names.
+    CRequestList& Requests() { return m_requests; }
+
+private:
+    friend class CommonRow;
+
+    // The handlers of the rows that controls share (CommonRow); row 0 answers nothing.
     static BOOL NothingRow(REQUESTITEM* request, CUserControl* control);
     static BOOL BackgroundColorRow(REQUESTITEM* request, CUserControl* control);
     static BOOL BitmapRow(REQUESTITEM* request, CUserControl* control);
@@ -78,32 +101,21 @@ public:
     static BOOL LayerRow(REQUESTITEM* request, CUserControl* control);
     static BOOL TextColorRow(REQUESTITEM* request, CUserControl* control);
 
-protected:
-    // A text value as it may be kept: line breaks would split the saved line.
-    static std::string LineSafe(const char* text);
     // Shows the bitmap of that name (empty: none); false when the framework has no such picture.
-    virtual bool SetBitmap(const std::string& name);
-    void ReleaseBitmap();
-    void Invalidate() const;
-    // Sends a text to the named parameter of every connected object; how many took it.
-    long SendToTargets(const CStringList& names, const std::string& value);
+    bool SetBitmap(const std::string& name);
+    void TraceToParent(const char* format, const char* line) const;
+    using Table = CKeywordTable<CUserControl>;
+    BOOL CallRow(int row, REQUESTITEM* request);
 
     CStringList m_targetNames;  // parameter names of the connected objects
     CRequestList m_requests;    // built from the connections and the target names
-    std::string m_bitmapName;
-    KeloBitmap* m_pBitmap = nullptr;
+    CSharedBitmap m_bitmap;
     std::string m_click;
     HFONT m_font = nullptr;
     COLORREF m_textColor = 0x00E6160B;
     COLORREF m_backgroundColor = 0;
     uint32_t m_exStyle = 0;
 
-private:
-    void TraceToParent(const char* format, const char* line) const;
-    using Table = CKeywordTable<CUserControl>;
-    BOOL CallRow(int row, REQUESTITEM* request);
-
     Table m_table;
-    Lookup m_lookup;
-    const char* m_missTrace;
+    Keywords m_keywords;
 };

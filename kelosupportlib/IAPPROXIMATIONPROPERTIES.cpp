@@ -1,5 +1,6 @@
 #include "IAPPROXIMATIONPROPERTIES.h"
 
+#include "CommonRow.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
@@ -97,7 +98,7 @@ constexpr auto Row = &KeywordRow<IAPPROXIMATIONPROPERTIES, Handler>;
 
 // Sorted by byte value: the look-up halves the range.
 const CONTROLKEYWORD IAPPROXIMATIONPROPERTIES::s_keywords[] = {
-    {" ", &CUserControl::NothingRow, 0},
+    CommonRow::Nothing,
     {"EndA", Row<&EndRow<0>>, KW_INFO},
     {"EndB", Row<&EndRow<1>>, KW_INFO},
     {"EndC", Row<&EndRow<2>>, KW_INFO},
@@ -114,15 +115,17 @@ const CONTROLKEYWORD IAPPROXIMATIONPROPERTIES::s_keywords[] = {
     {"error", Row<&ErrorRow>, KW_INFO},
     {"filename", Row<&FileNameRow>, KW_SAVED},
     {"fittofunction", Row<&FitToFunctionRow>, KW_SAVED},
-    {"interval", &CUserControl::IntervalRow, KW_SAVED},
-    {"layer", &CUserControl::LayerRow, KW_COMMAND},
+    CommonRow::Interval,
+    CommonRow::Layer,
     {"rho", Row<&RhoRow>, KW_SAVED},
     {"state", Row<&StateRow>, KW_INFO},
-    {nullptr, nullptr, 0},
+    CommonRow::End,
 };
 
-IAPPROXIMATIONPROPERTIES::IAPPROXIMATIONPROPERTIES()
-    : CUserControl({s_keywords, Lookup::Halving, "Approximation Keyword not found: %s\n"})
+const CUserControl::Keywords IAPPROXIMATIONPROPERTIES::KEYWORDS{s_keywords, Lookup::Halving,
+                                                                "Approximation Keyword not found: %s\n"};
+
+IAPPROXIMATIONPROPERTIES::IAPPROXIMATIONPROPERTIES() : CUserControl(KEYWORDS)
 {
     m_dwTimer = kInterval;
     m_wType = kControlType;

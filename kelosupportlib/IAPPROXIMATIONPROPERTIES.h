@@ -13,6 +13,9 @@
 
 class IAPPROXIMATIONPROPERTIES : public CUserControl {
 public:
+    // The keyword table, named by the class's row in the library's class list.
+    static const Keywords KEYWORDS;
+
     IAPPROXIMATIONPROPERTIES();
     // Stops this control's fit if it still runs: it tells the control of its end.
     ~IAPPROXIMATIONPROPERTIES() override;
@@ -23,9 +26,9 @@ public:
     void OnLeftButtonUp() override {}
     void PaintFace(QPainter& dc, const QSize& client) override;
 
+private:
     static const CONTROLKEYWORD s_keywords[];
 
-private:
     template <int K>
     static BOOL EndRow(REQUESTITEM* request, IAPPROXIMATIONPROPERTIES* control);
     template <int K>

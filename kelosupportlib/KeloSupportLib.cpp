@@ -1,25 +1,15 @@
 // Plug-in entry of the user-control library: its window classes and its fnCallback.
 #include "CSupportModule.h"
-#include "CUserControlWindow.h"
-#include "IAPPROXIMATIONPROPERTIES.h"
-#include "LOUDSPEAKERPROPERTIES.h"
+#include "ControlClasses.h"
 #include "basalt.h"
 
 namespace {
 
 const char kVersionText[] = __DATE__ "  " __TIME__ "\tRevision: " KELONET_REVISION;
 
-// The library's window classes in registration order. The controls still to come take their
-// places in it: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON,
-// XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM.
-const CSupportModule::ControlClass kControlClasses[] = {
-    {"IAPPROXIMATION", &CUserControlWindow::Create<IAPPROXIMATIONPROPERTIES>},
-    {"LOUDSPEAKER", &CUserControlWindow::Create<LOUDSPEAKERPROPERTIES>},
-};
-
 // Made while the module is loaded (the framework knows then which module registers), released
 // when it is unloaded.
-const CSupportModule g_module(kControlClasses);
+const CSupportModule g_module(ControlClasses());
 
 }  // namespace
 

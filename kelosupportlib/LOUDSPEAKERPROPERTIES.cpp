@@ -1,7 +1,7 @@
 #include "LOUDSPEAKERPROPERTIES.h"
 
+#include "CommonRow.h"
 #include "KeloBitmap.h"
-#include "TextRequest.h"
 
 #include <QDropEvent>
 #include <QMenu>
@@ -17,31 +17,25 @@ const char* const kTargetParameter = "Speaker";
 }  // namespace
 
 const CONTROLKEYWORD LOUDSPEAKERPROPERTIES::s_keywords[] = {
-    {" ", &CUserControl::NothingRow, 0},
-    {"bitmap", &CUserControl::BitmapRow, KW_SAVED},
-    {"click", &CUserControl::ClickRow, KW_SAVED},
-    {"connection", &CUserControl::ConnectionRow, KW_COMMAND},
-    {"interval", &CUserControl::IntervalRow, KW_SAVED},
-    {"layer", &CUserControl::LayerRow, KW_COMMAND},
-    {"level", &CUserControl::LayerRow, KW_COMMAND},
+    CommonRow::Nothing,
+    CommonRow::Bitmap,
+    CommonRow::Click,
+    CommonRow::Connection,
+    CommonRow::Interval,
+    CommonRow::Layer,
+    CommonRow::Level,
     {"speakerfile", &KeywordRow<LOUDSPEAKERPROPERTIES, &LOUDSPEAKERPROPERTIES::SpeakerFileRow>, KW_SAVED},
-    {nullptr, nullptr, 0},
+    CommonRow::End,
 };
 
-LOUDSPEAKERPROPERTIES::LOUDSPEAKERPROPERTIES()
-    : CUserControl({s_keywords, Lookup::Linear, "Loudspeaker Keyword not found: %s\n"})
-{
-    m_targetNames.push_back(kTargetParameter);
-}
+const CUserControl::Keywords LOUDSPEAKERPROPERTIES::KEYWORDS{s_keywords, Lookup::Linear,
+                                                             "Loudspeaker Keyword not found: %s\n"};
+
+LOUDSPEAKERPROPERTIES::LOUDSPEAKERPROPERTIES() : CUserControl(KEYWORDS) { AddTargetName(kTargetParameter); }
 
 BOOL LOUDSPEAKERPROPERTIES::SpeakerFileRow(REQUESTITEM* request, LOUDSPEAKERPROPERTIES* control)
 {
-    if (IsTextGet(request))
-        return PutText(request, control->m_speakerFile);
-    if (!IsTextSet(request))
-        return 0;
-    control->m_speakerFile = LineSafe(TextOf(request));
-    return 1;
+    return TextRow(request, control->m_speakerFile);
 }
 
 long LOUDSPEAKERPROPERTIES::OnTimer(UINT, long)
@@ -72,14 +66,14 @@ void LOUDSPEAKERPROPERTIES::Apply()
         return;
     }
     long delivered = 0;
-    a_SendRequest(this, m_requests, REQ_SET, TYPE_TEXT, text.data(), &delivered);
+    a_SendRequest(this, Requests(), REQ_SET, TYPE_TEXT, text.data(), &delivered);
 }
 
 void LOUDSPEAKERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
-    if (m_pBitmap) {
-        const RECT whole{0, 0, m_pBitmap->GetWidth(), m_pBitmap->GetHeight()};
-        m_pBitmap->Draw(dc, whole, whole);
+    if (const KeloBitmap* bitmap = Bitmap()) {
+        const RECT whole{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+        bitmap->Draw(dc, whole, whole);
     } else {
         dc.save();
         dc.setRenderHint(QPainter::Antialiasing);

@@ -9,6 +9,8 @@ class __attribute__((visibility("default"))) LOUDSPEAKERPROPERTIES : public CUse
 public:
     // The context menu's command that applies the preset.
     static constexpr UINT ID_APPLY = 1;
+    // The keyword table, named by the class's row in the library's class list.
+    static const Keywords KEYWORDS;
 
     LOUDSPEAKERPROPERTIES();
     LOUDSPEAKERPROPERTIES(const LOUDSPEAKERPROPERTIES& other) = default;

@@ -60,7 +60,7 @@ cmake -S . -B "$out/tree" -G Ninja -DKELONET_TESTS=OFF --graphviz="$out/graph.do
 python3 - "$out/graph.dot" <<'PY'
 import re, sys
 ours = ["basalt", "kelo_automation", "kelo_services", "kelo_document", "kelo_common",
-        "kelo_workspace", "kelo_dialogs", "kelo_app", "Kelonet", "KeloSupportLib_objects", "Vexo_objects"]
+        "kelo_workspace", "kelo_dialogs", "kelo_app", "Kelonet", "KeloSupportLib_core", "Vexo_core"]
 names, edges = {}, set()
 for line in open(sys.argv[1]):
     m = re.match(r'\s*"(node\d+)" \[ label = "([^"]+)"', line)

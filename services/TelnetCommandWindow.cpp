@@ -16,5 +16,5 @@ LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM lParam)
 bool TelnetCommandWindow::Run(const std::string& line, TelnetSessionState& state, std::string& output)
 {
     Call call{&line, &state, &output};
-    return SendMessage(this, WM_TELNET_COMMAND, 0, reinterpret_cast<LPARAM>(&call)) != 0;
+    return a_SendPointer(this, WM_TELNET_COMMAND, 0, &call) != 0;
 }

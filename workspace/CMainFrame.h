@@ -49,6 +49,9 @@ public:
     using UPDATEHANDLER = std::function<bool(CCmdUI& ui)>;  // true when it has the command
     using HELPOPENER = std::function<bool(const std::string& fsPath, int showMode)>;
 
+    // The settings file, in the program folder.
+    static constexpr const char* SETTINGS_FILE = "Kelo.INI";
+
     // `embedded`: the panel mode (no splitter, board, full-screen mode 1).
     explicit CMainFrame(bool embedded = false,
                         std::chrono::milliseconds logWriteInterval = CEventLogger::DEFAULT_WRITE_INTERVAL);

@@ -360,7 +360,7 @@ void COutlookBar::OnLButtonUp(QPoint global)
         return;
     std::string line = m_dragged.line;  // whole: no line is cut to a buffer's size
     TRACE("%s\n", line.c_str());
-    SendMessage(target, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+    a_SendLine(target, line.c_str());
     target->setFocus();
 }
 

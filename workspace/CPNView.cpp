@@ -6,6 +6,7 @@
 #include "CViewClipboard.h"
 #include "CViewCommands.h"
 #include "CViewContextMenu.h"
+#include "CViewSelection.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
 #include "RectConversion.h"
@@ -99,21 +100,11 @@ UINT VirtualKey(int key)
     return 0;
 }
 
-RECT Grown(RECT r)
-{
-    return RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-}
-
-POINT Difference(POINT a, POINT b)
-{
-    return POINT{a.x - b.x, a.y - b.y};
-}
-
 } // namespace
 
 CPNView::CPNView(CDocumentHost* root, CLayerList* layers, QWidget* parent)
     : QWidget(parent), CObjectWindow(this), m_root(root), m_layers(layers), m_sizePage(ComputePageSize(IsEmbedded())),
-      m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this)),
+      m_selection(std::make_unique<CViewSelection>(*this)), m_commands(std::make_unique<CViewCommands>(*this)), m_clipboard(std::make_unique<CViewClipboard>(*this)),
       m_contextMenu(std::make_unique<CViewContextMenu>(*this))
 {
     if (m_root) {
@@ -168,10 +159,7 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_APP_ACTIVELAYER:
         return GetActiveLayerNumber();
     case WM_APP_DISPLAYNAME:
-        if (!lParam)
-            return 0;
-        snprintf(reinterpret_cast<char*>(lParam), DISPLAYNAME_SIZE, "%s", "doc");
-        return 1;
+        return a_AnswerDisplayName(lParam, "doc");
     // Mouse input that windowed objects hand on, in the view's own coordinates.
     case WM_LBUTTONDOWN:
         OnLButtonDown(wParam, ToClient(UnpackPoint(lParam)));
@@ -234,26 +222,10 @@ const LAYERENTRY* CPNView::ActiveLayerEntry() const
     return m_layers ? m_layers->GetActiveLayer() : nullptr;
 }
 
-template <class F>
-void CPNView::ForEachObject(F&& visit) const
-{
-    CHashTable<HOSTINFO*>* table = m_root ? m_root->GetHostinfoTable() : nullptr;
-    if (!table)
-        return;
-    for (auto* entry = table->GetFirst(); entry; entry = entry->next)
-        if (entry->value)
-            visit(entry->value);
-}
-
 bool CPNView::OnActiveLayer(const HOSTINFO* object) const
 {
     const int layer = GetActiveLayerNumber();
     return layer >= 0 && getonebit(&object->m_dwLayers, layer);
-}
-
-bool CPNView::IsSelected(const HOSTINFO* object) const
-{
-    return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
 }
 
 // ---- first update ----
@@ -265,7 +237,7 @@ void CPNView::OnInitialUpdate()
         m_page.fill(PLAIN_PAGE);
     }
     SetScrollSizes(!IsFullScreen());
-    m_ptDragStart.x = -1;
+    m_selection->AbandonMove();
     m_notedLayer = GetActiveLayerNumber();
     if (m_loginHook && !m_loginHook(*this))
         return;
@@ -277,7 +249,7 @@ void CPNView::OnInitialUpdate()
     const LAYERENTRY* layer = ActiveLayerEntry();
     if (layer && !layer->selectLine.empty()) {
         std::string line = layer->selectLine;
-        OnHostLoad(0, reinterpret_cast<LPARAM>(line.data()));
+        a_LoadLine(m_root, line.c_str());
     }
 }
 
@@ -360,9 +332,9 @@ int CPNView::DrawObjectsInRect(QPainter& dc, const RECT* area)
 
 void CPNView::OnSaveUserControl()
 {
-    if (m_selection.empty())
+    if (GetSelection().empty())
         return;
-    if (CUserControlExport::HoldsUserControl(m_selection)) {
+    if (CUserControlExport::HoldsUserControl(GetSelection())) {
         a_MessageBox("User Controls are selected which can not be exported!\nAborting...");
         return;
     }
@@ -420,7 +392,7 @@ QRect CPNView::VisibleRect() const
 
 void CPNView::DrawSelectionFrames(QPainter& dc) const
 {
-    for (HOSTINFO* object : m_selection) {
+    for (HOSTINFO* object : m_selection->GetSelection()) {
         if (!object->m_hWnd && object->m_dwPlacedKind && OnActiveLayer(object))
             a_DrawSelectionFrame(dc, ToQRect(object->m_rcPosition));
     }
@@ -438,10 +410,11 @@ void CPNView::paintEvent(QPaintEvent* event)
     if (!m_page.isNull() && !clip.isEmpty())
         dc.drawImage(clip.topLeft(), m_page, clip);
     DrawSelectionFrames(dc);
-    if (!m_moveFrames.empty() || m_banding) {
+    const std::vector<QRect>& moveFrames = m_selection->GetMoveFrames();
+    if (!moveFrames.empty() || m_banding) {
         dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
         dc.setBrush(Qt::NoBrush);
-        for (const QRect& frame : m_moveFrames)
+        for (const QRect& frame : moveFrames)
             dc.drawRect(frame.adjusted(0, 0, -1, -1));
         if (m_banding && !m_band.isEmpty())
             dc.drawRect(m_band.adjusted(0, 0, -1, -1));
@@ -574,7 +547,8 @@ bool CPNView::OnCommand(UINT id)
 
 bool CPNView::OnUpdateCommand(CCmdUI& ui) const
 {
-    if (m_commands->OnUpdateCommand(ui, m_selection.size()) || m_clipboard->OnUpdateCommand(ui, m_selection.size()))
+    if (m_commands->OnUpdateCommand(ui, m_selection->GetSelection().size()) ||
+        m_clipboard->OnUpdateCommand(ui, m_selection->GetSelection().size()))
         return true;
     switch (ui.id) {
     case ID_FILE_PRINT:
@@ -593,10 +567,21 @@ bool CPNView::OnUpdateCommand(CCmdUI& ui) const
 void CPNView::OnUpdateTouchPanel()
 {
     char line[] = "update=start";
-    OnHostLoad(0, reinterpret_cast<LPARAM>(line));
+    a_LoadLine(m_root, line);
 }
 
 // ---- selection and direct manipulation ----
+
+std::vector<HOSTINFO*>& CPNView::GetSelection() { return m_selection->GetSelection(); }
+bool CPNView::IsSelected(const HOSTINFO* object) const { return m_selection->IsSelected(object); }
+HOSTINFO* CPNView::HitTest(QPoint client) const { return m_selection->HitTest(client); }
+void CPNView::SelectObject(HOSTINFO* object) { m_selection->SelectObject(object); }
+void CPNView::DeselectObject(HOSTINFO* object) { m_selection->DeselectObject(object); }
+void CPNView::SelectObjectsInRect(HOSTINFO* root, const RECT& rect) { m_selection->SelectObjectsInRect(root, rect); }
+void CPNView::ForgetObject(HOSTINFO* object) { m_selection->ForgetObject(object); }
+void CPNView::DeleteObject(HOSTINFO* object) { m_selection->DeleteObject(object); }
+void CPNView::DeleteSelection() { m_selection->DeleteSelection(); }
+void CPNView::InvalidateObject(HOSTINFO* root, HOSTINFO* object) { m_selection->InvalidateObject(root, object); }
 
 QPoint CPNView::ToClient(QPoint logical) const
 {
@@ -608,16 +593,6 @@ QPoint CPNView::ToLogical(QPoint client) const
     return client + GetScrollPosition();
 }
 
-bool CPNView::IsTopLevelWindowed(const HOSTINFO* object) const
-{
-    return object->m_hWnd && object->m_hWnd->parentWidget() == this;
-}
-
-bool CPNView::IsPlaced(const HOSTINFO* object) const
-{
-    return !object->m_hWnd && object->m_dwPlacedKind != 0;
-}
-
 bool CPNView::IsAdministrator() const
 {
     if (m_isAdministrator)
@@ -627,135 +602,20 @@ bool CPNView::IsAdministrator() const
     return !doc || doc->IsAdministrator();
 }
 
-HOSTINFO* CPNView::HitTest(QPoint client) const
-{
-    const QPoint logical = ToLogical(client);
-    std::vector<HOSTINFO*> objects;
-    std::vector<ViewEditing::Candidate> candidates;
-    ForEachObject([&](HOSTINFO* object) {
-        const bool windowed = IsTopLevelWindowed(object);
-        if ((windowed || IsPlaced(object)) && OnActiveLayer(object)) {
-            objects.push_back(object);
-            candidates.push_back({object->m_rcPosition, windowed});
-        }
-    });
-    const auto hit = ViewEditing::HitIndex(candidates, POINT{logical.x(), logical.y()});
-    return hit ? objects[*hit] : nullptr;
-}
-
-void CPNView::MarkSelected(HOSTINFO* object)
-{
-    if (!object->m_hWnd) {
-        update(ToQRect(object->m_rcPosition));
-    } else if (OnActiveLayer(object)) {
-        object->m_nEditMark = 1;
-        object->m_hWnd->update();
-    }
-}
-
-void CPNView::SelectObject(HOSTINFO* object)
-{
-    if (!object || IsSelected(object))
-        return;
-    m_selection.push_back(object);
-    MarkSelected(object);
-}
-
-void CPNView::DeselectObject(HOSTINFO* object)
-{
-    const auto found = std::find(m_selection.begin(), m_selection.end(), object);
-    if (found == m_selection.end())
-        return;
-    m_selection.erase(found);
-    if (object->m_hWnd) {
-        object->m_nEditMark = 0;
-        object->m_hWnd->update();
-    } else {
-        update(ToQRect(object->m_rcPosition));
-    }
-}
-
-void CPNView::SelectObjectsInRect(HOSTINFO* root, const RECT& rect)
-{
-    while (!m_selection.empty())
-        DeselectObject(m_selection.front());
-    if (rect.right <= rect.left || rect.bottom <= rect.top)
-        return;
-    CHashTable<HOSTINFO*>* table = root ? root->GetHostinfoTable() : nullptr;
-    if (!table)
-        return;
-    std::vector<HOSTINFO*> objects;
-    std::vector<RECT> candidates;
-    for (bool windowed : {true, false}) {
-        for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
-            HOSTINFO* object = entry->value;
-            if (!object || !OnActiveLayer(object))
-                continue;
-            if (windowed ? IsTopLevelWindowed(object) : IsPlaced(object)) {
-                objects.push_back(object);
-                candidates.push_back(object->m_rcPosition);
-            }
-        }
-    }
-    for (size_t index : ViewEditing::CoveredSelection(candidates, rect))
-        m_selection.push_back(objects[index]);
-    for (HOSTINFO* object : m_selection)
-        MarkSelected(object);
-}
-
-void CPNView::ForgetObject(HOSTINFO* object)
-{
-    std::erase(m_selection, object);
-}
-
-void CPNView::DeleteObject(HOSTINFO* object)
-{
-    if (!object)
-        return;
-    RECT area = object->m_rcPosition;
-    if (HWND window = object->m_hWnd) {
-        a_GetChildRect(window, &area);  // the view's own coordinates are logical
-        DestroyWindow(window);
-    } else if (auto* placed = dynamic_cast<CPlacedObject*>(object)) {
-        placed->Delete();
-    } else {
-        TRACE("Object %s can't be deleted from the page\n", object->GetName());
-        return;
-    }
-    const RECT grown = Grown(area);
-    RebuildBackground(&grown);
-}
-
-void CPNView::DeleteSelection()
-{
-    if (m_selection.empty())
-        return;
-    while (!m_selection.empty()) {
-        HOSTINFO* object = m_selection.back();
-        m_selection.pop_back();
-        DeleteObject(object);
-    }
-    MarkDocumentModified();
-}
-
 void CPNView::MarkDocumentModified()
 {
     if (auto* doc = dynamic_cast<CPNDoc*>(m_root))
         doc->SetModifiedFlag(TRUE);
 }
 
-void CPNView::InvalidateObject(HOSTINFO* root, HOSTINFO* object)
-{
-    if (!root || !object)
-        return;
-    const QRect area = ToQRect(object->m_rcPosition);
-    ForEachObject([&](HOSTINFO* other) {
-        if (IsTopLevelWindowed(other) && OnActiveLayer(other) && ToQRect(other->m_rcPosition).intersects(area))
-            other->m_hWnd->update();
-    });
-}
-
 // ---- capture and the move ----
+
+void CPNView::BeginDrag(QPoint client) { m_selection->BeginDrag(client); }
+void CPNView::DragTo(QPoint client) { m_selection->DragTo(client); }
+void CPNView::EndDrag(QPoint client, bool shift) { m_selection->EndDrag(client, shift); }
+bool CPNView::IsMoving() const { return m_selection->IsMoving(); }
+const std::vector<QRect>& CPNView::GetMoveFrames() const { return m_selection->GetMoveFrames(); }
+void CPNView::MoveSelection(POINT offset, bool shift) { m_selection->MoveSelection(offset, shift); }
 
 bool CPNView::HasCapture() const
 {
@@ -777,116 +637,14 @@ void CPNView::ReleaseCapture()
 
 void CPNView::OnCaptureChanged()
 {
-    if (IsMoving()) {
-        UpdateFrameOutlines(m_moveFrames);
-        m_moveFrames.clear();
-        m_ptDragStart.x = -1;
-    }
+    m_selection->AbandonMove();
     if (m_banding) {
-        UpdateFrameOutlines({m_band});
+        m_selection->UpdateFrameOutlines({m_band});
         m_banding = false;
         m_band = QRect();
     }
     m_connecting = false;
     unsetCursor();
-}
-
-QRect CPNView::DragFrame(const HOSTINFO* object, POINT offset) const
-{
-    return ToQRect(ViewEditing::SnapRect(ViewEditing::OffsetRect(object->m_rcPosition, offset), m_nGrid));
-}
-
-// One rectangle around all frames: a region of every outline costs more to build than the
-// area takes to paint.
-void CPNView::UpdateFrameOutlines(const std::vector<QRect>& frames)
-{
-    QRect bounds;
-    for (const QRect& f : frames)
-        bounds |= f;
-    if (frames.size() == 1) {
-        const QRect& f = frames.front();
-        update(QRect(f.left(), f.top(), f.width(), 1));
-        update(QRect(f.left(), f.bottom(), f.width(), 1));
-        update(QRect(f.left(), f.top(), 1, f.height()));
-        update(QRect(f.right(), f.top(), 1, f.height()));
-    } else if (!bounds.isEmpty()) {
-        update(bounds);
-    }
-}
-
-void CPNView::ShowMoveFrames(POINT offset)
-{
-    UpdateFrameOutlines(m_moveFrames);
-    m_moveFrames.clear();
-    m_moveFrames.reserve(m_selection.size());
-    for (const HOSTINFO* object : m_selection)
-        m_moveFrames.push_back(DragFrame(object, offset));
-    UpdateFrameOutlines(m_moveFrames);
-}
-
-void CPNView::BeginDrag(QPoint client)
-{
-    m_ptDragStart = m_ptDragLast = POINT{client.x(), client.y()};
-    TakeCapture();
-    ShowMoveFrames(POINT{0, 0});
-}
-
-void CPNView::DragTo(QPoint client)
-{
-    if (!IsMoving())
-        return;
-    const POINT point{client.x(), client.y()};
-    const POINT old = Difference(m_ptDragLast, m_ptDragStart);
-    const POINT step = Difference(point, m_ptDragLast);
-    if (step.x == 0 && step.y == 0)
-        return;
-    const POINT moved{old.x + step.x, old.y + step.y};
-    QRect bounds;
-    for (const HOSTINFO* object : m_selection)
-        bounds |= ToQRect(object->m_rcPosition);
-    const RECT b = ViewEditing::OffsetRect(ToRect(bounds), moved);
-    const POINT clamp = ViewEditing::ClampToPage(b, m_sizePage);
-    ShowMoveFrames(POINT{moved.x + clamp.x, moved.y + clamp.y});
-    m_ptDragLast = POINT{point.x + clamp.x, point.y + clamp.y};
-    char text[64];
-    snprintf(text, sizeof text, "%d,%d-%d,%d", b.left, b.top, b.right, b.bottom);
-    SetStatus(text);
-}
-
-void CPNView::EndDrag(QPoint, bool shift)
-{
-    if (!IsMoving())
-        return;
-    const POINT offset = Difference(m_ptDragLast, m_ptDragStart);
-    ReleaseCapture();
-    auto* doc = dynamic_cast<CPNDoc*>(m_root);
-    setUpdatesEnabled(false);
-    for (HOSTINFO* object : m_selection) {
-        const RECT old = object->m_rcPosition;
-        RECT moved = ViewEditing::SnapRect(ViewEditing::OffsetRect(old, offset), m_nGrid);
-        if (m_selection.size() == 1 && doc)
-            doc->AdjustObjectRect(object, moved, shift);
-        object->m_rcPosition = moved;
-        object->m_bModified = -1;
-        RebuildBackground(&old);
-        RebuildBackground(&moved);
-        if (object->m_hWnd) {
-            a_MoveWindowTo(object->m_hWnd, moved.left, moved.top);
-            object->m_hWnd->update();
-        }
-        InvalidateObject(m_root, object);
-    }
-    setUpdatesEnabled(true);
-    if (!m_selection.empty())
-        MarkDocumentModified();
-    SetStatus("Ready");
-}
-
-void CPNView::MoveSelection(POINT offset, bool shift)
-{
-    BeginDrag(QPoint(0, 0));
-    DragTo(QPoint(offset.x, offset.y));
-    EndDrag(QPoint(15, 15), shift);
 }
 
 // ---- mouse ----
@@ -930,11 +688,11 @@ void CPNView::OnMouseMove(WPARAM flags, QPoint client)
 {
     if (HasCapture() && IsAdministrator()) {
         if (m_banding) {
-            UpdateFrameOutlines({m_band});
+            m_selection->UpdateFrameOutlines({m_band});
             const QPoint to = ToLogical(client);
             m_band = ToQRect(RECT{std::min(m_bandStart.x(), to.x()), std::min(m_bandStart.y(), to.y()),
                                   std::max(m_bandStart.x(), to.x()), std::max(m_bandStart.y(), to.y())});
-            UpdateFrameOutlines({m_band});
+            m_selection->UpdateFrameOutlines({m_band});
         } else if (!(flags & (MK_SHIFT | MK_CONTROL))) {
             DragTo(client);
         }
@@ -992,11 +750,11 @@ void CPNView::SendConnection(QPoint global)
     if (!target)
         return;
     std::vector<std::string> names;
-    names.reserve(m_selection.size());
-    for (const HOSTINFO* object : m_selection)
+    names.reserve(GetSelection().size());
+    for (const HOSTINFO* object : GetSelection())
         names.emplace_back(object->GetName());
     std::string line = ViewEditing::ConnectionLine(names);
-    SendMessage(target, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+    a_SendLine(target, line.c_str());
 }
 
 void CPNView::OnLButtonDblClk(QPoint client)
@@ -1146,7 +904,7 @@ void CPNView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CPNView::wheelEvent(QWheelEvent* event)
 {
-    if (!m_selection.empty()) {
+    if (!GetSelection().empty()) {
         const int step = std::max(m_nGrid, 1);
         const bool shift = event->modifiers() & Qt::ShiftModifier;
         MoveSelection(POINT{0, event->angleDelta().y() >= 0 ? -step : step}, shift);

@@ -8,6 +8,7 @@
 // CViewScroller, so client coordinates = logical coordinates - scroll position.
 
 #include "CCmdUI.h"
+#include "CDocumentHost.h"
 #include "CDocumentView.h"
 #include "ObjectWindow.h"
 
@@ -27,15 +28,12 @@ class CLayerList;
 class CViewClipboard;
 class CViewCommands;
 class CViewContextMenu;
+class CViewSelection;
 class HOSTINFO;
 struct LAYERENTRY;
 
 class CPNView : public QWidget, public CObjectWindow, public CDocumentView {
 public:
-    static constexpr UINT ID_UPDATE_TOUCH_PANEL = 32860;
-    static constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
-    static constexpr UINT ID_EDIT_UNDO = 57643;
-
     // `layers` may be null: the active layer is then the root's number, drawn in white.
     explicit CPNView(CDocumentHost* root, CLayerList* layers = nullptr, QWidget* parent = nullptr);
     ~CPNView() override;
@@ -108,7 +106,7 @@ public:
 
     // ---- selection and direct manipulation ----
     // Points are client coordinates (logical minus the scroll position), rectangles logical.
-    std::vector<HOSTINFO*>& GetSelection() { return m_selection; }
+    std::vector<HOSTINFO*>& GetSelection();
     bool IsSelected(const HOSTINFO* object) const override;
     // The object under the point: windowed objects first, the last entered wins.
     HOSTINFO* HitTest(QPoint client) const;
@@ -127,9 +125,9 @@ public:
     void DragTo(QPoint client);
     // `shift`: Shift is held, which swaps the overlap rule between windowed and drawn objects.
     void EndDrag(QPoint client, bool shift);
-    bool IsMoving() const { return m_ptDragStart.x != -1; }
+    bool IsMoving() const;
     // The frames drawn for a move in progress (logical).
-    const std::vector<QRect>& GetMoveFrames() const { return m_moveFrames; }
+    const std::vector<QRect>& GetMoveFrames() const;
     // A complete move of the selection by `offset`, as the arrow keys make it.
     void MoveSelection(POINT offset, bool shift);
     // Repaints the windows of the active layer's windowed objects that meet the object.
@@ -194,6 +192,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The selection reaches the view's layer test, object walk, capture and status line.
+    friend class CViewSelection;
+
     template <class F>
     void ForEachObject(F&& visit) const;
     bool OnActiveLayer(const HOSTINFO* object) const;
@@ -203,17 +204,11 @@ private:
     void DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) const;
     void DrawSelectionFrames(QPainter& dc) const;
     // ---- selection and direct manipulation ----
-    bool IsTopLevelWindowed(const HOSTINFO* object) const;
-    bool IsPlaced(const HOSTINFO* object) const;
-    void MarkSelected(HOSTINFO* object);
     bool HasCapture() const;
     void TakeCapture();
     void ReleaseCapture();
     QPoint ToClient(QPoint logical) const;
     QPoint ToLogical(QPoint client) const;
-    QRect DragFrame(const HOSTINFO* object, POINT offset) const;
-    void ShowMoveFrames(POINT offset);
-    void UpdateFrameOutlines(const std::vector<QRect>& frames);
     void SetStatus(const char* text) const;
     void ShowPositionText(QPoint client);
     void SendConnection(QPoint global);
@@ -229,11 +224,7 @@ private:
     CLayerList* m_layers;
     QPointer<QScrollArea> m_scroller;
 
-    POINT m_ptDragStart{-1, 0};
-    POINT m_ptDragLast{};
     int m_nGrid = 0;
-    std::vector<HOSTINFO*> m_selection;
-    std::vector<QRect> m_moveFrames;    // logical, drawn over the page during a move
     bool m_connecting = false;          // a connection drag holds the capture
     bool m_banding = false;             // a rubber band holds the capture
     QPoint m_bandStart;                 // logical
@@ -254,7 +245,19 @@ private:
 
     LOGINHOOK m_loginHook;
     std::function<void()> m_layerTabsHook;
+    std::unique_ptr<CViewSelection> m_selection;
     std::unique_ptr<CViewCommands> m_commands;
     std::unique_ptr<CViewClipboard> m_clipboard;
     std::unique_ptr<CViewContextMenu> m_contextMenu;
 };
+
+template <class F>
+void CPNView::ForEachObject(F&& visit) const
+{
+    CHashTable<HOSTINFO*>* table = m_root ? m_root->GetHostinfoTable() : nullptr;
+    if (!table)
+        return;
+    for (auto* entry = table->GetFirst(); entry; entry = entry->next)
+        if (entry->value)
+            visit(entry->value);
+}

@@ -47,8 +47,7 @@ const char* const* KeywordArrayOf(HOSTINFO* object)
     if (!object || !object->m_hWnd)
         return nullptr;
     const char* const* list = nullptr;
-    return reinterpret_cast<const char* const*>(
-        SendMessage(object->m_hWnd, WM_APP_KEYWORDLIST, TYPE_TEXT, reinterpret_cast<LPARAM>(&list)));
+    return reinterpret_cast<const char* const*>(a_SendPointer(object->m_hWnd, WM_APP_KEYWORDLIST, TYPE_TEXT, &list));
 }
 
 std::optional<KeywordList> KeywordsOf(HOSTINFO* object)
@@ -85,7 +84,7 @@ void SendLine(QWidget* window, const std::string& line)
         return;
     }
     std::string copy = line;
-    SendMessage(window, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(copy.data()));
+    a_SendLine(window, copy.c_str());
 }
 
 std::string WindowText(QWidget* window)
@@ -323,7 +322,7 @@ void CParameterDialog::FillTree()
         if (!keywords || !filter.AnyPasses(keywords))
             continue;
         auto* item = new QTreeWidgetItem({a_AnsiToQString(a_GetDisplayName(object->m_hWnd, entry->key))});
-        item->setData(0, OBJECT_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+        item->setData(0, OBJECT_ROLE, QVariant::fromValue(static_cast<void*>(object)));
         item->setData(0, PATH_ROLE, QByteArray(entry->key));
         SetImage(item, CLOSED_FOLDER);
         item->addChild(new QTreeWidgetItem);  // placeholder
@@ -388,7 +387,7 @@ void CParameterDialog::FillList(bool selectionChanged)
             if (name.empty())
                 name = a_GetDisplayName(object->m_hWnd, entry->key);
             auto* row = new QTreeWidgetItem({a_AnsiToQString(RowText(name, keyword, text))});
-            row->setData(0, OBJECT_ROLE, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+            row->setData(0, OBJECT_ROLE, QVariant::fromValue(static_cast<void*>(object)));
             row->setData(0, PATH_ROLE, QByteArray(entry->key));
             rows.append(row);
         }
@@ -409,7 +408,7 @@ void CParameterDialog::FillList(bool selectionChanged)
 
 CParameterDialog::ObjectRef CParameterDialog::RefOf(const QTreeWidgetItem* item)
 {
-    return {reinterpret_cast<HOSTINFO*>(item->data(0, OBJECT_ROLE).value<quintptr>()),
+    return {static_cast<HOSTINFO*>(item->data(0, OBJECT_ROLE).value<void*>()),
             item->data(0, PATH_ROLE).toByteArray().toStdString()};
 }
 
@@ -647,11 +646,11 @@ void CParameterDialog::AddFunction(QWidget* target, const std::string& keyword)
 {
     char function[] = "function";
     REQUESTITEM request{REQ_FIND, 0, TYPE_TEXT, 0, function, nullptr, 0};
-    SendMessage(target, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+    a_SendWindowRequest(target, &request);
     char value[REQUEST_TEXT_SIZE] = {};
     request.dwOperation = REQ_GET;
     request.pValue = value;
-    if (!SendMessage(target, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request)))
+    if (!a_SendWindowRequest(target, &request))
         return;
     value[sizeof value - 1] = '\0';
     if (const std::optional<std::string> merged = MergedFunction(value, keyword))

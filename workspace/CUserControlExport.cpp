@@ -93,9 +93,9 @@ std::string CUserControlExport::WriteObjectLines(const std::vector<HOSTINFO*>& s
         }
         if (saveCode == 0) {
             usercontrol::AddRect(*windowed, object->m_rcPosition);
-            object->OnSave(0, reinterpret_cast<long>(scratch.Get()));
+            a_SaveObject(object, scratch.Get());
         } else if (!IsUserControlWindow(window)) {
-            SendMessage(window, WM_APP_SAVE, saveCode, reinterpret_cast<LPARAM>(scratch.Get()));
+            a_SendSave(window, scratch.Get(), saveCode);
         }
     }
     return scratch.Text();

@@ -145,7 +145,7 @@ bool CViewClipboard::OnEditCopy()
     }
     RECT corner = selection.back()->m_rcPosition;
     for (auto object = selection.rbegin(); object != selection.rend(); ++object) {
-        (*object)->OnSave(0, reinterpret_cast<long>(stream.Get()));
+        a_SaveObject(*object, stream.Get());
         corner.left = std::min(corner.left, (*object)->m_rcPosition.left);
         corner.top = std::min(corner.top, (*object)->m_rcPosition.top);
     }
@@ -277,7 +277,7 @@ void CViewClipboard::RunLine(const std::string& line, POINT insert)
         return;
     std::string text = line;
     root->SetInsertPoint(insert);
-    root->OnLoad(0, reinterpret_cast<long>(text.data()));
+    a_LoadLine(root, text.c_str());
     root->ResetInsertPoint();
 }
 

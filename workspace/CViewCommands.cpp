@@ -136,7 +136,7 @@ bool CViewCommands::ModuleShowsProperties(HOSTINFO* root, HOSTINFO* object, UINT
 {
     CModule* module = a_GetClassModule(a_GetWindowClassName(object->m_hWnd).c_str());
     FNCALLBACK callback = module ? a_GetModuleCallback(module) : nullptr;
-    return callback && callback(message, root, reinterpret_cast<intptr_t>(object)) != 0;
+    return a_CallModule(callback, message, root, object) != 0;
 }
 
 void CViewCommands::ShowPropertyDialog(HOSTINFO* object) const
@@ -184,7 +184,7 @@ void CViewCommands::OnAssignResourceFile()
     if (chosen.empty())
         return;
     std::string line = "resourcefile=" + chosen;
-    root->OnLoad(0, reinterpret_cast<long>(line.data()));
+    a_LoadLine(root, line.c_str());
 }
 
 void CViewCommands::OnWorkingOnline()

@@ -164,7 +164,7 @@ void CViewContextMenu::OnObject(WPARAM flags, const Click& click)
         return;
     const std::unique_ptr<QMenu> menu = BuildObjectMenu(state);
     if (hit->m_hWnd)
-        SendMessage(hit->m_hWnd, WM_APP_EXTENDMENU, 0, reinterpret_cast<LPARAM>(menu.get()));
+        a_SendPointer(hit->m_hWnd, WM_APP_EXTENDMENU, 0, menu.get());
     AppendSelectionPopups(*menu, state.selected);
     const UINT command = Track(*menu, click.cursor);
     // The menu runs its own event loop: the object may have gone meanwhile.
@@ -202,8 +202,8 @@ const CViewContextMenu::Action* CViewContextMenu::FindAction(UINT command)
     using M = CViewContextMenu;
     static constexpr Action ACTIONS[] = {
         {ID_MODIFY_PROPERTIES, [](M& m, const Click& c) { m.ModifyProperties(c); }},
-        {contextmenu::ID_MODIFY_FUNCTIONS, [](M& m, const Click& c) { m.ModifyFunctions(c.hit); }},
-        {contextmenu::ID_ADMINISTRATE_CONNECTIONS,
+        {ID_MODIFY_FUNCTIONS, [](M& m, const Click& c) { m.ModifyFunctions(c.hit); }},
+        {ID_ADMINISTRATE_CONNECTIONS,
          [](M& m, const Click& c) {
              if (c.hit && c.hit->m_hWnd)
                  a_ConnectionDlg(1, m.m_view.GetRoot(), c.hit);
@@ -212,16 +212,16 @@ const CViewContextMenu::Action* CViewContextMenu::FindAction(UINT command)
         {ID_EDIT_CUT, [](M& m, const Click&) { m.m_view.GetClipboard().OnEditCut(); }},
         {ID_EDIT_PASTE, [](M& m, const Click& c) { m.m_view.GetClipboard().PasteFromClipboard(c.client); }},
         {ID_EDIT_CLEAR, [](M& m, const Click& c) { m.DeleteComponents(c.hit); }},
-        {contextmenu::ID_MOVE_TO_FOREGROUND, [](M& m, const Click& c) { m.MoveInOrder(c.hit, true); }},
-        {contextmenu::ID_MOVE_TO_BACKGROUND, [](M& m, const Click& c) { m.MoveInOrder(c.hit, false); }},
-        {contextmenu::ID_EDIT_OBJECT_VISIBILITY, [](M& m, const Click&) { m.EditObjectVisibility(); }},
-        {contextmenu::ID_SAVE_USER_CONTROL, [](M& m, const Click&) { m.m_view.OnSaveUserControl(); }},
-        {contextmenu::ID_ALIGN_LEFT, [](M& m, const Click&) { m.Align(Edge::Left); }},
-        {contextmenu::ID_ALIGN_TOP, [](M& m, const Click&) { m.Align(Edge::Top); }},
-        {contextmenu::ID_ALIGN_RIGHT, [](M& m, const Click&) { m.Align(Edge::Right); }},
-        {contextmenu::ID_ALIGN_BOTTOM, [](M& m, const Click&) { m.Align(Edge::Bottom); }},
-        {contextmenu::ID_SPACE_ACROSS, [](M& m, const Click&) { m.Space(Axis::Across); }},
-        {contextmenu::ID_SPACE_DOWN, [](M& m, const Click&) { m.Space(Axis::Down); }},
+        {ID_MOVE_TO_FOREGROUND, [](M& m, const Click& c) { m.MoveInOrder(c.hit, true); }},
+        {ID_MOVE_TO_BACKGROUND, [](M& m, const Click& c) { m.MoveInOrder(c.hit, false); }},
+        {ID_EDIT_OBJECT_VISIBILITY, [](M& m, const Click&) { m.EditObjectVisibility(); }},
+        {ID_SAVE_USER_CONTROL, [](M& m, const Click&) { m.m_view.OnSaveUserControl(); }},
+        {ID_ALIGN_LEFT, [](M& m, const Click&) { m.Align(Edge::Left); }},
+        {ID_ALIGN_TOP, [](M& m, const Click&) { m.Align(Edge::Top); }},
+        {ID_ALIGN_RIGHT, [](M& m, const Click&) { m.Align(Edge::Right); }},
+        {ID_ALIGN_BOTTOM, [](M& m, const Click&) { m.Align(Edge::Bottom); }},
+        {ID_SPACE_ACROSS, [](M& m, const Click&) { m.Space(Axis::Across); }},
+        {ID_SPACE_DOWN, [](M& m, const Click&) { m.Space(Axis::Down); }},
         {ID_ADD_DEVICE, [](M& m, const Click& c) { m.ShowObjectBar(ID_ADD_DEVICE, c.cursor); }},
         {ID_ADD_INTERFACE, [](M& m, const Click& c) { m.ShowObjectBar(ID_ADD_INTERFACE, c.cursor); }},
         {ID_ADD_CONTROL, [](M& m, const Click& c) { m.ShowObjectBar(ID_ADD_CONTROL, c.cursor); }},
@@ -233,7 +233,7 @@ const CViewContextMenu::Action* CViewContextMenu::FindAction(UINT command)
         {ID_PASSWORDS, [](M& m, const Click&) { m.PostPasswords(); }},
         {ID_LOGOUT, [](M& m, const Click&) { m.m_view.GetCommands().Logout(viewcommands::LogoutVariant::PageMenu); }},
         {ID_ASSIGN_RESOURCE_FILE, [](M& m, const Click&) { m.m_view.GetCommands().OnAssignResourceFile(); }},
-        {contextmenu::ID_NOTIFY_OBJECT_WINDOWS, [](M& m, const Click&) { m.NotifyObjectWindows(); }},
+        {ID_NOTIFY_OBJECT_WINDOWS, [](M& m, const Click&) { m.NotifyObjectWindows(); }},
     };
     const auto found = std::ranges::find(ACTIONS, command, &Action::command);
     return found == std::end(ACTIONS) ? nullptr : found;
@@ -277,7 +277,7 @@ void CViewContextMenu::ModifyProperties(const Click& click)
         return;
     }
     if (!CViewCommands::ModuleShowsProperties(root, object, MODULE_PROPERTIES_MESSAGE)) {
-        SendMessage(object->m_hWnd, WM_APP_OWNPROPDLG, 0, reinterpret_cast<LPARAM>(&object->m_hPropertyWnd));
+        a_SendPointer(object->m_hWnd, WM_APP_OWNPROPDLG, 0, &object->m_hPropertyWnd);
         if (!a_IsWindow(object->m_hPropertyWnd))
             a_PropertyDlg(1, root, object);
     }
@@ -289,7 +289,7 @@ void CViewContextMenu::ModifyFunctions(HOSTINFO* hit)
     if (!hit || !hit->m_hWnd)
         return;
     std::string line = std::string("*parameterdlg=") + hit->GetName();
-    SendMessage(&m_view, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.data()));
+    a_SendLine(&m_view, line.c_str());
 }
 
 // ---- page edits ----

@@ -3,6 +3,7 @@
 // are grayed for one right click, which popups the object menu gets, and where Align and Space
 // put the selected objects. Rectangles are RECTs in page coordinates: right and bottom outside.
 
+#include "CommandIds.h"
 #include "wintypes.h"
 
 #include <QSize>
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace contextmenu {
-
-// Commands that only the context menus have.
-constexpr UINT ID_MOVE_TO_FOREGROUND = 32818;
-constexpr UINT ID_MOVE_TO_BACKGROUND = 32819;
-constexpr UINT ID_ADMINISTRATE_CONNECTIONS = 32820;
-constexpr UINT ID_ALIGN_TOP = 32826;
-constexpr UINT ID_ALIGN_RIGHT = 32827;
-constexpr UINT ID_ALIGN_LEFT = 32828;
-constexpr UINT ID_ALIGN_BOTTOM = 32829;
-constexpr UINT ID_SPACE_ACROSS = 32830;
-constexpr UINT ID_SPACE_DOWN = 32831;
-constexpr UINT ID_MODIFY_FUNCTIONS = 32855;
-constexpr UINT ID_EDIT_OBJECT_VISIBILITY = 32856;
-constexpr UINT ID_SAVE_USER_CONTROL = 32796;
-constexpr UINT ID_NOTIFY_OBJECT_WINDOWS = 32791;  // WM_APP+0x15 (2, 3) to every object window
 
 // A selected object of this type code can not go into a user control.
 constexpr uint16_t NO_USER_CONTROL_TYPE = 5;

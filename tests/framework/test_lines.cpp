@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,51 @@ TEST_F(ReadLinesTest, LoadFileHandsPreparedLinesToTheRootWithLoadCodeOne)
     EXPECT_EQ(root.lines[0], std::make_pair(1u, std::string("insertmenuitem=Tools*X=doc*run=")));
     EXPECT_EQ(root.lines[1], std::make_pair(1u, std::string("last=1")));
     EXPECT_FALSE(a_LoadFile(&root, nullptr, "Menu\\missing.pn"));
+}
+
+// The slots get the caller's text and file at their own addresses, with the code; null and empty
+// texts pass as they are, and without an object nothing is called.
+TEST(SlotCalls, LoadLineAndSaveObjectHandTheAddressWhole)
+{
+    struct Recorder : HOSTINFO {
+        long OnLoad(UINT code, long line) override
+        {
+            text = a_LineText(line);
+            loadCode = code;
+            return 7;
+        }
+        long OnSave(UINT code, long file) override
+        {
+            saved = static_cast<FILE*>(a_SaveFile(file));
+            saveCode = code;
+            return 5;
+        }
+        const char* text = "unset";
+        UINT loadCode = 99;
+        FILE* saved = nullptr;
+        UINT saveCode = 99;
+    };
+    const std::string line = "gain=1";
+    const char empty[] = "";
+    const struct {
+        const char* line;
+        UINT code;
+    } cases[] = {{line.c_str(), 0}, {line.c_str(), 1}, {empty, 0}, {nullptr, 1}};
+    for (const auto& c : cases) {
+        Recorder object;
+        EXPECT_EQ(a_LoadLine(&object, c.line, c.code), 7);
+        EXPECT_EQ(object.text, c.line) << (c.line ? c.line : "(null)");
+        EXPECT_EQ(object.loadCode, c.code);
+    }
+    EXPECT_EQ(a_LoadLine(nullptr, "gain=1"), 0);
+
+    Recorder object;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(tmpfile(), &fclose);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(a_SaveObject(&object, file.get(), 1), 5);
+    EXPECT_EQ(object.saved, file.get());
+    EXPECT_EQ(object.saveCode, 1u);
+    EXPECT_EQ(a_SaveObject(nullptr, file.get()), 0);
 }
 
 TEST(WriteText, WritesBytesAndRefusesNoFile)

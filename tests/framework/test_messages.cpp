@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -277,6 +278,18 @@ TEST(Serving, OneTurnIsQueuedForAllWaitingCalls)
     EXPECT_EQ(events.count, 1);
     for (auto& sender : senders)
         EXPECT_TRUE(sender->joinServing());
+}
+
+// A window's answer to the display-name question stays inside the asker's buffer.
+TEST(WindowData, DisplayNameAnswerIsCutToTheBuffer)
+{
+    std::array<char, DISPLAYNAME_SIZE + 8> buffer;
+    buffer.fill('#');
+    const std::string name(DISPLAYNAME_SIZE + 40, 'n');
+    EXPECT_EQ(a_AnswerDisplayName(reinterpret_cast<LPARAM>(buffer.data()), name.c_str()), 1);
+    EXPECT_EQ(std::string(buffer.data()), name.substr(0, DISPLAYNAME_SIZE - 1));
+    EXPECT_EQ(std::string(buffer.data() + DISPLAYNAME_SIZE, 8), std::string(8, '#'));
+    EXPECT_EQ(a_AnswerDisplayName(0, "doc"), 0) << "no buffer";
 }
 
 TEST(WindowData, ClassNameAndStyleLiveWithTheWindow)

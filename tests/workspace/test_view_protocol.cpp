@@ -118,9 +118,9 @@ TEST_F(ViewProtocol, CommandsOfTheView)
     };
     const Case cases[] = {
         {ID_FILE_PRINT, true, FALSE},
-        {CPNView::ID_FILE_PRINT_PREVIEW, true, FALSE},
-        {CPNView::ID_EDIT_UNDO, true, FALSE},
-        {CPNView::ID_UPDATE_TOUCH_PANEL, true, TRUE},
+        {ID_FILE_PRINT_PREVIEW, true, FALSE},
+        {ID_EDIT_UNDO, true, FALSE},
+        {ID_UPDATE_TOUCH_PANEL, true, TRUE},
         {ID_FILE_OPEN, false, TRUE},
     };
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST_F(ViewProtocol, CommandsOfTheView)
         EXPECT_EQ(view->OnUpdateCommand(ui), c.has) << c.id;
         EXPECT_EQ(ui.enabled, c.enabled) << c.id;
     }
-    EXPECT_TRUE(view->OnCommand(CPNView::ID_UPDATE_TOUCH_PANEL));
+    EXPECT_TRUE(view->OnCommand(ID_UPDATE_TOUCH_PANEL));
     ASSERT_FALSE(root.m_lines.empty());
     EXPECT_EQ(root.m_lines.back(), "update=start");
     EXPECT_FALSE(view->OnCommand(ID_FILE_OPEN));

@@ -1,39 +1,41 @@
 // Test plug-in: a control built on the library's control base with the table of keywords that
 // the button-like controls share, so the tests reach every shared row and the click command.
 
-#include "CSupportModule.h"
-#include "CUserControlWindow.h"
+#include "CommonRow.h"
+#include "ControlClasses.h"
 #include "FillControlCombo.h"
 
 namespace {
 
 const CONTROLKEYWORD kKeywords[] = {
-    {" ", &CUserControl::NothingRow, 0},
-    {"backgroundcolor", &CUserControl::BackgroundColorRow, KW_SAVED},
-    {"bitmap", &CUserControl::BitmapRow, KW_SAVED},
-    {"caption", &CUserControl::CaptionRow, KW_SAVED},
-    {"click", &CUserControl::ClickRow, KW_SAVED},
-    {"connection", &CUserControl::ConnectionRow, KW_COMMAND},
-    {"font", &CUserControl::FontRow, KW_SAVED},
-    {"interval", &CUserControl::IntervalRow, KW_SAVED},
-    {"layer", &CUserControl::LayerRow, KW_COMMAND},
-    {"level", &CUserControl::LayerRow, KW_COMMAND},
+    CommonRow::Nothing,
+    CommonRow::BackgroundColor,
+    CommonRow::Bitmap,
+    CommonRow::Caption,
+    CommonRow::Click,
+    CommonRow::Connection,
+    CommonRow::Font,
+    CommonRow::Interval,
+    CommonRow::Layer,
+    CommonRow::Level,
     {"pending", nullptr, KW_INFO},
-    {"textcolor", &CUserControl::TextColorRow, KW_SAVED},
-    {nullptr, nullptr, 0},
+    CommonRow::TextColor,
+    CommonRow::End,
 };
 
 // The table is sorted, so the same control may search it by halving.
 template <CUserControl::Lookup lookup>
 class ProbeControl final : public CUserControl {
 public:
-    ProbeControl() : CUserControl({kKeywords, lookup, "Probe Keyword not found: %s\n"}) {}
+    static constexpr Keywords KEYWORDS{kKeywords, lookup, "Probe Keyword not found: %s\n"};
+
+    ProbeControl() : CUserControl(KEYWORDS) {}
 };
 
 
 const CSupportModule::ControlClass kClasses[] = {
-    {"PROBECTL", &CUserControlWindow::Create<ProbeControl<CUserControl::Lookup::Linear>>},
-    {"PROBEHALVING", &CUserControlWindow::Create<ProbeControl<CUserControl::Lookup::Halving>>},
+    ControlClassOf<ProbeControl<CUserControl::Lookup::Linear>>("PROBECTL"),
+    ControlClassOf<ProbeControl<CUserControl::Lookup::Halving>>("PROBEHALVING"),
 };
 
 const CSupportModule g_module(kClasses);
