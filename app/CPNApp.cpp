@@ -7,6 +7,7 @@
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CPasswordAdministrationDlg.h"
+#include "CRootWindow.h"
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
 #include "CUpdaterDlg.h"
@@ -150,6 +151,8 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     LoadModules();
 
     CPNDoc::SetProgramVersion(GetProgramVersion());
+    // The document's window until the view takes that place.
+    CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
     CreateMainFrame(commandLine.embedded);

@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "CPNDoc.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ void Bench(int count)
 {
     ProgramFolder folder;
     CPNDoc doc;
-    CRootWindow rootWindow(&doc);
+    CRootWindow rootWindow(&doc, RootWindowProc(doc));
     std::vector<std::unique_ptr<GainWindow>> objects;
     for (int i = 0; i < count / CONDITIONS_PER_OBJECT; ++i)
         objects.push_back(std::make_unique<GainWindow>(&doc, "Obj" + std::to_string(i)));

@@ -9,6 +9,7 @@
 #include "CMessageBox.h"
 #include "NullDocumentFrame.h"
 #include "CPNDoc.h"
+#include "CRootWindow.h"
 #include "CSettingsProfile.h"
 #include "basalt.h"
 
@@ -303,6 +304,7 @@ int main(int argc, char** argv)
     a_SetTraceSink([](HWND, const std::string&) {});
     a_RegisterWindowClass("BENCHOBJ", CreateBenchWindow);
     CPNDoc::SetProgramVersion("V 1.0.0");
+    CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     if (mode == "--project") {
         const OpenFigures project = MeasureProject(size, folder);
         printf("figures %.6f %.6f\n", project.open, project.empty);

@@ -9,6 +9,7 @@
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "TelnetContext.h"
 #include "basalt.h"
 
@@ -334,7 +335,7 @@ int MeasureOne(const std::string& what, int count)
         BareConsoleTrips(count, 20000 / count);
     else {
         CDocumentHost root;
-        CRootWindow window(&root);
+        CRootWindow window(&root, RootWindowProc(root));
         std::vector<std::unique_ptr<BenchWindow>> objects;
         for (int i = 1; i <= 8; ++i)
             objects.push_back(std::make_unique<BenchWindow>(&root, &window, "Fader" + std::to_string(i)));

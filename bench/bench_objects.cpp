@@ -7,6 +7,7 @@
 #include "RootLoadLine.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -176,7 +177,7 @@ int MeasureOne(const std::string& what, int senders)
     }
     RegisterBenchControl();
     CDocumentHost root;
-    CRootWindow window(&root);
+    CRootWindow window(&root, RootWindowProc(root));
     if (what == "loadline") {
         BenchLoadLine(root);
     } else {

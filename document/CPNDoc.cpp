@@ -4,11 +4,11 @@
 #include "CDocumentView.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
-#include "CRootWindow.h"
 #include "CStatusProgress.h"
 #include "CTextFileWindow.h"
 #include "CZipWriter.h"
 #include "InsertedMenuItems.h"
+#include "RootWindowProc.h"
 #include "basalt.h"
 
 #include "CEventLogger.h"
@@ -66,6 +66,12 @@ std::string& ProgramVersion()
 {
     static std::string version;
     return version;
+}
+
+CPNDoc::RootWindowFactory& WindowFactory()
+{
+    static CPNDoc::RootWindowFactory factory;
+    return factory;
 }
 
 // A changed stamp of an existing file; a file whose status cannot be read changes nothing.
@@ -151,7 +157,8 @@ CPNDoc::CPNDoc()
     CreateTempLogFile();
     RebuildCatalogues();
     a_InitializeHostinfo(nullptr, this, nullptr);
-    m_rootWindow = std::make_unique<CRootWindow>(this);
+    if (WindowFactory())
+        m_rootWindow = WindowFactory()(this, RootWindowProc(*this));
     m_queueContext = std::make_unique<QObject>();
     m_layers.SetRoot(this);
     // The tab of a layer that becomes active is selected, as if the user had picked it.
@@ -192,6 +199,11 @@ long CPNDoc::OnSystem(UINT code, long param)
     if (code == SYSTEM_OBJECT_REMOVED && m_interpreter && a_SystemObject(param) == m_interpreter.get())
         (void)m_interpreter.release();  // it leaves the tree only on its way to deleting itself
     return CDocumentHost::OnSystem(code, param);
+}
+
+void CPNDoc::SetRootWindowFactory(RootWindowFactory factory)
+{
+    WindowFactory() = std::move(factory);
 }
 
 void CPNDoc::SetRootWindow(HWND window)

@@ -16,6 +16,7 @@
 #include "Condition.h"
 #include "FileStamp.h"
 #include "MacroRecord.h"
+#include "ObjectWindow.h"
 #include "SchedulerContext.h"
 #include "TempFileStamp.h"
 #include "TextFileLines.h"
@@ -31,7 +32,6 @@
 class CEventLogger;
 class CInterpreter;
 class CProjectReader;
-class CRootWindow;
 class CTextFileWindow;
 class QObject;
 
@@ -228,7 +228,11 @@ public:
     const MacroList& GetMacroList() const { return m_macroList; }
     const ConditionList& GetConditionList() const { return m_conditionList; }
     const TriggerList& GetTriggerList() const { return m_triggerList; }
-    CRootWindow* GetRootWindow() const { return m_rootWindow.get(); }
+    // Makes a document's own root window, its window until another (the workspace view) takes that
+    // place: the layer above sets it at start. Without one a document has no window of its own.
+    using RootWindowFactory = std::function<std::unique_ptr<CObjectWindow>(HOSTINFO* root, WINDOWPROC proc)>;
+    static void SetRootWindowFactory(RootWindowFactory factory);
+    CObjectWindow* GetRootWindow() const { return m_rootWindow.get(); }
     // Another window (the workspace view) becomes the root's window; the document's own stand-in
     // window goes. The caller keeps `window` alive while the document uses it.
     void SetRootWindow(HWND window);
@@ -287,7 +291,7 @@ private:
 
     FilePtr m_logFile;
     std::unique_ptr<CTextFileWindow> m_textFileWindow;  // the "Errors" window, goes before the log file
-    std::unique_ptr<CRootWindow> m_rootWindow;
+    std::unique_ptr<CObjectWindow> m_rootWindow;
     std::unique_ptr<QObject> m_queueContext;  // queued calls die with the document
     std::unique_ptr<CInterpreter, InterpreterDeleter> m_interpreter;
 

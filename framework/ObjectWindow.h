@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+// The object protocol of a window as a function: (message, wParam, lParam) -> the answer.
+using WINDOWPROC = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
+
 // Mixed into a widget that answers the object protocol. Registration makes the widget reachable
 // through SendMessage/PostMessage; after destruction messages to it answer 0.
 class BASALT_EXPORT CObjectWindow {

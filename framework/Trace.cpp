@@ -1,5 +1,6 @@
 // Debug trace and the trace windows of objects.
 
+#include "PlatformTrace.h"
 #include "basalt.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,21 @@ bool OnUiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+void TraceLine(const char* format, va_list args)
+{
+    if (!HasReader())
+        return;
+    std::string text = Format(format, args);
+    if (g_traceToStderr) {
+        fputs(text.c_str(), stderr);
+        fflush(stderr);
+    }
+    ToSink(nullptr, text);
+}
+
+// The stand-ins for system services below the framework trace through it.
+const bool g_platformTraceInstalled = (a_SetPlatformTrace(&TraceLine), true);
+
 } // namespace
 
 void a_SetTraceSink(TRACESINK sink)
@@ -98,13 +114,8 @@ void TRACE(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    TraceLine(format, args);
     va_end(args);
-    if (g_traceToStderr) {
-        fputs(text.c_str(), stderr);
-        fflush(stderr);
-    }
-    ToSink(nullptr, text);
 }
 
 void EDITTRACE(HWND window, const char* format, ...)

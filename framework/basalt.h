@@ -2,6 +2,7 @@
 // The framework's services: object tree, lines, paths, bit sets, modules, windows and messages,
 // request lists, trace, idle service. Texts are returned by value (thread-safe).
 
+#include "Cp1252.h"
 #include "HOSTINFO.h"
 #include "ObjectWindow.h"
 #include "basalt_export.h"
@@ -187,10 +188,6 @@ BASALT_EXPORT UINT a_FindMenuItem(QWidget* menu, const char* path, const char* i
 BASALT_EXPORT BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item);
 // Removes the entry, and the popups on its path that a_AddMenuItem made and that are empty now.
 BASALT_EXPORT BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item);
-// Windows-1252 bytes as the text a widget shows, and back ('?' for what the code page lacks).
-BASALT_EXPORT QString a_AnsiToQString(std::string_view text);
-BASALT_EXPORT std::string a_QStringToAnsi(const QString& text);
-
 // ---- templates ------------------------------------------------------------------------------
 // A template is a named factory for a window: a tool window, a dialog or an object's window. The
 // factory gets lpCreateParams = the root, hwndParent, name = the title or object name, x and y,

@@ -1,6 +1,6 @@
 #include "CAlsaMixer.h"
 
-#include "basalt.h"
+#include "PlatformTrace.h"
 
 #include <alsa/asoundlib.h>
 
@@ -20,7 +20,7 @@ void TraceAlsaError(const char* file, int line, const char* function, int error,
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    TRACE("ALSA %s: %s (%d)\n", function ? function : "", text, error);
+    PlatformTrace("ALSA %s: %s (%d)\n", function ? function : "", text, error);
 }
 
 long Scale(long value, long fromRange, long toRange)
@@ -42,7 +42,7 @@ std::unique_ptr<MixerBackend> CAlsaMixer::Open()
         return nullptr;
     if (snd_mixer_attach(mixer, "default") < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
         snd_mixer_load(mixer) < 0) {
-        TRACE("audio mixer: the default card has no mixer\n");
+        PlatformTrace("audio mixer: the default card has no mixer\n");
         snd_mixer_close(mixer);
         return nullptr;
     }
@@ -52,7 +52,7 @@ std::unique_ptr<MixerBackend> CAlsaMixer::Open()
     snd_mixer_selem_id_set_name(id, "Master");
     snd_mixer_elem_t* master = snd_mixer_find_selem(mixer, id);
     if (!master) {
-        TRACE("audio mixer: the default card has no Master control\n");
+        PlatformTrace("audio mixer: the default card has no Master control\n");
         snd_mixer_close(mixer);
         return nullptr;
     }

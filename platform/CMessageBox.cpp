@@ -1,6 +1,6 @@
 #include "CMessageBox.h"
 
-#include "basalt.h"
+#include "Cp1252.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

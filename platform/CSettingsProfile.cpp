@@ -1,6 +1,6 @@
 #include "CSettingsProfile.h"
 
-#include "basalt.h"
+#include "Cp1252.h"
 
 #include <QDir>
 #include <QSettings>

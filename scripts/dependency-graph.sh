@@ -1,8 +1,59 @@
 #!/usr/bin/env bash
 # Prints the program's own targets and what each links, layer by layer, from `cmake --graphviz`
-# of a throw-away configuration; exits 1 when the targets depend on each other in a circle.
+# of a throw-away configuration, and beside it which folder includes which, from the #include
+# lines resolved against the folders' headers. Exits 1 when the targets depend on each other in
+# a circle or a folder includes one that is not below it.
+#   --folders-only ROOT   checks only the folders of another tree (the test's fixtures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+folder_graph() {
+python3 - "$1" <<'PY'
+import os, re, sys
+root = sys.argv[1]
+# Bottom-up. A layer may include every layer below it; a module only what it links.
+layers = ["platform", "framework", "automation", "services", "document", "common", "workspace", "dialogs", "app"]
+modules = {"kelosupportlib": ["platform", "framework"], "Vexo": ["platform", "framework"]}
+allowed = {f: set(layers[:i]) for i, f in enumerate(layers)}
+allowed.update({m: set(below) for m, below in modules.items()})
+folders = layers + list(modules)
+files = {f: [os.path.join(d, n) for d, _, names in os.walk(os.path.join(root, f)) for n in sorted(names)
+             if n.endswith((".h", ".cpp"))] for f in folders}
+include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+def folder_of(path):
+    relative = os.path.relpath(os.path.realpath(path), os.path.realpath(root)).split(os.sep)[0]
+    return relative if relative in allowed else None
+
+def resolve(source, name):
+    # Beside the including file first, then in each folder (every folder is an include directory).
+    candidates = [os.path.join(os.path.dirname(source), name)] + [os.path.join(root, f, name) for f in folders]
+    return next((folder_of(c) for c in candidates if os.path.isfile(c)), None)
+
+uses, wrong = {f: set() for f in folders}, []
+for f in folders:
+    for source in files[f]:
+        for number, line in enumerate(open(source, encoding="utf-8", errors="replace"), 1):
+            m = include.match(line)
+            target = m and resolve(source, m.group(1))
+            if not target or target == f:
+                continue
+            uses[f].add(target)
+            if target not in allowed[f]:
+                wrong.append(f"{os.path.relpath(source, root)}:{number}: {f}/ includes {target}/{m.group(1)}")
+for f in folders:
+    print(f"{f}/: {', '.join(t + '/' for t in folders if t in uses[f]) or '-'}")
+if wrong:
+    sys.exit("includes against the folder order:\n  " + "\n  ".join(wrong))
+print("folders: one direction")
+PY
+}
+
+if [[ ${1:-} == --folders-only ]]; then
+    folder_graph "$2"
+    exit
+fi
+
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cmake -S . -B "$out/tree" -G Ninja -DKELONET_TESTS=OFF --graphviz="$out/graph.dot" >/dev/null
@@ -36,3 +87,5 @@ for t in order:
     print(f"{t}: {', '.join(links[t]) or '-'}")
 print("acyclic")
 PY
+echo
+folder_graph .

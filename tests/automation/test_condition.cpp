@@ -3,6 +3,7 @@
 #include "AutomationTestSupport.h"
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "Condition.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
@@ -112,7 +113,7 @@ protected:
     TempProgramFolder m_folder;
     TraceCollector m_trace;
     CDocumentHost m_root;
-    CRootWindow m_rootWindow{&m_root};
+    CRootWindow m_rootWindow{&m_root, RootWindowProc(m_root)};
     std::unique_ptr<GainWindow> m_fader = std::make_unique<GainWindow>(&m_root, "Fader1");
 };
 

@@ -5,6 +5,7 @@
 #include "CDocumentHost.h"
 #include "CInterpreter.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -184,7 +185,7 @@ protected:
     TempProgramFolder folder;
     TraceCollector trace;
     CDocumentHost root;
-    CRootWindow rootWindow{&root};
+    CRootWindow rootWindow{&root, RootWindowProc(root)};
     CInterpreter* interpreter = nullptr;
 };
 

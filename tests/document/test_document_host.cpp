@@ -2,6 +2,7 @@
 #include "CDocumentHost.h"
 #include "CNullMixer.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "DocumentKeywords.h"
 #include "DocumentTestFixture.h"
 #include "FixedMachineInfo.h"
@@ -333,7 +334,7 @@ TEST(DocumentSave, PropertyListShowsSavedAndInformationRows)
 TEST(RootWindow, AnswersRequestsFromAWorkerThread)
 {
     CDocumentHost root;
-    CRootWindow window(&root);
+    CRootWindow window(&root, RootWindowProc(root));
     ASSERT_EQ(root.m_hWnd, &window);
     Line(root, "autologin=yes");
 
@@ -387,7 +388,7 @@ TEST(RootWindow, AnswersRequestsFromAWorkerThread)
 TEST(RootWindow, LinesGoToTheRoot)
 {
     CDocumentHost root;
-    CRootWindow window(&root);
+    CRootWindow window(&root, RootWindowProc(root));
     const char line[] = "bandwidth=b";
     EXPECT_EQ(SendMessage(&window, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line)), 1);
     EXPECT_TRUE(root.GetBandwidth());

@@ -2,6 +2,7 @@
 // and bad input, with the TestCtl plug-in as the control class.
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ protected:
     {
         m_folder.installTestModule("TestCtl", "Controls");
         ASSERT_EQ(a_LoadLibrarys("Controls"), 1);
-        m_window = std::make_unique<CRootWindow>(&m_root);
+        m_window = std::make_unique<CRootWindow>(&m_root, RootWindowProc(m_root));
         a_InitializeHostinfo(m_window.get(), &m_root, nullptr);
     }
 

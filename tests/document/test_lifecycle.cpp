@@ -1,8 +1,9 @@
 // The document's lifecycle: construction (private log file, catalogues rebuilt), a new project,
 // the Temp folder that is emptied only when it is the program's own, continuing from the Temp
 // folder of the previous run, the project file named in the main file, the version check, the
-// online state at an open, and the save prompt.
+// online state at an open, the save prompt, and the root window the layer above makes.
 #include "ArchiveTestTools.h"
+#include "CRootWindow.h"
 #include "DocumentTestFixture.h"
 
 #include <unistd.h>
@@ -31,6 +32,30 @@ TEST_F(Lifecycle, ConstructionMakesAPrivateLogFileAndEmptiesTheCatalogues)
     EXPECT_FALSE(fs::exists(m_folder.file("Dialogs/Add Controls.pn")));
     EXPECT_FALSE(fs::exists(m_folder.file("Dialogs/Add Devices & Interfaces.pn")));
     EXPECT_NE(doc.m_hWnd, nullptr);
+}
+
+// The document makes no widget: its own window comes from the factory the layer above sets, and
+// the document's protocol answers in it. Without a factory it has none until a view takes that place.
+TEST_F(Lifecycle, TheRootWindowComesFromTheFactoryOfTheLayerAbove)
+{
+    struct RestoreFactory {
+        ~RestoreFactory() { CPNDoc::SetRootWindowFactory(&CRootWindow::Create); }
+    } restore;
+    HOSTINFO* given = nullptr;
+    CPNDoc::SetRootWindowFactory([&given](HOSTINFO* root, WINDOWPROC proc) {
+        given = root;
+        return CRootWindow::Create(root, std::move(proc));
+    });
+    {
+        CPNDoc doc;
+        EXPECT_EQ(given, &doc);
+        EXPECT_EQ(SendMessage(doc.m_hWnd, WM_APP_GETHOSTINFO, 0, 0), reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&doc)));
+        EXPECT_EQ(a_GetDisplayName(doc.m_hWnd), "doc");
+    }
+    CPNDoc::SetRootWindowFactory({});
+    CPNDoc doc;
+    EXPECT_EQ(doc.m_hWnd, nullptr);
+    EXPECT_EQ(doc.GetRootWindow(), nullptr);
 }
 
 TEST_F(Lifecycle, ANewProjectHasTheAdministratorOneLayerAndTheDefaultObjects)

@@ -4,6 +4,7 @@
 #include "../automation/AutomationTestSupport.h"
 #include "CPNDoc.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
 
@@ -71,7 +72,7 @@ protected:
     TraceCollector m_trace;
     ManualClock m_clock{Utc(2024, 12, 23)};
     CPNDoc m_doc;
-    CRootWindow m_rootWindow{&m_doc};
+    CRootWindow m_rootWindow{&m_doc, RootWindowProc(m_doc)};
     std::unique_ptr<GainWindow> m_obj1 = std::make_unique<GainWindow>(&m_doc, "Obj1");
     std::unique_ptr<GainWindow> m_obj2 = std::make_unique<GainWindow>(&m_doc, "Obj2");
 };

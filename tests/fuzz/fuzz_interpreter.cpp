@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Prepare();
     CDocumentHost root;
-    CRootWindow rootWindow{&root};
+    CRootWindow rootWindow{&root, RootWindowProc(root)};
     interpreter_test::ParamWindow amp(&root, "Amp1", {"gain", "mute"});
     interpreter_test::ParamWindow fader(&root, "Fader1", {"level"});
     amp.object.values.emplace("gain", "3");

@@ -5,6 +5,7 @@
 // real. Programs start only through a fake launcher, and lines that name a place outside the
 // program folder are left out.
 #include "CFakeCommandRunner.h"
+#include "CRootWindow.h"
 #include "DocumentTestFixture.h"
 #include "FuzzSupport.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool registered = [] {
         a_RegisterWindowClass("PAGEOBJ", doctest::CreatePageWindow);
         CPNDoc::SetProgramVersion("V 1.0.0");
+        CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
         CSettingsProfile::SetFile(fuzz::Folder().file("Kelo.ini"));
         CSettingsProfile::WriteString("Settings", "AdministratorPassword", "install-secret");
         return true;

@@ -4,6 +4,7 @@
 
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "PythonInterpreter.h"
 #include "TestSupport.h"
 
@@ -109,7 +110,7 @@ private:
 // A root with its window and named objects below it.
 class ConsoleTree {
 public:
-    ConsoleTree() : m_window(&root) {}
+    ConsoleTree() : m_window(&root, RootWindowProc(root)) {}
     ~ConsoleTree()
     {
         // Children first: their windows go with their parents.

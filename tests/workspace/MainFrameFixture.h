@@ -8,6 +8,7 @@
 #include "CFakeCommandRunner.h"
 #include "CMainFrame.h"
 #include "CRootWindow.h"
+#include "RootWindowProc.h"
 #include "CSettingsProfile.h"
 #include "TestSupport.h"
 

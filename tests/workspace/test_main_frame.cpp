@@ -229,7 +229,7 @@ TEST_F(MainFrame, IdleTimerCallsTheHandlerUntilDestroyed)
 TEST_F(MainFrame, ShutDownStopsServicesInOrderThenWritesSettings)
 {
     CDocumentHost root;
-    CRootWindow window(&root);
+    CRootWindow window(&root, RootWindowProc(root));
     WriteSettings("ftp=1\r\n");
     CMainFrame& made = MakeFrame();
     made.SetRootObject(&root);

@@ -1,7 +1,6 @@
-// Texts of files and lines are Windows-1252 bytes; widgets take QString. 0x80..0x9F differ
-// from Latin-1; unassigned bytes map to U+FFFD.
+// 0x80..0x9F differ from Latin-1; unassigned bytes map to U+FFFD.
 
-#include "basalt.h"
+#include "Cp1252.h"
 
 #include <QString>
 

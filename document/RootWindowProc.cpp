@@ -1,21 +1,26 @@
-#include "CRootWindow.h"
+#include "RootWindowProc.h"
 
 #include "CDocumentHost.h"
 #include "basalt.h"
 
-CRootWindow::CRootWindow(CDocumentHost* root, QWidget* parent) : CHostWindow(parent), m_root(root)
+namespace {
+
+// The root's answers to the object protocol.
+struct RootProtocol {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT operator()(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+
+    CDocumentHost* m_root;
+};
+
+}  // namespace
+
+WINDOWPROC RootWindowProc(CDocumentHost& root)
 {
-    if (m_root)
-        m_root->m_hWnd = this;
+    return RootProtocol{&root};
 }
 
-CRootWindow::~CRootWindow()
-{
-    if (m_root && m_root->m_hWnd == this)
-        m_root->m_hWnd = nullptr;
-}
-
-LRESULT CRootWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT RootProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_root)
         return 0;

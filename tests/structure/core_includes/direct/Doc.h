@@ -1,0 +1,3 @@
+#pragma once
+#include "Plain.h"
+#include <QPushButton>

@@ -1,0 +1,3 @@
+#pragma once
+// Widget-free.
+#include <string>

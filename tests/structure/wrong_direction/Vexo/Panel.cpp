@@ -1,0 +1,2 @@
+#include "High.h"
+#include "Doc.h"
