@@ -25,5 +25,5 @@ BOOL a_DropFiles(HWND root, const QDropEvent* drop, HWND own)
     const QPoint at = root->isAncestorOf(own) ? own->mapTo(root, point) : root->mapFromGlobal(own->mapToGlobal(point));
     info.point = {at.x(), at.y()};
     info.shift = (drop->modifiers() & Qt::ShiftModifier) ? TRUE : FALSE;
-    return SendMessage(root, WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&info)) ? TRUE : FALSE;
+    return a_SendPointer(root, WM_DROPFILES, 0, &info) ? TRUE : FALSE;
 }

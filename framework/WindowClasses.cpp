@@ -296,8 +296,7 @@ HWND a_CreateMFCControl(int, HOSTINFO* root, HWND parentWindow, const char* defi
         TRACE("mfccontrol: module %s is not loaded or has no fnCallback\n", def.module.c_str());
         return CreatePlaceholder("mfccontrol", root, parentWindow, definition, def, name);
     }
-    auto window =
-        reinterpret_cast<HWND>(callback(MODULE_CREATE_WINDOW, root, reinterpret_cast<intptr_t>(name.c_str())));
+    auto window = reinterpret_cast<HWND>(a_CallModule(callback, MODULE_CREATE_WINDOW, root, name.c_str()));
     if (!window) {
         TRACE("Can not create mfccontrol: module %s made no window for \"%s\"\n", def.module.c_str(), name.c_str());
         return nullptr;

@@ -11,10 +11,6 @@ const char kVersionText[] = __DATE__ "  " __TIME__ "\tRevision: " KELONET_REVISI
 // when it is unloaded.
 const CSupportModule g_module(ControlClasses());
 
-}  // namespace
-
-namespace {
-
 LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }
 
 // Every other message is answered with 0 and does nothing.
