@@ -68,6 +68,14 @@ fail() {
     exit 1
 }
 
+# fresh_screenshot NAME: the path <build>/screenshots/NAME, kept after the run for a look; its
+# folder is made and the picture of an earlier run removed.
+fresh_screenshot() {
+    mkdir -p "$build/screenshots"
+    rm -f "$build/screenshots/$1"
+    echo "$build/screenshots/$1"
+}
+
 # begin_run BIN: a scratch folder ($work) and a program-folder copy ($pf), both removed (and
 # any Kelonet still running stopped) when the script ends.
 begin_run() {

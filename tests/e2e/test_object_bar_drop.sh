@@ -23,9 +23,7 @@ begin_run "$bin"
 demo=$here/../../demo/Demo.pn
 out=$work/out
 logs=("$out" "$work/places")
-mkdir -p "$build/screenshots"
-picture=$build/screenshots/object_bar_drop.png
-rm -f "$picture"
+picture=$(fresh_screenshot object_bar_drop.png)
 # A placement of its own, the same for both runs below.
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 # The bar's Bitmaps tab lists the program's ".bmp" pictures: one of 64 x 32 in orange.

@@ -17,9 +17,7 @@ begin_run "$bin"
 demo=$here/../../demo/Demo.pn
 out=$work/out
 logs=("$out" "$out.err")
-mkdir -p "$build/screenshots"
-shot=$build/screenshots/kelonet.png
-rm -f "$shot"
+shot=$(fresh_screenshot kelonet.png)
 
 env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$shot" \
