@@ -3,26 +3,16 @@
 #include "IdleTimers.h"
 #include "basalt.h"
 
-#include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Last tick per object, per root table. Objects that left the table drop out on the next pass.
 std::mutex g_timersMutex;
-std::map<HOSTINFO*, std::map<HOSTINFO*, Clock::time_point>> g_lastTicks;
-
-IDLECLOCK g_clock;  // guarded by g_timersMutex; empty = the steady clock
-
-Clock::time_point Now()
-{
-    return g_clock ? g_clock() : Clock::now();
-}
+std::map<HOSTINFO*, std::map<HOSTINFO*, uint32_t>> g_lastTicks;
 
 std::vector<std::string> TimerObjectNames(CHashTable<HOSTINFO*>& table)
 {
@@ -34,12 +24,12 @@ std::vector<std::string> TimerObjectNames(CHashTable<HOSTINFO*>& table)
 }
 
 // True when the object's interval has passed; a newly seen object starts its interval now.
-bool TakeTick(std::map<HOSTINFO*, Clock::time_point>& ticks, std::map<HOSTINFO*, Clock::time_point>& seen,
-              HOSTINFO* object, Clock::time_point now)
+bool TakeTick(std::map<HOSTINFO*, uint32_t>& ticks, std::map<HOSTINFO*, uint32_t>& seen, HOSTINFO* object,
+              uint32_t now)
 {
     auto it = ticks.find(object);
-    Clock::time_point last = it == ticks.end() ? now : it->second;
-    bool due = now - last >= std::chrono::milliseconds(object->m_dwTimer);
+    uint32_t last = it == ticks.end() ? now : it->second;
+    bool due = static_cast<uint32_t>(now - last) >= object->m_dwTimer;  // right across the wrap
     seen[object] = due ? now : last;
     return due;
 }
@@ -62,12 +52,6 @@ void a_ForgetTimer(HOSTINFO* object)
         ticks.erase(object);
 }
 
-IDLECLOCK a_SetIdleClock(IDLECLOCK clock)
-{
-    std::lock_guard<std::mutex> lock(g_timersMutex);
-    return std::exchange(g_clock, std::move(clock));
-}
-
 void a_OnIdle(HOSTINFO* root, HOSTINFO*, int, int)
 {
     CHashTable<HOSTINFO*>* table = root ? root->GetHostinfoTable() : nullptr;
@@ -79,8 +63,8 @@ void a_OnIdle(HOSTINFO* root, HOSTINFO*, int, int)
     {
         std::lock_guard<std::mutex> lock(g_timersMutex);
         auto& ticks = g_lastTicks[root];
-        std::map<HOSTINFO*, Clock::time_point> seen;
-        Clock::time_point now = Now();
+        std::map<HOSTINFO*, uint32_t> seen;
+        uint32_t now = a_GetTickCount();
         for (const std::string& name : names)
             if (TakeTick(ticks, seen, table->Find(name.c_str()), now))
                 due.push_back(name);

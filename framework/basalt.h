@@ -8,7 +8,6 @@
 #include "basalt_export.h"
 #include "wintypes.h"
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -312,11 +311,18 @@ BASALT_EXPORT LRESULT a_SendSave(HWND window, HANDLE file, UINT saveCode = 0);
 // The file an OnSave slot or a WM_APP+2 received.
 BASALT_EXPORT HANDLE a_SaveFile(intptr_t file);
 
+// ---- tick count ------------------------------------------------------------------------------
+// Milliseconds as an unsigned 32-bit count that wraps after about 49.7 days; compare ticks by
+// their difference (`a_GetTickCount() - start >= interval`), which stays right across the wrap.
+// Safe from any thread.
+BASALT_EXPORT uint32_t a_GetTickCount();
+// Where the count comes from: the steady clock unless a test sets its own source. Returns the
+// source it replaces; an empty function puts the steady clock back.
+using TICKSOURCE = std::function<uint32_t()>;
+BASALT_EXPORT TICKSOURCE a_SetTickSource(TICKSOURCE source);
+
 // ---- idle service and shutdown --------------------------------------------------------------
 // Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.
 BASALT_EXPORT void a_OnIdle(HOSTINFO* root, HOSTINFO* root2, int activeLayer, int reserved);
-// The clock the timer intervals are measured on: the steady clock unless a test sets its own.
-// Returns the clock it replaces; an empty function puts the steady clock back.
-using IDLECLOCK = std::function<std::chrono::steady_clock::time_point()>;
-BASALT_EXPORT IDLECLOCK a_SetIdleClock(IDLECLOCK clock);
+// Timer intervals are measured on a_GetTickCount.
 BASALT_EXPORT void a_CleanUp();

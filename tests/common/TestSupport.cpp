@@ -80,6 +80,16 @@ void* LoadedTestModule::RawSymbol(const char* name) const
     return m_handle ? dlsym(m_handle, name) : nullptr;
 }
 
+ManualTickSource::ManualTickSource(uint32_t start)
+    : m_now(start), m_previous(a_SetTickSource([this] { return m_now.load(); }))
+{
+}
+
+ManualTickSource::~ManualTickSource()
+{
+    a_SetTickSource(std::move(m_previous));
+}
+
 TraceCollector::TraceCollector()
 {
     a_SetTraceSink([this](HWND, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "CMessageBox.h"
 #include "basalt.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,6 +51,24 @@ public:
 private:
     void* RawSymbol(const char* name) const;
     void* m_handle = nullptr;
+};
+
+// The framework's tick count, moved by hand while it lives (also across the 32-bit wrap);
+// workers may read it while the test moves it.
+class ManualTickSource {
+public:
+    explicit ManualTickSource(uint32_t start = 0);
+    ~ManualTickSource();
+    ManualTickSource(const ManualTickSource&) = delete;
+    ManualTickSource& operator=(const ManualTickSource&) = delete;
+
+    uint32_t now() const { return m_now.load(); }
+    void set(uint32_t ticks) { m_now.store(ticks); }
+    void advance(uint32_t ms) { m_now.fetch_add(ms); }
+
+private:
+    std::atomic<uint32_t> m_now;
+    TICKSOURCE m_previous;
 };
 
 // Collects TRACE and EDITTRACE lines while it lives.

@@ -308,24 +308,21 @@ TEST_F(ControlTest, MfcControlLineTakesBlanksBetweenItsParts)
     EXPECT_EQ(a_GetWindowClassName(window), "TESTMFC");
 }
 
-// The idle service's clock, moved by hand while it lives.
-class ManualIdleClock {
-public:
-    ManualIdleClock() : m_previous(a_SetIdleClock([this] { return now; })) {}
-    ~ManualIdleClock() { a_SetIdleClock(std::move(m_previous)); }
-    ManualIdleClock(const ManualIdleClock&) = delete;
-    ManualIdleClock& operator=(const ManualIdleClock&) = delete;
-
-    std::chrono::steady_clock::time_point now{};
-
-private:
-    IDLECLOCK m_previous;
-};
+TEST(TickCount, FollowsTheSourceATestSetsThenTheSteadyClockAgain)
+{
+    uint32_t before = a_GetTickCount();
+    {
+        ManualTickSource clock(5);
+        EXPECT_EQ(a_GetTickCount(), 5u);
+        clock.advance(0xFFFFFFFFu);
+        EXPECT_EQ(a_GetTickCount(), 4u);
+    }
+    EXPECT_LT(static_cast<uint32_t>(a_GetTickCount() - before), 10000u);
+}
 
 TEST_F(ControlTest, IdleServiceTicksObjectsAtTheirInterval)
 {
-    using std::chrono::milliseconds;
-    ManualIdleClock clock;
+    ManualTickSource clock(0xFFFFFFF0u);  // the intervals run across the wrap
     HWND window = a_CreateControl(0, &root, rootWindow.get(), "0 TESTCTL \"Timed\" 50000000 0,0,10x10");
     ASSERT_NE(window, nullptr);
     object("Timed")->m_dwTimer = 40;
@@ -335,18 +332,18 @@ TEST_F(ControlTest, IdleServiceTicksObjectsAtTheirInterval)
     ASSERT_TRUE(a_AddHostinfo(&root, &drawn));
 
     a_OnIdle(&root, &root, 0, 0);  // intervals start now
-    clock.now += milliseconds(39);
+    clock.advance(39);
     a_OnIdle(&root, &root, 0, 0);
     EXPECT_EQ(text(window, "timercount"), "0");
     EXPECT_EQ(drawn.ticks, 0);
-    clock.now += milliseconds(1);
+    clock.advance(1);
     a_OnIdle(&root, &root, 0, 0);
     a_OnIdle(&root, &root, 0, 0);  // the next interval starts at the tick
     EXPECT_EQ(text(window, "timercount"), "1");
     EXPECT_EQ(drawn.ticks, 1);
 
     object("Timed")->m_dwTimer = 0;  // a stopped timer stays silent
-    clock.now += milliseconds(40);
+    clock.advance(40);
     a_OnIdle(&root, &root, 0, 0);
     EXPECT_EQ(text(window, "timercount"), "1");
     EXPECT_EQ(drawn.ticks, 2);
