@@ -43,6 +43,9 @@ QRgb Pixel(HWND window, int x, int y) { return window->grab().toImage().pixel(x,
 
 constexpr QRgb kRed = 0xFF0000;
 constexpr QRgb kOrange = 0xFF8000;
+constexpr QRgb kGreenLamp = 0x00C800;
+constexpr QRgb kRedLamp = 0xC80000;
+constexpr QRgb kSymbolKey = 0xA0A0A0;  // the symbol where the lamp goes
 
 class OneAnswerPrompt : public CCreateDevicePrompt {
 public:
@@ -91,7 +94,8 @@ TEST_F(WallStationPage, ModuleMakesHiddenStationsThatConnectAtTheirAddresses)
 TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsState)
 {
     AddDevice("Z1");
-    probe->answers["Z1"].refusedAddresses = {5, 6};
+    EXPECT_EQ(Line("Z1*refuse=5"), 1);
+    probe->answers["Z1"].refusedAddresses.insert(6);
     AddStation("Vexo_1", 5, "Z1");
     HWND window = Window("Vexo_1");
     EXPECT_EQ(Get("Vexo_1", "address"), "7");
@@ -102,7 +106,7 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
     const QRgb symbol = Pixel(window, 1, 1);
     probe->answers["Z1"].status[7] = VEXO_STATUS_ONLINE;
     Poll();
-    EXPECT_EQ(qGreen(Pixel(window, 6, 59)) > 128 && qRed(Pixel(window, 6, 59)) < 128, true);
+    EXPECT_EQ(Pixel(window, 6, 59), kGreenLamp);
     EXPECT_EQ(Pixel(window, 1, 1), symbol);
     struct Case {
         uint32_t status;
@@ -117,7 +121,7 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
         probe->answers["Z1"].status[7] = c.status;
         Poll();
         EXPECT_EQ(Pixel(window, 1, 1), c.fill) << std::hex << c.status;
-        EXPECT_GT(qRed(Pixel(window, 6, 59)), 128) << "offline lamp";
+        EXPECT_EQ(Pixel(window, 6, 59), kRedLamp);
     }
     // A poll comes only once the interval has passed, also across the wrap of the tick count.
     const int polls = probe->Count(WM_APP_VEXO_STATUS);
@@ -348,8 +352,7 @@ TEST_F(WallStationPage, ForgetsADeviceThatLeavesAndSendsItNothingMore)
     Poll();
     EXPECT_EQ(Line("Vexo_1*Reset=1"), 1);
     EXPECT_EQ(probe->events.size(), events);
-    const QRgb lamp = Pixel(Window("Vexo_1"), 6, 59);
-    EXPECT_FALSE(qGreen(lamp) > 128 && qRed(lamp) < 128) << "no lamp while unconnected";
+    EXPECT_EQ(Pixel(Window("Vexo_1"), 6, 59), kSymbolKey) << "no lamp while unconnected";
 
     AddDevice("Z2");
     EXPECT_EQ(Line("Vexo_1*connection=Z2"), 1);

@@ -35,6 +35,8 @@ LRESULT FakeMatrixDevice::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(this));
     case WM_APP_REQUEST:
         return OnMessage(0, long(lParam));
+    case WM_APP_LINE:
+        return OnLoad(UINT(wParam), long(lParam));
     case WM_APP_VEXO_CONFIG:
         return ReadConfiguration(lParam);
     case WM_APP_VEXO_REGISTER:
@@ -116,5 +118,22 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
         snprintf(static_cast<char*>(request->pValue), REQUEST_TEXT_SIZE, "%s", it->second.c_str());
     else
         *static_cast<int*>(request->pValue) = int(strtol(it->second.c_str(), nullptr, 0));
+    return 1;
+}
+
+long FakeMatrixDevice::OnLoad(UINT, long line)
+{
+    std::string keyword;
+    std::string value;
+    if (!a_GetKeyword(a_LineText(line), keyword) || !a_GetParameter(a_LineText(line), value))
+        return 0;
+    unsigned address = 0;
+    unsigned word = 0;
+    if (keyword == "status" && sscanf(value.c_str(), "%u:%x", &address, &word) == 2)
+        Answers().status[address] = word;
+    else if (keyword == "refuse" && sscanf(value.c_str(), "%u", &address) == 1)
+        Answers().refusedAddresses.insert(address);
+    else
+        return 0;
     return 1;
 }

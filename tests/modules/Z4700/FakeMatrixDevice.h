@@ -1,6 +1,7 @@
 #pragma once
 // A matrix device of class "Z4700" for the tests: it takes wall stations on its CAN bus as the
-// probe's answers say, keeps its parameters as texts and records what reaches it.
+// probe's answers say, keeps its parameters as texts and records what reaches it. A project
+// sets its answers with lines too: "status=<address>:<word>" and "refuse=<address>".
 
 #include "Z4700Probe.h"
 #include "basalt.h"
@@ -17,6 +18,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     long OnMessage(UINT code, long request) override;
+    long OnLoad(UINT code, long line) override;
 
 private:
     LRESULT OnStation(UINT message, WPARAM wParam, LPARAM lParam);
