@@ -90,8 +90,11 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
     if (!request || !request->pValue)
         return 0;
     if (request->dwOperation == REQ_FIND) {
-        m_keys.push_back(static_cast<const char*>(request->pValue));
-        request->dwIndex = uint32_t(m_keys.size());
+        const std::string key = static_cast<const char*>(request->pValue);
+        auto [row, added] = m_rows.emplace(key, uint32_t(m_keys.size() + 1));
+        if (added)
+            m_keys.push_back(key);
+        request->dwIndex = row->second;
         return 1;
     }
     if (request->dwIndex == 0 || request->dwIndex > m_keys.size())

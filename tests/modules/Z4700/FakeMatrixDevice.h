@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <unordered_map>
+
 class FakeMatrixDevice : public QWidget, public CObjectWindow, public HOSTINFO {
 public:
     explicit FakeMatrixDevice(const CREATESTRUCT& cs);
@@ -26,4 +28,5 @@ private:
     Z4700Answers& Answers();
 
     std::vector<std::string> m_keys;  // row n - 1 of the parameters asked for
+    std::unordered_map<std::string, uint32_t> m_rows;
 };
