@@ -114,11 +114,18 @@ void CVexoWnd::Repaint() const
 
 // ---- object protocol ------------------------------------------------------------------------
 
+void CVexoWnd::KeepSymbolSize()
+{
+    m_rcPosition.right = m_rcPosition.left + SYMBOL_WIDTH;
+    m_rcPosition.bottom = m_rcPosition.top + SYMBOL_HEIGHT;
+}
+
 long CVexoWnd::OnLoad(UINT, long line)
 {
     const char* text = a_LineText(line);
     if (!text || !m_manager)
         return 0;
+    KeepSymbolSize();
     std::string keyword;
     std::string value;
     a_GetKeyword(text, keyword);

@@ -91,6 +91,8 @@ private:
     LRESULT SendToDevice(UINT message, WPARAM wParam, LPARAM lParam) const;
     void TraceToParent(const char* format, const char* line) const;
     void ExtendMenu(QMenu* menu) const;
+    // The place keeps the symbol's size, whatever size a definition line gave it.
+    void KeepSymbolSize();
 
     std::array<CStringList, VEXO_REQUEST_COUNT> m_requestNames;
     std::array<CRequestList, VEXO_REQUEST_COUNT> m_requests;

@@ -133,6 +133,7 @@ bool CVexoWnd::GetDeviceInt(VexoRequest k, int& value)
 
 long CVexoWnd::OnTimer(UINT, long)
 {
+    KeepSymbolSize();
     const uint32_t now = a_GetTickCount();
     if (TickDistance(now, m_lastPoll) < POLL_INTERVAL)
         return 0;

@@ -98,6 +98,8 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
     probe->answers["Z1"].refusedAddresses.insert(6);
     AddStation("Vexo_1", 5, "Z1");
     HWND window = Window("Vexo_1");
+    const RECT place = Object("Vexo_1")->m_rcPosition;
+    EXPECT_EQ(QRect(place.left, place.top, place.right - place.left, place.bottom - place.top), QRect(0, 0, 29, 66));
     EXPECT_EQ(Get("Vexo_1", "address"), "7");
     ASSERT_EQ(probe->Count(WM_APP_VEXO_REGISTER), 3);
     EXPECT_EQ(probe->configs, (std::vector<std::string>{"64|,,|7"})) << "the configuration goes on connecting";
