@@ -32,7 +32,7 @@ CStationWindow::CStationWindow(const CREATESTRUCT& cs)
 {
     setFixedSize(CVexoWnd::SYMBOL_WIDTH, CVexoWnd::SYMBOL_HEIGHT);
     move(cs.x, cs.y);
-    setWindowTitle(QString::fromStdString(cs.name));
+    setWindowTitle(a_AnsiToQString(cs.name));
     setMouseTracking(true);
     m_station->Attach(this, cs);
 }

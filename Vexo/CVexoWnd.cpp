@@ -154,7 +154,7 @@ long CVexoWnd::OnSave(UINT saveCode, long file)
     const std::string name = GetName();
     if (saveCode == 0 && m_hWnd) {
         RECT rect{m_hWnd->x(), m_hWnd->y(), m_hWnd->x() + m_hWnd->width(), m_hWnd->y() + m_hWnd->height()};
-        // Pages scroll their contents by moving their children; the line keeps page coordinates.
+        // The page scrolls as a whole: the window's place on it is its place in the page.
         a_WriteText(handle, "mfccontrol=Vexo " + a_GetWindowClassName(m_hWnd) + " \"" + name + "\" " +
                                 a_GetRectString(rect) + "\r\n");
         for (int row = 0; row < VEXO_KEYWORD_COUNT; ++row) {

@@ -3,6 +3,9 @@
 
 #include "CMessageBox.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -151,11 +154,13 @@ void CVexoWnd::Poll()
         m_state.status = status;
         Repaint();
     }
-    if (m_configChanged)
+    if (m_configChanged) {
+        // The refusal's message box runs events: the station or its device may go meanwhile.
+        const QPointer<QWidget> window(m_hWnd);
         SendConfiguration();
-    // A message box above may have let the device go.
-    if (!m_device)
-        return;
+        if (!window || !m_device)
+            return;
+    }
 
     std::string text;
     int value = 0;
