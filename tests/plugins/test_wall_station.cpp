@@ -1,6 +1,7 @@
 // Wall stations on a page: made by the module, linked to a (fake) matrix device, polled on a
 // hand-moved clock, painted, saved and reopened.
 #include "CCreateDevicePrompt.h"
+#include "StationPainting.h"
 #include "VexoDeviceLink.h"
 #include "VexoStationState.h"
 #include "WallStationPage.h"
@@ -112,19 +113,31 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
     EXPECT_EQ(Pixel(window, 1, 1), symbol);
     struct Case {
         uint32_t status;
+        const char* text;
         QRgb fill;
     };
     const Case cases[] = {
-        {0x01000000 | VEXO_STATUS_ERROR, kRed}, {VEXO_STATUS_ERROR | VEXO_STATUS_UPDATE_FIRMWARE, kRed},
-        {VEXO_STATUS_UPDATE_FIRMWARE, kOrange}, {VEXO_STATUS_WAIT_FIRMWARE, kOrange},
-        {VEXO_STATUS_WAIT_CONFIG, kOrange},     {VEXO_STATUS_UPDATE_CONFIG, kOrange},
+        {0x01000000 | VEXO_STATUS_ERROR, "...\nNOT\nUSED\n...", kRed},
+        {VEXO_STATUS_ERROR | VEXO_STATUS_UPDATE_FIRMWARE, "...\nERR\n...", kRed},
+        {VEXO_STATUS_UPDATE_FIRMWARE | VEXO_STATUS_WAIT_FIRMWARE, "...\nUPD\nFW\n...", kOrange},
+        {VEXO_STATUS_WAIT_FIRMWARE | VEXO_STATUS_WAIT_CONFIG, "...\nWAIT\nFW\n...", kOrange},
+        {VEXO_STATUS_WAIT_CONFIG | VEXO_STATUS_UPDATE_CONFIG, "...\nWAIT\nCFG\n...", kOrange},
+        {VEXO_STATUS_UPDATE_CONFIG, "...\nUPD\nCFG\n...", kOrange},
     };
     for (const Case& c : cases) {
         probe->answers["Z1"].status[7] = c.status;
         Poll();
-        EXPECT_EQ(Pixel(window, 1, 1), c.fill) << std::hex << c.status;
-        EXPECT_EQ(Pixel(window, 6, 59), kRedLamp);
+        EXPECT_STREQ(StationStateOf(c.status).text, c.text);
+        const QImage face = window->grab().toImage();
+        EXPECT_EQ(face.pixel(1, 1) & 0xFFFFFF, c.fill) << std::hex << c.status;
+        EXPECT_EQ(face.pixel(6, 59) & 0xFFFFFF, kRedLamp);
+        int dark = 0;
+        for (int y = 1; y < 54; ++y)
+            for (int x = 1; x < 27; ++x)
+                dark += qGray(face.pixel(x, y)) < 64;
+        EXPECT_GT(dark, 10) << "the state text is drawn";
     }
+    EXPECT_EQ(StationStateOf(VEXO_STATUS_ONLINE).text, nullptr);
     // A poll comes only once the interval has passed, also across the wrap of the tick count.
     const int polls = probe->Count(WM_APP_VEXO_STATUS);
     ticks.set(0xFFFFFFF0u);
