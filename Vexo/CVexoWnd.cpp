@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint16_t kObjectType = 1;
 constexpr uint16_t kObjectSubtype = 8;
-const char kSmallFont[] = "Small Fonts,5";
-const char kStateFont[] = "Small Fonts,7";
 
 // The row's value as text through a get request into an empty buffer.
 std::string RowText(int row, CVexoWnd* station)
@@ -58,8 +56,6 @@ void CVexoWnd::Attach(HWND window, const CREATESTRUCT& cs)
     m_hPropertyWnd = nullptr;
     m_dwTimer = POLL_INTERVAL;
     m_dwReserved24 = 0;
-    a_GetFont(kSmallFont);
-    a_GetFont(kStateFont);
     m_manager = std::make_unique<CVexoManager>(this);
     BuildRequestNames();
     m_attached = true;
