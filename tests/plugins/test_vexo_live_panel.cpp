@@ -1,0 +1,209 @@
+// The wall station's live panel: the controls it creates through the class registry, the lines
+// it sends them, its background picture and its life in the object tree.
+#include "../framework/TestObjects.h"
+#include "CVexoDlg.h"
+#include "TestSupport.h"
+#include "VexoControlType.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the panel's controls went through, in order: "create <class> <name> <x>,<y> under <object>"
+// and "<name>: <line>".
+std::vector<std::string> g_events;
+
+// Stands in for the controls of other modules: joins the tree under its creation parameter and
+// records its creation and the lines it receives.
+class FakePanelControl : public QWidget, public CObjectWindow, public HOSTINFO {
+public:
+    explicit FakePanelControl(const CREATESTRUCT& cs) : QWidget(cs.hwndParent), CObjectWindow(this)
+    {
+        auto* parent = static_cast<HOSTINFO*>(cs.lpCreateParams);
+        SetName(cs.name.c_str());
+        a_InitializeHostinfo(this, this, parent);
+        a_AddHostinfo(parent, this);
+        g_events.push_back("create " + cs.className + " " + cs.name + " " + std::to_string(cs.x) + "," +
+                           std::to_string(cs.y) + " under " + (parent ? parent->GetName() : "nothing"));
+    }
+    ~FakePanelControl() override
+    {
+        a_RemoveHostinfo(m_pParent, this);
+        g_events.push_back(std::string("gone ") + GetName());
+    }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_APP_GETHOSTINFO)
+            return a_AnswerHostinfo(this);
+        if (message != WM_APP_LINE)
+            return 0;
+        g_events.push_back(std::string(GetName()) + ": " + a_LineText(lParam));
+        return 1;
+    }
+
+    static HWND Create(const CREATESTRUCT& cs) { return new FakePanelControl(cs); }
+};
+
+constexpr const char* PANEL_CLASSES[] = {"NM_VEXO4", "NM_VEXO6", "BSTATIC", "LED"};
+
+class VexoLivePanel : public ::testing::Test {
+protected:
+    VexoLivePanel()
+    {
+        g_events.clear();
+        for (const char* name : PANEL_CLASSES)
+            a_RegisterWindowClass(name, &FakePanelControl::Create);
+        root.SetName("doc");
+        root.m_hWnd = &page;
+    }
+    ~VexoLivePanel() override
+    {
+        for (const char* name : PANEL_CLASSES)
+            a_UnregisterWindowClass(name);
+    }
+
+    void WritePicture(int number, QColor colour) const
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        image.save(QString::fromStdString(folder.file("Controls/Vexo_Wallplates_" + std::to_string(number) + ".bmp")),
+                   "BMP");
+    }
+
+    CVexoDlg* Open(const std::array<int, 3>& types)
+    {
+        return static_cast<CVexoDlg*>(CVexoDlg::Open(&root, "Vexo_1", types));
+    }
+
+    TempProgramFolder folder;
+    TestRoot root;
+    QWidget page;
+};
+
+TEST_F(VexoLivePanel, UnitsInSlotsOneAndThreeMakeTwoControlsTheNameTheLampAndPictureTwo)
+{
+    WritePicture(2, QColor(10, 120, 200));
+    CVexoDlg* panel = Open({VEXO_UNIT_4, 0, VEXO_UNIT_6});
+    ASSERT_NE(panel, nullptr);
+
+    const std::vector<std::string> expected = {
+        "create NM_VEXO4 VEXO4_1_1 39,45 under Vexo_1 - Wall Station",
+        "create NM_VEXO6 VEXO6_1_3 267,45 under Vexo_1 - Wall Station",
+        "VEXO4_1_1: connection=Vexo_1.Slot1",
+        "VEXO6_1_3: connection=Vexo_1.Slot3",
+        "create BSTATIC Name 7,24 under Vexo_1 - Wall Station",
+        "Name: connection=Vexo_1",
+        "Name: adoptsize=97x15",
+        "Name: backgroundcolor=0x00D4D0C8",
+        "Name: textcolor=0x00000000,0x00ffffff",
+        "Name: datatype=string",
+        "Name: function=Name",
+        "Name: caption=",
+        "Name: alignment=left",
+        "create LED Online 110,24 under Vexo_1 - Wall Station",
+        "Online: connection=Vexo_1",
+        "Online: bitmap=.\\Controls\\_VexoOnline.bmp",
+        "Online: function=Online",
+    };
+    EXPECT_EQ(g_events, expected);
+
+    // The controls stand where the lines put them, visible, and are found by their ids.
+    EXPECT_EQ(panel->GetSlotWindow(2), nullptr);
+    for (auto [slot, x, id] : {std::tuple{1, 39, 6154}, std::tuple{3, 267, 6156}}) {
+        HWND window = panel->GetSlotWindow(slot);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->pos(), QPoint(x, 45));
+        EXPECT_TRUE(window->isVisibleTo(panel));
+        EXPECT_EQ(panel->findChild<QWidget*>(QString::number(id)), window);
+    }
+    EXPECT_EQ(panel->GetNameWindow()->objectName(), "35");
+    EXPECT_EQ(panel->GetOnlineWindow()->objectName(), "36");
+
+    // The panel is an object beside the station, connected to it, and polled every 100 ms.
+    EXPECT_EQ(a_FindHostinfo(&root, "Vexo_1 - Wall Station"), static_cast<HOSTINFO*>(panel));
+    EXPECT_EQ(panel->m_pParent, &root);
+    EXPECT_EQ(panel->m_connections, CStringList{"Vexo_1"});
+    EXPECT_EQ(panel->m_dwTimer, 100u);
+    EXPECT_EQ(panel->windowTitle(), "Vexo_1 - Wall Station");
+    EXPECT_EQ(panel->parentWidget(), &page);
+
+    // The picture gives the client area its size and is what the panel shows.
+    EXPECT_TRUE(panel->HasBackground());
+    EXPECT_EQ(panel->size(), QSize(300, 200));
+    auto* notConfigured = panel->findChild<QLabel*>("6001");
+    ASSERT_NE(notConfigured, nullptr);
+    EXPECT_FALSE(notConfigured->isVisibleTo(panel));
+    EXPECT_EQ(panel->grab().toImage().pixelColor(150, 150), QColor(10, 120, 200));
+    panel->close();
+}
+
+TEST_F(VexoLivePanel, WithoutItsPictureThePanelKeepsItsSizeAndSaysNotConfigured)
+{
+    WritePicture(3, Qt::red);  // another number of units
+    CVexoDlg* panel = Open({VEXO_UNIT_4, 0, VEXO_UNIT_6});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->HasBackground());
+    EXPECT_EQ(panel->size(), QSize(285 * 3 / 2, 178 * 13 / 8));
+    auto* notConfigured = panel->findChild<QLabel*>("6001");
+    ASSERT_NE(notConfigured, nullptr);
+    EXPECT_TRUE(notConfigured->isVisibleTo(panel));
+    EXPECT_EQ(notConfigured->text(), "Vexo NOT CONFIGURED");
+    EXPECT_NE(panel->GetSlotWindow(1), nullptr);
+    panel->close();
+}
+
+// The picture's number counts the slots that hold a Vexo-4 or a Vexo-6; other codes are empty.
+TEST_F(VexoLivePanel, PictureNumberCountsTheFrontUnits)
+{
+    const struct {
+        std::array<int, 3> types;
+        int picture;
+    } cases[] = {
+        {{VEXO_UNIT_4, VEXO_UNIT_4, VEXO_UNIT_6}, 3},
+        {{0, 0, 0}, 0},
+        {{0, VEXO_UNIT_6, 0}, 1},
+        {{7, VEXO_UNIT_4, -1}, 1},
+    };
+    for (const auto& c : cases) {
+        TempProgramFolder own;
+        QImage image(50, 40, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.save(QString::fromStdString(own.file("Controls/Vexo_Wallplates_" + std::to_string(c.picture) + ".bmp")),
+                   "BMP");
+        CVexoDlg* panel = Open(c.types);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->HasBackground()) << "picture " << c.picture;
+        EXPECT_EQ(panel->size(), QSize(50, 40)) << "picture " << c.picture;
+        delete panel;
+    }
+}
+
+// Enter and Escape close the panel; with its window it leaves the tree, its controls first.
+TEST_F(VexoLivePanel, EnterAndEscapeCloseThePanelAndItLeavesTheTree)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        CVexoDlg* panel = Open({VEXO_UNIT_4, VEXO_UNIT_4, 0});
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(a_FindHostinfo(&root, "VEXO4_1_2"), nullptr);
+        g_events.clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &press);
+        ASSERT_TRUE(pumpUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !a_IsWindow(panel);
+        })) << key;
+        EXPECT_EQ(a_FindHostinfo(&root, "Vexo_1 - Wall Station"), nullptr);
+        EXPECT_EQ(a_FindHostinfo(&root, "VEXO4_1_1"), nullptr);
+        EXPECT_EQ(g_events, (std::vector<std::string>{"gone VEXO4_1_1", "gone VEXO4_1_2", "gone Name", "gone Online"}));
+        EXPECT_EQ(root.table.GetCount(), 0u) << key;
+    }
+}
+
+}  // namespace
