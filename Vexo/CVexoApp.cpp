@@ -1,23 +1,13 @@
 #include "CVexoApp.h"
 
+#include "CStationWindow.h"
 #include "basalt.h"
-
-namespace {
-
-// The station's window comes with the station itself; until then the class makes none.
-HWND CreateStationWindow(const CREATESTRUCT& cs)
-{
-    TRACE("Vexo: no station window for \"%s\" in this build\n", cs.name.c_str());
-    return nullptr;
-}
-
-}  // namespace
 
 // Sockets need no start-up on this system, so loading cannot fail for their sake.
 CVexoApp::CVexoApp()
     : m_toolTip(std::make_unique<CStationToolTip>())
 {
-    m_registered = a_RegisterWindowClass(CLASS_NAME, &CreateStationWindow);
+    m_registered = a_RegisterWindowClass(CLASS_NAME, &CStationWindow::Create);
     if (!m_registered)
         TRACE("Vexo: window class %s not registered\n", CLASS_NAME);
 }

@@ -35,11 +35,19 @@ LRESULT CreateStations(HOSTINFO*, intptr_t parameter)
     return AddStations(node, dialog);
 }
 
-LRESULT CreateStationWindow(HOSTINFO*, intptr_t parameter)
+// A hidden child of the root's window, its object bound to the object of the call.
+LRESULT CreateStationWindow(HOSTINFO* object, intptr_t parameter)
 {
-    TRACE("Vexo: no station window for \"%s\" in this build\n",
-          parameter ? reinterpret_cast<const char*>(parameter) : "");
-    return 0;
+    if (!parameter)
+        return 0;
+    HOSTINFO* root = object ? a_FindRootHostinfo(object) : nullptr;
+    CREATESTRUCT cs;
+    cs.lpCreateParams = object;
+    cs.hwndParent = root ? root->m_hWnd : nullptr;
+    cs.style = WS_CHILD;
+    cs.name = reinterpret_cast<const char*>(parameter);
+    cs.className = CVexoApp::CLASS_NAME;
+    return reinterpret_cast<LRESULT>(a_CreateWindow(cs));
 }
 
 LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }

@@ -166,8 +166,7 @@ TEST_F(WallPanelModule, RegistersItsClassAndAnswersOnlyItsMessages)
         EXPECT_EQ(callback(message, &root, reinterpret_cast<intptr_t>(buffer.data())), 0) << message;
         EXPECT_EQ(buffer, std::vector<char>(4096, '\x5a')) << message;
     }
-    // The station window comes with the station: not yet.
-    EXPECT_EQ(callback(9, &root, reinterpret_cast<intptr_t>("Vexo_1")), 0);
+    EXPECT_EQ(callback(9, &root, 0), 0);
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_TRUE(root.lines.empty());
 

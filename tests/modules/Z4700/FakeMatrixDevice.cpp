@@ -1,0 +1,120 @@
+#include "FakeMatrixDevice.h"
+
+#include "../ModuleObjectSupport.h"
+#include "VexoDeviceLink.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+FakeMatrixDevice::FakeMatrixDevice(const CREATESTRUCT& cs) : QWidget(cs.hwndParent), CObjectWindow(this)
+{
+    auto* parent = static_cast<HOSTINFO*>(cs.lpCreateParams);
+    SetName(cs.name.c_str());
+    a_InitializeHostinfo(this, this, parent);
+    if (parent && a_AddHostinfo(parent, this))
+        a_HostinfoCreated(a_FindRootHostinfo(this), this);
+    hide();
+}
+
+FakeMatrixDevice::~FakeMatrixDevice() { LeaveTreeAndClean(this); }
+
+HWND FakeMatrixDevice::Create(const CREATESTRUCT& cs) { return new FakeMatrixDevice(cs); }
+
+Z4700Probe& FakeMatrixDevice::Probe()
+{
+    static Z4700Probe probe;
+    return probe;
+}
+
+Z4700Answers& FakeMatrixDevice::Answers() { return Probe().answers[GetName()]; }
+
+LRESULT FakeMatrixDevice::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_APP_GETHOSTINFO:
+        return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(this));
+    case WM_APP_REQUEST:
+        return OnMessage(0, long(lParam));
+    case WM_APP_VEXO_CONFIG:
+        return ReadConfiguration(lParam);
+    case WM_APP_VEXO_REGISTER:
+    case WM_APP_VEXO_CHANGEADDRESS:
+    case WM_APP_VEXO_UNREGISTER:
+    case WM_APP_VEXO_STATUS:
+        return OnStation(message, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+LRESULT FakeMatrixDevice::OnStation(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* station = reinterpret_cast<HOSTINFO*>(lParam);
+    const uint32_t address = station->m_dwReserved24;
+    Probe().events.push_back({GetName(), message, wParam, station->GetName(), address});
+    const Z4700Answers& answers = Answers();
+    switch (message) {
+    case WM_APP_VEXO_REGISTER:
+        return answers.refusedAddresses.count(address) ? 0 : 1;
+    case WM_APP_VEXO_CHANGEADDRESS:
+        return answers.refusedAddresses.count(uint32_t(wParam >> 16)) ? 0 : 1;
+    case WM_APP_VEXO_STATUS: {
+        auto it = answers.status.find(uint32_t(wParam));
+        return it == answers.status.end() ? 0 : LRESULT(it->second);
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT FakeMatrixDevice::ReadConfiguration(LPARAM lParam)
+{
+    const auto* record = reinterpret_cast<const VexoConfigRecord*>(lParam);
+    std::string text = std::to_string(record->size) + "|";
+    for (int slot = 0; slot < VEXO_SLOTS; ++slot) {
+        const VexoFrontUnit* unit = record->units[slot];
+        text += (slot ? "," : "") + (unit ? unit->typeName : std::string());
+    }
+    text += "|" + std::to_string(record->address);
+    Probe().configs.push_back(text);
+    Probe().events.push_back({GetName(), WM_APP_VEXO_CONFIG, 0, {}, record->address});
+    return Answers().configAnswer;
+}
+
+// Every parameter is known; its value is a text, read as a number when asked for one.
+long FakeMatrixDevice::OnMessage(UINT, long param)
+{
+    REQUESTITEM* request = a_RequestOf(param);
+    if (!request || !request->pValue)
+        return 0;
+    if (request->dwOperation == REQ_FIND) {
+        m_keys.push_back(static_cast<const char*>(request->pValue));
+        request->dwIndex = uint32_t(m_keys.size());
+        return 1;
+    }
+    if (request->dwIndex == 0 || request->dwIndex > m_keys.size())
+        return 0;
+    const std::string& key = m_keys[request->dwIndex - 1];
+    auto& values = Probe().values[GetName()];
+    const bool text = request->dwType == TYPE_TEXT;
+    if (!text && request->dwType != TYPE_INT)
+        return 0;
+    if (request->dwOperation == REQ_SET) {
+        if (Answers().refusedKeys.count(key))
+            return 0;
+        values[key] = text ? static_cast<const char*>(request->pValue)
+                           : std::to_string(*static_cast<int*>(request->pValue));
+        return 1;
+    }
+    if (request->dwOperation != REQ_GET)
+        return 0;
+    ++Probe().gets[key];
+    auto it = values.find(key);
+    if (it == values.end())
+        return 0;
+    if (text)
+        snprintf(static_cast<char*>(request->pValue), REQUEST_TEXT_SIZE, "%s", it->second.c_str());
+    else
+        *static_cast<int*>(request->pValue) = int(strtol(it->second.c_str(), nullptr, 0));
+    return 1;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A matrix device of class "Z4700" for the tests: it takes wall stations on its CAN bus as the
+// probe's answers say, keeps its parameters as texts and records what reaches it.
+
+#include "Z4700Probe.h"
+#include "basalt.h"
+
+#include <QWidget>
+
+class FakeMatrixDevice : public QWidget, public CObjectWindow, public HOSTINFO {
+public:
+    explicit FakeMatrixDevice(const CREATESTRUCT& cs);
+    ~FakeMatrixDevice() override;
+
+    static HWND Create(const CREATESTRUCT& cs);
+    static Z4700Probe& Probe();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    long OnMessage(UINT code, long request) override;
+
+private:
+    LRESULT OnStation(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT ReadConfiguration(LPARAM lParam);
+    Z4700Answers& Answers();
+
+    std::vector<std::string> m_keys;  // row n - 1 of the parameters asked for
+};

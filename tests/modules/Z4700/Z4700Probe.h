@@ -1,0 +1,47 @@
+#pragma once
+// What the fake matrix device module records and how a test makes its devices answer. One probe
+// for the module: it outlives the devices, so a test sees what reached a device that is gone.
+
+#include "wintypes.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct Z4700Event {
+    std::string device;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    std::string station;   // the station's object name, as read from the station
+    uint32_t address = 0;  // the station's CAN address, as read from the station
+};
+
+// How the device of that name answers.
+struct Z4700Answers {
+    std::set<uint32_t> refusedAddresses;  // registrations and moves to these are refused
+    LRESULT configAnswer = 1;
+    std::map<uint32_t, uint32_t> status;  // status word by CAN address
+    std::set<std::string> refusedKeys;    // parameters the device does not take
+};
+
+struct Z4700Probe {
+    std::vector<Z4700Event> events;
+    std::map<std::string, Z4700Answers> answers;  // by device name
+    // Parameter values by device, then parameter name: sets land here, gets read here.
+    std::map<std::string, std::map<std::string, std::string>> values;
+    std::map<std::string, int> gets;    // gets by parameter name
+    // Each configuration read: "<size>|<slot 1 type>,<slot 2>,<slot 3>|<address>".
+    std::vector<std::string> configs;
+
+    int Count(UINT message) const
+    {
+        int n = 0;
+        for (const Z4700Event& event : events)
+            n += event.message == message;
+        return n;
+    }
+};
+
+using Z4700ProbeFn = Z4700Probe* (*)();
