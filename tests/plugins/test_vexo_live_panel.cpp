@@ -189,6 +189,21 @@ TEST_F(VexoLivePanel, WithoutItsPictureThePanelKeepsItsSizeAndSaysNotConfigured)
     panel->close();
 }
 
+// A class that no module registered leaves its control out, traced; the rest of the panel is built.
+TEST_F(VexoLivePanel, AMissingControlClassIsTracedAndLeftOut)
+{
+    TraceCollector trace;
+    a_UnregisterWindowClass("LED");
+    CVexoDlg* panel = Open({VEXO_UNIT_4, 0, 0});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetOnlineWindow(), nullptr);
+    EXPECT_NE(panel->GetNameWindow(), nullptr);
+    EXPECT_NE(panel->GetSlotWindow(1), nullptr);
+    EXPECT_TRUE(trace.contains("unknown window class LED"));
+    EXPECT_EQ(g_events.back(), "Name: alignment=left");
+    delete panel;
+}
+
 // The picture's number counts the slots that hold a Vexo-4 or a Vexo-6; other codes are empty.
 TEST_F(VexoLivePanel, PictureNumberCountsTheFrontUnits)
 {
