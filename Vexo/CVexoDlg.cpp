@@ -202,4 +202,7 @@ LRESULT CVexoDlg::WindowProc(UINT message, WPARAM, LPARAM)
     return message == WM_APP_GETHOSTINFO ? a_AnswerHostinfo(this) : 0;
 }
 
-HWND CVexoDlg::GetSlotWindow(int slot) const { return slot >= 1 && slot <= 3 ? m_slots[size_t(slot) - 1].data() : nullptr; }
+HWND CVexoDlg::GetSlotWindow(int slot) const
+{
+    return slot >= 1 && slot <= 3 ? m_slots[size_t(slot) - 1].data() : nullptr;
+}

@@ -27,8 +27,8 @@ public:
     // Opens the panel of the station `stationName` whose parent object is `parent`: owned by the
     // parent's window, its object named "<station> - Wall Station" and entered beside the
     // station, connected to the station, built for the front-unit type codes of slots 1 to 3
-    // (1 Vexo-4, 2 Vexo-6, anything else an empty slot) and shown. Null when it could not be made.
-    // The window stays a window (a_IsWindow) until it closes; focus it rather than opening another.
+    // (1 Vexo-4, 2 Vexo-6, anything else an empty slot) and shown. The window stays a window
+    // (a_IsWindow) until it closes; focus it rather than opening another.
     static HWND Open(HOSTINFO* parent, const std::string& stationName, const std::array<int, 3>& types);
 
     // The steps of Open: the object name is set before the window is initialised, the
