@@ -131,8 +131,8 @@ void CXPortWorker::Run()
         else
             ConnectOrPause();
     } while (HandleRequests());
-    CloseSocket();
     m_connected = false;
+    CloseSocket();
     RaiseChange(ChangeLink);
     m_running = false;
 }
@@ -281,10 +281,11 @@ int CXPortWorker::ConnectXPort(const std::string& host)
     return socket.Release();
 }
 
+// The control stops drawing the pins before the module sees the connection go.
 void CXPortWorker::Drop()
 {
-    CloseSocket();
     m_connected = false;
+    CloseSocket();
     RaiseChange(ChangeLink);
 }
 

@@ -25,6 +25,9 @@ public:
     void PaintFace(QPainter& dc, const QSize& client) override;
     void Drop(const QDropEvent*) override {}
 
+    // The connection to the module; tests watch its waits.
+    CXPortWorker& Worker() { return m_worker; }
+
 private:
     static BOOL CaptionRow(REQUESTITEM* request, XPORTCTRLPROPERTIES* control);
     static BOOL IpRow(REQUESTITEM* request, XPORTCTRLPROPERTIES* control);
