@@ -11,23 +11,12 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
 
 constexpr size_t kReceiveSize = 4096;
-constexpr size_t kReplySize = 5;
-
-void PutLittleEndian(uint8_t* out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t LittleEndian(const uint8_t* in)
-{
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-}
 
 struct AddressListDeleter {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
@@ -53,15 +42,6 @@ private:
 };
 
 }  // namespace
-
-std::array<uint8_t, XPORTCOMMAND::kSize> XPORTCOMMAND::Bytes() const
-{
-    std::array<uint8_t, kSize> bytes{};
-    bytes[0] = code;
-    PutLittleEndian(&bytes[1], mask);
-    PutLittleEndian(&bytes[5], states);
-    return bytes;
-}
 
 CXPortWorker::CXPortWorker(uint16_t port) : m_port(port) {}
 
@@ -106,7 +86,7 @@ std::string CXPortWorker::Host() const
 void CXPortWorker::PrepareSet(uint32_t states)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_setCommand = {kSetCode, kPinMask, states & kPinMask};
+    m_setCommand = {XPORTCOMMAND::kSet, kPinMask, states & kPinMask};
 }
 
 void CXPortWorker::Raise(Request request)
@@ -178,11 +158,12 @@ void CXPortWorker::ReceiveOrCountSilence()
 // Only the block's first reply counts; a block that starts with anything else is ignored.
 void CXPortWorker::TakeBlock(const uint8_t* data, size_t size)
 {
-    if (size < kReplySize || (data[0] != kGetCode && data[0] != kSetCode))
+    const std::optional<XPORTREPLY> reply = XPORTREPLY::FromBlock(data, size);
+    if (!reply)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastReply = {data[0], LittleEndian(data + 1)};
+        m_lastReply = *reply;
     }
     RaiseChange(ChangePins);
 }
@@ -229,7 +210,7 @@ bool CXPortWorker::HandleRequests()
     }
     if (Requested(RequestGet) && !m_pending) {
         Clear(RequestGet);
-        SendCommand({kGetCode, 0, 0});
+        SendCommand({XPORTCOMMAND::kGet, 0, 0});
     }
     return !Requested(RequestStop);
 }

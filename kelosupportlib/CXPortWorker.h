@@ -5,34 +5,18 @@
 // the change bits the worker raises; neither waits for the other.
 
 #include "CTickWait.h"
+#include "XPORTCOMMAND.h"
+#include "XPORTREPLY.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 
-// A command to the module: code, pin mask and pin states, both little-endian.
-struct XPORTCOMMAND {
-    uint8_t code = 0;
-    uint32_t mask = 0;
-    uint32_t states = 0;
-    static constexpr size_t kSize = 9;
-    std::array<uint8_t, kSize> Bytes() const;
-};
-
-// The module's answer to a command: its code and the pin states.
-struct XPORTREPLY {
-    uint8_t code = 0;
-    uint32_t states = 0;
-};
-
 class CXPortWorker {
 public:
     static constexpr uint16_t kPort = 30704;
-    static constexpr uint8_t kGetCode = 0x13;
-    static constexpr uint8_t kSetCode = 0x1B;
     static constexpr uint32_t kPinMask = 7;
 
     // Request bits, raised by the control and cleared by the worker.
