@@ -1,0 +1,278 @@
+#include "CXPortWorker.h"
+
+#include "basalt.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr size_t kReceiveSize = 4096;
+
+struct AddressListDeleter {
+    void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
+
+// The socket of a connect under way, closed unless it is released.
+class PendingSocket {
+public:
+    explicit PendingSocket(int fd) : m_fd(fd) {}
+    ~PendingSocket()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    PendingSocket(const PendingSocket&) = delete;
+    PendingSocket& operator=(const PendingSocket&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+CXPortWorker::CXPortWorker(uint16_t port) : m_port(port) {}
+
+CXPortWorker::~CXPortWorker() { Stop(); }
+
+// ---- the control's side -----------------------------------------------------------------------
+
+void CXPortWorker::Start(const std::string& host)
+{
+    Stop();
+    SetHost(host);
+    m_requests.fetch_and(uint8_t(~(RequestStop | RequestReconnect)));
+    m_socket = -1;
+    m_pending = false;
+    m_silent = 0;
+    m_running = true;
+    m_thread = std::thread(&CXPortWorker::Run, this);
+}
+
+void CXPortWorker::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    Raise(RequestStop);
+    m_thread.join();
+}
+
+bool CXPortWorker::Running() const { return m_running.load() && !Requested(RequestStop); }
+
+void CXPortWorker::SetHost(const std::string& host)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_host = host;
+}
+
+std::string CXPortWorker::Host() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_host;
+}
+
+void CXPortWorker::PrepareSet(uint32_t states)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setCommand = {XPORTCOMMAND::kSet, kPinMask, states & kPinMask};
+}
+
+void CXPortWorker::Raise(Request request)
+{
+    m_requests.fetch_or(request);
+    m_wait.Wake();
+}
+
+XPORTREPLY CXPortWorker::LastReply() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastReply;
+}
+
+// ---- the worker thread ----------------------------------------------------------------------
+
+void CXPortWorker::Run()
+{
+    do {
+        if (m_socket >= 0)
+            ReceiveOrCountSilence();
+        else
+            ConnectOrPause();
+    } while (HandleRequests());
+    m_connected = false;
+    CloseSocket();
+    RaiseChange(ChangeLink);
+    m_running = false;
+}
+
+// Waits out the rest of the current second for data. A wake for a request leaves the second
+// running, so requests do not stretch the silence that drops the connection.
+void CXPortWorker::ReceiveOrCountSilence()
+{
+    const uint32_t passed = a_GetTickCount() - m_slotStart;
+    switch (m_wait.ForSocket(m_socket, POLLIN, passed >= kDataWaitMs ? 0 : kDataWaitMs - passed)) {
+    case CTickWait::Result::Failed:
+        TRACE("select() call\n");
+        Drop();
+        return;
+    case CTickWait::Result::Woken:
+        return;
+    case CTickWait::Result::TimedOut:
+        m_slotStart = a_GetTickCount();
+        if (++m_silent >= kSilentWaits)
+            Drop();
+        return;
+    case CTickWait::Result::Ready:
+        break;
+    }
+    uint8_t block[kReceiveSize];
+    const ssize_t received = recv(m_socket, block, sizeof block, 0);
+    if (received < 0) {
+        if (errno == EINTR || errno == EAGAIN)
+            return;
+        TRACE("Windows Sockets error %d: Couldn't read on socket\n", errno);
+        Drop();
+    } else if (received == 0) {
+        TRACE("recv %ld\n", 0L);
+        Drop();
+    } else {
+        m_silent = 0;
+        m_slotStart = a_GetTickCount();
+        m_pending = false;
+        TakeBlock(block, size_t(received));
+    }
+}
+
+// Only the block's first reply counts; a block that starts with anything else is ignored.
+void CXPortWorker::TakeBlock(const uint8_t* data, size_t size)
+{
+    const std::optional<XPORTREPLY> reply = XPORTREPLY::FromBlock(data, size);
+    if (!reply)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastReply = *reply;
+    }
+    RaiseChange(ChangePins);
+}
+
+// A failed attempt waits a second before the next one; a stop or a new host ends the wait.
+void CXPortWorker::ConnectOrPause()
+{
+    if (Requested(RequestStop))
+        return;
+    m_socket = ConnectXPort(Host());
+    const bool connected = m_socket >= 0;
+    if (connected) {
+        m_connected = true;
+        m_pending = false;
+        m_silent = 0;
+        RaiseChange(ChangeLink);
+    }
+    const uint32_t pause = connected ? kAfterConnectMs : kRetryPauseMs;
+    const uint32_t start = a_GetTickCount();
+    for (uint32_t passed = 0; passed < pause && !Requested(Request(RequestStop | RequestReconnect));
+         passed = a_GetTickCount() - start) {
+        if (m_wait.Pause(pause - passed) == CTickWait::Result::TimedOut)
+            break;
+    }
+    m_slotStart = a_GetTickCount();
+}
+
+bool CXPortWorker::HandleRequests()
+{
+    if (Requested(RequestReconnect)) {
+        Clear(RequestReconnect);
+        if (m_socket >= 0)
+            Drop();
+    }
+    // One command on the wire at a time: a request waits while an answer is due.
+    if (Requested(RequestSet) && !m_pending) {
+        Clear(RequestSet);
+        XPORTCOMMAND command;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            command = m_setCommand;
+        }
+        SendCommand(command);
+    }
+    if (Requested(RequestGet) && !m_pending) {
+        Clear(RequestGet);
+        SendCommand({XPORTCOMMAND::kGet, 0, 0});
+    }
+    return !Requested(RequestStop);
+}
+
+bool CXPortWorker::SendCommand(const XPORTCOMMAND& command)
+{
+    if (m_socket < 0)
+        return false;
+    m_pending = true;
+    const auto bytes = command.Bytes();
+    if (send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) {
+        TRACE("send!\n");
+        return false;
+    }
+    return true;
+}
+
+int CXPortWorker::ConnectXPort(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), std::to_string(m_port).c_str(), &hints, &found) != 0)
+        return -1;
+    const AddressList addresses(found);
+    PendingSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.Get() < 0)
+        return -1;
+    if (connect(socket.Get(), addresses->ai_addr, addresses->ai_addrlen) != 0) {
+        if (errno != EINPROGRESS)
+            return -1;
+        // The attempt lasts as the system lets it, unless a stop or a new host breaks it off.
+        for (;;) {
+            const CTickWait::Result result = m_wait.ForSocket(socket.Get(), POLLOUT, CTickWait::kForever);
+            if (result != CTickWait::Result::Woken)
+                break;
+            if (Requested(Request(RequestStop | RequestReconnect)))
+                return -1;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return -1;
+    }
+    const int flags = fcntl(socket.Get(), F_GETFL);
+    if (flags < 0 || fcntl(socket.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    return socket.Release();
+}
+
+// The control stops drawing the pins before the module sees the connection go.
+void CXPortWorker::Drop()
+{
+    m_connected = false;
+    CloseSocket();
+    RaiseChange(ChangeLink);
+}
+
+void CXPortWorker::CloseSocket()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+}

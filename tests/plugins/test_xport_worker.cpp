@@ -1,0 +1,145 @@
+// The pin controller's connection against a fake module on a free loopback port. Time is the
+// framework's tick count moved by hand: the worker's waits end when the test moves it.
+#include "CXPortWorker.h"
+#include "FakePinServer.h"
+#include "TestSupport.h"
+#include "WaitLog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kStart = 50000;
+
+class XPortWorker : public ::testing::Test {
+protected:
+    void Connect(bool timePasses = false)
+    {
+        ASSERT_TRUE(server.Listening());
+        log.Watch(worker, timePasses);
+        worker.Start("127.0.0.1");
+        ASSERT_TRUE(server.Accept());
+        if (!timePasses) {
+            ASSERT_TRUE(log.PassPauseAfterConnect());
+        }
+    }
+
+    ManualTickSource ticks{kStart};
+    TraceCollector trace;
+    FakePinServer server;
+    WaitLog log{ticks};
+    CXPortWorker worker{server.Port()};
+};
+
+TEST_F(XPortWorker, PollWaitsWhileASetAwaitsItsReply)
+{
+    Connect();
+    worker.PrepareSet(5);
+    worker.Raise(CXPortWorker::RequestSet);
+    FakePinServer::Frame frame;
+    ASSERT_TRUE(server.Read(frame));
+    EXPECT_EQ(frame, (FakePinServer::Frame{0x1B, 7, 0, 0, 0, 5, 0, 0, 0}));
+
+    // Two waits begun after the request have a pass over the requests between them; raising it
+    // again once the first has begun makes sure a second comes.
+    const size_t before = log.Count();
+    worker.Raise(CXPortWorker::RequestGet);
+    ASSERT_GE(log.Of(WaitLog::kAny, before + 1).size(), before + 1);
+    worker.Raise(CXPortWorker::RequestGet);
+    ASSERT_GE(log.Of(WaitLog::kAny, before + 2).size(), before + 2);
+    EXPECT_TRUE(server.Quiet()) << "the poll went out before the set was answered";
+
+    server.Send({0x1B, 5, 0, 0, 0});
+    ASSERT_TRUE(server.Read(frame));
+    EXPECT_EQ(frame, (FakePinServer::Frame{0x13, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(XPortWorker, OnlyTheFirstReplyOfABlockCounts)
+{
+    struct Case {
+        std::vector<uint8_t> block;
+        bool report;
+        uint32_t states;
+    };
+    const Case cases[] = {
+        {{0x13, 3, 0, 0, 0, 0x13, 5, 0, 0, 0}, true, 3},
+        {{0x1B, 0x06, 0x01, 0, 0}, true, 0x106},
+        {{0x42, 7, 0, 0, 0}, false, 0},
+        {{0x13, 7}, false, 0},
+    };
+    Connect();
+    FakePinServer::Frame frame;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.block));
+        worker.TakeChanges();
+        worker.Raise(CXPortWorker::RequestGet);
+        ASSERT_TRUE(server.Read(frame));
+        server.Send(test.block);
+        // Any block clears the wait for an answer: the next poll goes out.
+        worker.Raise(CXPortWorker::RequestGet);
+        ASSERT_TRUE(server.Read(frame));
+        EXPECT_EQ(bool(worker.TakeChanges() & CXPortWorker::ChangePins), test.report);
+        if (test.report) {
+            EXPECT_EQ(worker.LastReply().states, test.states);
+        }
+        server.Send({0x13, 0, 0, 0, 0});
+        ASSERT_TRUE(pumpUntil([&] { return worker.TakeChanges() & CXPortWorker::ChangePins; }));
+    }
+}
+
+TEST_F(XPortWorker, ASilentModuleIsDroppedAfterSixteenSecondsAndReconnected)
+{
+    Connect(true);
+    ASSERT_TRUE(server.Closed());
+    ASSERT_TRUE(server.Accept());
+    EXPECT_FALSE(trace.contains("select() call"));
+
+    // From the pause after the first connect to the one after the second: 16 silent seconds.
+    std::vector<uint32_t> between;
+    bool afterConnect = false;
+    for (const WaitLog::Wait& wait : log.Of(WaitLog::kAny, 0)) {
+        if (wait.ms == CXPortWorker::kAfterConnectMs && afterConnect)
+            break;
+        if (afterConnect && wait.ms != CTickWait::kForever)
+            between.push_back(wait.ms);
+        afterConnect = afterConnect || wait.ms == CXPortWorker::kAfterConnectMs;
+    }
+    EXPECT_EQ(between, std::vector<uint32_t>(16, 1000));
+}
+
+TEST_F(XPortWorker, ARefusedConnectIsRetriedOnceASecond)
+{
+    const uint16_t closedPort = [] {
+        FakePinServer gone;
+        return gone.Port();
+    }();
+    CXPortWorker refused(closedPort);
+    log.Watch(refused, false);
+    refused.Start("127.0.0.1");
+    // Each pause holds until the clock has moved a second; then the next attempt pauses again.
+    for (uint32_t second = 0; second < 3; ++second) {
+        const auto pauses = log.Of(CXPortWorker::kRetryPauseMs, second + 1);
+        ASSERT_EQ(pauses.size(), second + 1);
+        EXPECT_EQ(pauses.back().tick, kStart + 1000 * second);
+        ticks.advance(1000);
+    }
+    EXPECT_FALSE(refused.Connected());
+    // A stop ends a pause at once, with the clock standing still.
+    refused.Stop();
+    EXPECT_FALSE(refused.Running());
+}
+
+TEST_F(XPortWorker, StopBreaksOffAConnectAttempt)
+{
+    // A TEST-NET address: the attempt hangs or fails, depending on the routes.
+    log.Watch(worker, false);
+    worker.Start("192.0.2.1");
+    ASSERT_FALSE(log.Of(WaitLog::kAny, 1).empty());
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
+    EXPECT_FALSE(worker.Connected());
+}
+
+}  // namespace
