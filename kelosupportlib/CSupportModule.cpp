@@ -3,11 +3,19 @@
 CSupportModule::CSupportModule(std::span<const ControlClass> classes)
 {
     for (const ControlClass& control : classes) {
-        if (a_RegisterWindowClass(control.name, control.factory))
-            m_registered.emplace_back(control.name);
-        else
-            TRACE("KeloSupportLib: window class %s not registered\n", control.name);
+        const size_t before = m_registered.size();
+        Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n");
+        if (control.beside && m_registered.size() > before)
+            Register(control.beside->name, control.beside->factory, control.beside->failed);
     }
+}
+
+void CSupportModule::Register(const char* name, WINDOWFACTORY factory, const char* failed)
+{
+    if (a_RegisterWindowClass(name, factory))
+        m_registered.emplace_back(name);
+    else
+        TRACE(failed, name);
 }
 
 // The framework may have dropped the classes already when it unloads the module: then there is

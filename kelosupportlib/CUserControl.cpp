@@ -85,7 +85,8 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
     m_rcPosition = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     m_wType = kControlType;
     m_exStyle = cs.exStyle;
-    m_dwTimer = kDefaultInterval;
+    if (m_dwTimer == 0)  // a control may have set its own in its constructor
+        m_dwTimer = kDefaultInterval;
     m_font = a_GetFont(kDefaultFont);
     if (m_font)
         window->setFont(*m_font);
