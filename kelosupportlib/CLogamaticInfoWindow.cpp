@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -97,7 +98,10 @@ void CLogamaticInfoWindow::paintEvent(QPaintEvent*)
     dc.setPen(Qt::black);
     int y = 20;
     for (const LogamaticInfoLine& line : LogamaticInfoLines(m_control.Data(), a_GetLocalTime())) {
-        dc.drawText(QRect(20, y, y == 40 ? 210 : 180, 20), Qt::AlignLeft | Qt::AlignTop, a_AnsiToQString(line.label));
+        // The label's box as designed, wider where the font in use needs it.
+        const QString label = a_AnsiToQString(line.label);
+        const int width = std::max(y == 40 ? 210 : 180, dc.fontMetrics().horizontalAdvance(label));
+        dc.drawText(QRect(20, y, width, 20), Qt::AlignLeft | Qt::AlignTop, label);
         const QRect value(240, y, 250, 20);
         dc.fillRect(value, Qt::white);
         dc.drawText(value, Qt::AlignLeft | Qt::AlignTop, a_AnsiToQString(line.value));

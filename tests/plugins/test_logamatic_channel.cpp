@@ -7,6 +7,7 @@
 #include "HeatingControlPage.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <dirent.h>
@@ -226,6 +227,52 @@ TEST_F(LogamaticChannel, TwoControlsTakeEveryDatagramAndEndTheirThreads)
     gateway.reset();
     // A joined thread leaves the task list as the kernel releases it.
     EXPECT_TRUE(pumpUntil([&] { return ThreadCount() == running - 2; })) << ThreadCount() << " of " << running;
+}
+
+}  // namespace
+
+namespace {
+
+// The control on its page and its pop-up with the gateway's figures, on a real display
+// (tests/e2e/test_logamatic_screenshot.sh): the pictures stay in KELONET_SCREENSHOT_DIR.
+class LogamaticPicture : public LogamaticChannel {};
+
+TEST_F(LogamaticPicture, ControlAndPopup)
+{
+    const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
+    if (!folderOut)
+        GTEST_SKIP() << "takes its pictures under tests/e2e/test_logamatic_screenshot.sh";
+    folder.write("Bitmaps/demo_heating.png", ReadFile(KELONET_SOURCE_DIR "/programfolder/Bitmaps/demo_heating.png"));
+    ASSERT_EQ(Line("bitmap=Bitmaps\\demo_heating.png"), 1);
+    const Gateway::Value counter{0x68, 0x29};  // 10600 minutes
+    const Gateway::Value today{0x10, 0x27};    // 10000
+    ASSERT_TRUE(Deliver(Gateway::AllPoints({{4, counter}, {7, today}, {8, {0x40, 0x1F}}, {6, {0xE8, 0x03}}}),
+                        "data.brennerlaufzeit", "176:40"));
+    std::tm date{};
+    date.tm_year = 2027 - 1900;
+    date.tm_mon = 2;
+    date.tm_mday = 10;
+    date.tm_hour = 12;
+    const std::time_t when = mktime(&date);
+    const TIMESOURCE previous = a_SetTimeSource([when] { return when; });
+    window->show();
+    ASSERT_EQ(SetText("info", "1"), 1);
+    HWND popup = a_FindTopLevelWindow("LOGAMATICINFO", "LogamaticInfo");
+    ASSERT_NE(popup, nullptr);
+    pumpUntil([&] { return popup->windowOpacity() >= 1.0; }, 1000);
+    const QImage control = heat->grab().toImage();
+    const QImage info = popup->grab().toImage();
+    a_SetTimeSource(previous);
+    EXPECT_EQ(info.size(), QSize(330, 140));
+    // The value areas are white, the text black.
+    EXPECT_EQ(info.pixelColor(300, 5), QColor(Qt::white));
+    bool text = false;
+    for (int x = 20; x < 200 && !text; ++x)
+        for (int y = 20; y < 40 && !text; ++y)
+            text = info.pixelColor(x, y).lightness() < 80;
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(control.save(QString::fromLocal8Bit(folderOut) + "/logamatic_control.png"));
+    EXPECT_TRUE(info.save(QString::fromLocal8Bit(folderOut) + "/logamatic_info.png"));
 }
 
 }  // namespace
