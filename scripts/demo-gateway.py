@@ -3,11 +3,12 @@
 
 Every few seconds it sends the controller's 48 data points (outside temperature, burner run
 time, switch points, hot water, circulation) with slowly changing sample values as one 384-byte
-datagram to the group 224.0.0.100, port 1501, on the loopback interface; changes that a heating
-controller control sends back are taken into its values and printed. Kelonet's settings need
+datagram to the group 224.0.0.100, port 1501, on the loopback interface. Changes that a heating
+controller control sends back are taken into its values and printed, and answered at once with
+the values as they now are; so is a poll (an empty datagram). Kelonet's settings need
 MulticastInterface=127.0.0.1 so that the controls listen on the loopback interface too.
 
-    scripts/demo-gateway.py [--interface 127.0.0.1] [--period 2]
+    scripts/demo-gateway.py [--interface 127.0.0.1] [--period 5]
 """
 import argparse
 import math
@@ -85,7 +86,7 @@ class Controller:
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--interface", default="127.0.0.1", help="local address of the channel's interface")
-    parser.add_argument("--period", type=float, default=2.0, help="seconds between datagrams")
+    parser.add_argument("--period", type=float, default=5.0, help="seconds between datagrams")
     args = parser.parse_args()
     local = socket.inet_aton(args.interface)
 
@@ -110,6 +111,7 @@ def main():
                     if not datagram:
                         print("poll", flush=True)
                     controller.take(datagram)
+                    sender.sendto(controller.datagram(), (GROUP, PORT))
                 continue
             controller.advance(step)
             step += 1
