@@ -62,10 +62,19 @@ long Blast(const std::atomic<bool>& begin)
     return sent;
 }
 
-// The figures of one side: datagrams taken by all receivers per second of the phase.
-void Report(const char* name, long taken, long sent, double seconds)
+// One side's phase: the sender blasts while the receivers count; the figures are the datagrams
+// taken by all receivers, and those sent, per second of the phase.
+void Phase(const char* name, const std::atomic<long>& taken)
 {
-    ReportFigure(name, double(taken) / seconds);
+    std::atomic<bool> begin{false};
+    long sent = 0;
+    std::thread sender([&] { sent = Blast(begin); });
+    const long before = taken.load();
+    const auto start = Clock::now();
+    begin = true;
+    sender.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ReportFigure(name, double(taken.load() - before) / seconds);
     ReportFigure((std::string(name) + "_sent").c_str(), double(sent) / seconds);
 }
 
@@ -87,15 +96,7 @@ void MeasureChannels()
     for (const auto& link : links)
         while (!link->IsReady())
             std::this_thread::yield();
-    std::atomic<bool> begin{false};
-    long sent = 0;
-    std::thread sender([&] { sent = Blast(begin); });
-    const long before = taken.load();
-    const auto start = Clock::now();
-    begin = true;
-    sender.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Report("channels", taken.load() - before, sent, seconds);
+    Phase("channels", taken);
     for (const auto& link : links)
         link->Stop();
 }
@@ -132,15 +133,7 @@ void MeasureBare()
             }
         });
     }
-    std::atomic<bool> begin{false};
-    long sent = 0;
-    std::thread sender([&] { sent = Blast(begin); });
-    const long before = taken.load();
-    const auto start = Clock::now();
-    begin = true;
-    sender.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Report("bare", taken.load() - before, sent, seconds);
+    Phase("bare", taken);
     stop = true;
     for (int fd : sockets)
         shutdown(fd, SHUT_RDWR);
