@@ -192,11 +192,8 @@ void CMulticastLink::ReceiveLoop(int fd)
         // MSG_TRUNC gives the datagram's real length, so a longer one is told apart.
         const ssize_t length =
             recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-        }
+        if (m_stopping)
+            return;
         if (length < 0 || size_t(length) > sizeof buffer) {
             TRACE(m_kind.receiveError, length < 0 ? errno : EMSGSIZE);
             continue;

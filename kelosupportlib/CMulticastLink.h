@@ -69,9 +69,9 @@ private:
     const MulticastKind& m_kind;
     StoreStep m_store;
     std::thread m_thread;
-    std::mutex m_mutex;       // guards m_socket and m_stopping between the thread and Stop
+    std::mutex m_mutex;  // hands m_socket over between the thread and Stop
     int m_socket = -1;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};  // set under m_mutex
     std::atomic<bool> m_ready{false};
     std::atomic<uint32_t> m_lastReceive{0};
     uint32_t m_lastCheck = 0;  // user-interface thread only

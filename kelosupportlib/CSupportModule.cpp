@@ -3,19 +3,20 @@
 CSupportModule::CSupportModule(std::span<const ControlClass> classes)
 {
     for (const ControlClass& control : classes) {
-        const size_t before = m_registered.size();
-        Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n");
-        if (control.beside && m_registered.size() > before)
+        if (Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n") &&
+            control.beside)
             Register(control.beside->name, control.beside->factory, control.beside->failed);
     }
 }
 
-void CSupportModule::Register(const char* name, WINDOWFACTORY factory, const char* failed)
+bool CSupportModule::Register(const char* name, WINDOWFACTORY factory, const char* failed)
 {
-    if (a_RegisterWindowClass(name, factory))
-        m_registered.emplace_back(name);
-    else
+    if (!a_RegisterWindowClass(name, factory)) {
         TRACE(failed, name);
+        return false;
+    }
+    m_registered.emplace_back(name);
+    return true;
 }
 
 // The framework may have dropped the classes already when it unloads the module: then there is

@@ -31,7 +31,8 @@ public:
     CSupportModule& operator=(const CSupportModule&) = delete;
 
 private:
-    void Register(const char* name, WINDOWFACTORY factory, const char* failed);
+    // Registers a class of the module; false (traced) when it cannot be.
+    bool Register(const char* name, WINDOWFACTORY factory, const char* failed);
 
     std::vector<std::string> m_registered;
 };
