@@ -289,6 +289,7 @@ constexpr auto MakeTable(std::index_sequence<I...>)
 }
 
 constexpr auto kKeywords = MakeTable(std::make_index_sequence<kSwitchPoints>());
+static_assert(kKeywords[LOGAMATICPROPERTIES::KEYWORD_ROWS - 1].keyword != nullptr);
 static_assert(kKeywords[LOGAMATICPROPERTIES::KEYWORD_ROWS].keyword == nullptr);
 
 }  // namespace
