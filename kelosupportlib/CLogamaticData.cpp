@@ -22,19 +22,18 @@ constexpr std::array<PointShape, CLogamaticData::POINTS> Shapes()
 {
     std::array<PointShape, CLogamaticData::POINTS> shapes{};
     const PointShape head[] = {
-        {"AußenTemperatur", 1, 0},     {"AußenTemperaturGedämpft", 1, 0}, {"Brenneransteuerung", 1, 0},
-        {"Brennerlaufzeit", 4, 0},     {"BrennerlaufzeitJahr", 4, 0},     {"BrennerlaufzeitMonat", 4, 0},
-        {"BrennerlaufzeitTag", 4, 0},  {"BrennerlaufzeitWoche", 4, 0},    {"HK1.Betriebswert2", 1, 0},
+        {"AußenTemperatur", 1, 0},    {"AußenTemperaturGedämpft", 1, 0}, {"Brenneransteuerung", 1, 0},
+        {"Brennerlaufzeit", 4, 0},    {"BrennerlaufzeitJahr", 4, 0},     {"BrennerlaufzeitMonat", 4, 0},
+        {"BrennerlaufzeitTag", 4, 0}, {"BrennerlaufzeitWoche", 4, 0},    {"HK1.Betriebswert2", 1, 0},
         {"HK1.Sommerab", 6, 6},
     };
-    const char* const hk1[] = {"HK1.Sp1",  "HK1.Sp2",  "HK1.Sp3",  "HK1.Sp4",  "HK1.Sp5",  "HK1.Sp6",  "HK1.Sp7",
-                               "HK1.Sp8",  "HK1.Sp9",  "HK1.Sp10", "HK1.Sp11", "HK1.Sp12", "HK1.Sp13", "HK1.Sp14"};
-    const char* const hk2[] = {"HK2.Sp1",  "HK2.Sp2",  "HK2.Sp3",  "HK2.Sp4",  "HK2.Sp5",  "HK2.Sp6",  "HK2.Sp7",
-                               "HK2.Sp8",  "HK2.Sp9",  "HK2.Sp10", "HK2.Sp11", "HK2.Sp12", "HK2.Sp13", "HK2.Sp14"};
+    const char* const hk1[] = {"HK1.Sp1", "HK1.Sp2", "HK1.Sp3",  "HK1.Sp4",  "HK1.Sp5",  "HK1.Sp6",  "HK1.Sp7",
+                               "HK1.Sp8", "HK1.Sp9", "HK1.Sp10", "HK1.Sp11", "HK1.Sp12", "HK1.Sp13", "HK1.Sp14"};
+    const char* const hk2[] = {"HK2.Sp1", "HK2.Sp2", "HK2.Sp3",  "HK2.Sp4",  "HK2.Sp5",  "HK2.Sp6",  "HK2.Sp7",
+                               "HK2.Sp8", "HK2.Sp9", "HK2.Sp10", "HK2.Sp11", "HK2.Sp12", "HK2.Sp13", "HK2.Sp14"};
     const PointShape tail[] = {
-        {"KonfigurationGeladen", 1, 0}, {"Warmwasser", 6, 6},  {"WarmwasserIst", 1, 0},
-        {"WarmwasserMin", 1, 0},        {"WarmwasserSoll", 6, 6}, {"Zirkulation", 6, 6},
-        {"Zirkulationaktiv", 1, 0},     {"Zirkulationszeit", 4, 4},
+        {"KonfigurationGeladen", 1, 0}, {"Warmwasser", 6, 6},  {"WarmwasserIst", 1, 0},    {"WarmwasserMin", 1, 0},
+        {"WarmwasserSoll", 6, 6},       {"Zirkulation", 6, 6}, {"Zirkulationaktiv", 1, 0}, {"Zirkulationszeit", 4, 4},
     };
     size_t row = 0;
     for (const PointShape& shape : head)

@@ -40,7 +40,10 @@ BOOL PutValue(REQUESTITEM* request, int integer, float real, const std::string& 
     }
 }
 
-BOOL PutInteger(REQUESTITEM* request, int value) { return PutValue(request, value, float(value), std::to_string(value)); }
+BOOL PutInteger(REQUESTITEM* request, int value)
+{
+    return PutValue(request, value, float(value), std::to_string(value));
+}
 
 BOOL PutTextOnly(REQUESTITEM* request, const std::string& text)
 {
@@ -135,7 +138,8 @@ BOOL RestmengeRow(REQUESTITEM* request, Control* control)
 
 BOOL TagesbetriebRow(REQUESTITEM* request, Control* control)
 {
-    const uint8_t both = control->Data().Byte(Data::HK1Betriebswert2, 0) | control->Data().Byte(Data::HK2Betriebswert2, 0);
+    const uint8_t both =
+        control->Data().Byte(Data::HK1Betriebswert2, 0) | control->Data().Byte(Data::HK2Betriebswert2, 0);
     return PutInteger(request, (both >> 1) & 1);
 }
 
@@ -189,7 +193,8 @@ BOOL SwitchPointRow(REQUESTITEM* request, Control* control)
     constexpr int point = first + n / 3;
     constexpr int byte = 2 * (n % 3);
     if (request->dwOperation == REQ_GET)
-        return PutTextOnly(request, SwitchPointText(control->Data().Byte(point, byte), control->Data().Byte(point, byte + 1)));
+        return PutTextOnly(request,
+                           SwitchPointText(control->Data().Byte(point, byte), control->Data().Byte(point, byte + 1)));
     if (request->dwOperation != REQ_SET || request->dwType != TYPE_TEXT)
         return 0;
     uint8_t day = 0;
@@ -309,7 +314,8 @@ const CUserControl::Keywords LOGAMATICPROPERTIES::KEYWORDS{kKeywords.data(), Loo
                                                            "Logamatic Keyword not found: %s\n"};
 
 LOGAMATICPROPERTIES::LOGAMATICPROPERTIES()
-    : CUserControl(KEYWORDS), m_link(CHANNEL, [this](const uint8_t* datagram, size_t size) { m_data.Store(datagram, size); })
+    : CUserControl(KEYWORDS),
+      m_link(CHANNEL, [this](const uint8_t* datagram, size_t size) { m_data.Store(datagram, size); })
 {
     m_dwTimer = DEFAULT_INTERVAL;
     StartLogamaticReceiver();

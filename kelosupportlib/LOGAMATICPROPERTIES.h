@@ -35,7 +35,6 @@ public:
     void ToggleInfo();
 
 private:
-
     CLogamaticData m_data;
     CMulticastLink m_link;
 };

@@ -108,7 +108,8 @@ private:
         while (!m_stop) {
             sockaddr_in from{};
             socklen_t size = sizeof from;
-            const ssize_t length = recvfrom(m_listen, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+            const ssize_t length =
+                recvfrom(m_listen, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (m_stop || length < 0)
                 continue;
             if (ntohs(from.sin_port) != PORT)

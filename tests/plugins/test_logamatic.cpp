@@ -71,8 +71,9 @@ TEST_F(Logamatic, SwitchPointsByText)
         const char* value;
         const char* reads;
     };
-    for (const Case& c : {Case{"data.hk1.sp1", "Fr 1 22:10", "Fr 1 22:10"}, Case{"data.hk1.sp2", "xx 1 6:30", "- 1  6:30"},
-                          Case{"data.hk2.sp41", "Mo", "Mo 0  0:00"}, Case{"data.hk1.sp42", "so 1 23:50", "So 1 23:50"}}) {
+    for (const Case& c :
+         {Case{"data.hk1.sp1", "Fr 1 22:10", "Fr 1 22:10"}, Case{"data.hk1.sp2", "xx 1 6:30", "- 1  6:30"},
+          Case{"data.hk2.sp41", "Mo", "Mo 0  0:00"}, Case{"data.hk1.sp42", "so 1 23:50", "So 1 23:50"}}) {
         EXPECT_EQ(SetText(c.keyword, c.value), 1) << c.keyword;
         EXPECT_EQ(Text(c.keyword), c.reads) << c.keyword;
     }

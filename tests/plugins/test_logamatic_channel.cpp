@@ -56,7 +56,8 @@ protected:
     }
 
     // Sends the datagram until the keyword of the control reads the text.
-    bool Deliver(const Gateway::Datagram& datagram, const char* keyword, const std::string& text, HWND control = nullptr)
+    bool Deliver(const Gateway::Datagram& datagram, const char* keyword, const std::string& text,
+                 HWND control = nullptr)
     {
         HWND target = control ? control : heat;
         for (int attempt = 0; attempt < 50; ++attempt) {
@@ -167,8 +168,8 @@ TEST_F(LogamaticChannel, ASilentGatewayIsPolledEveryTwentySeconds)
 
 TEST_F(LogamaticChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
 {
-    const std::vector<std::string> keywords = {"data.aussen", "data.brennerlaufzeit", "data.hk1.sp1", "data.zirkulation",
-                                               "data.restmenge", "data.warmwasserist"};
+    const std::vector<std::string> keywords = {"data.aussen",      "data.brennerlaufzeit", "data.hk1.sp1",
+                                               "data.zirkulation", "data.restmenge",       "data.warmwasserist"};
     std::vector<std::string> before;
     for (const std::string& keyword : keywords)
         before.push_back(Text(keyword.c_str()));

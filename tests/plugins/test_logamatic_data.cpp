@@ -40,8 +40,10 @@ TEST_F(LogamaticData, StoresEveryRecordUnderItsOwnNumberInAnyOrder)
     const Gateway::Value counter{0xD9, 0x86, 0x04, 0x00};  // 296665
     for (unsigned seed : {1u, 7u, 42u}) {
         CLogamaticData image;
-        image.Store(Gateway::AllPoints({{1, {0xFB}}, {4, counter}, {11, {0x81, 133, 0xC2, 0, 3, 4}}, {48, {0x84, 3}}}, seed).data(),
-                    CLogamaticData::DATAGRAM_SIZE);
+        image.Store(
+            Gateway::AllPoints({{1, {0xFB}}, {4, counter}, {11, {0x81, 133, 0xC2, 0, 3, 4}}, {48, {0x84, 3}}}, seed)
+                .data(),
+            CLogamaticData::DATAGRAM_SIZE);
         EXPECT_EQ(int8_t(image.Byte(CLogamaticData::AussenTemperatur, 0)), -5);
         EXPECT_EQ(image.Int32(CLogamaticData::Brennerlaufzeit), 296665);
         EXPECT_EQ(image.Byte(CLogamaticData::HK1Sp1, 0), 0x81);
@@ -135,8 +137,9 @@ TEST(LogamaticSwitchPoint, TextsAndTheirBytes)
         const char* text;
         uint8_t day, time;
     };
-    for (const Parse& c : {Parse{"Fr 1 22:10", 0x81, 133}, Parse{"freitag 0 6:30", 0x80, 39}, Parse{"xx 1 6:30", 0xC3, 39},
-                           Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72}}) {
+    for (const Parse& c :
+         {Parse{"Fr 1 22:10", 0x81, 133}, Parse{"freitag 0 6:30", 0x80, 39}, Parse{"xx 1 6:30", 0xC3, 39},
+          Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72}}) {
         uint8_t day = 0x55;
         uint8_t time = 0x55;
         ASSERT_TRUE(ParseSwitchPoint(c.text, day, time)) << c.text;
@@ -170,10 +173,10 @@ TEST(LogamaticFigures, WeekNumbers)
         mktime(&date);
         return LogamaticWeekNumber(date);
     };
-    EXPECT_EQ(week(2027, 1, 1), 1);   // a Friday
-    EXPECT_EQ(week(2027, 1, 3), 1);   // the first Sunday
-    EXPECT_EQ(week(2027, 1, 4), 2);   // the Monday after
-    EXPECT_EQ(week(2024, 1, 1), 1);   // a Monday
+    EXPECT_EQ(week(2027, 1, 1), 1);  // a Friday
+    EXPECT_EQ(week(2027, 1, 3), 1);  // the first Sunday
+    EXPECT_EQ(week(2027, 1, 4), 2);  // the Monday after
+    EXPECT_EQ(week(2024, 1, 1), 1);  // a Monday
     EXPECT_EQ(week(2024, 1, 7), 1);
     EXPECT_EQ(week(2024, 1, 8), 2);
     EXPECT_EQ(week(2026, 12, 31), 53);
