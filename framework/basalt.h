@@ -9,6 +9,7 @@
 #include "wintypes.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -320,6 +321,19 @@ BASALT_EXPORT uint32_t a_GetTickCount();
 // source it replaces; an empty function puts the steady clock back.
 using TICKSOURCE = std::function<uint32_t()>;
 BASALT_EXPORT TICKSOURCE a_SetTickSource(TICKSOURCE source);
+
+// ---- ranges, local time and top-level windows ------------------------------------------------
+// The value limited to low..high.
+BASALT_EXPORT int a_CheckIntRange(int value, int low, int high);
+// The local date and time, broken down as the C library does (tm_yday 0 for 1 January, tm_wday 0
+// for Sunday), from the system clock or the source a test sets. Safe from any thread.
+BASALT_EXPORT std::tm a_GetLocalTime();
+// Where the time comes from (seconds since the epoch): the system clock unless a test sets its
+// own source. Returns the source it replaces; an empty function puts the system clock back.
+using TIMESOURCE = std::function<std::time_t()>;
+BASALT_EXPORT TIMESOURCE a_SetTimeSource(TIMESOURCE source);
+// The top-level window of that window class whose title is `title`; null when there is none.
+BASALT_EXPORT HWND a_FindTopLevelWindow(const char* className, const char* title);
 
 // ---- idle service and shutdown --------------------------------------------------------------
 // Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.

@@ -3,11 +3,20 @@
 CSupportModule::CSupportModule(std::span<const ControlClass> classes)
 {
     for (const ControlClass& control : classes) {
-        if (a_RegisterWindowClass(control.name, control.factory))
-            m_registered.emplace_back(control.name);
-        else
-            TRACE("KeloSupportLib: window class %s not registered\n", control.name);
+        if (Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n") &&
+            control.beside)
+            Register(control.beside->name, control.beside->factory, control.beside->failed);
     }
+}
+
+bool CSupportModule::Register(const char* name, WINDOWFACTORY factory, const char* failed)
+{
+    if (!a_RegisterWindowClass(name, factory)) {
+        TRACE(failed, name);
+        return false;
+    }
+    m_registered.emplace_back(name);
+    return true;
 }
 
 // The framework may have dropped the classes already when it unloads the module: then there is

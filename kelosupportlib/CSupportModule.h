@@ -11,10 +11,18 @@
 
 class CSupportModule {
 public:
+    // A window class that a control registers beside its own (its pop-up, say): registered
+    // only when the control's class was; `failed` is traced when it cannot be.
+    struct BesideClass {
+        const char* name;
+        WINDOWFACTORY factory;
+        const char* failed;
+    };
     struct ControlClass {
         const char* name;
         WINDOWFACTORY factory;
         const CUserControl::Keywords* keywords;  // the keyword table of the class's objects
+        const BesideClass* beside = nullptr;
     };
 
     explicit CSupportModule(std::span<const ControlClass> classes);
@@ -23,5 +31,8 @@ public:
     CSupportModule& operator=(const CSupportModule&) = delete;
 
 private:
+    // Registers a class of the module; false (traced) when it cannot be.
+    bool Register(const char* name, WINDOWFACTORY factory, const char* failed);
+
     std::vector<std::string> m_registered;
 };

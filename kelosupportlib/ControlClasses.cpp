@@ -1,14 +1,20 @@
 #include "ControlClasses.h"
 
+#include "CLogamaticInfoWindow.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
+#include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
 namespace {
 
+constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
+                                                     "RegisterLogamaticInfo failed\n"};
+
 // The controls still to come take their places in it: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR,
 // IDISPLAY, IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM.
 constexpr CSupportModule::ControlClass kControlClasses[] = {
+    ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),

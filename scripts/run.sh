@@ -3,7 +3,8 @@
 # benchmarks are left to scripts/test.sh) and starts Kelonet: with the project named on the
 # command line, else with a copy of the demo project (build/demo/Demo.pn, made once, so that
 # saving it never changes the one in the source tree) and, unless settings are named, the demo's
-# own settings file (build/demo/Kelo.ini, made once, with the interpreter on). Without a display
+# own settings file (build/demo/Kelo.ini, made once, with the interpreter on and the heating
+# controllers' channel on the loopback interface, where scripts/demo-gateway.py plays). Without a display
 # it runs headless on Qt's offscreen platform and serves until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,7 @@ if [ "$has_project" = 0 ]; then
     project=("$demo")
     if [ "$has_settings" = 0 ] && [ -z "${KELONET_SETTINGS:-}" ]; then
         settings="$BUILD_DIR/demo/Kelo.ini"
-        [ -f "$settings" ] || printf '[Settings]\nEnableInterpreter=1\n' > "$settings"
+        [ -f "$settings" ] || printf '[Settings]\nEnableInterpreter=1\nMulticastInterface=127.0.0.1\n' > "$settings"
         export KELONET_SETTINGS="$(realpath "$settings")"
     fi
 fi

@@ -1,0 +1,79 @@
+#pragma once
+// The building-automation channel of one control: a receive thread with its own socket on the
+// kind's UDP port of the multicast group, the time of the last datagram of the kind's accepted
+// size, the silence check that decides when to poll, and the sends to the group. Every control
+// has its own link, so two controls of one kind on one computer both take every datagram.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// What tells the channels of the device kinds apart. Trace texts take the socket error (%d or
+// %ld) as their Part says; `silence` is null for a kind that traces no silence.
+struct MulticastKind {
+    uint16_t port;
+    size_t acceptedSize;
+    uint32_t silenceThreshold;  // ms
+    const char* bindFailed;
+    const char* membershipFailed;
+    const char* receiveError;
+    const char* received;  // length and the sender's dotted address
+    const char* silence;   // the time since the last receive
+};
+
+class CMulticastLink {
+public:
+    static constexpr const char* GROUP = "224.0.0.100";
+    // The setting (section Settings) naming the local interface address of the channel; empty
+    // or missing means any interface.
+    static constexpr const char* INTERFACE_SETTING = "MulticastInterface";
+    static constexpr size_t RECEIVE_LIMIT = 1024;
+
+    // Called on the receive thread with every datagram of the accepted size.
+    using StoreStep = std::function<void(const uint8_t* datagram, size_t size)>;
+    enum class Silence { NotDue, Heard, Silent };
+
+    CMulticastLink(const MulticastKind& kind, StoreStep store);
+    ~CMulticastLink();
+    CMulticastLink(const CMulticastLink&) = delete;
+    CMulticastLink& operator=(const CMulticastLink&) = delete;
+
+    // Starts the receive thread; the link is ready once it has bound and joined the group.
+    void Start();
+    // Wakes the receive thread by shutting its socket down, waits for it and closes the socket.
+    // The thread never calls into the user-interface thread, so the wait cannot block on it.
+    void Stop();
+
+    bool IsReady() const { return m_ready.load(); }
+    // Sends to the group on the kind's port from the receive socket; nothing while not ready.
+    // A failed send is traced.
+    bool Send(const uint8_t* data, size_t size);
+    // Tick of the last datagram of the accepted size; 0 until one came.
+    uint32_t LastReceive() const { return m_lastReceive.load(); }
+
+    // The silence check of a timer tick: NotDue while the threshold has not passed since the last
+    // check; otherwise the check runs and tells whether the device was heard within the threshold.
+    // Silent is traced with the time since the last receive.
+    Silence CheckSilence();
+
+private:
+    void ReceiveThread(uint32_t interfaceAddress);
+    int OpenSocket();
+    bool Prepare(int fd, uint32_t interfaceAddress);
+    void ReceiveLoop(int fd);
+
+    const MulticastKind& m_kind;
+    StoreStep m_store;
+    std::thread m_thread;
+    std::mutex m_mutex;  // hands m_socket over between the thread and Stop
+    int m_socket = -1;
+    std::atomic<bool> m_stopping{false};  // set under m_mutex
+    std::atomic<bool> m_ready{false};
+    std::atomic<uint32_t> m_lastReceive{0};
+    uint32_t m_lastCheck = 0;  // user-interface thread only
+    uint32_t m_interface = 0;  // network order; the setting read at Start
+};

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Plays the gateway of a heating controller on this machine only, for the demo.
+
+Every few seconds it sends the controller's 48 data points (outside temperature, burner run
+time, switch points, hot water, circulation) with slowly changing sample values as one 384-byte
+datagram to the group 224.0.0.100, port 1501, on the loopback interface. Changes that a heating
+controller control sends back are taken into its values and printed, and answered at once with
+the values as they now are; so is a poll (an empty datagram). Kelonet's settings need
+MulticastInterface=127.0.0.1 so that the controls listen on the loopback interface too.
+
+    scripts/demo-gateway.py [--interface 127.0.0.1] [--period 5]
+"""
+import argparse
+import math
+import select
+import socket
+import struct
+import time
+
+GROUP = "224.0.0.100"
+PORT = 1501
+POINTS = 48
+# Widths of the points 1..48 and the points that share one block (42 hot water, 46 circulation).
+WIDTHS = [1, 1, 1, 4, 4, 4, 4, 4, 1, 6] + [6] * 14 + [1, 6] + [6] * 14 + [1, 6, 1, 1, 6, 6, 1, 4]
+SHARED = {46: 42}
+
+
+def day_time(day, state, hour, minute):
+    return bytes([day | state, (hour * 60 + minute) // 10])
+
+
+class Controller:
+    def __init__(self):
+        self.values = {n: bytearray(6) for n in range(1, POINTS + 1)}
+        self.counter = 296665  # burner minutes
+        self.values[5][:4] = struct.pack("<i", self.counter - 90000)   # this year's reading
+        self.values[6][:4] = struct.pack("<i", self.counter - 6000)    # this month's
+        self.values[7][:4] = struct.pack("<i", self.counter - 240)     # today's
+        self.values[8][:4] = struct.pack("<i", self.counter - 1500)    # this week's
+        self.values[10][1] = 18                                        # summer switch-over
+        self.values[11][:6] = day_time(0x00, 1, 6, 0) + day_time(0x00, 0, 22, 0) + bytes([0xC2, 0])
+        self.values[27][:6] = day_time(0x80, 1, 5, 30) + day_time(0x80, 0, 21, 30) + bytes([0xC2, 0])
+        for n in range(12, 25):
+            self.values[n][:6] = bytes([0xC2, 0]) * 3
+        for n in range(28, 41):
+            self.values[n][:6] = bytes([0xC2, 0]) * 3
+        self.values[41][0] = 1
+        self.values[42][3] = 1     # hot water on
+        self.values[42][5] = 2     # circulation 2 x 3 min/h
+        self.values[44][0] = 40
+        self.values[45][3] = 55
+        self.values[48][:4] = struct.pack("<i", 5 * 60)
+
+    def block(self, n):
+        return self.values[SHARED.get(n, n)]
+
+    def advance(self, step):
+        outside = round(4 + 6 * math.sin(step / 15))
+        self.values[1][0] = outside & 0xFF
+        self.values[2][0] = (outside - 1) & 0xFF
+        burning = (step // 5) % 2
+        self.values[3][0] = burning
+        if burning:
+            self.counter += 1
+        self.values[4][:4] = struct.pack("<i", self.counter)
+        self.values[9][0] = 2
+        self.values[43][0] = 48 + step % 8
+        self.values[47][0] = burning | ((step // 3) % 2) << 1
+
+    def datagram(self):
+        out = bytearray()
+        for n in range(1, POINTS + 1):
+            out += bytes([n, 0]) + bytes(self.block(n))
+        return bytes(out)
+
+    def take(self, datagram):
+        for at in range(0, len(datagram) - 7, 8):
+            n = datagram[at]
+            if not 1 <= n <= POINTS:
+                continue
+            width = WIDTHS[n - 1]
+            self.block(n)[:width] = datagram[at + 2:at + 2 + width]
+            print(f"point {n} set to {datagram[at + 2:at + 8].hex(' ')}", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--interface", default="127.0.0.1", help="local address of the channel's interface")
+    parser.add_argument("--period", type=float, default=5.0, help="seconds between datagrams")
+    args = parser.parse_args()
+    local = socket.inet_aton(args.interface)
+
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("", PORT))
+    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
+
+    controller = Controller()
+    step = 0
+    print(f"heating gateway on {args.interface}, group {GROUP} port {PORT}", flush=True)
+    next_send = time.monotonic()
+    try:
+        while True:
+            wait = max(0.0, next_send - time.monotonic())
+            ready, _, _ = select.select([listener], [], [], wait)
+            if ready:
+                datagram, (host, port) = listener.recvfrom(1024)
+                if port == PORT:  # from a control; our own datagrams come from another port
+                    if not datagram:
+                        print("poll", flush=True)
+                    controller.take(datagram)
+                    sender.sendto(controller.datagram(), (GROUP, PORT))
+                continue
+            controller.advance(step)
+            step += 1
+            sender.sendto(controller.datagram(), (GROUP, PORT))
+            next_send += args.period
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
