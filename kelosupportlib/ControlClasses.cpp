@@ -1,6 +1,7 @@
 #include "ControlClasses.h"
 
 #include "IAPPROXIMATIONPROPERTIES.h"
+#include "ILCDPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 // IDISPLAY, IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM.
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
+    ControlClassOf<ILCDPROPERTIES>("ILCD"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
 };
 
