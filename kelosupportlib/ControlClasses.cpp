@@ -2,6 +2,7 @@
 
 #include "CLogamaticInfoWindow.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
+#include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
@@ -17,6 +18,7 @@ constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
+    ControlClassOf<ILCDPROPERTIES>("ILCD"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
 };
 

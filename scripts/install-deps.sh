@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-image-formats-plugins libgl-dev
     libxml2-dev libsqlite3-dev zlib1g-dev libminizip-dev libbz2-dev libfftw3-dev libpam0g-dev libasound2-dev
     libgtest-dev libgmock-dev libmuparser-dev
-    python3 curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2 xdotool x11-apps
+    python3 python3-numpy python3-scipy curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2 xdotool x11-apps
 )
 if [ "${1:-}" = "--fuzz" ]; then
     # libFuzzer and the sanitizer runtimes are only recommended by clang, so named here.
