@@ -91,6 +91,7 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
         window->setFont(*m_font);
     if (parent)
         a_HostinfoCreated(a_FindRootHostinfo(this), this);
+    OnAttached();
 }
 
 void CUserControl::Detach()
@@ -259,7 +260,7 @@ void CUserControl::Drop(const QDropEvent* drop)
     a_DropFiles(root->m_hWnd, drop, m_hWnd);
 }
 
-void CUserControl::RunClickCommand()
+void CUserControl::RunClickCommand(ClickFallback fallback)
 {
     if (m_click.empty())
         return;
@@ -278,7 +279,8 @@ void CUserControl::RunClickCommand()
     HOSTINFO* root = a_FindRootHostinfo(this);
     if (root && root != this && root->m_hWnd && SetOnWindow(root->m_hWnd, keyword, value))
         return;
-    SendToTargets({keyword}, value);
+    if (fallback == ClickFallback::Targets)
+        SendToTargets({keyword}, value);
 }
 
 long CUserControl::SendToTargets(const CStringList& names, const std::string& value)
