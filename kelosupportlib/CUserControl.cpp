@@ -326,9 +326,7 @@ void CUserControl::Invalidate() const
 
 // ---- the shared keyword handlers ------------------------------------------------------------
 
-namespace {
-
-BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
+BOOL CUserControl::ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
 {
     changed = false;
     if (IsTextGet(request))
@@ -342,8 +340,6 @@ BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
     }
     return 1;
 }
-
-}  // namespace
 
 BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
 {

@@ -83,6 +83,9 @@ protected:
     static std::string LineSafe(const char* text);
     // A keyword that is a text member: get gives it, set keeps the value line-safe.
     static BOOL TextRow(REQUESTITEM* request, std::string& text);
+    // A colour: get gives "0x%08x", set reads "%x" and keeps the colour when nothing is read
+    // (`changed` tells); handled either way.
+    static BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed);
     void Invalidate() const;
     // Sends a text to the named parameter of every connected object; how many took it.
     long SendToTargets(const CStringList& names, const std::string& value);

@@ -1,6 +1,6 @@
 #include "MagicPacket.h"
 
-#include "CSocket.h"
+#include "CFileDescriptor.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
@@ -80,7 +80,7 @@ int SendMagicPacket(const char* address, const char* mask, const char* mac)
               &destination.sin_addr);
     const MAGICPACKET packet = BuildMagicPacket(bytes);
 
-    CSocket udp(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    CFileDescriptor udp(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!udp) {
         TRACE("socket\n");
         return MAGIC_NO_SOCKET;

@@ -19,32 +19,9 @@ constexpr uint16_t kControlType = 3;
 constexpr LRESULT kControlKind = 5;
 constexpr UINT kSecondButtonDefault = 0x100;
 
-std::string Hex8(COLORREF value)
-{
-    char text[16];
-    snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
 QColor ColorOf(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 QPoint PointOf(LPARAM lParam) { return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff)); }
-
-// A colour read with "%x"; the colour stays when nothing is read. Always handled.
-BOOL HexColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
-{
-    changed = false;
-    if (IsTextGet(request))
-        return PutText(request, Hex8(color));
-    if (!IsTextSet(request))
-        return 0;
-    unsigned value = 0;
-    if (sscanf(TextOf(request), "%x", &value) == 1) {
-        color = value;
-        changed = true;
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -68,8 +45,8 @@ const CONTROLKEYWORD WOLBUTTONPROPERTIES::s_keywords[] = {
     {"mac", Row<&MacRow>, KW_SAVED},
     {"properties", Row<&PropertiesRow>, KW_SAVED},
     {"textcolor", Row<&TextColorRow>, KW_SAVED},
-    {"textcolorwhenpressed", Row<&PressedColorRow>, KW_SAVED},
-    {"textcolorwhenunpressed", Row<&ReleasedColorRow>, KW_SAVED},
+    {"textcolorwhenpressed", Row<&CaptionColorRow<&WOLBUTTONPROPERTIES::m_pressedColor>>, KW_SAVED},
+    {"textcolorwhenunpressed", Row<&CaptionColorRow<&WOLBUTTONPROPERTIES::m_releasedColor>>, KW_SAVED},
     CommonRow::End,
 };
 
@@ -188,19 +165,11 @@ BOOL WOLBUTTONPROPERTIES::TextColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES
     return 1;
 }
 
-BOOL WOLBUTTONPROPERTIES::PressedColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
+template <COLORREF WOLBUTTONPROPERTIES::*Color>
+BOOL WOLBUTTONPROPERTIES::CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
 {
     bool changed = false;
-    const BOOL handled = HexColorRow(request, control->m_pressedColor, changed);
-    if (changed)
-        control->CaptionChanged();
-    return handled;
-}
-
-BOOL WOLBUTTONPROPERTIES::ReleasedColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    bool changed = false;
-    const BOOL handled = HexColorRow(request, control->m_releasedColor, changed);
+    const BOOL handled = ColorRow(request, control->*Color, changed);
     if (changed)
         control->CaptionChanged();
     return handled;
@@ -331,6 +300,7 @@ void WOLBUTTONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
         dc.setBrush(Qt::white);
         dc.drawRect(0, 0, m_rcPosition.right - m_rcPosition.left - 1, m_rcPosition.bottom - m_rcPosition.top - 1);
     }
+    PaintReachability(dc, client);
     if (m_caption.empty())
         return;
     QRect area(QPoint(0, 0), client);
@@ -340,4 +310,17 @@ void WOLBUTTONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
         dc.setFont(*m_font);
     dc.setPen(ColorOf(m_pressed ? m_pressedColor : m_releasedColor));
     dc.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, a_AnsiToQString(m_caption));
+}
+
+// A button with a host to probe shows in its top right corner whether the host answers.
+void WOLBUTTONPROPERTIES::PaintReachability(QPainter& dc, const QSize& client) const
+{
+    if (m_worker.Host().empty())
+        return;
+    constexpr int kMark = 8;
+    dc.save();
+    dc.setPen(Qt::black);
+    dc.setBrush(m_worker.LastResult() ? QColor(0, 170, 0) : QColor(200, 0, 0));
+    dc.drawEllipse(client.width() - kMark - 3, 3, kMark, kMark);
+    dc.restore();
 }

@@ -52,8 +52,9 @@ private:
     static BOOL MacRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL PropertiesRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL TextColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL PressedColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL ReleasedColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
+    // The caption's colour while pressed or while released.
+    template <COLORREF WOLBUTTONPROPERTIES::*Color>
+    static BOOL CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
 
     bool SetBitmap(const std::string& name);
     // Repaints when a caption is shown: its colour or font changed.
@@ -61,6 +62,7 @@ private:
     void SetPressed(bool pressed);
     void Release();
     void OpenPropertyDialog(HWND* field);
+    void PaintReachability(QPainter& dc, const QSize& client) const;
 
     CSharedBitmap m_bitmap;  // left half the released face, right half the pressed face
     std::string m_caption;

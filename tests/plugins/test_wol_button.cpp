@@ -239,7 +239,7 @@ public:
     }
 
 private:
-    CSocket m_socket;
+    CFileDescriptor m_socket;
     bool m_bound = false;
 };
 
