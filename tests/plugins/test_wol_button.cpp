@@ -321,6 +321,8 @@ TEST_F(WolButtonNetwork, AddressSetWhileNoneWasHeldIsKeptAndProbed)
     EXPECT_EQ(Get(wol, "ip"), "127.0.0.1");
     EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 1; }, 5000));
     EXPECT_TRUE(button.Worker().IsRunning());
+    // The mark in the top right corner shows the answer.
+    EXPECT_EQ(wol->grab().toImage().pixelColor(wol->width() - 7, 7), QColor(0, 170, 0));
 
     EXPECT_EQ(Line(wol, "ip=no-such-host.invalid"), 1);
     EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 0; }, 5000));
