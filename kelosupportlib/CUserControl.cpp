@@ -307,15 +307,18 @@ bool CUserControl::SetBitmap(const std::string& name)
         if (!bitmap)
             return false;
         m_bitmap = std::move(bitmap);
-        const int width = m_bitmap.Picture()->GetWidth();
-        const int height = m_bitmap.Picture()->GetHeight();
-        m_rcPosition.right = m_rcPosition.left + width;
-        m_rcPosition.bottom = m_rcPosition.top + height;
-        if (m_hWnd)
-            m_hWnd->resize(width, height);
+        SetSize(m_bitmap.Picture()->GetWidth(), m_bitmap.Picture()->GetHeight());
     }
     Invalidate();
     return true;
+}
+
+void CUserControl::SetSize(int width, int height)
+{
+    m_rcPosition.right = m_rcPosition.left + width;
+    m_rcPosition.bottom = m_rcPosition.top + height;
+    if (m_hWnd)
+        m_hWnd->resize(width, height);
 }
 
 void CUserControl::Invalidate() const

@@ -87,6 +87,8 @@ protected:
     // (`changed` tells); handled either way.
     static BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed);
     void Invalidate() const;
+    // The rectangle and the window take this size; the top left corner stays.
+    void SetSize(int width, int height);
     // Sends a text to the named parameter of every connected object; how many took it.
     long SendToTargets(const CStringList& names, const std::string& value);
 

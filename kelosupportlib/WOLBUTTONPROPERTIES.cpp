@@ -187,12 +187,8 @@ bool WOLBUTTONPROPERTIES::SetBitmap(const std::string& name)
     m_bitmap = std::move(bitmap);
     if (!m_bitmap)
         return false;
-    const int width = m_bitmap.Picture()->GetWidth() / 2;
-    const int height = m_bitmap.Picture()->GetHeight() / 2;
-    m_rcPosition.right = m_rcPosition.left + width;
-    m_rcPosition.bottom = m_rcPosition.top + height;
-    if (m_hWnd)
-        m_hWnd->resize(width, height);
+    // The two faces lie side by side; the button shows one at half the picture's height.
+    SetSize(m_bitmap.Picture()->GetWidth() / 2, m_bitmap.Picture()->GetHeight() / 2);
     Invalidate();
     return true;
 }
