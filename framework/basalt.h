@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,6 +262,38 @@ BASALT_EXPORT HWND a_ConnectionDlg(int mode, HOSTINFO* root, HOSTINFO* object);
 // The list of the root table's objects (name, window class) titled `caption`; a double click opens
 // an object's property dialog. Modes as above; null (traced) without a root.
 BASALT_EXPORT HWND a_ObjectDlg2(int mode, HOSTINFO* root, const char* caption);
+
+// ---- choosers, edit keys, connections -------------------------------------------------------
+// What a chooser asks: the current value as text (a colour "0x00bbggrr", a font description as
+// a_GetFont takes it, a picture's file name) and, for a picture, the names offered.
+enum class ChooserKind { Color, Font, Picture };
+struct CHOOSERREQUEST {
+    ChooserKind kind;
+    std::string current;
+    std::vector<std::string> choices;
+};
+// (request) -> the chosen text, or nothing when cancelled. Returns the handler it replaces; an
+// empty handler restores the choosers on the screen.
+using CHOOSERHANDLER = std::function<std::optional<std::string>(const CHOOSERREQUEST& request)>;
+BASALT_EXPORT CHOOSERHANDLER a_SetChooserHandler(CHOOSERHANDLER handler);
+// Lets the user choose a colour, starting from *color; TRUE (the colour stored) when chosen.
+BASALT_EXPORT BOOL a_PopupChooseColor(HWND owner, COLORREF* color);
+// Lets the user choose a font, starting from `current`; TRUE with its description when chosen.
+BASALT_EXPORT BOOL a_PopupChooseFont(HWND owner, HFONT current, std::string& chosen);
+// Offers the pictures of `folder` (below the program folder) whose names begin with `prefix`;
+// popup->szText names the current one. TRUE when the view ran; popup->nResult is 1 and szText
+// holds "folder\name" when one was chosen. The mode is kept for callers (1: at the cursor).
+BASALT_EXPORT BOOL a_PopupBitmapView(POPUPSTRUCT* popup, const char* folder, const char* prefix, int mode);
+// Notification codes of WM_COMMAND from a subclassed edit.
+constexpr UINT EDIT_NOTIFY_ENTER = 13;
+constexpr UINT EDIT_NOTIFY_ESCAPE = 27;
+// Enter and Escape in a one-line edit go to its dialog (the edit's top-level window, answering
+// the object protocol) as WM_COMMAND: the edit's id (its object name as a number) in the low
+// word, 13 or 27 in the high word, the edit as lParam. FALSE (traced) for another kind of window.
+BASALT_EXPORT BOOL a_SubclassEditControl(HWND edit);
+// TRUE when the object's connections name `other`: as a whole, or "other.keyword" (with
+// `keyword` null: for any keyword).
+BASALT_EXPORT BOOL a_IsConnected(HOSTINFO* object, HOSTINFO* other, const char* keyword);
 
 // ---- list drag ----------------------------------------------------------------------------
 // Starts dragging the selected rows of a list view (QListWidget, QTreeWidget, ...): their texts

@@ -92,6 +92,7 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
         window->setFont(*m_font);
     if (parent)
         a_HostinfoCreated(a_FindRootHostinfo(this), this);
+    OnAttached();
 }
 
 void CUserControl::Detach()
@@ -260,7 +261,7 @@ void CUserControl::Drop(const QDropEvent* drop)
     a_DropFiles(root->m_hWnd, drop, m_hWnd);
 }
 
-void CUserControl::RunClickCommand()
+void CUserControl::RunClickCommand(ClickFallback fallback)
 {
     if (m_click.empty())
         return;
@@ -279,7 +280,8 @@ void CUserControl::RunClickCommand()
     HOSTINFO* root = a_FindRootHostinfo(this);
     if (root && root != this && root->m_hWnd && SetOnWindow(root->m_hWnd, keyword, value))
         return;
-    SendToTargets({keyword}, value);
+    if (fallback == ClickFallback::Targets)
+        SendToTargets({keyword}, value);
 }
 
 long CUserControl::SendToTargets(const CStringList& names, const std::string& value)
@@ -306,15 +308,18 @@ bool CUserControl::SetBitmap(const std::string& name)
         if (!bitmap)
             return false;
         m_bitmap = std::move(bitmap);
-        const int width = m_bitmap.Picture()->GetWidth();
-        const int height = m_bitmap.Picture()->GetHeight();
-        m_rcPosition.right = m_rcPosition.left + width;
-        m_rcPosition.bottom = m_rcPosition.top + height;
-        if (m_hWnd)
-            m_hWnd->resize(width, height);
+        SetSize(m_bitmap.Picture()->GetWidth(), m_bitmap.Picture()->GetHeight());
     }
     Invalidate();
     return true;
+}
+
+void CUserControl::SetSize(int width, int height)
+{
+    m_rcPosition.right = m_rcPosition.left + width;
+    m_rcPosition.bottom = m_rcPosition.top + height;
+    if (m_hWnd)
+        m_hWnd->resize(width, height);
 }
 
 void CUserControl::Invalidate() const
@@ -325,9 +330,7 @@ void CUserControl::Invalidate() const
 
 // ---- the shared keyword handlers ------------------------------------------------------------
 
-namespace {
-
-BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
+BOOL CUserControl::ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
 {
     changed = false;
     if (IsTextGet(request))
@@ -341,8 +344,6 @@ BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed)
     }
     return 1;
 }
-
-}  // namespace
 
 BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
 {

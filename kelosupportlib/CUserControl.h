@@ -68,14 +68,27 @@ public:
     // Files dropped on the control: the page under it takes them, as dropped at that point.
     virtual void Drop(const QDropEvent* drop);
 
-    void RunClickCommand();
+    // Without an object path and a root that knows the keyword, the value goes to the control's
+    // connected objects, or nowhere.
+    enum class ClickFallback { Targets, Nothing };
+    void RunClickCommand(ClickFallback fallback = ClickFallback::Targets);
+
+    // A control with more to do once its window is made (a worker to start).
+    virtual void OnAttached() {}
+    // Mouse input a control handles in its own way: true when it took the message.
+    virtual bool MouseMessage(UINT, WPARAM, LPARAM) { return false; }
 
 protected:
     // A text value as it may be kept: line breaks would split the saved line.
     static std::string LineSafe(const char* text);
     // A keyword that is a text member: get gives it, set keeps the value line-safe.
     static BOOL TextRow(REQUESTITEM* request, std::string& text);
+    // A colour: get gives "0x%08x", set reads "%x" and keeps the colour when nothing is read
+    // (`changed` tells); handled either way.
+    static BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed);
     void Invalidate() const;
+    // The rectangle and the window take this size; the top left corner stays.
+    void SetSize(int width, int height);
     // Sends a text to the named parameter of every connected object; how many took it.
     long SendToTargets(const CStringList& names, const std::string& value);
 
@@ -85,6 +98,8 @@ protected:
     void AddTargetName(const char* name) { m_targetNames.push_back(name); }
     // The requests built from the connections and the target names.
     CRequestList& Requests() { return m_requests; }
+    // The parameter names of the connected objects.
+    CStringList& TargetNames() { return m_targetNames; }
 
 private:
     friend class CommonRow;

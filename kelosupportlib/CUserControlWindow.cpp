@@ -81,6 +81,8 @@ LRESULT CUserControlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 
 void CUserControlWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_control->MouseMessage(message, wParam, lParam))
+        return;
     switch (message) {
     case WM_MOUSEMOVE:
         ForwardToRoot(message, wParam, lParam);

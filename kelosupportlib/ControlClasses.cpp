@@ -5,6 +5,7 @@
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
+#include "WOLBUTTONPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
 namespace {
@@ -12,11 +13,13 @@ namespace {
 constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
                                                      "RegisterLogamaticInfo failed\n"};
 
-// The controls still to come take their places in it: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR,
-// IDISPLAY, IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM.
+// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY,
+// RS232PARSER, WMR928, PV, STROM (the order: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY,
+// IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
+    ControlClassOf<WOLBUTTONPROPERTIES>("WOLBUTTON"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<ILCDPROPERTIES>("ILCD"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),

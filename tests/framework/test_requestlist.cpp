@@ -93,3 +93,22 @@ TEST_F(RequestListTest, ConnectionAndFunctionChangesRebuild)
     a_EmptyRequestList(requests);
     EXPECT_TRUE(names.empty());
 }
+
+TEST_F(RequestListTest, IsConnectedNamesTheWholeObjectOrOneOfItsKeywords)
+{
+    control.m_connections = {"Fader1", "Fader2.level", "Fader"};
+    const struct {
+        HOSTINFO* other;
+        const char* keyword;
+        BOOL connected;
+    } cases[] = {
+        {&fader1, nullptr, TRUE},   {&fader1, "gain", TRUE},      {&fader2, nullptr, TRUE},
+        {&fader2, "level", TRUE},   {&fader2, "gain", FALSE},     {&control, nullptr, FALSE},
+        {nullptr, nullptr, FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(a_IsConnected(&control, c.other, c.keyword), c.connected)
+            << (c.other ? c.other->GetName() : "null") << " " << (c.keyword ? c.keyword : "-");
+    control.m_connections = {"Fader1x", "Fader1.", ".gain"};
+    EXPECT_FALSE(a_IsConnected(&control, &fader1, "gain"));
+}

@@ -3,13 +3,13 @@
 // suite is skipped.
 #include "ControlPage.h"
 #include "FakePinServer.h"
+#include "NetworkNamespace.h"
 #include "WaitLog.h"
 #include "XPORTCTRLPROPERTIES.h"
 
 #include <QImage>
 #include <QPixmap>
 
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -24,8 +24,7 @@ class XPortCtrlPage : public ControlPage {
 protected:
     void SetUp() override
     {
-        if (!getenv("KELONET_PIN_NAMESPACE"))
-            GTEST_SKIP() << "binds the module's port: runs in its own network namespace (ctest -R XPortCtrlPage)";
+        SKIP_OUTSIDE_NETWORK_NAMESPACE();  // binds the module's fixed port
         ControlPage::SetUp();
         ASSERT_TRUE(server.emplace(CXPortWorker::kPort, "0.0.0.0").Listening());
         Load("control=0x00000000 XPORTCTRL \"Pins\" 0x50000000 10,10,46x20\n");
