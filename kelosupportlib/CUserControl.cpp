@@ -91,6 +91,7 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
         window->setFont(*m_font);
     if (parent)
         a_HostinfoCreated(a_FindRootHostinfo(this), this);
+    OnCreate(cs);
 }
 
 void CUserControl::Detach()

@@ -59,6 +59,10 @@ public:
 
     // Window events the control may answer in its own way.
     virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window has been made and the object entered (its rectangle is the creation record's).
+    virtual void OnCreate(const CREATESTRUCT& cs) {}
+    // A move over the control (client coordinates), before the page may see it.
+    virtual void OnMouseMove(WPARAM keys, int x, int y) {}
     virtual void OnLeftButtonUp();
     // Ctrl+Shift right button: true when the control handled it (opened its property dialog).
     virtual bool OnPropertyClick();

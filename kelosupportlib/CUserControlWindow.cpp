@@ -82,9 +82,12 @@ LRESULT CUserControlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 void CUserControlWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        const QPoint point = UnpackPoint(lParam);
+        m_control->OnMouseMove(wParam, point.x(), point.y());
         ForwardToRoot(message, wParam, lParam);
         break;
+    }
     case WM_LBUTTONDOWN:
         if (m_control->m_nEditMark || wParam == kForcedMove)
             ForwardToRoot(message, wParam, lParam);
@@ -135,6 +138,8 @@ void CUserControlWindow::mousePressEvent(QMouseEvent* event)
         WindowProc(WM_LBUTTONDOWN, KeyState(event), point);
     else if (event->button() == Qt::RightButton)
         WindowProc(WM_RBUTTONDOWN, KeyState(event), point);
+    else if (event->button() == Qt::MiddleButton)
+        WindowProc(WM_MBUTTONDOWN, KeyState(event), point);
 }
 
 void CUserControlWindow::mouseReleaseEvent(QMouseEvent* event)
