@@ -19,8 +19,9 @@ constexpr LRESULT kControlKind = 5;
 constexpr const char* kWaveFile = ".\\Temp\\wave.wav";
 constexpr int kCurvePoints = 512;
 constexpr double kCurveRate = 48000.0;
-// The second section's frequency per pixel of a left drag.
-constexpr float kHzPerPixel = 20000.0f / 600.0f;
+// A left drag puts the second section at x * 20000 / 600 Hz.
+constexpr float kDragHz = 20000.0f;
+constexpr float kDragWidth = 600.0f;
 // Points far outside the picture are drawn at this distance: the visible part stays the same.
 constexpr int kFarthest = 100000;
 
@@ -110,7 +111,8 @@ long IDISPLAYPROPERTIES::OnTimer(UINT, long)
     m_rememberedCount = m_samples.count;
     long result = 0;
     a_SendRequest(this, Requests(), REQ_GET, TYPE_SAMPLES, &m_samples, &result);
-    if (result && m_samples.samples && ComputeDisplay(m_hWnd ? m_hWnd->height() : 0))
+    const int h = m_hWnd ? m_hWnd->height() : m_rcPosition.bottom - m_rcPosition.top;
+    if (result && m_samples.samples && ComputeDisplay(h))
         Repaint(true);
     return 0;
 }
@@ -146,7 +148,7 @@ void IDISPLAYPROPERTIES::OnMouseMove(WPARAM keys, int x, int)
 {
     if (!(keys & MK_LBUTTON))
         return;
-    m_response.Section(1).frequency = float(x) * kHzPerPixel;
+    m_response.Section(1).frequency = float(x) * kDragHz / kDragWidth;
     m_response.Recompute();
     Repaint(true);
 }
@@ -172,35 +174,24 @@ void IDISPLAYPROPERTIES::Repaint(bool now)
 
 void IDISPLAYPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
-    if (CScopeBitmap::Loaded())
-        PaintCurve(dc);
-    else
-        PaintTrace(dc, client);
+    if (CScopeBitmap::Loaded()) {
+        const QSize size(m_rcPosition.right - m_rcPosition.left, m_rcPosition.bottom - m_rcPosition.top);
+        PaintLine(dc, size, Polyline(m_response.Points()));
+    } else {
+        PaintLine(dc, client, Polyline(m_trace));
+    }
 }
 
-void IDISPLAYPROPERTIES::PaintCurve(QPainter& dc) const
+// A white line on black, drawn off the screen and copied to the window at (0, 0).
+void IDISPLAYPROPERTIES::PaintLine(QPainter& dc, const QSize& size, const QPolygon& line)
 {
-    const QSize size(m_rcPosition.right - m_rcPosition.left, m_rcPosition.bottom - m_rcPosition.top);
     if (size.isEmpty())
         return;
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::black);
     QPainter off(&picture);
     off.setPen(QPen(Qt::white, 1));
-    off.drawPolyline(Polyline(m_response.Points()));
-    off.end();
-    dc.drawImage(0, 0, picture);
-}
-
-void IDISPLAYPROPERTIES::PaintTrace(QPainter& dc, const QSize& client) const
-{
-    if (client.isEmpty())
-        return;
-    QImage picture(client, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter off(&picture);
-    off.setPen(QPen(Qt::white, 1));
-    off.drawPolyline(Polyline(m_trace));
+    off.drawPolyline(line);
     off.end();
     dc.drawImage(0, 0, picture);
 }

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class QPolygon;
+
 class __attribute__((visibility("default"))) IDISPLAYPROPERTIES : public CUserControl {
 public:
     enum Mode : int32_t { TIME = 0, SPECTRUM = 1 };
@@ -42,8 +44,7 @@ private:
     // Turns the samples just received into the trace; false when they do not cover it.
     bool ComputeDisplay(int h);
     void Repaint(bool now);
-    void PaintCurve(QPainter& dc) const;
-    void PaintTrace(QPainter& dc, const QSize& client) const;
+    static void PaintLine(QPainter& dc, const QSize& size, const QPolygon& line);
 
     FILTERRESPONSE m_response;
     uint32_t m_lastRequest = 0;
