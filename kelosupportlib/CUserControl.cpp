@@ -92,7 +92,7 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
         window->setFont(*m_font);
     if (parent)
         a_HostinfoCreated(a_FindRootHostinfo(this), this);
-    OnAttached();
+    OnCreate(cs);
 }
 
 void CUserControl::Detach()

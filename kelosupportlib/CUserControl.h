@@ -59,6 +59,11 @@ public:
 
     // Window events the control may answer in its own way.
     virtual LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window has been made and the object entered (its rectangle is the creation record's):
+    // a control with more to do then (a worker to start) does it here.
+    virtual void OnCreate(const CREATESTRUCT& cs) {}
+    // A move over the control (client coordinates), before the page may see it.
+    virtual void OnMouseMove(WPARAM keys, int x, int y) {}
     virtual void OnLeftButtonUp();
     // Ctrl+Shift right button: true when the control handled it (opened its property dialog).
     virtual bool OnPropertyClick();
@@ -73,8 +78,6 @@ public:
     enum class ClickFallback { Targets, Nothing };
     void RunClickCommand(ClickFallback fallback = ClickFallback::Targets);
 
-    // A control with more to do once its window is made (a worker to start).
-    virtual void OnAttached() {}
     // Mouse input a control handles in its own way: true when it took the message.
     virtual bool MouseMessage(UINT, WPARAM, LPARAM) { return false; }
 

@@ -84,9 +84,12 @@ void CUserControlWindow::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
     if (m_control->MouseMessage(message, wParam, lParam))
         return;
     switch (message) {
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        const QPoint point = UnpackPoint(lParam);
+        m_control->OnMouseMove(wParam, point.x(), point.y());
         ForwardToRoot(message, wParam, lParam);
         break;
+    }
     case WM_LBUTTONDOWN:
         if (m_control->m_nEditMark || wParam == kForcedMove)
             ForwardToRoot(message, wParam, lParam);
@@ -137,6 +140,8 @@ void CUserControlWindow::mousePressEvent(QMouseEvent* event)
         WindowProc(WM_LBUTTONDOWN, KeyState(event), point);
     else if (event->button() == Qt::RightButton)
         WindowProc(WM_RBUTTONDOWN, KeyState(event), point);
+    else if (event->button() == Qt::MiddleButton)
+        WindowProc(WM_MBUTTONDOWN, KeyState(event), point);
 }
 
 void CUserControlWindow::mouseReleaseEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "CLogamaticInfoWindow.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
+#include "IDISPLAYPROPERTIES.h"
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
@@ -13,11 +14,12 @@ namespace {
 constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
                                                      "RegisterLogamaticInfo failed\n"};
 
-// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY,
+// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, SOLAR,
 // RS232PARSER, WMR928, PV, STROM (the order: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY,
 // IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
+    ControlClassOf<IDISPLAYPROPERTIES>("IDISPLAY"),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
     ControlClassOf<WOLBUTTONPROPERTIES>("WOLBUTTON"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),

@@ -1,4 +1,5 @@
 // Plug-in entry of the user-control library: its window classes and its fnCallback.
+#include "CScopeBitmap.h"
 #include "CSupportModule.h"
 #include "ControlClasses.h"
 #include "basalt.h"
@@ -10,6 +11,7 @@ const char kVersionText[] = __DATE__ "  " __TIME__ "\tRevision: " KELONET_REVISI
 // Made while the module is loaded (the framework knows then which module registers), released
 // when it is unloaded.
 const CSupportModule g_module(ControlClasses());
+const CScopeBitmap g_scopeBitmap;
 
 LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }
 

@@ -57,7 +57,7 @@ WOLBUTTONPROPERTIES::WOLBUTTONPROPERTIES() : CUserControl(KEYWORDS) { m_wType = 
 
 WOLBUTTONPROPERTIES::~WOLBUTTONPROPERTIES() { m_worker.Stop(); }
 
-void WOLBUTTONPROPERTIES::OnAttached()
+void WOLBUTTONPROPERTIES::OnCreate(const CREATESTRUCT&)
 {
     // The button keeps the size it was made with until a bitmap gives it one, shows its caption
     // in the window's own font until it gets one, and acts once a second.

@@ -22,7 +22,7 @@ public:
     long OnTimer(UINT code, long param) override;
     long OnSystem(UINT code, long param) override;
 
-    void OnAttached() override;
+    void OnCreate(const CREATESTRUCT& cs) override;
     LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The right button always goes to the page.

@@ -45,6 +45,7 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_DROPFILES = 0x0233;  // lParam DROPFILESINFO*, see a_DropFiles
 constexpr UINT WM_APP = 0x8000;
 // Virtual-key codes: F1 to F24 follow on from F1.
