@@ -12,6 +12,11 @@ function(kelonet_module target folder subfolder)
     add_library(${target}_core STATIC ${sources})
     target_link_libraries(${target}_core PUBLIC basalt ${ARGN})
     target_include_directories(${target}_core PUBLIC "${dir}")
+    # A module must unload: GCC's unique symbols (static data of inline functions and templates,
+    # which an unoptimised build keeps) would pin it in memory after dlclose.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target}_core PUBLIC -fno-gnu-unique)
+    endif()
     add_library(${target} MODULE "${dir}/${target}.cpp")
     target_link_libraries(${target} PRIVATE ${target}_core)
     target_compile_definitions(${target} PRIVATE KELONET_REVISION="${KELONET_REVISION}")

@@ -30,8 +30,7 @@ public:
     size_t Dropped() const { return m_dropped; }
 
 private:
-    // The bytes not taken yet. A string, not a vector: in unoptimised builds the vector's
-    // algorithms bring a unique symbol into the module, and such a module cannot be unloaded.
+    // The bytes not taken yet.
     std::string m_bytes;
     size_t m_dropped = 0;
 };
