@@ -200,8 +200,9 @@ void CMulticastLink::ReceiveLoop(int fd)
         }
         TRACE(m_kind.received, int(length), Dotted(from.sin_addr).c_str());
         if (size_t(length) == m_kind.acceptedSize) {
-            m_store(buffer, size_t(length));
+            // The time first: whoever sees the stored values also sees the device as heard.
             m_lastReceive = a_GetTickCount();
+            m_store(buffer, size_t(length));
         }
     }
 }

@@ -52,7 +52,8 @@ public:
     // Sends to the group on the kind's port from the receive socket; nothing while not ready.
     // A failed send is traced.
     bool Send(const uint8_t* data, size_t size);
-    // Tick of the last datagram of the accepted size; 0 until one came.
+    // Tick of the last datagram of the accepted size, set before the datagram is stored; 0 until
+    // one came.
     uint32_t LastReceive() const { return m_lastReceive.load(); }
 
     // The silence check of a timer tick: NotDue while the threshold has not passed since the last
