@@ -7,12 +7,15 @@
 #include "HouseDisplayPage.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -228,6 +231,46 @@ TEST_F(HouseChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
     EXPECT_EQ(Text(pv, "data.energie"), "1234.6 kWh");
     EXPECT_TRUE(Deliver(kKinds[2], MeterRecord(), "12345.7 kWh"));
     EXPECT_EQ(Text(parser, "data.solarpumpe"), "Aus");
+}
+
+}  // namespace
+
+namespace {
+
+// The four displays with their pictures on their page, fed by the gateways, on a real display
+// (tests/e2e/test_house_screenshot.sh): the picture stays in KELONET_SCREENSHOT_DIR.
+class HousePicture : public HouseChannel {};
+
+TEST_F(HousePicture, FourDisplays)
+{
+    const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
+    if (!folderOut)
+        GTEST_SKIP() << "takes its picture under tests/e2e/test_house_screenshot.sh";
+    const std::pair<const char*, const char*> pictures[] = {
+        {"Solar1", "demo_solar.png"}, {"Parser1", "demo_serial_parser.png"},
+        {"Pv1", "demo_pv.png"},       {"Meter1", "demo_meter.png"}};
+    for (const auto& [name, picture] : pictures) {
+        folder.write(std::string("Bitmaps/") + picture,
+                     ReadFile(std::string(KELONET_SOURCE_DIR "/programfolder/Bitmaps/") + picture));
+        ASSERT_EQ(Line(std::string(name) + "*bitmap=Bitmaps\\" + picture), 1) << name;
+    }
+    window->show();
+    // The displays side by side as they stand on the page.
+    QImage page(300, 90, QImage::Format_RGB32);
+    page.fill(QColor(0xd8, 0xe8, 0xe0));
+    QPainter painter(&page);
+    for (HWND display : {solar, parser, pv, meter}) {
+        const QImage face = display->grab().toImage();
+        painter.drawImage(display->pos(), face);
+        // Each display shows its picture, not a plain face.
+        std::set<QRgb> colours;
+        for (int y = 0; y < face.height(); y += 4)
+            for (int x = 0; x < face.width(); x += 4)
+                colours.insert(face.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u) << display->objectName().toStdString();
+    }
+    painter.end();
+    EXPECT_TRUE(page.save(QString::fromLocal8Bit(folderOut) + "/house_displays.png"));
 }
 
 }  // namespace
