@@ -54,13 +54,6 @@ const Kind kKinds[] = {
     {"STROM", 1504, 64, "demo_meter.png"},
 };
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 std::string MakeProgramFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();

@@ -64,26 +64,18 @@ void CRecordDisplay::StoreNumbered(const uint8_t* datagram, size_t size)
     }
 }
 
-int32_t CRecordDisplay::Int32At(size_t offset) const
+template <class T>
+T CRecordDisplay::ValueAt(size_t offset) const
 {
-    int32_t value = 0;
+    T value{};
     std::lock_guard<std::mutex> lock(m_mutex);
     if (offset + sizeof value <= m_image.size())
         std::memcpy(&value, &m_image[offset], sizeof value);
     return value;
 }
 
-float CRecordDisplay::FloatAt(size_t offset) const
-{
-    float value = 0;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (offset + sizeof value <= m_image.size())
-        std::memcpy(&value, &m_image[offset], sizeof value);
-    return value;
-}
+int32_t CRecordDisplay::Int32At(size_t offset) const { return ValueAt<int32_t>(offset); }
 
-uint8_t CRecordDisplay::ByteAt(size_t offset) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return offset < m_image.size() ? m_image[offset] : 0;
-}
+float CRecordDisplay::FloatAt(size_t offset) const { return ValueAt<float>(offset); }
+
+uint8_t CRecordDisplay::ByteAt(size_t offset) const { return ValueAt<uint8_t>(offset); }

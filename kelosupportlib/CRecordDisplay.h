@@ -50,6 +50,8 @@ protected:
     bool HoldsMouse() const;
 
 private:
+    template <class T>
+    T ValueAt(size_t offset) const;
     void StoreNumbered(const uint8_t* datagram, size_t size);
 
     const StoreKind m_storeKind;
