@@ -13,9 +13,7 @@ int PointValue(const CRecordDisplay* control, SOLARPROPERTIES::Point point)
 template <SOLARPROPERTIES::Point P>
 BOOL TemperatureRow(REQUESTITEM* request, CRecordDisplay* control)
 {
-    return GetDataText(request, DataFormat("%d \xC2\xB0"
-                                           "C",
-                                           PointValue(control, P)));
+    return GetDataText(request, DataFormat("%d \u00B0C", PointValue(control, P)));
 }
 
 BOOL LaufzeitRow(REQUESTITEM* request, CRecordDisplay* control)

@@ -128,8 +128,7 @@ TEST_F(HouseChannel, OneDatagramPerKindGivesTheValues)
 {
     EXPECT_EQ(Text(solar, "data.laufzeit"), "01:15");
     EXPECT_EQ(Text(solar, "data.solarpumpe"), "Ein");
-    EXPECT_EQ(Text(solar, "data.kollektortemp"), "-5 \xC2\xB0"
-                                                 "C");
+    EXPECT_EQ(Text(solar, "data.kollektortemp"), "-5 \u00B0C");
     EXPECT_EQ(Text(pv, "data.string2.strom"), "3.25 A");
     EXPECT_EQ(Real(pv, "data.string2.strom"), 3.25f);
     EXPECT_EQ(Text(pv, "data.string1.strom"), "1.5 A");

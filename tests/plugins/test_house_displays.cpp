@@ -39,10 +39,8 @@ TEST_F(HouseDisplays, BeforeAnyRecordEveryValueReadsZero)
     for (const char* name : {"Solar1", "Parser1"})
         ExpectTexts({{name, "data.solarpumpe", "Aus"},
                      {name, "data.laufzeit", "00:00"},
-                     {name, "data.kollektortemp", "0 \xC2\xB0"
-                                                  "C"},
-                     {name, "data.speichertemp", "0 \xC2\xB0"
-                                                 "C"},
+                     {name, "data.kollektortemp", "0 \u00B0C"},
+                     {name, "data.speichertemp", "0 \u00B0C"},
                      {name, "data.tagesgesamtzeit", "0:00:00"}});
     ExpectTexts({{"Pv1", "data.run", "offline"},
                  {"Pv1", "data.status", "aus"},
@@ -62,10 +60,8 @@ TEST_F(HouseDisplays, RecordsGiveTheirTextsAndNumbers)
     Store("Meter1", MeterRecord());
     ExpectTexts({{"Solar1", "data.tagesgesamtzeit", "1:02:05"},
                  {"Solar1", "data.laufzeit", "01:15"},
-                 {"Solar1", "data.kollektortemp", "-5 \xC2\xB0"
-                                                  "C"},
-                 {"Solar1", "data.speichertemp", "-12 \xC2\xB0"
-                                                 "C"},
+                 {"Solar1", "data.kollektortemp", "-5 \u00B0C"},
+                 {"Solar1", "data.speichertemp", "-12 \u00B0C"},
                  {"Solar1", "data.solarpumpe", "Ein"},
                  {"Pv1", "data.string1.spannung", "230 V"},
                  {"Pv1", "data.string1.strom", "1.5 A"},
@@ -100,8 +96,7 @@ TEST_F(HouseDisplays, SolarRecordsOfOtherNumbersAreIgnoredAndTraced)
     Store("Solar1", SolarRecords({{0, 99}, {1, 75}, {6, 99}, {255, 99}, {3, 1}}));
     ExpectTexts({{"Solar1", "data.laufzeit", "01:15"},
                  {"Solar1", "data.solarpumpe", "Ein"},
-                 {"Solar1", "data.kollektortemp", "0 \xC2\xB0"
-                                                  "C"},
+                 {"Solar1", "data.kollektortemp", "0 \u00B0C"},
                  {"Solar1", "data.tagesgesamtzeit", "0:00:00"}});
     EXPECT_TRUE(trace.contains("record numbered 0 ignored"));
     EXPECT_TRUE(trace.contains("record numbered 6 ignored"));
