@@ -232,10 +232,6 @@ TEST_F(HouseChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
     EXPECT_EQ(Text(parser, "data.solarpumpe"), "Aus");
 }
 
-}  // namespace
-
-namespace {
-
 // The four displays with their pictures on their page, fed by the gateways, on a real display
 // (tests/e2e/test_logamatic_screenshot.sh): the picture stays in KELONET_SCREENSHOT_DIR.
 class HousePicture : public HouseChannel {};
