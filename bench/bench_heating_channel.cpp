@@ -9,6 +9,7 @@
 #include "CLogamaticData.h"
 #include "CMulticastLink.h"
 #include "CSettingsProfile.h"
+#include "IsolatedNetwork.h"
 #include "LOGAMATICPROPERTIES.h"
 
 #include <arpa/inet.h>
@@ -141,31 +142,6 @@ void MeasureBare()
         thread.join();
     for (int fd : sockets)
         close(fd);
-}
-
-// Runs this program again in a network namespace of its own with the loopback up; false when
-// none can be made (it then runs on the host).
-void IsolateNetwork(char** argv)
-{
-    if (std::getenv("KELONET_BENCH_NETNS")) {
-        if (std::system("ip link set lo up") != 0)
-            std::fprintf(stderr, "note: the loopback interface could not be brought up\n");
-        return;
-    }
-    if (std::system("unshare -rn true >/dev/null 2>&1") != 0) {
-        std::printf("note: no network namespace can be made here; port 1501 of the host is used\n");
-        return;
-    }
-    char self[4096] = "";
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    setenv("KELONET_BENCH_NETNS", "1", 1);
-    std::vector<char*> words{const_cast<char*>("unshare"), const_cast<char*>("-rn"), self};
-    for (char** arg = argv + 1; *arg; ++arg)
-        words.push_back(*arg);
-    words.push_back(nullptr);
-    execvp("unshare", words.data());
 }
 
 }  // namespace

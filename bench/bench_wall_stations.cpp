@@ -32,13 +32,6 @@ constexpr int kIdlePeriodMs = 20;
 constexpr int kRounds = 3;
 constexpr double kGoalPercent = 10;
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 std::string Place(int i) { return std::to_string((i % 40) * 30) + "," + std::to_string((i / 40) * 70); }
 
 // Stations on the device's bus, every one online.

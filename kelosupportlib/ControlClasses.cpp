@@ -6,6 +6,10 @@
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
+#include "PVPROPERTIES.h"
+#include "RS232PARSERPROPERTIES.h"
+#include "SOLARPROPERTIES.h"
+#include "STROMPROPERTIES.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
@@ -14,17 +18,21 @@ namespace {
 constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
                                                      "RegisterLogamaticInfo failed\n"};
 
-// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, SOLAR,
-// RS232PARSER, WMR928, PV, STROM (the order: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY,
-// IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
+// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, WMR928 (the
+// order: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON,
+// XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
+    ControlClassOf<SOLARPROPERTIES>("SOLAR"),
     ControlClassOf<IDISPLAYPROPERTIES>("IDISPLAY"),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
     ControlClassOf<WOLBUTTONPROPERTIES>("WOLBUTTON"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<ILCDPROPERTIES>("ILCD"),
+    ControlClassOf<RS232PARSERPROPERTIES>("RS232PARSER"),
+    ControlClassOf<PVPROPERTIES>("PV"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
+    ControlClassOf<STROMPROPERTIES>("STROM"),
 };
 
 }  // namespace

@@ -5,7 +5,8 @@ Every few seconds it sends the controller's 48 data points (outside temperature,
 time, switch points, hot water, circulation) with slowly changing sample values as one 384-byte
 datagram to the group 224.0.0.100, port 1501, on the loopback interface. Changes that a heating
 controller control sends back are taken into its values and printed, and answered at once with
-the values as they now are; so is a poll (an empty datagram). Kelonet's settings need
+the values as they now are; so is a poll (an empty datagram). Beside it, the house's solar (port
+1500), photovoltaic (1503) and meter (1504) gateways send their records every two seconds at most. Kelonet's settings need
 MulticastInterface=127.0.0.1 so that the controls listen on the loopback interface too.
 
     scripts/demo-gateway.py [--interface 127.0.0.1] [--period 5]
@@ -15,6 +16,7 @@ import math
 import select
 import socket
 import struct
+import threading
 import time
 
 GROUP = "224.0.0.100"
@@ -83,6 +85,68 @@ class Controller:
             print(f"point {n} set to {datagram[at + 2:at + 8].hex(' ')}", flush=True)
 
 
+# ---- the house's solar, photovoltaic and meter gateways ----------------------------------------
+# Each sends its device's record to the group on its own port every period, and at once when a
+# display polls (an empty datagram from the display's port).
+SOLAR_PORT, PV_PORT, METER_PORT = 1500, 1503, 1504
+
+
+def solar_record(step):
+    """Five numbered records: run time (min), collector and storage temperature, pump, day total (s)."""
+    pump = 1 if (step // 4) % 3 else 0
+    values = {1: 75 + step, 2: round(45 + 20 * math.sin(step / 10)), 3: pump,
+              4: round(38 + 5 * math.sin(step / 25)), 5: 3725 + 5 * step}
+    return b"".join(struct.pack("<BBi", n, 0, values[n]) for n in (5, 4, 3, 2, 1))
+
+
+def pv_record(step):
+    """The inverter's 80-byte record: two strings, the grid, the energy total, run and status."""
+    record = bytearray(80)
+    sun = max(0.0, math.sin(step / 20))
+    struct.pack_into("<ifif", record, 0, 310 + step % 7, 4.0 * sun, 305 + step % 5, 3.25 * sun)
+    struct.pack_into("<ifi", record, 28, 230 + step % 3, 8.0 * sun, round(1840 * sun))
+    struct.pack_into("<f", record, 52, 1234.56 + step * 0.05)
+    record[76] = 1 if sun > 0 else 0
+    record[77] = 1
+    return bytes(record)
+
+
+def meter_record(step):
+    """The meter's 64-byte record: online, the consumption total in kWh."""
+    record = bytearray(64)
+    record[0] = 1
+    struct.pack_into("<f", record, 48, 12345.67 + step * 0.1)
+    return bytes(record)
+
+
+def play_house(local, period):
+    records = {SOLAR_PORT: solar_record, PV_PORT: pv_record, METER_PORT: meter_record}
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
+    listeners = {}
+    for port in records:
+        listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("", port))
+        listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
+        listeners[listener] = port
+    step = 0
+    next_send = time.monotonic()
+    while True:
+        ready, _, _ = select.select(list(listeners), [], [], max(0.0, next_send - time.monotonic()))
+        for listener in ready:
+            port = listeners[listener]
+            datagram, (host, source) = listener.recvfrom(1024)
+            if source == port and not datagram:
+                print(f"poll on port {port}", flush=True)
+                sender.sendto(records[port](step), (GROUP, port))
+        if not ready:
+            step += 1
+            for port, record in records.items():
+                sender.sendto(record(step), (GROUP, port))
+            next_send += period
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--interface", default="127.0.0.1", help="local address of the channel's interface")
@@ -97,6 +161,7 @@ def main():
     listener.bind(("", PORT))
     listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
 
+    threading.Thread(target=play_house, args=(local, min(args.period, 2.0)), daemon=True).start()
     controller = Controller()
     step = 0
     print(f"heating gateway on {args.interface}, group {GROUP} port {PORT}", flush=True)

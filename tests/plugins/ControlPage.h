@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -119,6 +120,24 @@ protected:
         for (size_t i = 0; i + 1 < window->posted.size(); ++i)
             posted.emplace_back(window->posted[i], window->lParams[i]);
         return posted;
+    }
+
+    // A request of one keyword to a control's window: the control's answer.
+    static LRESULT Request(HWND control, const char* keyword, uint32_t operation, uint32_t type, void* value)
+    {
+        REQUESTITEM request;
+        request.dwOperation = operation;
+        request.dwType = type;
+        request.pValue = value;
+        request.pKeyword = keyword;
+        return SendMessage(control, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+    }
+    // The text a control's keyword reads.
+    static std::string Text(HWND control, const char* keyword)
+    {
+        std::array<char, REQUEST_TEXT_SIZE> buffer{};
+        Request(control, keyword, REQ_GET, TYPE_TEXT, buffer.data());
+        return buffer.data();
     }
 
     HOSTINFO* Object(const char* name) { return a_FindHostinfo(&root, name); }

@@ -4,7 +4,6 @@
 
 #include "ControlPage.h"
 
-#include <array>
 #include <string>
 
 class HeatingControlPage : public ControlPage {
@@ -17,22 +16,7 @@ protected:
         ASSERT_NE(heat, nullptr) << testing::PrintToString(trace.lines());
     }
 
-    // A request of one keyword to a control's window: the control's answer.
-    static LRESULT Request(HWND control, const char* keyword, uint32_t operation, uint32_t type, void* value)
-    {
-        REQUESTITEM request;
-        request.dwOperation = operation;
-        request.dwType = type;
-        request.pValue = value;
-        request.pKeyword = keyword;
-        return SendMessage(control, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
-    }
-    static std::string Text(HWND control, const char* keyword)
-    {
-        std::array<char, REQUEST_TEXT_SIZE> buffer{};
-        Request(control, keyword, REQ_GET, TYPE_TEXT, buffer.data());
-        return buffer.data();
-    }
+    using ControlPage::Text;
     std::string Text(const char* keyword) { return Text(heat, keyword); }
     int Integer(const char* keyword)
     {
