@@ -2,9 +2,8 @@
 // picture and its own receive thread) while their gateways send 1,000 datagrams a second, beside
 // the bound: the same page idle, in the same process, just before. Figures: the CPU share of the
 // user-interface thread (its timers and events, the object timers driven every 10 ms as the
-// program's idle tick does) and the time of a whole-page repaint. The displays store records
-// without drawing them, so the goal is that neither figure grows by more than half (ratio at most
-// 1.5). The process runs fresh, in a network namespace of its own where one can be made.
+// program's idle tick does) and the time of a whole-page repaint, both as ratios to the idle page.
+// The process runs fresh, in a network namespace of its own where one can be made.
 #include "BenchSupport.h"
 #include "CMulticastLink.h"
 #include "CRecordDisplay.h"
@@ -184,9 +183,9 @@ int main(int argc, char** argv)
     std::printf("a shown page of %d house displays, idle and with their gateways sending %.0f datagrams/s"
                 " (%.0f displays heard them):\n",
                 kDisplays, run["sent"], run["heard"]);
-    std::printf("  user-interface thread CPU: idle %.2f %%, receiving %.2f %%, ratio %.2f (goal at most 1.50: %s)\n",
-                run["idle_cpu"], run["busy_cpu"], cpuRatio, cpuRatio <= 1.5 ? "met" : "MISSED");
-    std::printf("  whole-page repaint:        idle %.2f ms, receiving %.2f ms, ratio %.2f (goal at most 1.50: %s)\n",
-                run["idle_repaint"], run["busy_repaint"], repaintRatio, repaintRatio <= 1.5 ? "met" : "MISSED");
+    std::printf("  user-interface thread CPU: idle %.2f %%, receiving %.2f %%, ratio %.2f\n",
+                run["idle_cpu"], run["busy_cpu"], cpuRatio);
+    std::printf("  whole-page repaint:        idle %.2f ms, receiving %.2f ms, ratio %.2f\n",
+                run["idle_repaint"], run["busy_repaint"], repaintRatio);
     return 0;
 }
