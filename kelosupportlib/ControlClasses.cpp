@@ -1,11 +1,13 @@
 #include "ControlClasses.h"
 
 #include "CLogamaticInfoWindow.h"
+#include "FILEBROWSERPROPERTIES.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
 #include "IDISPLAYPROPERTIES.h"
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
+#include "REMOTECMDPROPERTIES.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
@@ -19,6 +21,8 @@ constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS
 // IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
+    ControlClassOf<FILEBROWSERPROPERTIES>("FILEBROWSER"),
+    ControlClassOf<REMOTECMDPROPERTIES>("REMOTECMD"),
     ControlClassOf<IDISPLAYPROPERTIES>("IDISPLAY"),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),
     ControlClassOf<WOLBUTTONPROPERTIES>("WOLBUTTON"),
