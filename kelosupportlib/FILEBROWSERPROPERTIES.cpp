@@ -1,11 +1,13 @@
 #include "FILEBROWSERPROPERTIES.h"
 
+#include "CFileBrowserModel.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
 #include "TextRequest.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 
@@ -79,17 +81,21 @@ void FILEBROWSERPROPERTIES::OnCreate(const CREATESTRUCT& cs)
 {
     m_folderPicture = CSharedBitmap(kFolderPicture);
     m_filePicture = CSharedBitmap(kFilePicture);
-    m_list = new QListWidget(m_hWnd);  // owned by the control's window
+    m_list = new QListView(m_hWnd);  // owned by the control's window
+    m_model = new CFileBrowserModel(m_folder, m_list);
+    m_model->SetIcons(IconOf(m_folderPicture), IconOf(m_filePicture));
+    m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setIconSize(QSize(kIconSize, kIconSize));
+    m_list->setUniformItemSizes(true);
+    m_list->setWordWrap(true);
     m_list->setGeometry(1, 1, std::max(0, cs.cx - 2), std::max(0, cs.cy - 2));
     m_list->setFont(m_hWnd->font());
     m_list->show();
-    QObject::connect(m_list, &QListWidget::itemDoubleClicked,
-                     [this](QListWidgetItem* item) { Open(m_list->row(item)); });
+    QObject::connect(m_list, &QListView::doubleClicked, [this](const QModelIndex& index) { Open(index.row()); });
 }
 
 void FILEBROWSERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
@@ -104,25 +110,25 @@ void FILEBROWSERPROPERTIES::Open(int row)
         FillList();
 }
 
+void FILEBROWSERPROPERTIES::Select(int row, bool selected)
+{
+    if (m_list)
+        m_list->selectionModel()->select(m_model->index(row),
+                                         selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
 void FILEBROWSERPROPERTIES::FillList()
 {
-    if (!m_list)
-        return;
-    const QIcon folderIcon = IconOf(m_folderPicture);
-    const QIcon fileIcon = IconOf(m_filePicture);
-    m_list->setUpdatesEnabled(false);
-    m_list->clear();
-    for (const FILEBROWSERENTRY& entry : m_folder.Entries())
-        new QListWidgetItem(entry.folder ? folderIcon : fileIcon, QString::fromLocal8Bit(entry.name.c_str()), m_list);
-    m_list->setUpdatesEnabled(true);
+    if (m_model)
+        m_model->Reload();
 }
 
 void FILEBROWSERPROPERTIES::PlaySelected()
 {
     if (!m_list || !m_pParent)
         return;
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (!m_list->item(row)->isSelected())
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!m_list->selectionModel()->isRowSelected(row))
             continue;
         const std::string line = "doc*play=" + m_folder.PathOf(size_t(row));
         m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));

@@ -8,8 +8,8 @@
 #include "CSharedBitmap.h"
 #include "CUserControl.h"
 
-class QListWidget;
-class QListWidgetItem;
+class CFileBrowserModel;
+class QListView;
 
 class FILEBROWSERPROPERTIES : public CUserControl {
 public:
@@ -23,7 +23,9 @@ public:
     void PaintFace(QPainter& dc, const QSize& client) override;
 
     const CFileBrowserFolder& Folder() const { return m_folder; }
-    QListWidget* ListView() const { return m_list; }
+    QListView* ListView() const { return m_list; }
+    // Selects or deselects the entry at `row`, as a click in the list does.
+    void Select(int row, bool selected);
     // Enters the folder shown at `row` of the list, as a double click on it does.
     void Open(int row);
 
@@ -40,5 +42,6 @@ private:
     CFileBrowserFolder m_folder;
     CSharedBitmap m_folderPicture;
     CSharedBitmap m_filePicture;
-    QListWidget* m_list = nullptr;  // a child of the control's window, which owns it
+    QListView* m_list = nullptr;         // children of the control's window, which owns them
+    CFileBrowserModel* m_model = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "ControlPage.h"
 #include "FILEBROWSERPROPERTIES.h"
 
-#include <QListWidget>
+#include <QListView>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,7 +61,7 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
 {
     EXPECT_EQ(Names(), (std::vector<std::string>{"-rf", "a.wav", "b.wav", "sub"}))
         << "no \"..\" at the start, no name with a line feed";
-    EXPECT_EQ(Browser().ListView()->count(), 4);
+    EXPECT_EQ(Browser().ListView()->model()->rowCount(), 4);
     Browser().Open(RowOf("a.wav"));
     EXPECT_EQ(Browser().Folder().Folder(), start) << "a file is not entered";
     Browser().Open(RowOf("sub"));
@@ -76,11 +76,10 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
 TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)
 {
     EXPECT_TRUE(PlayLines().empty()) << "nothing selected";
-    QListWidget* list = Browser().ListView();
     const int rf = RowOf("-rf");
     const int b = RowOf("b.wav");
-    list->item(b)->setSelected(true);
-    list->item(rf)->setSelected(true);
+    Browser().Select(b, true);
+    Browser().Select(rf, true);
     std::vector<std::string> expected = {"doc*play=" + start + "/b.wav", "doc*play=" + start + "/-rf"};
     if (rf < b)
         std::swap(expected[0], expected[1]);
