@@ -41,6 +41,9 @@ void CCommandJob::Cancel()
 
 void CCommandJob::Run(std::vector<std::string> argv, Done done)
 {
+    // A relative program path ("Scripts/check.sh") is taken below the program folder.
+    if (!argv.empty() && argv[0].find('/') != std::string::npos && argv[0].front() != '/')
+        argv[0] = a_MapPath(argv[0]);
     CommandRequest request;
     request.argv = std::move(argv);
     request.waitMs = TimeLimit();

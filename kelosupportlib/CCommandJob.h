@@ -19,7 +19,8 @@ class CCommandJob {
 public:
     using Done = std::function<void(CommandResult&&)>;
 
-    // Starts the program at once; `done` is told its result, also when it was killed.
+    // Starts the program at once (a relative program path with a '/' lies below the program
+    // folder); `done` is told its result, also when it was killed.
     CCommandJob(std::vector<std::string> argv, Done done);
     ~CCommandJob();
     CCommandJob(const CCommandJob&) = delete;

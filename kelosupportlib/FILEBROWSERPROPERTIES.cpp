@@ -92,6 +92,7 @@ void FILEBROWSERPROPERTIES::OnCreate(const CREATESTRUCT& cs)
     m_list->setIconSize(QSize(kIconSize, kIconSize));
     m_list->setUniformItemSizes(true);
     m_list->setWordWrap(true);
+    m_list->setGridSize(QSize(kIconSize * 3, kIconSize * 2 + 8));
     m_list->setGeometry(1, 1, std::max(0, cs.cx - 2), std::max(0, cs.cy - 2));
     m_list->setFont(m_hWnd->font());
     m_list->show();
@@ -140,10 +141,12 @@ void FILEBROWSERPROPERTIES::PlaySelected()
 BOOL FILEBROWSERPROPERTIES::DirRow(REQUESTITEM* request, FILEBROWSERPROPERTIES* control)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_folder.Start());
+        return PutText(request, control->m_dir);
     if (!IsTextSet(request))
         return 0;
-    control->m_folder.SetStart(LineSafe(TextOf(request)));
+    control->m_dir = LineSafe(TextOf(request));
+    const bool relative = !control->m_dir.empty() && control->m_dir.front() != '/';
+    control->m_folder.SetStart(relative ? a_MapPath(control->m_dir) : control->m_dir);
     control->FillList();
     return 1;
 }

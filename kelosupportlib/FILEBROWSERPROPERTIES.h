@@ -39,6 +39,7 @@ private:
     void FillList();
     void PlaySelected();
 
+    std::string m_dir;  // as set; a relative folder lies below the program folder
     CFileBrowserFolder m_folder;
     CSharedBitmap m_folderPicture;
     CSharedBitmap m_filePicture;

@@ -71,6 +71,10 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
     EXPECT_EQ(Browser().Folder().Folder(), start);
     EXPECT_EQ(RowOf(".."), -1);
     EXPECT_EQ(Browser().Folder().Start(), start);
+
+    Load("Browser*dir=Media/sub\n");
+    EXPECT_EQ(Browser().Folder().Folder(), start + "/sub") << "a relative folder lies below the program folder";
+    EXPECT_NE(Saved(Window("Browser"), 0).find("dir=Media/sub"), std::string::npos) << "kept as set";
 }
 
 TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)

@@ -232,7 +232,8 @@ TEST_F(RemoteCmdPage, DestroyingTheControlKillsTheChildAndJoins)
 TEST_F(RemoteCmdPage, CommandLineReachesTheProgramAsPlainArguments)
 {
     Script("args.sh", "for a in \"$@\"; do echo \"[$a]\"; done > \"$(dirname \"$0\")/argv\"; echo x\n");
-    Load("Remote*checkfile=" + folder.file("args.sh") + " a;b \"$(id)\" x|y \"two words\" 'q'\n");
+    // A relative program path lies below the program folder.
+    Load("Remote*checkfile=./args.sh a;b \"$(id)\" x|y \"two words\" 'q'\n");
     Cycle();
     EXPECT_EQ(folder.read("argv"), "[a;b]\n[$(id)]\n[x|y]\n[two words]\n['q']\n");
 
