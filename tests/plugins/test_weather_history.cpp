@@ -3,9 +3,13 @@
 // fetches that are overtaken or outlived.
 #include "CSettingsProfile.h"
 #include "CWeatherHistory.h"
+#include "PaintWMR928Graph.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <sys/stat.h>
 
@@ -16,6 +20,28 @@
 #include <optional>
 
 namespace {
+
+// The graph window's client area drawn on white.
+QImage Painted(const CWeatherHistory& history)
+{
+    QImage image(540, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter dc(&image);
+    PaintWMR928Graph(dc, history, image.size());
+    return image;
+}
+
+// Some pixel within 2 pixels of (x, y) is mostly red.
+bool RedNear(const QImage& image, int x, int y)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = image.pixelColor(x + dx, y + dy);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                return true;
+        }
+    return false;
+}
 
 // 5 March 2008, 12:00 UTC.
 constexpr std::time_t kTestDay = 1204718400;
@@ -96,6 +122,10 @@ TEST_F(WeatherHistory, ScriptOutputBecomesTheDaysCurve)
     EXPECT_EQ(history.MinimumTime(), 23 * 3600 + 50 * 60);
     EXPECT_EQ(history.GetScale().bottom, -3);
     EXPECT_EQ(history.GetScale().top, 12);
+    // 500 x 220 pixels for 86,400 s and 15 degrees, from (20, 240).
+    const QImage image = Painted(history);
+    EXPECT_TRUE(RedNear(image, 270, 31)) << "the curve through 12:00, 11.25";
+    EXPECT_TRUE(RedNear(image, 517, 225)) << "the curve through 23:50, -2.0";
 
     history.MoveDays(-1);
     ASSERT_TRUE(FetchCompleted(history, 498));
@@ -121,6 +151,10 @@ TEST_F(WeatherHistory, AbsurdSamplesKeepTheScaleBounded)
     EXPECT_EQ(history.Points().size(), 2u);
     EXPECT_EQ(history.GetScale().top, CWeatherHistory::SCALE_LIMIT);
     EXPECT_EQ(history.GetScale().bottom, -CWeatherHistory::SCALE_LIMIT);
+    const auto start = std::chrono::steady_clock::now();
+    const QImage image = Painted(history);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(RedNear(image, 20 + 3600 * 500 / 86400, 20)) << "drawn at the top edge";
 }
 
 TEST_F(WeatherHistory, FailingCommandKeepsThePreviousCurve)
