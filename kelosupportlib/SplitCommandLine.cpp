@@ -1,5 +1,7 @@
 #include "SplitCommandLine.h"
 
+#include "CCommandRunner.h"
+
 namespace {
 
 bool IsPlainProgram(const std::string& word)
@@ -16,26 +18,7 @@ bool IsPlainProgram(const std::string& word)
 
 std::optional<std::vector<std::string>> SplitCommandLine(const std::string& line)
 {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
+    std::vector<std::string> words = SplitCommandWords(line);
     if (words.empty() || !IsPlainProgram(words.front()))
         return std::nullopt;
     return words;

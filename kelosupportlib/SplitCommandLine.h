@@ -1,7 +1,7 @@
 #pragma once
-// A command line of a project as an argument vector: words are split at blanks and tabs, double
-// quotes group words (the quotes themselves are dropped), nothing is expanded. The program word
-// must be a plain path: not empty, not beginning with '-', no control characters.
+// A command line of a project as an argument vector (SplitCommandWords: white space splits,
+// double quotes group, nothing is expanded) whose program word is a plain path: not empty, not
+// beginning with '-', no control characters.
 
 #include <optional>
 #include <string>

@@ -53,5 +53,9 @@ public:
     virtual CommandResult Run(const CommandRequest& request) = 0;
 };
 
+// A command line as an argument vector: words split at white space, double quotes group words
+// (the quotes are dropped), nothing is expanded.
+BASALT_EXPORT std::vector<std::string> SplitCommandWords(const std::string& text);
+
 // The system's runner (fork and exec).
 BASALT_EXPORT std::unique_ptr<CCommandRunner> CreateCommandRunner();
