@@ -88,9 +88,11 @@ std::vector<WMR928SAMPLE> CWeatherHistory::ParseSamples(const std::string& outpu
         const std::string line = output.substr(start, end - start);
         start = end + 1;
         WMR928SAMPLE sample;
-        if (!line.empty() &&
-            std::sscanf(line.c_str(), "%d:%d:%d %f", &sample.hour, &sample.minute, &sample.second, &sample.value) == 4 &&
-            std::isfinite(sample.value))
+        if (line.empty())
+            continue;
+        const int read = std::sscanf(line.c_str(), "%d:%d:%d %f", &sample.hour, &sample.minute, &sample.second,
+                                     &sample.value);
+        if (read == 4 && std::isfinite(sample.value))
             samples.push_back(sample);
     }
     return samples;

@@ -1,5 +1,6 @@
 #include "FILEBROWSERPROPERTIES.h"
 
+#include "CClickForwarder.h"
 #include "CFileBrowserModel.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
@@ -97,6 +98,7 @@ void FILEBROWSERPROPERTIES::OnCreate(const CREATESTRUCT& cs)
     m_list->setFont(m_hWnd->font());
     m_list->show();
     QObject::connect(m_list, &QListView::doubleClicked, [this](const QModelIndex& index) { Open(index.row()); });
+    new CClickForwarder(m_list->viewport(), m_hWnd);  // owned by the viewport
 }
 
 void FILEBROWSERPROPERTIES::PaintFace(QPainter& dc, const QSize& client)

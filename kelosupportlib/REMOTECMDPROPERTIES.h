@@ -29,6 +29,8 @@ public:
     long OnTimer(UINT code, long param) override;
     void OnCreate(const CREATESTRUCT& cs) override;
     bool MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The list runs no click command.
+    void OnLeftButtonUp() override {}
     void PaintFace(QPainter& dc, const QSize& client) override;
 
     const CRemoteCmdList& List() const { return m_list; }

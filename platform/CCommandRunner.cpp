@@ -175,7 +175,8 @@ bool ReadAvailable(int fd, std::string& output)
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            output.append(buffer, size_t(std::min<size_t>(size_t(n), kMaxOutput - std::min(kMaxOutput, output.size()))));
+            const size_t room = kMaxOutput - std::min(kMaxOutput, output.size());
+            output.append(buffer, std::min(size_t(n), room));
             continue;
         }
         if (n < 0 && errno == EINTR)

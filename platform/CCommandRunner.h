@@ -41,7 +41,10 @@ struct CommandResult {
     std::string output;  // collectOutput: what the program wrote
 
     bool Succeeded() const { return status == Status::Exited && exitCode == 0; }
-    static CommandResult Exit(int code, std::string output = {}) { return {Status::Exited, code, 0, std::move(output)}; }
+    static CommandResult Exit(int code, std::string output = {})
+    {
+        return {Status::Exited, code, 0, std::move(output)};
+    }
     static CommandResult Of(Status status, int code = 0, int error = 0) { return {status, code, error, {}}; }
 };
 

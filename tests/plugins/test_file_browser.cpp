@@ -4,7 +4,9 @@
 #include "ControlPage.h"
 #include "FILEBROWSERPROPERTIES.h"
 
+#include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -122,4 +124,17 @@ TEST_F(FileBrowserPage, ShowWinampShowsAndHidesThePlayerWindow)
     EXPECT_FALSE(player.isVisible());
     EXPECT_EQ(showWinamp(TYPE_INT, &one), 1);
     EXPECT_TRUE(player.isVisible());
+}
+
+TEST_F(FileBrowserPage, RightClickOnTheListGoesToThePage)
+{
+    QWidget* viewport = Browser().ListView()->viewport();
+    const QPointF at(150, 120);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    window->posted.clear();
+    QApplication::sendEvent(viewport, &press);
+    EXPECT_TRUE(pumpUntil([&] {
+        return std::find(window->posted.begin(), window->posted.end(), UINT(WM_RBUTTONDOWN)) != window->posted.end();
+    }));
 }

@@ -102,8 +102,9 @@ protected:
     {
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, REMOTECMDPROPERTIES::REMOTE_PREFIX_SETTING, "/srv/msg/");
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, REMOTECMDPROPERTIES::LOCAL_PREFIX_SETTING, "/mnt/share/");
+        const char* section = CSettingsProfile::SECTION;
+        CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::REMOTE_PREFIX_SETTING, "/srv/msg/");
+        CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::LOCAL_PREFIX_SETTING, "/mnt/share/");
         CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 400);
         ControlPage::SetUp();
         Script("check.sh", "cat \"$(dirname \"$0\")/state\"\n");

@@ -134,7 +134,8 @@ TEST_F(WeatherHistory, ScriptOutputBecomesTheDaysCurve)
 
 TEST(WeatherHistorySamples, OnlyFiniteTimeValueLinesAreSamples)
 {
-    const auto samples = CWeatherHistory::ParseSamples("7:5:3 1\nheader\n\n1:0:0 nan\n2:0:0 inf\n3:0:0 -inf\n4:0:0 2.5");
+    const auto samples =
+        CWeatherHistory::ParseSamples("7:5:3 1\nheader\n\n1:0:0 nan\n2:0:0 inf\n3:0:0 -inf\n4:0:0 2.5");
     ASSERT_EQ(samples.size(), 2u);
     EXPECT_EQ(samples[0].hour, 7);
     EXPECT_EQ(samples[0].minute, 5);
