@@ -5,32 +5,9 @@
 #include "CSettingsProfile.h"
 #include "basalt.h"
 
-#include <cctype>
 #include <cstring>
 
-ProgramCommand SplitCommand(const std::string& text)
-{
-    ProgramCommand words;
-    std::string word;
-    bool quoted = false, inWord = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && isspace(static_cast<unsigned char>(c))) {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
-}
+ProgramCommand SplitCommand(const std::string& text) { return SplitCommandWords(text); }
 
 ProgramCommand ConfiguredCommand(const char* key, ProgramCommand fallback)
 {

@@ -1,12 +1,14 @@
 #include "ControlClasses.h"
 
 #include "CLogamaticInfoWindow.h"
+#include "FILEBROWSERPROPERTIES.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
 #include "IDISPLAYPROPERTIES.h"
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
 #include "PVPROPERTIES.h"
+#include "REMOTECMDPROPERTIES.h"
 #include "RS232PARSERPROPERTIES.h"
 #include "SOLARPROPERTIES.h"
 #include "STROMPROPERTIES.h"
@@ -18,11 +20,13 @@ namespace {
 constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
                                                      "RegisterLogamaticInfo failed\n"};
 
-// The controls still to come take their places in it: FILEBROWSER, REMOTECMD, WMR928 (the
-// order: LOGAMATIC, FILEBROWSER, REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON,
-// XPORTCTRL, ILCD, RS232PARSER, WMR928, PV, LOUDSPEAKER, STROM).
+// The control still to come takes its place in it: WMR928 (the order: LOGAMATIC, FILEBROWSER,
+// REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV,
+// LOUDSPEAKER, STROM).
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
+    ControlClassOf<FILEBROWSERPROPERTIES>("FILEBROWSER"),
+    ControlClassOf<REMOTECMDPROPERTIES>("REMOTECMD"),
     ControlClassOf<SOLARPROPERTIES>("SOLAR"),
     ControlClassOf<IDISPLAYPROPERTIES>("IDISPLAY"),
     ControlClassOf<IAPPROXIMATIONPROPERTIES>("IAPPROXIMATION"),

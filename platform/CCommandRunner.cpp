@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -87,7 +88,12 @@ struct PreparedCommand {
     std::string path;
     std::vector<char*> argv;
     const CommandIdentity* identity = nullptr;
+    int output = -1;  // write ends that take standard output and error; -1: left as they are
+    int errors = -1;
 };
+
+// Collected output beyond this is read and dropped, so a runaway program cannot fill the memory.
+constexpr size_t kMaxOutput = 16u << 20;
 
 bool NeedsIdentitySwitch(const CommandIdentity& id)
 {
@@ -112,6 +118,12 @@ bool NeedsIdentitySwitch(const CommandIdentity& id)
         ::sigaction(sig, &dfl, nullptr);
     if (devNull >= 0)
         ::dup2(devNull, STDIN_FILENO);
+    if (command.output >= 0) {
+        // A group of its own, so that a kill reaches the programs a script started too.
+        ::setpgid(0, 0);
+        ::dup2(command.output, STDOUT_FILENO);
+        ::dup2(command.errors, STDERR_FILENO);
+    }
     // Descriptors of this process (sockets, files) must not reach the program.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (const CommandIdentity* id = command.identity) {
@@ -127,7 +139,7 @@ CommandResult ResultOf(int status)
 {
     if (WIFEXITED(status))
         return CommandResult::Exit(WEXITSTATUS(status));
-    return {CommandResult::Status::Signalled, WIFSIGNALED(status) ? WTERMSIG(status) : 0, 0};
+    return CommandResult::Of(CommandResult::Status::Signalled, WIFSIGNALED(status) ? WTERMSIG(status) : 0, 0);
 }
 
 // Waits for the child up to waitMs or until cancelFd is readable.
@@ -142,7 +154,7 @@ CommandResult WaitForChild(pid_t pid, int waitMs, int cancelFd)
         if (r == pid)
             return ResultOf(status);
         if (r < 0 && errno != EINTR)
-            return {CommandResult::Status::NotStarted, 0, errno};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, errno);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
@@ -153,7 +165,63 @@ CommandResult WaitForChild(pid_t pid, int waitMs, int cancelFd)
             break;
     }
     LeaveRunning(pid);
-    return {CommandResult::Status::StillRunning, 0, 0};
+    return CommandResult::Of(CommandResult::Status::StillRunning, 0, 0);
+}
+
+// Appends what waits in the pipe; false once the pipe is closed or broken.
+bool ReadAvailable(int fd, std::string& output)
+{
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            const size_t room = kMaxOutput - std::min(kMaxOutput, output.size());
+            output.append(buffer, std::min(size_t(n), room));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && errno == EAGAIN;
+    }
+}
+
+// Waits for a collecting child: gathers both pipes until it has ended, kills its group at the
+// end of the wait or on cancel. Never leaves it running.
+CommandResult CollectFromChild(pid_t pid, int stdoutFd, int stderrFd, int waitMs, int cancelFd)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    Fd pidFd(int(::syscall(SYS_pidfd_open, pid, 0)));
+    CommandResult result;
+    int pipes[2] = {stdoutFd, stderrFd};
+    for (;;) {
+        for (int& fd : pipes)
+            if (fd >= 0 && !ReadAvailable(fd, result.output))
+                fd = -1;
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            for (int fd : pipes)
+                if (fd >= 0)
+                    ReadAvailable(fd, result.output);
+            CommandResult ended = ResultOf(status);
+            ended.output = std::move(result.output);
+            return ended;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd fds[4] = {{pidFd.Get(), POLLIN, 0}, {cancelFd, POLLIN, 0}, {pipes[0], POLLIN, 0}, {pipes[1], POLLIN, 0}};
+        int timeout = pidFd.Get() >= 0 ? int(left) : int(std::min<long long>(left, 10));
+        if (::poll(fds, 4, timeout) > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            break;
+    }
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    result.status = CommandResult::Status::Killed;
+    return result;
 }
 
 class CSystemCommandRunner : public CCommandRunner {
@@ -162,11 +230,11 @@ public:
     {
         CollectLeftChildren();
         if (request.argv.empty() || request.argv[0].empty())
-            return {CommandResult::Status::NotStarted, 0, EINVAL};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, EINVAL);
         PreparedCommand command;
         command.path = FindProgram(request.argv[0]);
         if (command.path.empty())
-            return {CommandResult::Status::NotStarted, 0, ENOENT};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, ENOENT);
         for (const std::string& arg : request.argv)
             command.argv.push_back(const_cast<char*>(arg.c_str()));
         command.argv.push_back(nullptr);
@@ -180,15 +248,29 @@ private:
     {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-            return {CommandResult::Status::NotStarted, 0, errno};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, errno);
         Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
         Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        int outFds[2] = {-1, -1}, errFds[2] = {-1, -1};
+        if (request.collectOutput && (::pipe2(outFds, O_CLOEXEC) != 0 || ::pipe2(errFds, O_CLOEXEC) != 0)) {
+            const int error = errno;
+            for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1]})
+                if (fd >= 0)
+                    ::close(fd);
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, error);
+        }
+        Fd outRead(outFds[0]), outWrite(outFds[1]), errRead(errFds[0]), errWrite(errFds[1]);
+        PreparedCommand prepared = command;
+        prepared.output = outWrite.Get();
+        prepared.errors = errWrite.Get();
         pid_t pid = ::fork();
         if (pid < 0)
-            return {CommandResult::Status::NotStarted, 0, errno};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, errno);
         if (pid == 0)
-            ExecChild(command, writeEnd.Get(), devNull.Get());
+            ExecChild(prepared, writeEnd.Get(), devNull.Get());
         writeEnd.Close();
+        outWrite.Close();
+        errWrite.Close();
         // The pipe closes at exec; an errno arrives only when the start failed.
         int childError = 0;
         ssize_t n;
@@ -197,17 +279,46 @@ private:
         while (n < 0 && errno == EINTR);
         if (n == ssize_t(sizeof childError)) {
             ::waitpid(pid, nullptr, 0);
-            return {CommandResult::Status::NotStarted, 0, childError};
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, childError);
+        }
+        if (request.collectOutput) {
+            for (int fd : {outRead.Get(), errRead.Get()})
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            return CollectFromChild(pid, outRead.Get(), errRead.Get(), request.waitMs, request.cancelFd);
         }
         if (request.waitMs <= 0) {
             LeaveRunning(pid);
-            return {CommandResult::Status::StillRunning, 0, 0};
+            return CommandResult::Of(CommandResult::Status::StillRunning, 0, 0);
         }
         return WaitForChild(pid, request.waitMs, request.cancelFd);
     }
 };
 
 }  // namespace
+
+std::vector<std::string> SplitCommandWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
 
 std::unique_ptr<CCommandRunner> CreateCommandRunner()
 {

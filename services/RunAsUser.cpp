@@ -7,6 +7,7 @@
 #include <grp.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -33,6 +34,8 @@ int ExitCodeOf(const CommandResult& result)
         return 128 + result.exitCode;
     case CommandResult::Status::StillRunning:
         return RUN_STILL_ACTIVE;
+    case CommandResult::Status::Killed:
+        return 128 + SIGKILL;
     case CommandResult::Status::NotStarted:
         break;
     }

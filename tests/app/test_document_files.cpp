@@ -158,7 +158,7 @@ TEST_F(FileKeywords, PlayUsesTheConfiguredPlayers)
     EXPECT_EQ(Run("play=a.avi"), 1);
     EXPECT_EQ(m_runner->Count(), 0u);
     EXPECT_TRUE(m_trace.contains("play: no program configured"));
-    m_runner->PushResult({CommandResult::Status::NotStarted, 0, ENOENT});
+    m_runner->PushResult(CommandResult::Of(CommandResult::Status::NotStarted, 0, ENOENT));
     Run("play=a.wav");
     EXPECT_TRUE(m_trace.contains("play: can not start paplay"));
 }

@@ -41,7 +41,7 @@ TEST_F(PlacedObjectTest, OpenLinkOpensALinkAndNothingWithout)
 TEST_F(PlacedObjectTest, LinkThatCanNotBeOpenedIsTraced)
 {
     TraceCollector trace;
-    runner->PushResult(CommandResult{CommandResult::Status::NotStarted, 0, ENOENT});
+    runner->PushResult(CommandResult::Of(CommandResult::Status::NotStarted, 0, ENOENT));
     object.SetLink("readme.txt");
     object.OpenLink();
     EXPECT_TRUE(trace.contains("Link readme.txt can not be opened")) << ::testing::PrintToString(trace.lines());

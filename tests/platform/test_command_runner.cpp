@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(FakeCommandRunner, RecordsEveryRequestAndAnswersInOrder)
 {
     CFakeCommandRunner fake;
     fake.PushResult(CommandResult::Exit(3));
-    fake.SetDefaultResult({Status::StillRunning, 0, 0});
+    fake.SetDefaultResult(CommandResult::Of(Status::StillRunning));
     CommandRequest first;
     first.argv = {"ip", "address", "add", "10.0.0.1/8"};
     first.identity = CommandIdentity{1000, 1000, {1000, 27}};
@@ -173,4 +174,66 @@ TEST(FakeCommandRunner, RecordsEveryRequestAndAnswersInOrder)
     EXPECT_EQ(fake.Requests()[0].identity->groups, (std::vector<gid_t>{1000, 27}));
     fake.Clear();
     EXPECT_EQ(fake.Count(), 0u);
+}
+
+namespace {
+
+CommandResult Collect(std::vector<std::string> argv, int waitMs = 5000, int cancelFd = -1)
+{
+    CommandRequest request;
+    request.argv = std::move(argv);
+    request.waitMs = waitMs;
+    request.cancelFd = cancelFd;
+    request.collectOutput = true;
+    return CreateCommandRunner()->Run(request);
+}
+
+// A process that is gone or only waits to be reaped by someone else.
+bool IsEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t paren = text.rfind(')');
+    return !stat || paren == std::string::npos || text.substr(paren + 2, 1) == "Z";
+}
+
+bool EndsSoon(pid_t pid)
+{
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (!IsEnded(pid) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return IsEnded(pid);
+}
+
+}  // namespace
+
+TEST(CommandRunner, CollectsOutputAndErrorsOfAProgramReadingNothing)
+{
+    // More than a pipe holds, so the runner must read while the program writes.
+    CommandResult result = Collect({"sh", "-c", "cat; echo out; echo err >&2; head -c 300000 /dev/zero; exit 3"});
+    EXPECT_EQ(result.status, Status::Exited);
+    EXPECT_EQ(result.exitCode, 3);
+    ASSERT_EQ(result.output.size(), 8u + 300000u);
+    EXPECT_NE(result.output.find("out\n"), std::string::npos);
+    EXPECT_NE(result.output.find("err\n"), std::string::npos);
+}
+
+TEST(CommandRunner, CollectingProgramIsKilledWithItsChildrenAtTheLimitOrOnCancel)
+{
+    TempFile pidFile;
+    const std::string script = "echo started; sleep 30 & echo $! > \"$0\"; wait";
+    auto start = Clock::now();
+    CommandResult limited = Collect({"sh", "-c", script, pidFile.path()}, 300);
+    EXPECT_EQ(limited.status, Status::Killed);
+    EXPECT_EQ(limited.output, "started\n") << "what came before the kill is kept";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    const pid_t sleeper = std::stoi(pidFile.read());
+    EXPECT_TRUE(EndsSoon(sleeper)) << "the program's own child goes too";
+
+    CStopEvent cancel;
+    cancel.Set();
+    start = Clock::now();
+    EXPECT_EQ(Collect({"sleep", "30"}, 60000, cancel.Fd()).status, Status::Killed);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }

@@ -26,6 +26,7 @@ public:
     long OnLoad(UINT code, long line) override
     {
         std::string text = reinterpret_cast<const char*>(line);
+        loaded.push_back(text);
         if (!a_PrepareLine(text))
             return 1;
         std::string path, keyword, value;
@@ -53,6 +54,8 @@ public:
     }
     std::set<std::string> keywords;
     std::vector<std::string> sets;
+    // Every line the page was given, as given.
+    std::vector<std::string> loaded;
 };
 
 class PageWindow : public CHostWindow {

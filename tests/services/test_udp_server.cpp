@@ -277,7 +277,7 @@ TEST_F(UdpServerTest, RebootRunsTheRebootProgramAsTheAccount)
 TEST_F(UdpServerTest, RebootFailuresAreTracedAndTheServiceGoesOn)
 {
     Start();
-    m_runner->PushResult({CommandResult::Status::StillRunning, 0, 0});
+    m_runner->PushResult(CommandResult::Of(CommandResult::Status::StillRunning));
     Send(RebootRequest(kMac, "admin", "wrong"));   // refused by the account check
     Send(RebootRequest(kMac, "admin", "secret"));  // the program is still running after its wait
     ExpectStillAnswering();

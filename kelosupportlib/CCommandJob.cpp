@@ -1,0 +1,59 @@
+#include "CCommandJob.h"
+
+#include "CSettingsProfile.h"
+#include "basalt.h"
+
+#include <sys/eventfd.h>
+
+
+namespace {
+
+int TimeLimit()
+{
+    const int ms = CSettingsProfile::ReadInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING,
+                                             kCommandTimeLimitMs);
+    return ms > 0 ? ms : kCommandTimeLimitMs;
+}
+
+}  // namespace
+
+CCommandJob::CCommandJob(std::vector<std::string> argv, Done done)
+    : m_cancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    m_thread = std::thread(&CCommandJob::Run, this, std::move(argv), std::move(done));
+}
+
+CCommandJob::~CCommandJob()
+{
+    Cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CCommandJob::Cancel()
+{
+    if (m_cancel) {
+        const uint64_t one = 1;
+        ssize_t ignored = ::write(m_cancel.Get(), &one, sizeof one);
+        (void)ignored;
+    }
+}
+
+void CCommandJob::Run(std::vector<std::string> argv, Done done)
+{
+    // A relative program path ("Scripts/check.sh") is taken below the program folder.
+    if (!argv.empty() && argv[0].find('/') != std::string::npos && argv[0].front() != '/')
+        argv[0] = a_MapPath(argv[0]);
+    CommandRequest request;
+    request.argv = std::move(argv);
+    request.waitMs = TimeLimit();
+    request.cancelFd = m_cancel.Get();
+    request.collectOutput = true;
+    CommandResult result = CreateCommandRunner()->Run(request);
+    if (result.status == CommandResult::Status::NotStarted)
+        TRACE("%s: not started (%d)\n", request.argv.empty() ? "" : request.argv[0].c_str(), result.error);
+    else
+        TRACE("GetExitCodeProcess %d\n", result.exitCode);
+    done(std::move(result));
+    m_finished = true;
+}

@@ -1,0 +1,202 @@
+// The weather history's core, driven directly with a history script in the test's folder: the
+// command line for a day, reading samples, the curve with its extremes and scale, failures, and
+// fetches that are overtaken or outlived.
+#include "CSettingsProfile.h"
+#include "CWeatherHistory.h"
+#include "PaintWMR928Graph.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <optional>
+
+namespace {
+
+// The graph window's client area drawn on white.
+QImage Painted(const CWeatherHistory& history)
+{
+    QImage image(540, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter dc(&image);
+    PaintWMR928Graph(dc, history, image.size());
+    return image;
+}
+
+// Some pixel within 2 pixels of (x, y) is mostly red.
+bool RedNear(const QImage& image, int x, int y)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = image.pixelColor(x + dx, y + dy);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                return true;
+        }
+    return false;
+}
+
+// 5 March 2008, 12:00 UTC.
+constexpr std::time_t kTestDay = 1204718400;
+
+class WeatherHistory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_previousTz = tz ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_previousTime = a_SetTimeSource([] { return kTestDay; });
+        m_previousSettings = CSettingsProfile::GetFile();
+        CSettingsProfile::SetFile(folder.file("Kelo.ini"));
+        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 60000);
+        CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
+                                      folder.file("history.sh") + " ");
+        Script("echo \"$@\" > \"$(dirname \"$0\")/args\"\n"
+               "printf '00:10:00 3.5\\n12:00:00 11.25\\nno sample here\\n23:50:00 -2.0'\n");
+    }
+    void TearDown() override
+    {
+        CSettingsProfile::SetFile(m_previousSettings);
+        a_SetTimeSource(m_previousTime);
+        if (m_previousTz)
+            setenv("TZ", m_previousTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    void Script(const std::string& body)
+    {
+        folder.write("history.sh", "#!/bin/sh\n" + body);
+        ::chmod(folder.file("history.sh").c_str(), 0755);
+    }
+    // Fetches and waits for the completion; false when none came.
+    bool FetchCompleted(CWeatherHistory& history, int points)
+    {
+        if (!history.Fetch(points))
+            return false;
+        auto future = completions.get_future();
+        const bool done = future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        completions = std::promise<void>();
+        history.Rebuild();
+        return done;
+    }
+    bool WaitUntilIdle(const CWeatherHistory& history)
+    {
+        return pumpUntil([&] { return !history.IsFetching(); }, 10000);
+    }
+
+    TempProgramFolder folder;
+    std::promise<void> completions;
+    CWeatherHistory::Completed completed = [this] { completions.set_value(); };
+
+private:
+    std::optional<std::string> m_previousTz;
+    TIMESOURCE m_previousTime;
+    std::string m_previousSettings;
+};
+
+}  // namespace
+
+TEST_F(WeatherHistory, ScriptOutputBecomesTheDaysCurve)
+{
+    CWeatherHistory history(completed);
+    EXPECT_FALSE(history.HasCurve());
+    ASSERT_TRUE(FetchCompleted(history, 500));
+    EXPECT_EQ(folder.read("args"), "20080305 500\n");
+    ASSERT_EQ(history.Points().size(), 3u);
+    EXPECT_EQ(history.Points()[0].x, 600);
+    EXPECT_EQ(history.Points()[1].x, 43200);
+    EXPECT_EQ(history.Points()[2].x, 85800);
+    EXPECT_EQ(history.Maximum(), 11.25f);
+    EXPECT_EQ(history.MaximumTime(), 12 * 3600);
+    EXPECT_EQ(history.Minimum(), -2.0f);
+    EXPECT_EQ(history.MinimumTime(), 23 * 3600 + 50 * 60);
+    EXPECT_EQ(history.GetScale().bottom, -3);
+    EXPECT_EQ(history.GetScale().top, 12);
+    // 500 x 220 pixels for 86,400 s and 15 degrees, from (20, 240).
+    const QImage image = Painted(history);
+    EXPECT_TRUE(RedNear(image, 270, 31)) << "the curve through 12:00, 11.25";
+    EXPECT_TRUE(RedNear(image, 517, 225)) << "the curve through 23:50, -2.0";
+
+    history.MoveDays(-1);
+    ASSERT_TRUE(FetchCompleted(history, 498));
+    EXPECT_EQ(folder.read("args"), "20080304 498\n");
+}
+
+TEST(WeatherHistorySamples, OnlyFiniteTimeValueLinesAreSamples)
+{
+    const auto samples =
+        CWeatherHistory::ParseSamples("7:5:3 1\nheader\n\n1:0:0 nan\n2:0:0 inf\n3:0:0 -inf\n4:0:0 2.5");
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].hour, 7);
+    EXPECT_EQ(samples[0].minute, 5);
+    EXPECT_EQ(samples[0].second, 3);
+    EXPECT_EQ(samples[0].value, 1.0f);
+    EXPECT_EQ(samples[1].SecondOfDay(), 4 * 3600);
+}
+
+TEST_F(WeatherHistory, AbsurdSamplesKeepTheScaleBounded)
+{
+    Script("echo '01:00:00 1e30'; echo '02:00:00 -3e38'; echo '03:00:00 nan'\n");
+    CWeatherHistory history(completed);
+    ASSERT_TRUE(FetchCompleted(history, 500));
+    EXPECT_EQ(history.Points().size(), 2u);
+    EXPECT_EQ(history.GetScale().top, CWeatherHistory::SCALE_LIMIT);
+    EXPECT_EQ(history.GetScale().bottom, -CWeatherHistory::SCALE_LIMIT);
+    const auto start = std::chrono::steady_clock::now();
+    const QImage image = Painted(history);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(RedNear(image, 20 + 3600 * 500 / 86400, 20)) << "drawn at the top edge";
+}
+
+TEST_F(WeatherHistory, FailingCommandKeepsThePreviousCurve)
+{
+    CWeatherHistory history(completed);
+    ASSERT_TRUE(FetchCompleted(history, 500));
+    Script("echo '01:00:00 40'; exit 1\n");
+    ASSERT_TRUE(history.Fetch(500));
+    ASSERT_TRUE(WaitUntilIdle(history));
+    history.Rebuild();
+    EXPECT_EQ(history.Points().size(), 3u);
+    EXPECT_EQ(history.Maximum(), 11.25f);
+}
+
+TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
+{
+    Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
+    auto startedPid = [&] {
+        EXPECT_TRUE(pumpUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }, 10000));
+        const pid_t pid = std::stoi(folder.read("pid"));
+        folder.write("pid", "");
+        return pid;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<CWeatherHistory> history;
+    history.emplace(completed);
+    ASSERT_TRUE(history->Fetch(500));
+    const pid_t first = startedPid();
+    ASSERT_TRUE(history->Fetch(500));
+    EXPECT_EQ(::kill(first, 0), -1) << "killed and reaped before the new fetch began";
+    const pid_t second = startedPid();
+    history.reset();
+    EXPECT_EQ(::kill(second, 0), -1) << "killed and joined by the destructor";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(WeatherHistory, NoCommandWithoutASettingOrWithAnOptionForAProgram)
+{
+    CWeatherHistory history(completed);
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING, "");
+    EXPECT_FALSE(history.Fetch(500));
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING, "-x ");
+    EXPECT_FALSE(history.Fetch(500));
+}
