@@ -6,6 +6,7 @@
 #include "ILCDPROPERTIES.h"
 #include "LOGAMATICPROPERTIES.h"
 #include "LOUDSPEAKERPROPERTIES.h"
+#include "WMR928PROPERTIES.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
@@ -24,6 +25,7 @@ constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<WOLBUTTONPROPERTIES>("WOLBUTTON"),
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<ILCDPROPERTIES>("ILCD"),
+    ControlClassOf<WMR928PROPERTIES>("WMR928"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
 };
 
