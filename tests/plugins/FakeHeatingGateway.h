@@ -1,7 +1,7 @@
 #pragma once
-// The gateway of the heating controllers, played on the loopback interface: it sends datagrams to
-// the group on port 1501 from a socket of its own and records what the controls send there (the
-// datagrams that come from port 1501).
+// The gateway of the heating controllers (or of another kind on its port), played on the loopback
+// interface: it sends datagrams to the group on the port from a socket of its own and records what
+// the controls send there (the datagrams that come from the port).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,14 +24,14 @@ public:
     using Datagram = std::vector<uint8_t>;
     using Value = std::array<uint8_t, 6>;
 
-    FakeHeatingGateway()
+    explicit FakeHeatingGateway(uint16_t port = PORT) : m_port(port)
     {
         m_listen = Open();
         const int on = 1;
         setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        local.sin_port = htons(PORT);
+        local.sin_port = htons(m_port);
         m_bound = bind(m_listen, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
         ip_mreq membership{};
         inet_pton(AF_INET, "224.0.0.100", &membership.imr_multiaddr);
@@ -57,7 +57,7 @@ public:
     {
         sockaddr_in group{};
         group.sin_family = AF_INET;
-        group.sin_port = htons(PORT);
+        group.sin_port = htons(m_port);
         inet_pton(AF_INET, "224.0.0.100", &group.sin_addr);
         sendto(m_send, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof group);
     }
@@ -112,13 +112,14 @@ private:
                 recvfrom(m_listen, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (m_stop || length < 0)
                 continue;
-            if (ntohs(from.sin_port) != PORT)
+            if (ntohs(from.sin_port) != m_port)
                 continue;  // our own datagrams, looped back
             std::lock_guard<std::mutex> lock(m_mutex);
             m_received.emplace_back(buffer, buffer + length);
         }
     }
 
+    uint16_t m_port;
     int m_listen = -1;
     int m_send = -1;
     bool m_bound = false;
