@@ -31,6 +31,11 @@ public:
         static TimerTable table;
         return table;
     }
+    ~TimerTable()
+    {
+        for (const auto& [window, connection] : m_watched)
+            QObject::disconnect(connection);
+    }
 
     void Set(HWND window, uintptr_t id, UINT period, WINDOWTIMERPROC proc)
     {

@@ -84,6 +84,18 @@ class Controller:
             print(f"point {n} set to {datagram[at + 2:at + 8].hex(' ')}", flush=True)
 
 
+def open_channel(interface, port):
+    """A socket that sends to the group on the interface, and one that takes the group's port."""
+    local = socket.inet_aton(interface)
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("", port))
+    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
+    return sender, listener
+
+
 # ---- the weather station's gateway -----------------------------------------------------------
 # Sends the weather station's record (460 bytes) to port 1502 every two seconds, with the wind
 # turning round the compass, and answers a poll (an empty datagram) at once.
@@ -106,13 +118,7 @@ def weather_record(step):
 
 
 def play_weather_station(interface):
-    local = socket.inet_aton(interface)
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("", WEATHER_PORT))
-    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
+    sender, listener = open_channel(interface, WEATHER_PORT)
     print(f"weather gateway on {interface}, group {GROUP} port {WEATHER_PORT}", flush=True)
     step = 0
     next_send = time.monotonic()
@@ -137,14 +143,7 @@ def main():
     parser.add_argument("--interface", default="127.0.0.1", help="local address of the channel's interface")
     parser.add_argument("--period", type=float, default=5.0, help="seconds between datagrams")
     args = parser.parse_args()
-    local = socket.inet_aton(args.interface)
-
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("", PORT))
-    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
+    sender, listener = open_channel(args.interface, PORT)
 
     start_weather_station(args.interface)
     controller = Controller()
