@@ -145,6 +145,9 @@ BOOL a_KillTimer(HWND window, uintptr_t id)
     return TimerTable::Instance().Kill(window, id) ? TRUE : FALSE;
 }
 
-bool a_HasTimer(HWND window, uintptr_t id) { return window && a_IsUiThread() && TimerTable::Instance().Has(window, id); }
+bool a_HasTimer(HWND window, uintptr_t id)
+{
+    return window && a_IsUiThread() && TimerTable::Instance().Has(window, id);
+}
 
 int a_RunWindowTimers() { return a_IsUiThread() ? TimerTable::Instance().Run() : 0; }

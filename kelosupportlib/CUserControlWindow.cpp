@@ -39,8 +39,8 @@ WPARAM KeyState(const QMouseEvent* event)
     return state;
 }
 
-// The virtual-key code of a key: digits and letters are their capital characters, the keypad's
-// digits 0x60 to 0x69; 0 for the keys a control does not take.
+// The virtual-key code of a key: digits, letters and the space bar are their (capital) characters,
+// the keypad's digits 0x60 to 0x69; 0 for the keys a control does not take.
 WPARAM VirtualKey(const QKeyEvent* event)
 {
     const int key = event->key();

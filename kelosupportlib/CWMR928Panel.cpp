@@ -55,16 +55,24 @@ struct ValueItem {
 };
 
 const ValueItem kValues[] = {
-    {{180, 50, 120, 20}, CWMR928Data::OutdoorTemperature, [](const WMR928DATA& r) { return Degrees(r.outdoor.temperature); }},
+    {{180, 50, 120, 20}, CWMR928Data::OutdoorTemperature,
+     [](const WMR928DATA& r) { return Degrees(r.outdoor.temperature); }},
     {{300, 50, 120, 20}, CWMR928Data::OutdoorHumidity, [](const WMR928DATA& r) { return Percent(r.outdoor.humidity); }},
-    {{180, 75, 120, 20}, CWMR928Data::IndoorTemperature, [](const WMR928DATA& r) { return Degrees(r.indoorTemperature); }},
+    {{180, 75, 120, 20}, CWMR928Data::IndoorTemperature,
+     [](const WMR928DATA& r) { return Degrees(r.indoorTemperature); }},
     {{300, 75, 120, 20}, CWMR928Data::IndoorHumidity, [](const WMR928DATA& r) { return Percent(r.indoorHumidity); }},
-    {{180, 100, 120, 20}, CWMR928Data::Sensor2Temperature, [](const WMR928DATA& r) { return Degrees(r.sensor2.temperature); }},
-    {{300, 100, 120, 20}, CWMR928Data::Sensor2Humidity, [](const WMR928DATA& r) { return Percent(r.sensor2.humidity); }},
-    {{180, 125, 120, 20}, CWMR928Data::Sensor3Temperature, [](const WMR928DATA& r) { return Degrees(r.sensor3.temperature); }},
-    {{300, 125, 120, 20}, CWMR928Data::Sensor3Humidity, [](const WMR928DATA& r) { return Percent(r.sensor3.humidity); }},
-    {{180, 165, 120, 20}, CWMR928Data::RainRate, [](const WMR928DATA& r) { return QString::asprintf("%d mm/h", r.rainRate); }},
-    {{180, 190, 120, 20}, CWMR928Data::Pressure, [](const WMR928DATA& r) { return QString::asprintf("%d mbar", r.pressure); }},
+    {{180, 100, 120, 20}, CWMR928Data::Sensor2Temperature,
+     [](const WMR928DATA& r) { return Degrees(r.sensor2.temperature); }},
+    {{300, 100, 120, 20}, CWMR928Data::Sensor2Humidity,
+     [](const WMR928DATA& r) { return Percent(r.sensor2.humidity); }},
+    {{180, 125, 120, 20}, CWMR928Data::Sensor3Temperature,
+     [](const WMR928DATA& r) { return Degrees(r.sensor3.temperature); }},
+    {{300, 125, 120, 20}, CWMR928Data::Sensor3Humidity,
+     [](const WMR928DATA& r) { return Percent(r.sensor3.humidity); }},
+    {{180, 165, 120, 20}, CWMR928Data::RainRate,
+     [](const WMR928DATA& r) { return QString::asprintf("%d mm/h", r.rainRate); }},
+    {{180, 190, 120, 20}, CWMR928Data::Pressure,
+     [](const WMR928DATA& r) { return QString::asprintf("%d mbar", r.pressure); }},
 };
 
 // The change bits the panel clears when it draws their items; the gauge's stays set.

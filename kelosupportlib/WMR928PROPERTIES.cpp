@@ -17,7 +17,7 @@ using Control = WMR928PROPERTIES;
 constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
 constexpr uint32_t kBorder = 0x00800000u;
 
-// A pop-up of the display: its window class, title and size.
+// A pop-up of the display: its window class and title.
 struct InfoWindow {
     const char* className;
     const char* title;
