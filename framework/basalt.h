@@ -355,6 +355,23 @@ BASALT_EXPORT uint32_t a_GetTickCount();
 using TICKSOURCE = std::function<uint32_t()>;
 BASALT_EXPORT TICKSOURCE a_SetTickSource(TICKSOURCE source);
 
+// ---- window timers ---------------------------------------------------------------------------
+// Timers of a window, each with its own id and period, on the user-interface thread. A timer is
+// due when its period has passed on a_GetTickCount since it was set or last ran (so a test's tick
+// source drives it); a pass runs every due timer once, with no catching up on missed periods. The
+// framework runs the passes from the event loop; a test runs one with a_RunWindowTimers. A timer
+// with a procedure calls it, one without sends WM_TIMER (wParam the id) to its window. A window's
+// timers end with the window.
+using WINDOWTIMERPROC = std::function<void(HWND window, uintptr_t id)>;
+// Starts the timer, or restarts it with the new period and procedure when the window has one of
+// that id. Answers the id; 0 without a window or off the user-interface thread (traced).
+BASALT_EXPORT uintptr_t a_SetTimer(HWND window, uintptr_t id, UINT period, WINDOWTIMERPROC proc = {});
+// FALSE when the window has no timer of that id.
+BASALT_EXPORT BOOL a_KillTimer(HWND window, uintptr_t id);
+BASALT_EXPORT bool a_HasTimer(HWND window, uintptr_t id);
+// Runs the timers due now; answers how many ran.
+BASALT_EXPORT int a_RunWindowTimers();
+
 // ---- ranges, local time and top-level windows ------------------------------------------------
 // The value limited to low..high.
 BASALT_EXPORT int a_CheckIntRange(int value, int low, int high);

@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +37,19 @@ WPARAM KeyState(const QMouseEvent* event)
     if (event->modifiers() & Qt::ControlModifier)
         state |= MK_CONTROL;
     return state;
+}
+
+// The virtual-key code of a key: digits, letters and the space bar are their (capital) characters,
+// the keypad's digits 0x60 to 0x69; 0 for the keys a control does not take.
+WPARAM VirtualKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (digit && (event->modifiers() & Qt::KeypadModifier))
+        return WPARAM(0x60 + key - Qt::Key_0);
+    if (digit || (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Space)
+        return WPARAM(key);
+    return 0;
 }
 
 }  // namespace
@@ -160,4 +174,14 @@ void CUserControlWindow::dropEvent(QDropEvent* event)
 {
     m_control->Drop(event);
     event->acceptProposedAction();
+}
+
+void CUserControlWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    const WPARAM key = VirtualKey(event);
+    if (event->isAutoRepeat() || key == 0) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    WindowProc(WM_KEYUP, key, 0);
 }

@@ -12,6 +12,7 @@
 #include "RS232PARSERPROPERTIES.h"
 #include "SOLARPROPERTIES.h"
 #include "STROMPROPERTIES.h"
+#include "WMR928PROPERTIES.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "XPORTCTRLPROPERTIES.h"
 
@@ -20,9 +21,7 @@ namespace {
 constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
                                                      "RegisterLogamaticInfo failed\n"};
 
-// The control still to come takes its place in it: WMR928 (the order: LOGAMATIC, FILEBROWSER,
-// REMOTECMD, SOLAR, IDISPLAY, IAPPROXIMATION, WOLBUTTON, XPORTCTRL, ILCD, RS232PARSER, WMR928, PV,
-// LOUDSPEAKER, STROM).
+// The library's classes in the order they are registered at load.
 constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<LOGAMATICPROPERTIES>("LOGAMATIC", kLogamaticInfo),
     ControlClassOf<FILEBROWSERPROPERTIES>("FILEBROWSER"),
@@ -34,6 +33,7 @@ constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<ILCDPROPERTIES>("ILCD"),
     ControlClassOf<RS232PARSERPROPERTIES>("RS232PARSER"),
+    ControlClassOf<WMR928PROPERTIES>("WMR928"),
     ControlClassOf<PVPROPERTIES>("PV"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
     ControlClassOf<STROMPROPERTIES>("STROM"),

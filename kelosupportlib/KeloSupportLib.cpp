@@ -1,6 +1,7 @@
 // Plug-in entry of the user-control library: its window classes and its fnCallback.
 #include "CScopeBitmap.h"
 #include "CSupportModule.h"
+#include "CWMR928Dial.h"
 #include "ControlClasses.h"
 #include "basalt.h"
 
@@ -12,6 +13,7 @@ const char kVersionText[] = __DATE__ "  " __TIME__ "\tRevision: " KELONET_REVISI
 // when it is unloaded.
 const CSupportModule g_module(ControlClasses());
 const CScopeBitmap g_scopeBitmap;
+const CWMR928Dial g_weatherDial;  // after the weather display's class
 
 LRESULT VersionText(HOSTINFO*, intptr_t) { return reinterpret_cast<LRESULT>(kVersionText); }
 

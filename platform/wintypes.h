@@ -38,6 +38,7 @@ struct POINT {
 // Window messages used by the system.
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_KEYUP = 0x0101;  // wParam the virtual-key code
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;

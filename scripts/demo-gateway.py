@@ -119,17 +119,10 @@ def meter_record(step):
     return bytes(record)
 
 
-def play_house(local, period):
+def play_house(interface, period):
     records = {SOLAR_PORT: solar_record, PV_PORT: pv_record, METER_PORT: meter_record}
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
-    listeners = {}
-    for port in records:
-        listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("", port))
-        listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
-        listeners[listener] = port
+    sender = open_sender(interface)
+    listeners = {open_listener(interface, port): port for port in records}
     step = 0
     next_send = time.monotonic()
     while True:
@@ -147,21 +140,79 @@ def play_house(local, period):
             next_send += period
 
 
+def open_sender(interface):
+    """A socket that sends to the group on the interface."""
+    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(interface))
+    return sender
+
+
+def open_listener(interface, port):
+    """A socket that takes the group's datagrams to the port on the interface."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("", port))
+    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                        socket.inet_aton(GROUP) + socket.inet_aton(interface))
+    return listener
+
+
+def open_channel(interface, port):
+    """A socket that sends to the group on the interface, and one that takes the group's port."""
+    return open_sender(interface), open_listener(interface, port)
+
+
+# ---- the weather station's gateway -----------------------------------------------------------
+# Sends the weather station's record (460 bytes) to port 1502 every two seconds, with the wind
+# turning round the compass, and answers a poll (an empty datagram) at once.
+WEATHER_PORT = 1502
+WEATHER_FORECASTS = [12, 6, 2, 3, 12, 6]
+
+
+def weather_record(step):
+    record = bytearray(460)
+    direction = (step * 37) % 360
+    speed = 2.5 + 2 * math.sin(step / 7)
+    struct.pack_into("<IIffi", record, 0, 0x01, direction, speed, speed * 0.8, round(8 - speed))
+    struct.pack_into("<Ii", record, 32, 0x01, step % 4)
+    for base, temperature, humidity in ((132, 12.5, 70), (168, 18.0, 52), (204, 6.5 + 3 * math.sin(step / 11), 81)):
+        struct.pack_into("<Ifii", record, base, 0x01, round(temperature, 1), humidity, round(temperature) - 3)
+    struct.pack_into("<Iiiif", record, 412, 0x01, 45, 9, 1008 + step % 10, 1012.5)
+    struct.pack_into("<f", record, 432, round(21.5 + math.sin(step / 13), 1))
+    record[436] = WEATHER_FORECASTS[(step // 10) % len(WEATHER_FORECASTS)]
+    return bytes(record)
+
+
+def play_weather_station(interface):
+    sender, listener = open_channel(interface, WEATHER_PORT)
+    print(f"weather gateway on {interface}, group {GROUP} port {WEATHER_PORT}", flush=True)
+    step = 0
+    next_send = time.monotonic()
+    while True:
+        ready, _, _ = select.select([listener], [], [], max(0.0, next_send - time.monotonic()))
+        if ready:
+            datagram, (_, port) = listener.recvfrom(1024)
+            if port == WEATHER_PORT and not datagram:  # a display's poll
+                sender.sendto(weather_record(step), (GROUP, WEATHER_PORT))
+            continue
+        step += 1
+        sender.sendto(weather_record(step), (GROUP, WEATHER_PORT))
+        next_send += 2.0
+
+
+def start_weather_station(interface):
+    threading.Thread(target=play_weather_station, args=(interface,), daemon=True).start()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--interface", default="127.0.0.1", help="local address of the channel's interface")
     parser.add_argument("--period", type=float, default=5.0, help="seconds between datagrams")
     args = parser.parse_args()
-    local = socket.inet_aton(args.interface)
+    sender, listener = open_channel(args.interface, PORT)
 
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, local)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("", PORT))
-    listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + local)
-
-    threading.Thread(target=play_house, args=(local, min(args.period, 2.0)), daemon=True).start()
+    threading.Thread(target=play_house, args=(args.interface, min(args.period, 2.0)), daemon=True).start()
+    start_weather_station(args.interface)
     controller = Controller()
     step = 0
     print(f"heating gateway on {args.interface}, group {GROUP} port {PORT}", flush=True)

@@ -1,7 +1,7 @@
 #pragma once
-// The gateway of the heating controllers, played on the loopback interface: it sends datagrams to
-// the group on port 1501 from a socket of its own and records what the controls send there (the
-// datagrams that come from port 1501). Another device kind's gateway plays the same on its port.
+// The gateway of the heating controllers (or of another kind on its port), played on the loopback
+// interface: it sends datagrams to the group on the port from a socket of its own and records what
+// the controls send there (the datagrams that come from the port).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,0 +1,282 @@
+// The weather display on its page: the store of the station's record, the needle on a test
+// clock, the panel's pictures, the `info` command and the keyboard. Records are handed to the
+// control as its receive thread does; the channel itself is tested in test_wmr928_channel.cpp.
+#include "WeatherPage.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+// ---- the record's store ---------------------------------------------------------------------------
+
+TEST(WeatherRecord, AChangedFieldSetsItsBitOnce)
+{
+    struct Case {
+        const char* field;
+        void (*change)(WMR928DATA&);
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {"wind speed", [](WMR928DATA& r) { r.windSpeed = 2.5f; }, 1u << 1},
+        {"wind status, named bits", [](WMR928DATA& r) { r.windStatus = 0x11; }, 1u << 4},
+        {"wind status, other bits", [](WMR928DATA& r) { r.windStatus = 0xE0; }, 0},
+        {"rain total start day", [](WMR928DATA& r) { r.rainTotalStartDay = 3; }, 1u << 8},
+        {"outdoor dew point", [](WMR928DATA& r) { r.outdoor.dewPoint = -2; }, 1u << 9},
+        {"sensor 3 status", [](WMR928DATA& r) { r.sensor3.status = 4; }, 1u << 23},
+        {"forecast", [](WMR928DATA& r) { r.forecast = 12; }, 1u << 28},
+        {"a NaN temperature", [](WMR928DATA& r) { r.indoorTemperature = std::nanf(""); }, 0},
+        {"lowest outdoor temperature", [](WMR928DATA& r) { r.outdoor.lowest = -7.5f; }, 0},
+        {"bytes not read", [](WMR928DATA& r) { r.notRead240[5] = 9; }, 0},
+    };
+    for (const Case& c : cases) {
+        CWMR928Data data;
+        WMR928DATA record{};
+        c.change(record);
+        std::vector<uint8_t> bytes(sizeof record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+        EXPECT_EQ(data.Store(bytes.data(), bytes.size()).changed, c.bits) << c.field;
+        EXPECT_EQ(data.Store(bytes.data(), bytes.size()).changed, 0u) << c.field << ", the same again";
+        EXPECT_EQ(data.ChangeMask(), c.bits) << c.field;
+    }
+    // What is taken and what is not.
+    CWMR928Data data;
+    WMR928DATA record{};
+    record.windStatus = 0xFF;
+    record.outdoor.lowest = -7.5f;
+    record.indoorTemperature = std::nanf("");
+    record.notRead240[5] = 9;
+    record.windDirection = 350;
+    std::vector<uint8_t> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    const CWMR928Data::Stored stored = data.Store(bytes.data(), bytes.size());
+    EXPECT_TRUE(stored.directionChanged);
+    EXPECT_EQ(stored.direction, 350u);
+    const WMR928DATA copy = data.Record();
+    EXPECT_EQ(copy.windStatus, 0x1Fu);
+    EXPECT_EQ(copy.outdoor.lowest, -7.5f);
+    EXPECT_EQ(copy.indoorTemperature, 0.0f);
+    EXPECT_EQ(copy.notRead240[5], 0);
+    EXPECT_EQ(data.TakeChanges(1u << 4), 1u << 4);
+    EXPECT_EQ(data.ChangeMask(), 1u << 0);
+    // One byte more or less changes nothing.
+    bytes.push_back(0);
+    record.forecast = 3;
+    EXPECT_EQ(data.Store(bytes.data(), bytes.size()).changed, 0u);
+    EXPECT_EQ(data.Store(bytes.data(), bytes.size() - 2).changed, 0u);
+}
+
+TEST(WeatherNeedle, CompassNames)
+{
+    const std::pair<uint32_t, const char*> cases[] = {{0, "N"},    {11, "N"},    {12, "NNO"}, {292, "WNW"},
+                                                      {348, "NNW"}, {349, "N"},   {360, "N"},  {5000, "NW"},
+                                                      {std::numeric_limits<uint32_t>::max(), "WSW"}};
+    for (const auto& [direction, name] : cases)
+        EXPECT_STREQ(CWMR928Needle::CompassName(direction), name) << direction;
+}
+
+// ---- the display --------------------------------------------------------------------------------
+
+class Weather : public WeatherPage {};
+
+TEST_F(Weather, ANewControlsNeedleTurnsFromSouthToNorthInOneHundredFifteenSteps)
+{
+    EXPECT_EQ(a_GetClassModule("WMR928"), a_GetModuleByName("KeloSupportLib"));
+    EXPECT_EQ(Object("Weather1")->m_dwTimer, 2000u);
+    EXPECT_EQ(Control().Needle().Angle(), 180.0);
+    EXPECT_EQ(StepsToArrive(), 115);
+    EXPECT_EQ(Control().Needle().Angle(), 0.0);
+    EXPECT_TRUE(Control().Needle().Arrived());
+}
+
+TEST_F(Weather, TheNeedleTurnsTheShortWayRound)
+{
+    struct Case {
+        uint32_t from, to;
+        double first;  // the angle the needle turns from
+    };
+    for (const Case& c : {Case{350, 10, -10}, Case{10, 350, 370}, Case{90, 270, 90}}) {
+        WMR928DATA record{};
+        record.windDirection = c.from;
+        Deliver(record);
+        StepsToArrive();
+        record.windDirection = c.to;
+        Deliver(record);
+        EXPECT_EQ(Control().Needle().Angle(), c.first) << c.from << " to " << c.to;
+        std::vector<double> angles;
+        StepsToArrive(&angles);
+        ASSERT_FALSE(angles.empty());
+        EXPECT_EQ(angles.back(), double(c.to));
+        const double way = std::fabs(double(c.to) - c.first);
+        for (double angle : angles)
+            EXPECT_LE(std::fabs(angle - c.first), way) << c.from << " to " << c.to << ": " << angle;
+    }
+}
+
+TEST_F(Weather, DirectionsBeyondACircleAreNormalisedAndTheAnimationEnds)
+{
+    StepsToArrive();
+    WMR928DATA record{};
+    for (uint32_t direction : {5000u, 360u, 4294967295u, 180u}) {
+        record.windDirection = direction;
+        Deliver(record);
+        EXPECT_LE(StepsToArrive(nullptr, 201), CWMR928Needle::MAX_STEPS) << direction;
+        EXPECT_FALSE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER)) << direction;
+        EXPECT_EQ(Control().Needle().Angle(), double(direction % 360)) << direction;
+    }
+}
+
+TEST_F(Weather, AnIdenticalDatagramChangesNothingAndStartsNoAnimation)
+{
+    WMR928DATA record{};
+    record.windDirection = 200;
+    record.windSpeed = 2.5f;
+    record.outdoor.temperature = 3.5f;
+    Deliver(record);
+    StepsToArrive();
+    CheckTick();  // draws the changed items and clears their bits
+    ASSERT_EQ(Control().Data().ChangeMask(), 1u << 0);  // the gauge's bit stays
+    const std::vector<uint8_t> bytes = Bytes(record);
+    Control().StoreDatagram(bytes.data(), bytes.size());
+    pumpUntil([] { return false; }, 50);  // a direction posted by mistake would be in by now
+    EXPECT_EQ(Control().Data().ChangeMask(), 1u << 0);
+    EXPECT_FALSE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER));
+}
+
+TEST_F(Weather, TheForecastCodeChoosesThePicture)
+{
+    // The pictures' centre and a point left of the sun, as the panel shows them.
+    const QPoint centre = CWMR928Panel::FORECAST.topLeft() + QPoint(64, 64);
+    const QPoint left = CWMR928Panel::FORECAST.topLeft() + QPoint(30, 64);
+    const QColor sun(255, 210, 31);
+    struct Case {
+        uint8_t code;
+        QColor atCentre, atLeft;
+    };
+    for (const Case& c : {Case{12, sun, CWMR928Panel::FACE}, Case{4, QColor(), Qt::white}}) {
+        WMR928DATA record{};
+        record.forecast = c.code;
+        Deliver(record);
+        CheckTick();
+        const QImage panel = weather->grab().toImage();
+        if (c.atCentre.isValid()) {
+            EXPECT_EQ(panel.pixelColor(centre), c.atCentre) << int(c.code);
+        } else {
+            EXPECT_NE(panel.pixelColor(centre), sun) << int(c.code);
+        }
+        EXPECT_EQ(panel.pixelColor(left), c.atLeft) << int(c.code);
+    }
+}
+
+TEST_F(Weather, PanelShowsTheValuesWhereTheyChanged)
+{
+    WMR928DATA record{};
+    record.outdoor.temperature = -3.5f;
+    record.pressure = 1013;
+    Deliver(record);
+    const QImage before = weather->grab().toImage();
+    const QRect outdoor(180, 50, 120, 20);
+    const QRect indoor(180, 75, 120, 20);
+    CheckTick();
+    const QImage after = weather->grab().toImage();
+    EXPECT_NE(before.copy(outdoor), after.copy(outdoor));
+    EXPECT_EQ(before.copy(indoor), after.copy(indoor));
+    // Nothing changed since: a further check draws no value again.
+    EXPECT_EQ(Control().Data().ChangeMask() & ~1u, 0u);
+}
+
+TEST_F(Weather, InfoTogglesItsWindowsAndRefusesOtherPages)
+{
+    const auto line = [&](const std::string& text) {
+        const std::string full = "Weather1*" + text;
+        return root.OnLoad(0, reinterpret_cast<long>(full.c_str()));
+    };
+    EXPECT_EQ(line("info=1"), 1);
+    EXPECT_TRUE(trace.contains("unknown window class WMR928INFO"));
+    EXPECT_EQ(line("info=3"), 1);
+    EXPECT_TRUE(trace.contains("unknown window class WMR928GRAPH"));
+    trace.clear();
+    EXPECT_EQ(line("info=7"), 0);
+    EXPECT_TRUE(trace.contains("Error reading line info=7"));
+    EXPECT_EQ(Control().InfoPage(), 7);  // kept all the same
+    EXPECT_EQ(line("info=sunny"), 0);
+    EXPECT_EQ(Control().InfoPage(), 7);
+    EXPECT_EQ(line("click=info=1"), 0);
+    EXPECT_TRUE(trace.contains("WMR928 Keyword not found: click"));
+    // A get gives nothing.
+    std::array<char, REQUEST_TEXT_SIZE> buffer{};
+    REQUESTITEM get{REQ_GET, 0, TYPE_TEXT, 0, buffer.data()};
+    get.pKeyword = "info";
+    EXPECT_EQ(SendMessage(weather, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&get)), 0);
+    EXPECT_STREQ(buffer.data(), "");
+}
+
+TEST_F(Weather, ReleasedKeysBecomeInfoLinesAndAPressTakesTheFocus)
+{
+    window->show();
+    weather->show();  // the page shows its layers' controls
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
+    SendMessage(weather, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(weather->hasFocus());
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* line;
+        int page;
+    };
+    for (const Case& c : {Case{Qt::Key_2, Qt::NoModifier, nullptr, 2}, Case{Qt::Key_3, Qt::NoModifier, nullptr, 3},
+                          Case{Qt::Key_A, Qt::NoModifier, "Error reading line info=A", 3},
+                          Case{Qt::Key_1, Qt::KeypadModifier, "Error reading line info=a", 3}}) {
+        trace.clear();
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+        QCoreApplication::sendEvent(weather, &release);
+        EXPECT_EQ(Control().InfoPage(), c.page) << c.key;
+        if (c.line) {
+            EXPECT_TRUE(trace.contains(c.line)) << c.line;
+        }
+    }
+    // In design mode the press goes to the page, and the focus stays where it is.
+    weather->clearFocus();
+    Object("Weather1")->m_nEditMark = 1;
+    SendMessage(weather, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_FALSE(weather->hasFocus());
+}
+
+TEST_F(Weather, TheReceiveThreadHandsTheDirectionToTheUserInterfaceThread)
+{
+    StepsToArrive();
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        WMR928DATA record{};
+        for (uint32_t i = 1; i <= 200; ++i) {
+            record.windDirection = i % 2 ? 90 : 270;
+            record.outdoor.temperature = float(i);
+            record.forecast = uint8_t(i);
+            const std::vector<uint8_t> bytes = Bytes(record);
+            Control().StoreDatagram(bytes.data(), bytes.size());
+        }
+        done = true;
+    });
+    // Meanwhile the user-interface thread draws what changed and steps the needle.
+    while (!done) {
+        CheckTick();
+        clock.advance(1);
+        a_RunWindowTimers();
+        QCoreApplication::processEvents();
+    }
+    receiver.join();
+    ASSERT_TRUE(pumpUntil([&] { return Control().Needle().Target() == 270; }));
+    EXPECT_TRUE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER));
+    EXPECT_FALSE(trace.contains("off the user-interface thread"));
+    EXPECT_EQ(Control().Data().Record().outdoor.temperature, 200.0f);
+}
+
+}  // namespace
