@@ -87,7 +87,7 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
     m_exStyle = cs.exStyle;
     if (m_dwTimer == 0)  // a class with an interval of its own set it when it was made
         m_dwTimer = kDefaultInterval;
-    m_font = a_GetFont(kDefaultFont);
+    m_font = a_GetFont(m_defaultFont ? m_defaultFont : kDefaultFont);
     if (m_font)
         window->setFont(*m_font);
     if (parent)

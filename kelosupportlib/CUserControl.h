@@ -97,6 +97,8 @@ protected:
 
     // The bitmap shown as the control's face; null without one.
     const KeloBitmap* Bitmap() const { return m_bitmap.Picture(); }
+    // A class whose font differs from the common one names it when it is made.
+    void SetDefaultFont(const char* font) { m_defaultFont = font; }
     // A parameter name that the connections address from the control's creation on.
     void AddTargetName(const char* name) { m_targetNames.push_back(name); }
     // The requests built from the connections and the target names.
@@ -130,6 +132,7 @@ private:
     CSharedBitmap m_bitmap;
     std::string m_click;
     HFONT m_font = nullptr;
+    const char* m_defaultFont = nullptr;  // the common font when null
     COLORREF m_textColor = 0x00E6160B;
     COLORREF m_backgroundColor = 0;
     uint32_t m_exStyle = 0;

@@ -74,7 +74,11 @@ const CONTROLKEYWORD FILEBROWSERPROPERTIES::s_keywords[] = {
 const CUserControl::Keywords FILEBROWSERPROPERTIES::KEYWORDS{s_keywords, Lookup::Linear,
                                                              "Filebrowser Keyword not found: %s\n"};
 
-FILEBROWSERPROPERTIES::FILEBROWSERPROPERTIES() : CUserControl(KEYWORDS) { m_dwTimer = kInterval; }
+FILEBROWSERPROPERTIES::FILEBROWSERPROPERTIES() : CUserControl(KEYWORDS)
+{
+    m_dwTimer = kInterval;
+    SetDefaultFont("Tahoma,8");
+}
 
 FILEBROWSERPROPERTIES::~FILEBROWSERPROPERTIES() = default;
 

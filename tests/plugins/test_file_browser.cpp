@@ -103,6 +103,12 @@ TEST_F(FileBrowserPage, SizeMovesTheListAndIsSavedBack)
     EXPECT_EQ(window->size(), QSize(300, 200));
 }
 
+TEST_F(FileBrowserPage, ListIsDrawnInTheBrowsersSmallFont)
+{
+    EXPECT_NE(Saved(Window("Browser"), 0).find("font=Tahoma,8"), std::string::npos) << Saved(Window("Browser"), 0);
+    EXPECT_EQ(Browser().ListView()->font(), Window("Browser")->font());
+}
+
 TEST_F(FileBrowserPage, ShowWinampShowsAndHidesThePlayerWindow)
 {
     auto showWinamp = [&](uint32_t type, const void* value) {
