@@ -3,6 +3,7 @@
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
 #include "VexoKeywords.h"
+#include "VexoParameterDialog.h"
 
 #include "WindowFunctions.h"
 
@@ -66,6 +67,7 @@ void CVexoWnd::Detach()
     if (!m_attached)
         return;
     m_attached = false;
+    CloseVexoParameterDialogs(this);  // they reach the objects through the station
     for (CRequestList& list : m_requests)
         a_EmptyRequestList(list);
     for (CStringList& names : m_requestNames)
