@@ -3,7 +3,6 @@
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
 #include "VexoKeywords.h"
-#include "VexoParameterDialog.h"
 
 #include "WindowFunctions.h"
 
@@ -67,7 +66,6 @@ void CVexoWnd::Detach()
     if (!m_attached)
         return;
     m_attached = false;
-    CloseVexoParameterDialogs(this);  // they reach the objects through the station
     for (CRequestList& list : m_requests)
         a_EmptyRequestList(list);
     for (CStringList& names : m_requestNames)

@@ -28,8 +28,3 @@ CParameterDialog* OpenVexoParameterDialog(HOSTINFO* station)
 {
     return CParameterDialog::Open(station, VexoParameterDialogSettings());
 }
-
-void CloseVexoParameterDialogs(HOSTINFO* station)
-{
-    CParameterDialog::CloseAll(station);
-}

@@ -15,6 +15,5 @@ class CParameterDialog;
 class HOSTINFO;
 
 ParameterDialogSettings VexoParameterDialogSettings();
+// The dialog closes itself when the station's window goes.
 CParameterDialog* OpenVexoParameterDialog(HOSTINFO* station);
-// Closes the station's dialogs; the station calls it when it goes.
-void CloseVexoParameterDialogs(HOSTINFO* station);

@@ -162,6 +162,9 @@ CParameterDialog::CParameterDialog(HOSTINFO* root, const ParameterDialogSettings
     m_scopes[0]->setChecked(true);
     Connect();
     g_openDialogs.push_back(this);
+    // The objects are reached through the root: the dialog goes with the root's window.
+    if (m_root && m_root->m_hWnd)
+        connect(m_root->m_hWnd, &QObject::destroyed, this, [this] { CloseAll(m_root); });
     FillTree();
 }
 
@@ -318,7 +321,7 @@ void CParameterDialog::FillTree()
 {
     m_tree->clear();
     m_list->clear();
-    CHashTable<HOSTINFO*>* table = m_root ? m_root->GetHostinfoTable() : nullptr;
+    CHashTable<HOSTINFO*>* table = Table();
     if (!table)
         return;
     const KeywordFilter filter = Filter();
@@ -375,7 +378,7 @@ void CParameterDialog::FillList(bool selectionChanged)
     if (!selected)
         return;
     HOSTINFO* source = LiveObject(selected);
-    CHashTable<HOSTINFO*>* table = m_root->GetHostinfoTable();
+    CHashTable<HOSTINFO*>* table = Table();
     if (!source || !table)
         return;
     const std::string text = TextOf(selected);
@@ -416,6 +419,17 @@ void CParameterDialog::FillList(bool selectionChanged)
 
 // ---- items and their objects --------------------------------------------------------------------
 
+// The root's own table; an object without one (a station) stands for the table of its tree's root.
+CHashTable<HOSTINFO*>* CParameterDialog::Table() const
+{
+    if (!m_root)
+        return nullptr;
+    if (CHashTable<HOSTINFO*>* own = m_root->GetHostinfoTable())
+        return own;
+    HOSTINFO* top = a_FindRootHostinfo(m_root);
+    return top && top != m_root ? top->GetHostinfoTable() : nullptr;
+}
+
 CParameterDialog::ObjectRef CParameterDialog::RefOf(const QTreeWidgetItem* item)
 {
     return {static_cast<HOSTINFO*>(item->data(0, OBJECT_ROLE).value<void*>()),
@@ -431,7 +445,7 @@ QTreeWidgetItem* CParameterDialog::ObjectItemOf(QTreeWidgetItem* item)
 
 bool CParameterDialog::IsInTable(const ObjectRef& ref) const
 {
-    CHashTable<HOSTINFO*>* table = m_root ? m_root->GetHostinfoTable() : nullptr;
+    CHashTable<HOSTINFO*>* table = Table();
     return ref.object && table && table->Find(ref.path.c_str()) == ref.object;
 }
 

@@ -31,7 +31,8 @@ class CParameterDialog : public QDialog {
 public:
     // Shows a new dialog over the root; it deletes itself when closed.
     static CParameterDialog* Open(HOSTINFO* root, const ParameterDialogSettings& settings = {});
-    // Closes every open dialog over the root (its objects are about to go).
+    // Closes every open dialog over the root (its objects are about to go). A dialog closes
+    // itself when its root's window goes.
     static void CloseAll(HOSTINFO* root);
     static std::vector<CParameterDialog*> OpenDialogs();
     // Forgets the remembered rectangle and filter (tests).
@@ -88,6 +89,7 @@ private:
     HOSTINFO* LiveObject(QTreeWidgetItem* item);
     HOSTINFO* LiveRowObject(QTreeWidgetItem* row);
     bool IsInTable(const ObjectRef& ref) const;
+    CHashTable<HOSTINFO*>* Table() const;
     static ObjectRef RefOf(const QTreeWidgetItem* item);
     static QTreeWidgetItem* ObjectItemOf(QTreeWidgetItem* item);
     static std::string PathOf(const QTreeWidgetItem* item);        // below the object item
