@@ -1,7 +1,8 @@
 #pragma once
-// A bar of the main frame from which objects are added to the page: an outlook bar filling the
-// whole bar. The view's Add commands float theirs, docking nowhere, made once per command and kept
-// until the view goes; the frame's own bar docks at the left edge.
+// A bar from which objects are added to a page: an outlook bar filling the whole bar. The view's
+// Add commands float theirs, docking nowhere, made once per command and kept until the view goes;
+// the main frame's own bar docks at the left edge; the wall-panel module's card palette stands
+// fixed in a frame of its configuration page.
 
 #include "OutlookBarSettings.h"
 #include "wintypes.h"
