@@ -1,0 +1,33 @@
+#pragma once
+// The small owner-painted static of the front-unit views: an optional fill, an optional one-pixel
+// frame and an optional centred text, each colour 0xFF00FF meaning "none". A click on it calls
+// the owner's handler; a static without handler lets the mouse through to what lies below.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CVexoCtrlStatic : public QWidget {
+public:
+    static constexpr uint32_t NONE = 0xFF00FF;
+
+    explicit CVexoCtrlStatic(QWidget* parent, int id);
+
+    void SetFrameColour(uint32_t colour);
+    uint32_t FrameColour() const { return m_frame; }
+    void SetClickHandler(std::function<void()> handler);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    uint32_t m_frame = NONE;
+    uint32_t m_fill = NONE;
+    uint32_t m_textColour = NONE;
+    std::string m_text = "null";
+    std::string m_font = "Small Fonts,7";
+    std::function<void()> m_onClick;
+};
