@@ -1,0 +1,373 @@
+// The wall station's configuration window as the program runs it: opened from the station on a
+// page with the wall-panel module and the fake matrix device, driven through its widgets.
+#include "VexoStationState.h"
+#include "WallStationPage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void DoubleClick(QWidget* widget)
+{
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &click);
+}
+
+// Typed into the field and committed with Enter.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    for (QChar c : text) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+}
+
+// The entry chosen as the user chooses it.
+void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// Answers the next popup menu with the entry of that text.
+void ChooseFromNextMenu(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    });
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class VexoConfigWindow : public WallStationPage {
+protected:
+    HWND Found(const std::string& name)
+    {
+        HWND window = Window(name.c_str());
+        return window && a_IsWindow(window) ? window : nullptr;
+    }
+    HWND Config(const std::string& station = "Vexo_1") { return Found(station + " - Configuration"); }
+    HWND Page(const std::string& station = "Vexo_1") { return Found(station + " - Configuration ConfigDlg"); }
+    HWND Diagnostics(const std::string& station = "Vexo_1")
+    {
+        return Found(station + " - Configuration Diagnostics");
+    }
+    template <typename T>
+    static T* Control(HWND page, int id)
+    {
+        return page ? page->findChild<T*>(QString::number(id)) : nullptr;
+    }
+    // The context command "Configuration" of the station.
+    void Configure(const char* station = "Vexo_1") { SendMessage(Window(station), WM_APP_RUNMENU, 0, 1); }
+    // The front-unit views of the page by their place, slot 1 to 3.
+    static QWidget* ViewAt(HWND page, int slot)
+    {
+        for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if ((child->objectName() == "6014" || child->objectName() == "6020") &&
+                child->pos() == QPoint(291 + 114 * (slot - 1), 45))
+                return child;
+        return nullptr;
+    }
+    static void PointAtSlot(HWND page, int slot)
+    {
+        QCursor::setPos(page->mapToGlobal(QPoint(291 + 114 * (slot - 1) + 48, 140)));
+    }
+    std::string Saved(const char* station)
+    {
+        const std::string path = folder.file("Temp/saved.pn");
+        FILE* file = fopen(path.c_str(), "wb");
+        a_SendSave(Window(station), file, 0);
+        fclose(file);
+        return ReadAll(path);
+    }
+    bool Close(HWND window)
+    {
+        window->close();
+        return pumpUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !a_IsWindow(window);
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(VexoConfigWindow, OpensOnceAndTakesADroppedUnitARadioGroupAndLabels)
+{
+    AddStation("Vexo_1", 7, "");
+    HWND station = Window("Vexo_1");
+    rootWindow->show();
+    station->show();
+    DoubleClick(station);
+    HWND window = Config();
+    ASSERT_NE(window, nullptr) << "a station without front units opens its configuration";
+    EXPECT_EQ(window->windowTitle(), "Vexo_1 - Configuration");
+    EXPECT_EQ(window->size(), QSize(708, 567));
+    EXPECT_EQ(window->parentWidget(), rootWindow.get());
+    EXPECT_TRUE(window->isVisible());
+    auto* tabs = Control<QTabBar>(window, 6053);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Diagnostic");
+    HWND page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(Diagnostics(), nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(Diagnostics()->isVisible());
+    DoubleClick(station);
+    Configure();
+    EXPECT_EQ(Config(), window) << "focused, not opened again";
+    EXPECT_EQ(window->parentWidget()->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+
+    // The palette's unit dropped on slot 3 lands in slot 1.
+    PointAtSlot(page, 3);
+    ASSERT_EQ(page->mapFromGlobal(QCursor::pos()), QPoint(291 + 228 + 48, 140)) << "the cursor stands on slot 3";
+    EXPECT_EQ(a_SendLine(page, "UNIT=Vexo-6", 0), 1);
+    EXPECT_EQ(Get("Vexo_1", "slots"), "Vexo-6,,");
+    QWidget* view = ViewAt(page, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), "6020");
+    EXPECT_NE(Saved("Vexo_1").find(
+                  "Vexo_1*VexoControlLabel=1,CHANNEL 1,CHANNEL 2,CHANNEL 3,CHANNEL 4,CHANNEL 5,CHANNEL 6,,\r\n"),
+              std::string::npos);
+
+    // Row 1 clicked, made a radio group with three on values.
+    Click(Control<QWidget>(view, 6010), QPoint(10, 10));
+    auto* selector = Control<QComboBox>(page, 6007);
+    EXPECT_EQ(selector->count(), 6);
+    EXPECT_EQ(selector->currentText(), "Button 1");
+    EXPECT_EQ(Control<QLineEdit>(page, 6013)->text(), "Vexo-6");
+    Choose(Control<QComboBox>(page, 6009), "Radio Group");
+    auto* onValues = Control<QLineEdit>(page, 6022);
+    ASSERT_TRUE(onValues->isVisibleTo(page));
+    EXPECT_EQ(onValues->text(), "1,2");
+    Type(onValues, "3,7,9");
+    EXPECT_EQ(onValues->text(), "3,7,9");
+    const std::string saved = Saved("Vexo_1");
+    EXPECT_NE(saved.find("Vexo_1*VexoControl=1,1,1,RBC,0,3,7,9\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Vexo_1*VexoControl=1,2,"), std::string::npos) << "one group on rows 1 to 3";
+
+    // A label with ',' is refused; the field shows the label in effect.
+    auto* label = Control<QLineEdit>(page, 6017);
+    ASSERT_TRUE(label->isEnabled());
+    Type(label, "MIC,1");
+    EXPECT_TRUE(trace.contains("can not hold ','"));
+    EXPECT_EQ(label->text(), "CHANNEL 1");
+    Type(label, "MIC 1");
+    EXPECT_EQ(Get("Vexo_1", "Slot1.Caption1"), "MIC 1");
+
+    // Saved (before the label changed) and read back as another station: the same lines and panel.
+    const std::string copy = Replaced(saved, "Vexo_1", "Vexo_2");
+    std::istringstream lines(copy);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(line.find_last_not_of('\r') + 1);
+        if (line.rfind("Vexo_2*Online=", 0) != 0 && line.rfind("Vexo_2*connection=", 0) != 0)
+            EXPECT_EQ(Line(line), 1) << line;
+    }
+    EXPECT_EQ(Replaced(Saved("Vexo_2"), "Vexo_2", "Vexo_1"), saved);
+    Configure("Vexo_2");
+    HWND reopened = Page("Vexo_2");
+    ASSERT_NE(reopened, nullptr);
+    Choose(Control<QComboBox>(reopened, 6007), "Button 2");
+    EXPECT_EQ(Control<QComboBox>(reopened, 6009)->currentText(), "Radio Group");
+    EXPECT_EQ(Control<QLineEdit>(reopened, 6022)->text(), "3,7,9");
+
+    // Closed: the window and its pages leave the tree.
+    ASSERT_TRUE(Close(window));
+    EXPECT_EQ(Object("Vexo_1 - Configuration"), nullptr);
+    EXPECT_EQ(Object("Vexo_1 - Configuration ConfigDlg"), nullptr);
+    EXPECT_EQ(Object("Vexo_1 - Configuration Diagnostics"), nullptr);
+    Configure();
+    EXPECT_NE(Config(), nullptr) << "opens again after closing";
+}
+
+TEST_F(VexoConfigWindow, RemovalOnlineLockAndMissingUnits)
+{
+    AddDevice("Z1");
+    AddStation("Vexo_1", 7, "Z1");
+    ASSERT_EQ(Line("Vexo_1*slots=Vexo-4,Vexo-6,Vexo-4"), 1);
+    rootWindow->show();
+    Configure();
+    HWND page = Page();
+    ASSERT_NE(page, nullptr);
+    QWidget* first = ViewAt(page, 1);
+    QWidget* second = ViewAt(page, 2);
+    QWidget* third = ViewAt(page, 3);
+    ASSERT_TRUE(first && second && third);
+    Click(Control<QWidget>(third, 15555), QPoint(10, 10));
+    EXPECT_EQ(Control<QLineEdit>(page, 6042)->text(), "2") << "the second Vexo-4";
+
+    // Online, the panel reporting one Vexo-4 of two.
+    probe->answers["Z1"].status[7] = VEXO_STATUS_ONLINE;
+    probe->values["Z1"]["Online"] = "1";
+    probe->values["Z1"]["Vexo_1.Cards"] = "1,1";
+    Poll(500);
+    for (int id : {6009, 1006, 1001, 6022, 6026, 6030, 6003, 6049, 6044})
+        EXPECT_FALSE(Control<QWidget>(page, id)->isEnabled()) << id;
+    for (int id : {6046, 6047, 6032, 6007})
+        EXPECT_TRUE(Control<QWidget>(page, id)->isEnabled()) << id;
+    const int bottom = third->height() - 5;
+    EXPECT_EQ(Pixel(third->grab().toImage(), 2, bottom), 0xFF0000u) << "Vexo-4: NOT FOUND on the second Vexo-4";
+    EXPECT_NE(Pixel(first->grab().toImage(), 2, bottom), 0xFF0000u);
+    EXPECT_NE(Pixel(second->grab().toImage(), 2, bottom), 0xFF0000u);
+    probe->values["Z1"]["Online"] = "0";
+    Poll(500);
+    EXPECT_TRUE(Control<QWidget>(page, 6009)->isEnabled());
+
+    // A request of an operation the page does not know comes back as operation 3.
+    REQUESTITEM request;
+    request.dwOperation = 7;
+    EXPECT_EQ(a_SendWindowRequest(page, &request), 0);
+    EXPECT_EQ(request.dwOperation, 3u);
+
+    // The slot menu of slot 1, through the view: its unit goes, the others move down.
+    PointAtSlot(page, 1);
+    ChooseFromNextMenu("Remove Front Unit");
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(40, 40), first->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::sendEvent(first, &menu);
+    EXPECT_EQ(Get("Vexo_1", "slots"), "Vexo-6,Vexo-4,");
+    EXPECT_EQ(ViewAt(page, 1), second);
+    EXPECT_EQ(ViewAt(page, 2), third);
+    EXPECT_EQ(ViewAt(page, 3), nullptr);
+    EXPECT_EQ(page->findChildren<QWidget*>("6014").size() + page->findChildren<QWidget*>("6020").size(), 2u);
+}
+
+TEST_F(VexoConfigWindow, ClickedRowOfARadioGroupIsFramedInRedItsGroupInGrey)
+{
+    AddStation("Vexo_1", 7, "");
+    ASSERT_EQ(Line("Vexo_1*slots=Vexo-6"), 1);
+    ASSERT_EQ(Line("Vexo_1*VexoControl=1,2,1,RBC,0,1,2"), 1);
+    rootWindow->show();
+    Configure();
+    QWidget* view = ViewAt(Page(), 1);
+    ASSERT_NE(view, nullptr);
+    Click(Control<QWidget>(view, 6016), QPoint(20, 10));  // row 3, the group's second row
+    const QImage image = view->grab().toImage();
+    EXPECT_EQ(Pixel(image, 5, 75), 0xFF0000u) << "row 3's cell";
+    EXPECT_EQ(Pixel(image, 87, 75), 0xFF0000u);
+    EXPECT_NE(Pixel(image, 5, 45), 0xFF0000u) << "row 2's cell is not picked";
+    EXPECT_EQ(Pixel(image, 3, 45), 0x969696u) << "the group's frame, rows 2 to 3";
+    EXPECT_EQ(Pixel(image, 40, 33), 0x969696u);
+    EXPECT_EQ(Pixel(image, 40, 95), 0x969696u);
+    EXPECT_EQ(Pixel(image, 0, 100), 0xFF0000u) << "the view of the selected slot";
+    EXPECT_EQ(Control<QComboBox>(Page(), 6007)->currentText(), "Button 3");
+}
+
+TEST_F(VexoConfigWindow, DiagnosticsFromTheDeviceAndItsCommands)
+{
+    AddDevice("Z1");
+    AddStation("Vexo_1", 7, "Z1");
+    rootWindow->show();
+    Configure();
+    HWND window = Config();
+    HWND page = Diagnostics();
+    ASSERT_NE(page, nullptr);
+    auto* tabs = Control<QTabBar>(window, 6053);
+    Click(tabs, tabs->tabRect(1).center());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(Page()->isVisible());
+
+    // Offline: no values, grey lamps, the buttons disabled.
+    Poll(500);
+    auto lamp = [&](int n) { return Pixel(Control<QLabel>(page, 15397 + n - 1)->pixmap().toImage(), 10, 10); };
+    EXPECT_EQ(lamp(1), 0x808080u);
+    for (int id : {6062, 6065, 6067, 6063, 6064})
+        EXPECT_FALSE(Control<QWidget>(page, id)->isEnabled()) << id;
+
+    auto& values = probe->values["Z1"];
+    values["Online"] = "1";
+    values["Vexo_1.Cards"] = "2,1";
+    values["Vexo_1.ErrorFlags"] = "0,0,0,80,0,0,0,0";
+    values["Vexo_1.OperatingMode"] = "2";
+    values["Vexo_1.Firmware"] = "BL 1.0 / FW 2.3";
+    Poll(500);
+    EXPECT_EQ(Control<QLabel>(page, 6061)->text(), "2 x Vexo-4;  1 x Vexo-6");
+    EXPECT_EQ(Control<QLabel>(page, 6060)->text(), "BL 1.0 / FW 2.3");
+    EXPECT_EQ(lamp(1), 0xDC0000u) << "CONFIG CHECKSUM";
+    EXPECT_EQ(lamp(2), 0x00BE00u);
+    auto* diagnostic = Control<QPushButton>(page, 6067);
+    ASSERT_TRUE(diagnostic->isEnabled());
+    EXPECT_TRUE(diagnostic->isChecked());
+    Click(diagnostic, QPoint(10, 10));
+    EXPECT_EQ(DeviceValue("Vexo_1.OperatingMode"), "3");
+
+    FileDialogScript dialogs;
+    std::filesystem::create_directories(folder.file("Firmware/Vexo"));
+    const std::string image = folder.file("Firmware/Vexo/wall.bin");
+    std::ofstream(image) << "image";
+    dialogs.answers = {image};
+    Click(Control<QPushButton>(page, 6063), QPoint(10, 10));
+    EXPECT_EQ(DeviceValue("Vexo.FirmwareUpdate"), "7," + image);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "Select Vexo Firmware");
+}
+
+TEST_F(VexoConfigWindow, StationLeavingClosesItsWindow)
+{
+    AddStation("Vexo_1", 7, "");
+    rootWindow->show();
+    Configure();
+    QPointer<QWidget> window = Config();
+    ASSERT_FALSE(window.isNull());
+    delete Window("Vexo_1");
+    EXPECT_TRUE(window.isNull()) << "the pages work on the station's model";
+    EXPECT_EQ(Object("Vexo_1 - Configuration ConfigDlg"), nullptr);
+}
