@@ -4,6 +4,7 @@
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
 #include "VexoKeywords.h"
+#include "VexoParameterDialog.h"
 
 #include "WindowFunctions.h"
 
@@ -69,6 +70,7 @@ void CVexoWnd::Detach()
     m_attached = false;
     // The window's pages work on the model and the state: they go first.
     delete m_configWindow.data();
+    CloseVexoParameterDialogs(this);  // they reach the objects through the station
     for (CRequestList& list : m_requests)
         a_EmptyRequestList(list);
     for (CStringList& names : m_requestNames)

@@ -1,7 +1,9 @@
 #pragma once
 // Small file and path helpers shared by the document, the archives and the object bar.
 
+#include "FolderListing.h"
 #include "HOSTINFO.h"
+#include "UniqueFd.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,26 +19,6 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// A file descriptor that closes itself.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    int Release();
-    void Reset(int fd = -1);
-
-private:
-    int m_fd = -1;
-};
 
 // The longest path that folder, '\' and name may make together.
 constexpr size_t FILE_PATH_LIMIT = 4095;
@@ -62,6 +44,3 @@ bool ResetTempFolder(const std::string& temp, bool empty);
 std::string PathBelowProgramFolder(const std::string& path);
 // Whether a name ends in ".pn" in any case: the only files a save line may write.
 bool HasProjectExtension(const std::string& name);
-// Names of the plain files (no folders) that match folder + mask, sorted without regard to case.
-// The mask's wildcards ignore case, as the project files expect; "*.*" matches every name.
-CStringList ListFolder(const std::string& folder, const std::string& mask);

@@ -11,10 +11,12 @@ folder_graph() {
 python3 - "$1" <<'PY'
 import os, re, sys
 root = sys.argv[1]
-# Bottom-up. A layer may include every layer below it; a module only what it links.
+# Bottom-up. A layer may include every layer below it; a module only what it links. The shared
+# controls (common/) are linked by a module too, so they stand on the framework alone.
 layers = ["platform", "framework", "automation", "services", "document", "common", "workspace", "dialogs", "app"]
-modules = {"kelosupportlib": ["platform", "framework"], "Vexo": ["platform", "framework"]}
+modules = {"kelosupportlib": ["platform", "framework"], "Vexo": ["platform", "framework", "common"]}
 allowed = {f: set(layers[:i]) for i, f in enumerate(layers)}
+allowed["common"] = {"platform", "framework"}
 allowed.update({m: set(below) for m, below in modules.items()})
 folders = layers + list(modules)
 files = {f: [os.path.join(d, n) for d, _, names in os.walk(os.path.join(root, f)) for n in sorted(names)

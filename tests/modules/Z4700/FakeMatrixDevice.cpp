@@ -2,6 +2,7 @@
 
 #include "../ModuleObjectSupport.h"
 #include "VexoDeviceLink.h"
+#include "VexoKeywordQuery.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,8 @@ LRESULT FakeMatrixDevice::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnLoad(UINT(wParam), long(lParam));
     case WM_APP_VEXO_CONFIG:
         return ReadConfiguration(lParam);
+    case WM_APP_PANELKEYWORDS:
+        return wParam == PANELKEYWORDS_TYPE ? PanelKeywords() : 0;
     case WM_APP_VEXO_REGISTER:
     case WM_APP_VEXO_CHANGEADDRESS:
     case WM_APP_VEXO_UNREGISTER:
@@ -81,6 +84,19 @@ LRESULT FakeMatrixDevice::ReadConfiguration(LPARAM lParam)
     Probe().configs.push_back(text);
     Probe().events.push_back({GetName(), WM_APP_VEXO_CONFIG, 0, {}, record->address});
     return Answers().configAnswer;
+}
+
+// Valid until the device is asked again.
+LRESULT FakeMatrixDevice::PanelKeywords()
+{
+    m_panelKeywords = Answers().panelKeywords;
+    if (m_panelKeywords.empty())
+        return 0;
+    m_panelArray.clear();
+    for (const std::string& keyword : m_panelKeywords)
+        m_panelArray.push_back(keyword.c_str());
+    m_panelArray.push_back(nullptr);
+    return reinterpret_cast<LRESULT>(m_panelArray.data());
 }
 
 // Every parameter is known; its value is a text, read as a number when asked for one.

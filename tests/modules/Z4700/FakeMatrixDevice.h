@@ -26,7 +26,10 @@ private:
     LRESULT OnStation(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT ReadConfiguration(LPARAM lParam);
     Z4700Answers& Answers();
+    LRESULT PanelKeywords();
 
     std::vector<std::string> m_keys;  // row n - 1 of the parameters asked for
     std::unordered_map<std::string, uint32_t> m_rows;
+    std::vector<std::string> m_panelKeywords;  // the texts of the last answer
+    std::vector<const char*> m_panelArray;     // ... as the null-ended array handed out
 };

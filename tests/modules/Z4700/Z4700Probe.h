@@ -24,6 +24,8 @@ struct Z4700Answers {
     LRESULT configAnswer = 1;
     std::map<uint32_t, uint32_t> status;  // status word by CAN address
     std::set<std::string> refusedKeys;    // parameters the device does not take
+    // The keywords offered to wall-panel controls; without any the device answers 0.
+    std::vector<std::string> panelKeywords{"Preset", "Input1.Gain", "Input1.Mute", "Output1.Mute"};
 };
 
 struct Z4700Probe {

@@ -8,6 +8,7 @@
 // Window texts are QWidget::windowTitle.
 
 #include "ParameterDialogRules.h"
+#include "ParameterDialogSettings.h"
 #include "basalt.h"
 
 #include <QDialog>
@@ -29,14 +30,14 @@ class QTreeWidgetItem;
 class CParameterDialog : public QDialog {
 public:
     // Shows a new dialog over the root; it deletes itself when closed.
-    static CParameterDialog* Open(HOSTINFO* root);
+    static CParameterDialog* Open(HOSTINFO* root, const ParameterDialogSettings& settings = {});
     // Closes every open dialog over the root (its objects are about to go).
     static void CloseAll(HOSTINFO* root);
     static std::vector<CParameterDialog*> OpenDialogs();
     // Forgets the remembered rectangle and filter (tests).
     static void ForgetRemembered();
 
-    explicit CParameterDialog(HOSTINFO* root);
+    explicit CParameterDialog(HOSTINFO* root, const ParameterDialogSettings& settings = {});
     ~CParameterDialog() override;
 
     QTreeWidget* Tree() const { return m_tree; }
@@ -104,7 +105,11 @@ private:
     void ShowDragCursor(ParameterDialogRules::DropKind kind, const QPoint& globalPos);
     void StartDragIfMoved(ParameterDialogRules::DropKind kind, QMouseEvent* event);
 
+    const char* const* KeywordArrayOf(HOSTINFO* object) const;
+    std::optional<KeywordList> KeywordsOf(HOSTINFO* object) const;
+
     HOSTINFO* m_root;
+    ParameterDialogSettings m_settings;
     QLabel* m_filterLabel = nullptr;
     QLineEdit* m_filter = nullptr;
     QCheckBox* m_matchCase = nullptr;

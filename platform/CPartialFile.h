@@ -3,10 +3,12 @@
 // of its target only when complete. Until then, and when it is dropped, the target is untouched
 // and the temporary file is deleted.
 
+#include "basalt_export.h"
+
 #include <cstddef>
 #include <string>
 
-class CPartialFile {
+class BASALT_EXPORT CPartialFile {
 public:
     CPartialFile() = default;
     ~CPartialFile();

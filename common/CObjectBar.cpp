@@ -9,11 +9,22 @@
 
 #include <algorithm>
 
-CObjectBar::CObjectBar(const QString& title, UINT controlId, QWidget* frame, Placement placement)
-    : QDockWidget(title, frame), m_controlId(controlId), m_outlookBar(new COutlookBar(this))
+CObjectBar::CObjectBar(const QString& title, UINT controlId, QWidget* frame, Placement placement,
+                       const ObjectBarSizes& sizes, const OutlookBarSettings& outlook)
+    : QDockWidget(title, frame), m_controlId(controlId), m_sizes(sizes), m_outlookBar(new COutlookBar(this, outlook))
 {
     setWidget(m_outlookBar);
     m_outlookBar->SetLeastWidth(TitleWidth());
+    connect(this, &QDockWidget::topLevelChanged, this, [this] { ApplyMinimumSize(); });
+    if (placement == Placement::Fixed) {
+        setObjectName(QString::number(controlId));
+        setFeatures(QDockWidget::NoDockWidgetFeatures);
+        setAllowedAreas(Qt::NoDockWidgetArea);
+        setTitleBarWidget(new QWidget(this));  // no gripper, no title
+        if (frame)
+            setFixedSize(frame->size());
+        return;
+    }
     auto* window = qobject_cast<QMainWindow*>(frame);
     if (placement == Placement::DockedLeft) {
         setObjectName(QString::number(controlId));
@@ -28,8 +39,17 @@ CObjectBar::CObjectBar(const QString& title, UINT controlId, QWidget* frame, Pla
         window->addDockWidget(Qt::TopDockWidgetArea, this);
     hide();
     setFloating(true);
-    resize(DEFAULT_SIZE);
+    resize(m_sizes.floating);
     move(FLOAT_POINT);
+}
+
+void CObjectBar::ApplyMinimumSize()
+{
+    if (isFloating()) {
+        setMinimumSize(m_sizes.minimumFloating);
+        return;
+    }
+    setMinimumSize(IsDockedAtSide() ? m_sizes.minimumDockedVertically : m_sizes.minimumDockedHorizontally);
 }
 
 // The title beside the float and close buttons.

@@ -31,6 +31,8 @@ public:
     // Merges the object types of one menu file (file-system path) into the tabs. False (traced)
     // when the file is refused or does not parse; a file of another root adds nothing.
     bool ReadMenuFile(const std::string& path);
+    // The same for the object types of the first `section` element under the root element `root`.
+    bool ReadMenuSection(const std::string& path, const std::string& root, const std::string& section);
 
     // The folder tabs "User Controls" and "Bitmaps"; each becomes current.
     void LoadUserControls();

@@ -19,6 +19,10 @@ constexpr size_t MENU_FILE_SIZE_LIMIT = 4 * 1024 * 1024;
 // the file and the reason, when the file is refused or does not parse (nothing is added then); a
 // file with another root element adds nothing and is not an error.
 bool ReadMenuFile(CObjectBarModel& model, const std::string& path);
+// The same for a file with one more level: the object types are those of the first child element
+// named `section` of the root element `root`; another root or no such section adds nothing.
+bool ReadMenuSection(CObjectBarModel& model, const std::string& path, const std::string& root,
+                     const std::string& section);
 
 // Writes the built-in catalogue of devices, interfaces and controls to a file-system path through
 // a temporary file renamed into place; false (traced) when it could not be written.

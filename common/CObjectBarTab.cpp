@@ -18,15 +18,16 @@ CObjectBarGroup& CObjectBarTab::FindOrAddGroup(const std::string& groupName)
     return groups.emplace_back(groupName);
 }
 
-int CObjectBarTab::LayoutGroups(RECT content, int scroll)
+int CObjectBarTab::LayoutGroups(RECT content, int scroll, const outlooklayout::Metrics& metrics)
 {
     using namespace outlooklayout;
-    RECT row{content.left + GROUP_MARGIN, content.top + GROUP_MARGIN, content.right - GROUP_MARGIN,
-             content.top + GROUP_MARGIN + HEADER_HEIGHT};
+    const int margin = metrics.groupMargin;
+    RECT row{content.left + margin, content.top + margin, content.right - margin,
+             content.top + margin + metrics.headerHeight};
     row = OffsetRect(row, 0, -scroll);
     for (CObjectBarGroup& group : groups) {
-        group.SetRect(row);
-        row = OffsetRect(row, 0, group.rect.bottom - group.rect.top + GROUP_GAP);
+        group.SetRect(row, metrics);
+        row = OffsetRect(row, 0, group.rect.bottom - group.rect.top + metrics.groupGap);
     }
     return row.top;
 }

@@ -4,6 +4,7 @@
 // this program under the cursor, which runs it.
 
 #include "CObjectBarModel.h"
+#include "OutlookBarSettings.h"
 #include "OutlookLayout.h"
 
 #include <QBasicTimer>
@@ -18,11 +19,16 @@ class COutlookBar : public QWidget {
 public:
     static constexpr UINT CONTROL_ID = 123;
     static constexpr UINT SCROLL_BAR_ID = 1000;
-    static constexpr int REFRESH_PERIOD_MS = 5000;  // folder groups of the current tab
     static constexpr int SLIDE_STEPS = 12;           // frames of the slide on a tab change
 
     // Writes the built-in catalogue below the program folder and starts the folder refresh.
-    explicit COutlookBar(QWidget* parent = nullptr);
+    explicit COutlookBar(QWidget* parent = nullptr, const OutlookBarSettings& settings = {});
+
+    const OutlookBarSettings& GetSettings() const { return m_settings; }
+    // Reads the object types of one section of a menu file whose root element is `root`, once
+    // (the folder refresh never reads it again); the first tab becomes current. False (traced)
+    // when the file is refused; a file without that root or section adds nothing.
+    bool LoadMenuSection(const std::string& path, const std::string& root, const std::string& section);
 
     CObjectBarModel& GetModel() { return m_model; }
     const CObjectBarModel& GetModel() const { return m_model; }
@@ -72,6 +78,7 @@ private:
     bool HasCapture() const;
     void Paint(QImage& image) const;
 
+    OutlookBarSettings m_settings;
     CObjectBarModel m_model;
     RECT m_content{};
     QScrollBar* m_scrollBar = nullptr;  // child, hidden unless the groups do not fit

@@ -1,6 +1,6 @@
 #include "CObjectBarModel.h"
 
-#include "FileHelpers.h"
+#include "FolderListing.h"
 #include "ObjectBarMenuFile.h"
 #include "basalt.h"
 
@@ -53,7 +53,7 @@ CObjectBarTab MakeFolderTab(const char* name, const FolderGroup (&groups)[N], co
 // The folder's path below the program folder, without its trailing separator.
 std::string FolderPath(const std::string& folder)
 {
-    std::string path = MakeProgramPath(folder);
+    std::string path = a_MapPath(folder);
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
         path.pop_back();
     return path;
@@ -85,19 +85,24 @@ void CObjectBarModel::MakeLastTabCurrent()
 void CObjectBarModel::LoadMenus(const std::string& pattern)
 {
     for (const std::string& name : ListFolder(MENU_FOLDER, pattern))
-        ReadMenuFile(MakeProgramPath(MENU_FOLDER + name));
+        ReadMenuFile(a_MapPath(MENU_FOLDER + name));
     MakeLastTabCurrent();
 }
 
 void CObjectBarModel::LoadTextboxMenu()
 {
-    ReadMenuFile(MakeProgramPath(std::string(MENU_FOLDER) + "textboxobjects.xml"));
+    ReadMenuFile(a_MapPath(std::string(MENU_FOLDER) + "textboxobjects.xml"));
     MakeLastTabCurrent();
 }
 
 bool CObjectBarModel::ReadMenuFile(const std::string& path)
 {
     return ::ReadMenuFile(*this, path);
+}
+
+bool CObjectBarModel::ReadMenuSection(const std::string& path, const std::string& root, const std::string& section)
+{
+    return ::ReadMenuSection(*this, path, root, section);
 }
 
 void CObjectBarModel::LoadUserControls()
@@ -155,5 +160,5 @@ bool CObjectBarModel::RefreshCurrentTab()
 
 void CObjectBarModel::WriteDefaultObjectsXml()
 {
-    WriteObjectsCatalogue(MakeProgramPath(std::string(MENU_FOLDER) + "objects.xml"));
+    WriteObjectsCatalogue(a_MapPath(std::string(MENU_FOLDER) + "objects.xml"));
 }

@@ -97,7 +97,7 @@ void DrawItem(QPainter& dc, CObjectBarItem& item, bool hover)
 
 } // namespace
 
-COutlookBar::COutlookBar(QWidget* parent) : QWidget(parent)
+COutlookBar::COutlookBar(QWidget* parent, const OutlookBarSettings& settings) : QWidget(parent), m_settings(settings)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel comes from the off-screen image
     setMouseTracking(true);
@@ -109,7 +109,16 @@ COutlookBar::COutlookBar(QWidget* parent) : QWidget(parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { OnVScroll(); });
     CObjectBarModel::WriteDefaultObjectsXml();
     RecalcLayout();
-    m_refresh.start(REFRESH_PERIOD_MS, this);
+    m_refresh.start(m_settings.refreshPeriodMs, this);
+}
+
+bool COutlookBar::LoadMenuSection(const std::string& path, const std::string& root, const std::string& section)
+{
+    const bool read = m_model.ReadMenuSection(path, root, section);
+    m_model.SetCurrentTab(m_model.GetTabs().empty() ? nullptr : &m_model.GetTabs().front());
+    RecalcLayout();
+    update();
+    return read;
 }
 
 // ---- layout ----
@@ -120,7 +129,7 @@ void COutlookBar::RecalcLayout()
     now.visible = !m_scrollBar->isHidden();
     now.position = m_scrollBar->value();
     const int barWidth = m_scrollBar->sizeHint().width();
-    const ol::Layout layout = ol::RecalcLayout(m_model, width(), height(), now, barWidth);
+    const ol::Layout layout = ol::RecalcLayout(m_model, width(), height(), now, barWidth, m_settings.metrics);
     m_content = layout.content;
     m_hoverTab = nullptr;
     m_hoverGroup = nullptr;
@@ -146,7 +155,7 @@ int COutlookBar::LabelsWidth() const
 {
     const QFontMetrics metrics(font());
     const auto measure = [&metrics](const std::string& text) { return metrics.horizontalAdvance(Text(text)); };
-    return ol::LabelsWidth(m_model, measure, m_scrollBar->sizeHint().width());
+    return ol::LabelsWidth(m_model, measure, m_scrollBar->sizeHint().width(), m_settings.metrics);
 }
 
 QSize COutlookBar::sizeHint() const

@@ -14,13 +14,7 @@ class CObjectBarTab;
 
 namespace outlooklayout {
 
-constexpr int TAB_HEIGHT = 29;        // from one tab button to the next
 constexpr int FIRST_TAB_TOP = 1;
-constexpr int FIRST_TAB_BOTTOM = 30;
-constexpr int GROUP_MARGIN = 10;      // left, right and top inside the content area
-constexpr int HEADER_HEIGHT = 20;
-constexpr int ITEM_HEIGHT = 20;
-constexpr int GROUP_GAP = 10;
 constexpr int ICON_OFFSET = 2;        // right of and below an item row's top-left corner
 constexpr int CAPTION_OFFSET = 22;    // from an item row's left edge
 constexpr int LINE_STEP = 30;         // scroll step of the arrows
@@ -36,6 +30,16 @@ constexpr uint32_t ITEM_FILL = 0xE6E6F0;
 constexpr uint32_t ITEM_TEXT = 0x000000;
 constexpr uint32_t ITEM_TEXT_HOVER = 0xFF0000;
 constexpr uint32_t TAB_TEXT_HOVER = 0x0000C8;
+
+// The distances a bar's build may choose; the defaults are the workspace's bar.
+struct Metrics {
+    int tabHeight = 29;       // from one tab button to the next
+    int firstTabBottom = 30;  // the first button runs from FIRST_TAB_TOP to here
+    int groupMargin = 10;     // left, right and top inside the content area
+    int headerHeight = 20;
+    int itemHeight = 20;
+    int groupGap = 10;
+};
 
 // Left <= x < right and top <= y < bottom.
 inline bool PtInRect(const RECT& rect, POINT point)
@@ -65,16 +69,18 @@ struct Layout {
 
 // Places the tab buttons (the current one and those above it from the top, the rest upwards from
 // the bottom edge) and answers the content rectangle between them.
-RECT LayoutTabs(std::list<CObjectBarTab>& tabs, const CObjectBarTab* current, int width, int height);
+RECT LayoutTabs(std::list<CObjectBarTab>& tabs, const CObjectBarTab* current, int width, int height,
+                const Metrics& metrics = {});
 
 // Lays out the tab buttons and the current tab's groups for a client area of width x height.
 // `scroll` is the scroll bar as it is now; the answer is how it must be.
-Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollState& scroll, int scrollBarWidth);
+Layout RecalcLayout(CObjectBarModel& model, int width, int height, const ScrollState& scroll, int scrollBarWidth,
+                    const Metrics& metrics = {});
 
 // The width of a bar in which no text of any tab is cut: tab names, group names beside the header's
 // mark (both centred) and entry captions, with the scroll bar shown. `textWidth` measures a text.
 int LabelsWidth(const CObjectBarModel& model, const std::function<int(const std::string&)>& textWidth,
-                int scrollBarWidth);
+                int scrollBarWidth, const Metrics& metrics = {});
 
 // The first tab whose button holds the point, or null.
 CObjectBarTab* TabFromPoint(std::list<CObjectBarTab>& tabs, POINT point);

@@ -2,7 +2,7 @@
 
 #include "CObjectBarModel.h"
 #include "CPartialFile.h"
-#include "FileHelpers.h"
+#include "UniqueFd.h"
 #include "basalt.h"
 
 #include <fcntl.h>
@@ -166,7 +166,7 @@ std::string FirstChildText(const xmlNode* first, const char* name)
 std::string ReadIcon(const xmlNode* first)
 {
     const std::string text = FirstChildText(first, "icon");
-    return text.empty() ? std::string() : MakeProgramPath(text);
+    return text.empty() ? std::string() : a_MapPath(text);
 }
 
 std::string ReadCfg(const xmlNode* first)
@@ -208,18 +208,44 @@ void ReadObjectType(CObjectBarModel& model, const xmlNode* first)
     }
 }
 
-}  // namespace
+// The element whose children are the object types: the root when `section` is null, else the
+// root's first child element of that name; null when the document has neither.
+const xmlNode* ObjectTypesParent(const xmlDoc* doc, const char* root, const char* section)
+{
+    const xmlNode* top = xmlDocGetRootElement(doc);
+    if (!top || !IsElement(top, root))
+        return nullptr;
+    if (!section)
+        return top;
+    for (const xmlNode* node = top->children; node; node = node->next) {
+        if (IsElement(node, section))
+            return node;
+    }
+    return nullptr;
+}
 
-bool ReadMenuFile(CObjectBarModel& model, const std::string& path)
+bool ReadObjectTypes(CObjectBarModel& model, const std::string& path, const char* root, const char* section)
 {
     InitialiseXml();
     XmlDocPtr doc = ParseMenuFile(path);
     if (!doc)
         return false;
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root && IsElement(root, "objectbar"))
-        ReadObjectType(model, root->children);
+    if (const xmlNode* parent = ObjectTypesParent(doc.get(), root, section))
+        ReadObjectType(model, parent->children);
     return true;
+}
+
+}  // namespace
+
+bool ReadMenuFile(CObjectBarModel& model, const std::string& path)
+{
+    return ReadObjectTypes(model, path, "objectbar", nullptr);
+}
+
+bool ReadMenuSection(CObjectBarModel& model, const std::string& path, const std::string& root,
+                     const std::string& section)
+{
+    return ReadObjectTypes(model, path, root.c_str(), section.c_str());
 }
 
 namespace {

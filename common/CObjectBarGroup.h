@@ -3,6 +3,7 @@
 // below the program folder; groups of menu files have no folder.
 
 #include "CObjectBarItem.h"
+#include "OutlookLayout.h"
 #include "wintypes.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ public:
 
     // Places the group with its header (when named) in `row` and its entries in the rows below;
     // a collapsed group keeps its header only, its entries get no height.
-    void SetRect(RECT row);
+    void SetRect(RECT row, const outlooklayout::Metrics& metrics = {});
     // The header's rectangle; no height when the group has no name.
     RECT GetHeaderRect() const;
     // The first entry whose row holds the point, or null.
@@ -34,4 +35,7 @@ public:
     bool open = true;
     std::list<CObjectBarItem> items;
     RECT rect{};
+
+private:
+    int m_headerHeight = outlooklayout::Metrics{}.headerHeight;  // of the last SetRect
 };

@@ -41,26 +41,6 @@ QString g_filterText;
 // Dialogs that are open; touched on the user-interface thread only.
 std::vector<CParameterDialog*> g_openDialogs;
 
-// The object's keyword array, valid until it is asked again; null when it offers none.
-const char* const* KeywordArrayOf(HOSTINFO* object)
-{
-    if (!object || !object->m_hWnd)
-        return nullptr;
-    const char* const* list = nullptr;
-    return reinterpret_cast<const char* const*>(a_SendPointer(object->m_hWnd, WM_APP_KEYWORDLIST, TYPE_TEXT, &list));
-}
-
-std::optional<KeywordList> KeywordsOf(HOSTINFO* object)
-{
-    const char* const* answer = KeywordArrayOf(object);
-    if (!answer)
-        return std::nullopt;
-    KeywordList keywords;
-    for (; *answer; ++answer)
-        keywords.emplace_back(*answer);
-    return keywords;
-}
-
 const QIcon& Image(int image)
 {
     static const QIcon icons[] = {QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon),
@@ -111,11 +91,36 @@ std::unique_ptr<QLabel> MakeDragImage(const QString& text)
 
 }  // namespace
 
+const char* const* ParameterDialogSettings::AskKeywordList(HWND window)
+{
+    const char* const* list = nullptr;
+    return reinterpret_cast<const char* const*>(a_SendPointer(window, WM_APP_KEYWORDLIST, TYPE_TEXT, &list));
+}
+
+// The object's keyword array, valid until it is asked again; null when it offers none.
+const char* const* CParameterDialog::KeywordArrayOf(HOSTINFO* object) const
+{
+    if (!object || !object->m_hWnd)
+        return nullptr;
+    return m_settings.keywords(object->m_hWnd);
+}
+
+std::optional<KeywordList> CParameterDialog::KeywordsOf(HOSTINFO* object) const
+{
+    const char* const* answer = KeywordArrayOf(object);
+    if (!answer)
+        return std::nullopt;
+    KeywordList keywords;
+    for (; *answer; ++answer)
+        keywords.emplace_back(*answer);
+    return keywords;
+}
+
 // ---- opening and closing ------------------------------------------------------------------------
 
-CParameterDialog* CParameterDialog::Open(HOSTINFO* root)
+CParameterDialog* CParameterDialog::Open(HOSTINFO* root, const ParameterDialogSettings& settings)
 {
-    auto* dialog = new CParameterDialog(root);  // deletes itself when closed
+    auto* dialog = new CParameterDialog(root, settings);  // deletes itself when closed
     dialog->show();
     return dialog;
 }
@@ -143,10 +148,11 @@ void CParameterDialog::ForgetRemembered()
     g_filterText.clear();
 }
 
-CParameterDialog::CParameterDialog(HOSTINFO* root) : QDialog(nullptr, Qt::Tool), m_root(root)
+CParameterDialog::CParameterDialog(HOSTINFO* root, const ParameterDialogSettings& settings)
+    : QDialog(nullptr, Qt::Tool), m_root(root), m_settings(settings)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Modify Functions & Connections"));
+    setWindowTitle(a_AnsiToQString(m_settings.caption));
     BuildControls();
     if (g_lastRect.isEmpty())
         g_lastRect = DEFAULT_RECT;
@@ -200,6 +206,7 @@ void CParameterDialog::BuildControls()
     m_tree->setPalette(colours);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list = new QTreeWidget(this);
+    m_list->setObjectName(QString::number(m_settings.listId));
     m_list->setHeaderLabels({QStringLiteral("Objects")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -318,6 +325,9 @@ void CParameterDialog::FillTree()
     QList<QTreeWidgetItem*> items;
     for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
         HOSTINFO* object = entry->value;
+        if (!m_settings.windowClass.empty() &&
+            (!object || a_GetWindowClassName(object->m_hWnd) != m_settings.windowClass))
+            continue;
         const char* const* keywords = KeywordArrayOf(object);
         if (!keywords || !filter.AnyPasses(keywords))
             continue;
@@ -519,8 +529,8 @@ void CParameterDialog::RegroupKeyword(QTreeWidgetItem* item)
     const Regrouping regroup = ParameterDialogRules::RegroupKeyword(siblings, parent->indexOfChild(item));
     for (auto at = regroup.removed.rbegin(); at != regroup.removed.rend(); ++at)
         delete parent->takeChild(*at);
-    QTreeWidgetItem* group =
-        regroup.reuse ? parent->child(regroup.place - 1) : AddChild(parent, regroup.place, regroup.group, true);
+    QTreeWidgetItem* group = regroup.reuse && m_settings.reuseGroupBefore
+                                 ? parent->child(regroup.place - 1) : AddChild(parent, regroup.place, regroup.group, true);
     if (group->childCount() == 0)
         group->addChild(new QTreeWidgetItem);
     m_tree->setCurrentItem(group);
@@ -628,7 +638,9 @@ void CParameterDialog::DropRows(QWidget* target)
                 return;
             if (!IsInTable(ref))
                 continue;  // gone while the lines before were handled
-            const std::string name = ObjectConnectionName(ref.path, a_GetDisplayName(ref.object->m_hWnd), text);
+            const std::string display =
+                m_settings.nameAfterDisplayName ? a_GetDisplayName(ref.object->m_hWnd) : std::string();
+            const std::string name = ObjectConnectionName(ref.path, display, text);
             SendLine(target, "*connection=" + a_BuildString(AddConnection(targetObject->m_connections, name)));
         }
         return;

@@ -2,6 +2,7 @@
 // A tab of the object bar: one object type with its groups.
 
 #include "CObjectBarGroup.h"
+#include "OutlookLayout.h"
 #include "wintypes.h"
 
 #include <list>
@@ -19,7 +20,7 @@ public:
 
     // Lays the groups out downwards in `content`, moved up by `scroll`; answers the y just below
     // the last group and its gap.
-    int LayoutGroups(RECT content, int scroll);
+    int LayoutGroups(RECT content, int scroll, const outlooklayout::Metrics& metrics = {});
     // The first group whose header, or whose whole rectangle, holds the point; null when none.
     CObjectBarGroup* GroupHeaderFromPoint(POINT point);
     CObjectBarGroup* GroupFromPoint(POINT point);

@@ -1,0 +1,2 @@
+#include "Doc.h"
+#include "High.h"
