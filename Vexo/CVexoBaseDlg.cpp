@@ -6,6 +6,7 @@
 #include "basalt.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -22,7 +23,7 @@ QRect ToQRect(const VexoRect& r) { return QRect(r.left, r.top, r.right - r.left,
 }  // namespace
 
 CVexoBaseDlg::CVexoBaseDlg(QWidget* page, CVexoViewPresenter& presenter, const CVexoConfigPictures& pictures)
-    : QWidget(page), m_presenter(presenter), m_pictures(pictures)
+    : QWidget(page), CObjectWindow(this), m_presenter(presenter), m_pictures(pictures)
 {
     const bool vexo4 = presenter.GetUnitType() == VEXO_UNIT_4;
     setObjectName(QString::number(vexo4 ? 6014 : 6020));
@@ -30,7 +31,6 @@ CVexoBaseDlg::CVexoBaseDlg(QWidget* page, CVexoViewPresenter& presenter, const C
     for (int row = 1; row <= presenter.GetRowCount(); ++row) {
         auto* cell = new CVexoCtrlStatic(this, vexo4 ? kVexo4Cells[size_t(row - 1)] : kVexo6Cells[size_t(row - 1)]);
         cell->setGeometry(ToQRect(presenter.RowRect(row)));
-        cell->SetClickHandler([this, row] { OnCellClicked(row); });
         m_cells[size_t(row - 1)] = cell;
     }
     m_group = new CVexoCtrlStatic(this, vexo4 ? kVexo4Group : kVexo6Group);
@@ -83,6 +83,22 @@ void CVexoBaseDlg::Notify(UINT message)
 {
     if (parentWidget())
         SendMessage(parentWidget(), message, 0, reinterpret_cast<LPARAM>(this));
+}
+
+// A click on a cell picks its row; the cells themselves let the mouse through.
+void CVexoBaseDlg::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int row = m_presenter.RowAt(at.x(), at.y());
+    if (event->button() == Qt::LeftButton && row)
+        OnCellClicked(row);
+    else
+        QWidget::mousePressEvent(event);
+}
+
+LRESULT CVexoBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_APP_LINE && parentWidget() ? SendMessage(parentWidget(), message, wParam, lParam) : 0;
 }
 
 void CVexoBaseDlg::contextMenuEvent(QContextMenuEvent* event)

@@ -4,9 +4,11 @@
 // while the view is the page's selected slot, a red outline. The geometry, the pick and the
 // frames are its presenter's; the view paints them and tells its parent page of clicks (a cell:
 // WM_VEXO_CELLSELECTED, then WM_VEXO_CELLCHANGED) and of context menu requests
-// (WM_VEXO_VIEWMENU), each with the view as lParam.
+// (WM_VEXO_VIEWMENU), each with the view as lParam. Lines dropped on it (a palette item let go
+// over the view) go on to the page.
 
 #include "CVexoViewPresenter.h"
+#include "ObjectWindow.h"
 #include "wintypes.h"
 
 #include <QWidget>
@@ -21,7 +23,7 @@ constexpr UINT WM_VEXO_CELLSELECTED = 0x84C;
 constexpr UINT WM_VEXO_CELLCHANGED = 0x84D;
 constexpr UINT WM_VEXO_VIEWMENU = 0x84E;
 
-class CVexoBaseDlg : public QWidget {
+class CVexoBaseDlg : public QWidget, public CObjectWindow {
 public:
     CVexoBaseDlg(QWidget* page, CVexoViewPresenter& presenter, const CVexoConfigPictures& pictures);
     ~CVexoBaseDlg() override;
@@ -31,9 +33,11 @@ public:
     void SelectControl(int row);
     // The pick, frames and status as the presenter has them now.
     void RefreshSelection();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

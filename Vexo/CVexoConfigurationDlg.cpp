@@ -1,8 +1,12 @@
 #include "CVexoConfigurationDlg.h"
 
 #include "CParamEdit.h"
+#include "CParameterDialog.h"
 #include "CVexoBaseDlg.h"
 #include "CVexoManager.h"
+#include "CVexoNameList.h"
+#include "CVexoPalette.h"
+#include "VexoParameterDialog.h"
 #include "VexoControlType.h"
 
 #include <QComboBox>
@@ -78,6 +82,15 @@ void SetTextIfDiffers(QLineEdit* edit, const std::string& text, bool unlessEdite
 
 std::string Text(const QLineEdit* edit) { return a_QStringToAnsi(edit->text()); }
 
+// The functions dialog lists the objects of its root's table: the station has none, so the
+// dialog's root is the nearest ancestor that has one (the page the station stands on).
+HOSTINFO* TableOwner(HOSTINFO* object)
+{
+    while (object && !object->GetHostinfoTable())
+        object = object->m_pParent;
+    return object;
+}
+
 }  // namespace
 
 CVexoConfigurationDlg::CVexoConfigurationDlg(QWidget* parent, CVexoManager& model, CVexoPageStation& station,
@@ -102,7 +115,12 @@ CVexoConfigurationDlg::CVexoConfigurationDlg(QWidget* parent, CVexoManager& mode
     ShowPanel();
 }
 
-CVexoConfigurationDlg::~CVexoConfigurationDlg() { LeaveTree(); }
+CVexoConfigurationDlg::~CVexoConfigurationDlg()
+{
+    delete m_functionsDialog.data();
+    LeaveTree();
+    m_palette.reset();
+}
 
 void CVexoConfigurationDlg::LeaveTree()
 {
@@ -119,8 +137,7 @@ void CVexoConfigurationDlg::LeaveTree()
 void CVexoConfigurationDlg::CreateControls()
 {
     setStyleSheet("QLineEdit, QListWidget, QComboBox { " + kEditStyle + " }");
-    m_palette = Make<QWidget>(this, IDC_PALETTE, Place(0, 0, 184, 180));
-    m_palette->setWindowTitle("Cards");
+    m_palette = std::make_unique<CVexoPalette>(this);
     m_panelName = Make<CParamEdit>(this, IDC_PANEL_NAME, Place(259, 24, 97, 15));
     m_panelName->setFrame(false);
     m_panelName->setStyleSheet("color: black; background: transparent;");
@@ -157,11 +174,11 @@ void CVexoConfigurationDlg::CreateControls()
     m_action = Make<QComboBox>(this, IDC_ACTION, Place(135, 421, 104, 20));
     m_action->addItem("Load Z4700 Preset", VEXO_ACTION_MATRIX_PRESET);
     m_action->hide();
-    m_functions = Make<QListWidget>(this, IDC_FUNCTIONS, Place(252, 325, 215, 161));
-    m_functions->setWindowTitle("Functions");
+    m_functions = new CVexoNameList(this, IDC_FUNCTIONS, "Functions");
+    m_functions->setGeometry(Place(252, 325, 215, 161));
     m_functions->setSortingEnabled(true);
-    m_connections = Make<QListWidget>(this, IDC_CONNECTIONS, Place(471, 325, 215, 161));
-    m_connections->setWindowTitle("Connections");
+    m_connections = new CVexoNameList(this, IDC_CONNECTIONS, "Connections");
+    m_connections->setGeometry(Place(471, 325, 215, 161));
     for (QListWidget* list : {m_functions, m_connections}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -197,8 +214,7 @@ void CVexoConfigurationDlg::ConnectControls()
     connect(m_address, &CParamEdit::committed, this, [this, &p] { p.OnAddress(Text(m_address)); });
     connect(m_find, &QPushButton::clicked, this, [this, &p](bool on) { p.OnFindToggle(on); });
     connect(m_print, &QPushButton::clicked, this, [&p] { p.OnPrintLabels(); });
-    connect(m_modify, &QPushButton::clicked, this,
-            [this] { TRACE("Vexo: %s - the functions dialog is not part of this build\n", GetName()); });
+    connect(m_modify, &QPushButton::clicked, this, [this] { OpenFunctionsDialog(); });
     connect(m_modifyConnections, &QPushButton::clicked, this, [this] {
         a_ConnectionDlg(1, m_stationObject, this);
     });
@@ -212,6 +228,16 @@ void CVexoConfigurationDlg::ConnectControls()
             if (QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at)); chosen)
                 RemoveListed(list, list == m_functions, false, list->row(item));
         });
+}
+
+void CVexoConfigurationDlg::OpenFunctionsDialog()
+{
+    if (m_functionsDialog) {
+        m_functionsDialog->raise();
+        m_functionsDialog->activateWindow();
+        return;
+    }
+    m_functionsDialog = OpenVexoParameterDialog(TableOwner(m_stationObject));
 }
 
 // ---- views ----------------------------------------------------------------------------------

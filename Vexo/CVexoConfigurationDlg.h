@@ -18,6 +18,7 @@
 #include <memory>
 
 class CParamEdit;
+class CVexoPalette;
 class CVexoBaseDlg;
 class CVexoPageStation;
 class QComboBox;
@@ -34,7 +35,7 @@ public:
         IDC_UNIT_TYPE = 6013, IDC_UNIT_NUMBER = 6042, IDC_PRINT = 6047, IDC_STATE = 6045, IDC_CONTROL = 6007,
         IDC_TYPE = 6009, IDC_LABEL = 6017, IDC_CAPTION1 = 6036, IDC_CAPTION2 = 6037, IDC_CAPTION3 = 6040,
         IDC_VALUE1 = 6022, IDC_VALUE2 = 6026, IDC_VALUE3 = 6030, IDC_ACTION = 6049, IDC_FUNCTIONS = 1006,
-        IDC_CONNECTIONS = 1001, IDC_MODIFY = 6044, IDC_MODIFY_CONNECTIONS = 6052, IDC_PALETTE = 6039,
+        IDC_CONNECTIONS = 1001, IDC_MODIFY = 6044, IDC_MODIFY_CONNECTIONS = 6052,
     };
     using Entries = std::vector<CVexoConfigurationPresenter::Entry>;
     // Chooses a command of the slot menu (0: none); null shows the menu at the cursor.
@@ -58,6 +59,7 @@ public:
     void OnContextMenu(QPoint point);
     void RunSlotCommand(int slot, int command);
     static MenuScript SetMenuScript(MenuScript script);
+    CVexoPalette* Palette() const { return m_palette.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +77,7 @@ private:
     void ShowStatus();
     void RemoveListed(QListWidget* list, bool functions, bool selectedOnly, int row = -1);
     void LeaveTree();
+    void OpenFunctionsDialog();
 
     CVexoManager& m_model;
     CVexoPageStation& m_station;
@@ -84,7 +87,9 @@ private:
     std::map<const CVexoViewPresenter*, QPointer<CVexoBaseDlg>> m_views;
     bool m_entered = false;
 
-    QWidget* m_palette = nullptr;
+    std::unique_ptr<CVexoPalette> m_palette;
+    // The functions dialog opened from here: its drops come to this page, it goes with it.
+    QPointer<QWidget> m_functionsDialog;
     CParamEdit* m_panelName = nullptr;
     QLabel* m_online = nullptr;
     CParamEdit* m_address = nullptr;

@@ -2,7 +2,6 @@
 
 #include "basalt.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -23,12 +22,6 @@ void CVexoCtrlStatic::SetFrameColour(uint32_t colour)
     update();
 }
 
-void CVexoCtrlStatic::SetClickHandler(std::function<void()> handler)
-{
-    m_onClick = std::move(handler);
-    setAttribute(Qt::WA_TransparentForMouseEvents, !m_onClick);
-}
-
 void CVexoCtrlStatic::paintEvent(QPaintEvent*)
 {
     QPainter dc(this);
@@ -45,12 +38,4 @@ void CVexoCtrlStatic::paintEvent(QPaintEvent*)
         dc.setPen(Colour(m_textColour));
         dc.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(m_text.c_str()));
     }
-}
-
-void CVexoCtrlStatic::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_onClick)
-        m_onClick();
-    else
-        QWidget::mousePressEvent(event);
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The small owner-painted static of the front-unit views: an optional fill, an optional one-pixel
 // frame and an optional centred text, each colour 0xFF00FF meaning "none". A click on it calls
-// the owner's handler; a static without handler lets the mouse through to what lies below.
+// The mouse goes through it to the view below, which finds the row.
 
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class CVexoCtrlStatic : public QWidget {
@@ -17,11 +16,9 @@ public:
 
     void SetFrameColour(uint32_t colour);
     uint32_t FrameColour() const { return m_frame; }
-    void SetClickHandler(std::function<void()> handler);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     uint32_t m_frame = NONE;
@@ -29,5 +26,4 @@ private:
     uint32_t m_textColour = NONE;
     std::string m_text = "null";
     std::string m_font = "Small Fonts,7";
-    std::function<void()> m_onClick;
 };

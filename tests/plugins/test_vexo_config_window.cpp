@@ -1,5 +1,9 @@
 // The wall station's configuration window as the program runs it: opened from the station on a
 // page with the wall-panel module and the fake matrix device, driven through its widgets.
+#include "CObjectBarGroup.h"
+#include "CObjectBarTab.h"
+#include "COutlookBar.h"
+#include "CParameterDialog.h"
 #include "VexoStationState.h"
 #include "WallStationPage.h"
 
@@ -16,7 +20,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QTimer>
 
@@ -97,8 +104,42 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// The first widget of that class below the window, found by its type.
+template <typename T>
+T* FindBelow(QWidget* window)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
+// Presses on the palette's entry of that text, moves a little and lets go at `global`.
+void DragFromPalette(COutlookBar* bar, const std::string& text, QPoint global)
+{
+    const CObjectBarItem* entry = nullptr;
+    for (const CObjectBarTab& tab : bar->GetModel().GetTabs())
+        for (const CObjectBarGroup& group : tab.groups)
+            for (const CObjectBarItem& item : group.items)
+                if (item.caption == text)
+                    entry = &item;
+    ASSERT_NE(entry, nullptr) << text;
+    const QPoint start(entry->rect.left + 5, entry->rect.top + 5);
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    ASSERT_EQ(QWidget::mouseGrabber(), bar);
+    QTest::mouseMove(bar, start + QPoint(3, 3));
+    QCursor::setPos(global);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(global));
+}
+
 class VexoConfigWindow : public WallStationPage {
 protected:
+    void SetUp() override
+    {
+        WallStationPage::SetUp();
+        std::filesystem::copy_file(std::string(KELONET_SOURCE_DIR) + "/programfolder/Devices/Vexo.xml",
+                                   folder.file("Devices/Vexo.xml"));
+    }
     HWND Found(const std::string& name)
     {
         HWND window = Window(name.c_str());
@@ -177,10 +218,14 @@ TEST_F(VexoConfigWindow, OpensOnceAndTakesADroppedUnitARadioGroupAndLabels)
     EXPECT_EQ(Config(), window) << "focused, not opened again";
     EXPECT_EQ(window->parentWidget()->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 
-    // The palette's unit dropped on slot 3 lands in slot 1.
-    PointAtSlot(page, 3);
-    ASSERT_EQ(page->mapFromGlobal(QCursor::pos()), QPoint(291 + 228 + 48, 140)) << "the cursor stands on slot 3";
-    EXPECT_EQ(a_SendLine(page, "UNIT=Vexo-6", 0), 1);
+    // The palette's unit let go over slot 3 lands in slot 1.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* palette = FindBelow<COutlookBar>(page);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    const QPoint slot3 = page->mapToGlobal(QPoint(291 + 228 + 48, 140));
+    ASSERT_EQ(QApplication::widgetAt(slot3), page);
+    DragFromPalette(palette, "Vexo-6", slot3);
     EXPECT_EQ(Get("Vexo_1", "slots"), "Vexo-6,,");
     QWidget* view = ViewAt(page, 1);
     ASSERT_NE(view, nullptr);
@@ -190,7 +235,7 @@ TEST_F(VexoConfigWindow, OpensOnceAndTakesADroppedUnitARadioGroupAndLabels)
               std::string::npos);
 
     // Row 1 clicked, made a radio group with three on values.
-    Click(Control<QWidget>(view, 6010), QPoint(10, 10));
+    Click(view, QPoint(40, 15));
     auto* selector = Control<QComboBox>(page, 6007);
     EXPECT_EQ(selector->count(), 6);
     EXPECT_EQ(selector->currentText(), "Button 1");
@@ -252,7 +297,7 @@ TEST_F(VexoConfigWindow, RemovalOnlineLockAndMissingUnits)
     QWidget* second = ViewAt(page, 2);
     QWidget* third = ViewAt(page, 3);
     ASSERT_TRUE(first && second && third);
-    Click(Control<QWidget>(third, 15555), QPoint(10, 10));
+    Click(third, QPoint(40, 15));
     EXPECT_EQ(Control<QLineEdit>(page, 6042)->text(), "2") << "the second Vexo-4";
 
     // Online, the panel reporting one Vexo-4 of two.
@@ -299,7 +344,7 @@ TEST_F(VexoConfigWindow, ClickedRowOfARadioGroupIsFramedInRedItsGroupInGrey)
     Configure();
     QWidget* view = ViewAt(Page(), 1);
     ASSERT_NE(view, nullptr);
-    Click(Control<QWidget>(view, 6016), QPoint(20, 10));  // row 3, the group's second row
+    Click(view, QPoint(40, 75));  // row 3, the group's second row
     const QImage image = view->grab().toImage();
     EXPECT_EQ(Pixel(image, 5, 75), 0xFF0000u) << "row 3's cell";
     EXPECT_EQ(Pixel(image, 87, 75), 0xFF0000u);
@@ -370,4 +415,64 @@ TEST_F(VexoConfigWindow, StationLeavingClosesItsWindow)
     delete Window("Vexo_1");
     EXPECT_TRUE(window.isNull()) << "the pages work on the station's model";
     EXPECT_EQ(Object("Vexo_1 - Configuration ConfigDlg"), nullptr);
+}
+
+TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
+{
+    AddDevice("Z1");
+    AddDevice("Z2");
+    AddStation("Vexo_1", 7, "Z1");
+    ASSERT_EQ(Line("Vexo_1*slots=Vexo-6"), 1);
+    ASSERT_EQ(Line("Vexo_1*VexoControl=1,1,1,PBC,1,0"), 1);
+    rootWindow->show();
+    Configure();
+    HWND window = Config();
+    HWND page = Page();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Click(ViewAt(page, 1), QPoint(40, 15));
+    ASSERT_EQ(Control<QComboBox>(page, 6009)->currentText(), "Push Button");
+    Click(Control<QPushButton>(page, 6044), QPoint(10, 10));
+    CParameterDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CParameterDialog*>(top); found && found->isVisible())
+            dialog = found;
+    ASSERT_NE(dialog, nullptr);
+
+    // The keyword of Z1, the rows of both devices selected.
+    QTreeWidget* tree = dialog->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2) << "only the matrix devices";
+    QTreeWidgetItem* keyword = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* device = tree->topLevelItem(i);
+        tree->expandItem(device);
+        for (int k = 0; device->text(0) == "Z1" && k < device->childCount(); ++k)
+            if (device->child(k)->text(0) == "Preset")
+                keyword = device->child(k);
+    }
+    ASSERT_NE(keyword, nullptr);
+    dialog->ScopeButton(ParameterDialogRules::Scope::SameClass)->click();
+    tree->setCurrentItem(keyword);
+    QTreeWidget* rows = dialog->List();
+    ASSERT_EQ(rows->topLevelItemCount(), 2);
+    rows->selectAll();
+
+    auto* connections = Control<QListWidget>(page, 1001);
+    const QPoint over = connections->viewport()->mapToGlobal(QPoint(20, 20));
+    ASSERT_TRUE(dialog->BeginListDrag());
+    ASSERT_TRUE(dialog->EndListDrag(QApplication::widgetAt(over)));
+    EXPECT_EQ(connections->count(), 2);
+    EXPECT_EQ(Control<QListWidget>(page, 1006)->count(), 1);
+    const std::string saved = Saved("Vexo_1");
+    EXPECT_NE(saved.find("Vexo_1*VexoControlFunction=1,1,1,Preset\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Vexo_1*VexoControlConnection=1,1,1,Z1,Z2\r\n"), std::string::npos) << saved;
+
+    // Opened again it is raised, not doubled; it goes with the window.
+    QPointer<QWidget> opened = dialog;
+    Click(Control<QPushButton>(page, 6044), QPoint(10, 10));
+    int open = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        open += dynamic_cast<CParameterDialog*>(top) && top->isVisible();
+    EXPECT_EQ(open, 1);
+    ASSERT_TRUE(Close(window));
+    EXPECT_TRUE(opened.isNull());
 }
