@@ -8,6 +8,7 @@
 #include "CVexoPalette.h"
 #include "VexoParameterDialog.h"
 #include "VexoControlType.h"
+#include "VexoFittedText.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -39,6 +40,9 @@ constexpr Caption kCaptions[] = {
     {Place(0, 328, 330, 15), "SELECT VEXO CONTROL", false}, {Place(0, 360, 330, 15), "BUTTON TYPE", false},
     {Place(0, 392, 330, 15), "LABEL", false},
 };
+
+constexpr int kControlsLeft = 135;  // the property panel's controls
+constexpr int kAddressLeft = 116;   // the CAN address and baud rate
 
 const QString kEditStyle = "color: rgb(0,0,50); background: rgb(255,255,200);";
 
@@ -189,6 +193,10 @@ void CVexoConfigurationDlg::CreateControls()
     m_modifyConnections = Make<QPushButton>(this, IDC_MODIFY_CONNECTIONS, Place(364, 497, 208, 23));
     m_modifyConnections->setText("MODIFY CONNECTIONS");
     m_modifyConnections->hide();
+    for (QPushButton* button : {m_modify, m_modifyConnections, m_print})
+        FitWidgetText(button, button->text(), 12);
+    for (QLabel* caption : m_captions)
+        caption->setFont(FittedFont(caption->font(), "PRESET NUMBER", kControlsLeft - 4));
 }
 
 void CVexoConfigurationDlg::ConnectControls()
@@ -386,10 +394,16 @@ void CVexoConfigurationDlg::paintEvent(QPaintEvent*)
         if (caption.bar) {
             dc.fillRect(caption.place, QColor(76, 76, 76));
             dc.setPen(Qt::white);
-            dc.drawText(caption.place, Qt::AlignCenter | Qt::TextSingleLine, caption.text);
+            DrawFittedText(dc, caption.place, Qt::AlignCenter | Qt::TextSingleLine, caption.text);
         } else {
+            // A caption ends where the control beside it begins.
+            QRect place = caption.place;
+            if (place.right() > kControlsLeft && place.top() > 300)
+                place.setRight(kControlsLeft - 4);
+            else if (place.right() > kAddressLeft)
+                place.setRight(kAddressLeft - 4);
             dc.setPen(Qt::black);
-            dc.drawText(caption.place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption.text);
+            DrawFittedText(dc, place, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption.text);
         }
     }
 }

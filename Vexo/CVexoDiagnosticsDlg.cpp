@@ -1,5 +1,7 @@
 #include "CVexoDiagnosticsDlg.h"
 
+#include "VexoFittedText.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -65,6 +67,7 @@ CVexoDiagnosticsDlg::CVexoDiagnosticsDlg(QWidget* parent, CVexoPageStation& stat
         button->setGeometry(b.place);
         button->setCheckable(b.checkable);
         button->setEnabled(!b.checkable);
+        FitWidgetText(button, button->text(), 12);
         m_buttons[i] = button;
     }
     connect(m_buttons[0], &QPushButton::clicked, this, [this] { m_presenter.OnReset(); });
@@ -140,11 +143,11 @@ void CVexoDiagnosticsDlg::paintEvent(QPaintEvent*)
         const QRect place(0, bar.y, 690, 15);
         dc.fillRect(place, QColor(0x4C, 0x4C, 0x4C));
         dc.setPen(Qt::white);
-        dc.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, bar.text);
+        DrawFittedText(dc, place, Qt::AlignCenter | Qt::TextSingleLine, bar.text);
     }
     dc.setPen(Qt::black);
     auto caption = [&dc](int y, const char* text) {
-        dc.drawText(QRect(0, y, 140, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        DrawFittedText(dc, QRect(0, y, 146, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     };
     for (const Caption& c : kCaptions)
         caption(c.y, c.text);

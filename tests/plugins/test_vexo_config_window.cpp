@@ -476,3 +476,42 @@ TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
     ASSERT_TRUE(Close(window));
     EXPECT_TRUE(opened.isNull());
 }
+
+// The configuration and diagnostics pages of a configured, online station on a real display
+// (tests/e2e/test_vexo_config_screenshot.sh): the pictures stay in KELONET_SCREENSHOT_DIR.
+TEST_F(VexoConfigWindow, PagesPicture)
+{
+    const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
+    if (!folderOut)
+        GTEST_SKIP() << "takes its pictures under tests/e2e/test_vexo_config_screenshot.sh";
+    AddDevice("Z1");
+    AddStation("Vexo_1", 7, "Z1");
+    for (const char* line : {"Vexo_1*slots=Vexo-4,Vexo-6", "Vexo_1*VexoControl=1,1,1,IRBC,2",
+                             "Vexo_1*VexoControl=1,5,1,UDMC,0.50,-80.00,0.00", "Vexo_1*VexoControl=2,2,1,RBC,0,1,2,3",
+                             "Vexo_1*VexoControl=2,6,1,ABC,Z4700PRESETLOAD,U03",
+                             "Vexo_1*VexoControlLabel=1,MIC,LINE,,,VOLUME",
+                             "Vexo_1*VexoControlLabel=2,,MUSIC A,MUSIC B,MUSIC C,,PARTY"})
+        ASSERT_EQ(Line(line), 1) << line;
+    auto& values = probe->values["Z1"];
+    values["Online"] = "1";
+    values["Vexo_1.Cards"] = "1,1";
+    values["Vexo_1.ErrorFlags"] = "00,00,04,80,00,00,00,00";
+    values["Vexo_1.Firmware"] = "BL 1.02 / FW 2.31";
+    values["Vexo.SysErrorFlags"] = "none";
+    values["CAN.Baudrate"] = "125 kBit/s";
+    probe->answers["Z1"].status[7] = VEXO_STATUS_ONLINE;
+    rootWindow->show();
+    Configure();
+    HWND window = Config();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Poll(500);
+    Click(ViewAt(Page(), 2), QPoint(40, 45));
+    const QImage configuration = window->grab().toImage();
+    Click(Control<QTabBar>(window, 6053), Control<QTabBar>(window, 6053)->tabRect(1).center());
+    Poll(500);
+    const QImage diagnostics = window->grab().toImage();
+    EXPECT_EQ(configuration.size(), QSize(708, 567));
+    EXPECT_NE(configuration, diagnostics);
+    EXPECT_TRUE(configuration.save(QString::fromLocal8Bit(folderOut) + "/vexo_configuration.png"));
+    EXPECT_TRUE(diagnostics.save(QString::fromLocal8Bit(folderOut) + "/vexo_diagnostics.png"));
+}
