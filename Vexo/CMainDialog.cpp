@@ -3,6 +3,7 @@
 #include "CTabCtrlEx.h"
 #include "CVexoConfigurationDlg.h"
 #include "CVexoDiagnosticsDlg.h"
+#include "VexoTreeEntry.h"
 
 CMainDialog* CMainDialog::Open(CVexoManager& model, CVexoPageStation& station, HOSTINFO* stationObject,
                                const std::string& name)
@@ -22,13 +23,7 @@ CMainDialog::CMainDialog(CVexoManager& model, CVexoPageStation& station, HOSTINF
     setObjectName(QString::number(IDD));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    SetName(caption.c_str());
-    setWindowTitle(a_AnsiToQString(caption));
-    a_InitializeHostinfo(this, this, m_parentObject);
-    m_entered = m_parentObject && a_AddHostinfo(m_parentObject, this);
-    if (!m_entered)
-        TRACE("Vexo: \"%s\" is not entered beside its station\n", caption.c_str());
-    m_dwTimer = TIMER_MS;
+    m_entered = EnterVexoTree(this, this, m_parentObject, caption, TIMER_MS);
     setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
 
     m_tabs = new CTabCtrlEx(this);
@@ -53,9 +48,7 @@ CMainDialog::~CMainDialog()
     // The pages leave the tree first, then the window.
     delete m_configuration;
     delete m_diagnostics;
-    a_CleanHostinfo(this);
-    if (m_entered)
-        a_RemoveHostinfo(m_parentObject, this);
+    LeaveVexoTree(this, m_parentObject, m_entered);
 }
 
 void CMainDialog::SelectTab(int tab)

@@ -9,6 +9,7 @@
 #include "VexoParameterDialog.h"
 #include "VexoControlType.h"
 #include "VexoFittedText.h"
+#include "VexoTreeEntry.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -103,13 +104,7 @@ CVexoConfigurationDlg::CVexoConfigurationDlg(QWidget* parent, CVexoManager& mode
       m_presenter(std::make_unique<CVexoConfigurationPresenter>(model, station))
 {
     setObjectName(QString::number(IDD));
-    SetName(name.c_str());
-    setWindowTitle(a_AnsiToQString(name));
-    a_InitializeHostinfo(this, this, stationObject);
-    m_entered = stationObject && a_AddHostinfo(stationObject, this);
-    if (!m_entered)
-        TRACE("Vexo: the page \"%s\" is not entered below its station\n", name.c_str());
-    m_dwTimer = CVexoConfigurationPresenter::REFRESH_MS;
+    m_entered = EnterVexoTree(this, this, stationObject, name, CVexoConfigurationPresenter::REFRESH_MS);
     CreateControls();
     ConnectControls();
     m_presenter->Open();
@@ -132,9 +127,7 @@ void CVexoConfigurationDlg::LeaveTree()
         delete view.data();
     m_views.clear();
     a_DestroyChildWindows(this);
-    a_CleanHostinfo(this);
-    if (m_entered)
-        a_RemoveHostinfo(m_stationObject, this);
+    LeaveVexoTree(this, m_stationObject, m_entered);
     m_entered = false;
 }
 

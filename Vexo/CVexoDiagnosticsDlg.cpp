@@ -1,6 +1,7 @@
 #include "CVexoDiagnosticsDlg.h"
 
 #include "VexoFittedText.h"
+#include "VexoTreeEntry.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,13 +51,7 @@ CVexoDiagnosticsDlg::CVexoDiagnosticsDlg(QWidget* parent, CVexoPageStation& stat
     : QWidget(parent), CObjectWindow(this), m_presenter(station), m_stationObject(stationObject)
 {
     setObjectName(QString::number(IDD));
-    SetName(name.c_str());
-    setWindowTitle(a_AnsiToQString(name));
-    a_InitializeHostinfo(this, this, stationObject);
-    m_entered = stationObject && a_AddHostinfo(stationObject, this);
-    if (!m_entered)
-        TRACE("Vexo: the page \"%s\" is not entered below its station\n", name.c_str());
-    m_dwTimer = CVexoDiagnosticsPresenter::REFRESH_MS;
+    m_entered = EnterVexoTree(this, this, stationObject, name, CVexoDiagnosticsPresenter::REFRESH_MS);
     m_firmware = ValueStatic(this, IDC_FIRMWARE, QRect(150, 25, 200, 20));
     m_cards = ValueStatic(this, IDC_CARDS, QRect(150, 50, 200, 20));
     m_sysErrors = ValueStatic(this, IDC_SYS_ERRORS, QRect(150, 160, 200, 20));
@@ -87,9 +82,7 @@ CVexoDiagnosticsDlg::CVexoDiagnosticsDlg(QWidget* parent, CVexoPageStation& stat
 CVexoDiagnosticsDlg::~CVexoDiagnosticsDlg()
 {
     a_DestroyChildWindows(this);
-    a_CleanHostinfo(this);
-    if (m_entered)
-        a_RemoveHostinfo(m_stationObject, this);
+    LeaveVexoTree(this, m_stationObject, m_entered);
 }
 
 void CVexoDiagnosticsDlg::Show()
