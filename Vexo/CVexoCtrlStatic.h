@@ -1,7 +1,7 @@
 #pragma once
 // The small owner-painted static of the front-unit views: an optional fill, an optional one-pixel
-// frame and an optional centred text, each colour 0xFF00FF meaning "none". A click on it calls
-// The mouse goes through it to the view below, which finds the row.
+// frame and an optional centred text, each colour 0xFF00FF meaning "none". The views set only the
+// frame. The mouse goes through it to the view below, which finds the row.
 
 #include <QWidget>
 

@@ -85,8 +85,6 @@ public:
     VexoStationState& PageState() override { return m_state; }
     int PageAddress() override { return GetAddress(); }
     long PageLine(const std::string& line) override;
-    // The configuration window while it is open.
-    HWND GetConfigWindow() const { return m_configWindow.data(); }
 
 private:
     friend struct VexoKeywordHandlers;
