@@ -211,8 +211,15 @@ void CVexoConfigurationDlg::ConnectControls()
     for (int n = 1; n <= 3; ++n)
         connect(m_values[size_t(n - 1)], &CParamEdit::committed, this,
                 edited([this, &p, n] { p.OnValue(n, Text(m_values[size_t(n - 1)])); }));
-    connect(m_panelName, &CParamEdit::committed, this, [this, &p] { p.OnPanelName(Text(m_panelName)); });
-    connect(m_address, &CParamEdit::committed, this, [this, &p] { p.OnAddress(Text(m_address)); });
+    // A committed field follows the station again from the next refresh on.
+    connect(m_panelName, &CParamEdit::committed, this, [this, &p] {
+        p.OnPanelName(Text(m_panelName));
+        m_panelName->setModified(false);
+    });
+    connect(m_address, &CParamEdit::committed, this, [this, &p] {
+        p.OnAddress(Text(m_address));
+        m_address->setModified(false);
+    });
     connect(m_find, &QPushButton::clicked, this, [this, &p](bool on) { p.OnFindToggle(on); });
     connect(m_print, &QPushButton::clicked, this, [&p] { p.OnPrintLabels(); });
     connect(m_modify, &QPushButton::clicked, this, [this] { OpenFunctionsDialog(); });

@@ -300,8 +300,24 @@ TEST_F(VexoConfigWindow, RemovalOnlineLockAndMissingUnits)
     Click(third, QPoint(40, 15));
     EXPECT_EQ(Control<QLineEdit>(page, 6042)->text(), "2") << "the second Vexo-4";
 
+    // The CAN address field: typed text stays until committed, then it follows the station.
+    auto* address = Control<QLineEdit>(page, 6003);
+    Poll(500);
+    EXPECT_EQ(address->text(), "7");
+    address->selectAll();
+    QKeyEvent nine(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9");
+    QCoreApplication::sendEvent(address, &nine);
+    Poll(500);
+    EXPECT_EQ(address->text(), "9") << "not overwritten while typed";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(address, &enter);
+    EXPECT_EQ(Get("Vexo_1", "address"), "9");
+    ASSERT_EQ(Line("Vexo_1*address=11"), 1);
+    Poll(500);
+    EXPECT_EQ(address->text(), "11");
+
     // Online, the panel reporting one Vexo-4 of two.
-    probe->answers["Z1"].status[7] = VEXO_STATUS_ONLINE;
+    probe->answers["Z1"].status[11] = VEXO_STATUS_ONLINE;
     probe->values["Z1"]["Online"] = "1";
     probe->values["Z1"]["Vexo_1.Cards"] = "1,1";
     Poll(500);
