@@ -1,5 +1,6 @@
 #include "CVexoWnd.h"
 
+#include "CMainDialog.h"
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
 #include "VexoKeywords.h"
@@ -66,6 +67,8 @@ void CVexoWnd::Detach()
     if (!m_attached)
         return;
     m_attached = false;
+    // The window's pages work on the model and the state: they go first.
+    delete m_configWindow.data();
     for (CRequestList& list : m_requests)
         a_EmptyRequestList(list);
     for (CStringList& names : m_requestNames)
@@ -294,8 +297,17 @@ void CVexoWnd::OnDoubleClick()
         TRACE("Vexo \"%s\": the live panel could not be opened\n", GetName());
 }
 
-// The configuration window is not part of this build yet.
 void CVexoWnd::OpenConfiguration()
 {
-    TRACE("Vexo \"%s\": %s - Configuration is not available in this build\n", GetName(), GetName());
+    if (m_configWindow) {
+        m_configWindow->activateWindow();
+        m_configWindow->setFocus();
+        return;
+    }
+    m_configWindow = CMainDialog::Open(*m_manager, *this, this, GetName());
+}
+
+long CVexoWnd::PageLine(const std::string& line)
+{
+    return m_hWnd ? long(a_SendLine(m_hWnd, line.c_str(), 0)) : 0;
 }

@@ -6,10 +6,14 @@
 // turns input into its calls; the object lives exactly as long as that window.
 
 #include "CVexoManager.h"
+#include "CVexoPageStation.h"
 #include "CVexoStation.h"
 #include "VexoDeviceLink.h"
 #include "VexoStationState.h"
 #include "basalt.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -18,7 +22,7 @@
 class QMenu;
 struct VexoKeywordHandlers;
 
-class CVexoWnd : public HOSTINFO, public CVexoStation {
+class CVexoWnd : public HOSTINFO, public CVexoStation, public CVexoPageStation {
 public:
     static constexpr int SYMBOL_WIDTH = 29;
     static constexpr int SYMBOL_HEIGHT = 66;
@@ -65,6 +69,7 @@ public:
     std::string SlotsText() const;
     // Opens the live panel, or the configuration without front units.
     void OnDoubleClick();
+    // Opens the configuration window, or focuses it when it is open.
     void OpenConfiguration();
     void Repaint() const;
 
@@ -75,6 +80,11 @@ public:
     int GetFindValue() override { return m_state.find; }
     void PostRunTimeLine(const std::string& line) override;
     bool ConfigChanged() const { return m_configChanged; }
+
+    // ---- CVexoPageStation ----
+    VexoStationState& PageState() override { return m_state; }
+    int PageAddress() override { return GetAddress(); }
+    long PageLine(const std::string& line) override;
 
 private:
     friend struct VexoKeywordHandlers;
@@ -101,7 +111,7 @@ private:
     bool m_configChanged = false;
     VexoStationState m_state;
     HWND m_liveDialog = nullptr;
-    HWND m_configWindow = nullptr;
+    QPointer<QWidget> m_configWindow;
     uint32_t m_lastPoll = 0;
     uint32_t m_lastLedQuery = 0;
     bool m_ledQueried = false;

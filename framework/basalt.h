@@ -385,6 +385,12 @@ BASALT_EXPORT TIMESOURCE a_SetTimeSource(TIMESOURCE source);
 // The top-level window of that window class whose title is `title`; null when there is none.
 BASALT_EXPORT HWND a_FindTopLevelWindow(const char* className, const char* title);
 
+// ---- child windows ---------------------------------------------------------------------------
+// Destroys the direct children of the window that answer the object protocol (object windows),
+// so their objects leave the tree before the window's own; other children stay. Answers how many
+// went.
+BASALT_EXPORT int a_DestroyChildWindows(HWND window);
+
 // ---- idle service and shutdown --------------------------------------------------------------
 // Sends WM_TIMER to every object of the root's table whose timer interval has elapsed.
 BASALT_EXPORT void a_OnIdle(HOSTINFO* root, HOSTINFO* root2, int activeLayer, int reserved);

@@ -6,6 +6,7 @@
 #include "VexoStationState.h"
 #include "WallStationPage.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 
@@ -277,13 +278,12 @@ TEST_F(WallStationPage, AnswersTheObjectProtocol)
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[1]->text(), "Configuration");
     EXPECT_EQ(menu.actions()[1]->data().toInt(), 1);
-    // The configuration window is not in this build: the command and a double click without
-    // front units say so.
-    trace.clear();
+    // The command and a double click without front units open one configuration window.
     SendMessage(window, WM_APP_RUNMENU, 0, 1);
     SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
-    EXPECT_EQ(trace.lines().size(), 2u);
-    EXPECT_TRUE(trace.contains("Vexo_1 - Configuration is not available")) << testing::PrintToString(trace.lines());
+    HOSTINFO* configuration = Object("Vexo_1 - Configuration");
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(rootWindow->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 
     // Find: with a prefix, for the connection, for nothing; another operation is marked 3.
     REQUESTITEM find{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>("Caption1"), "Slot1"};
