@@ -1,7 +1,7 @@
 // The solar, photovoltaic and meter displays and their gateways on the multicast channel: records
 // received, datagrams of other sizes ignored, polls while a device is silent, random datagrams.
 // The displays bind their kinds' own ports, so these tests run only in a network namespace of
-// their own (tests/e2e/test_logamatic_netns.sh), where the loopback interface is the channel's.
+// their own (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
 #include "HouseDisplayPage.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_logamatic_netns.sh";
+            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
         CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
         HouseDisplayPage::SetUp();
@@ -233,14 +233,14 @@ TEST_F(HouseChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
 }
 
 // The four displays with their pictures on their page, fed by the gateways, on a real display
-// (tests/e2e/test_logamatic_screenshot.sh): the picture stays in KELONET_SCREENSHOT_DIR.
+// (tests/e2e/test_channel_screenshots.sh): the picture stays in KELONET_SCREENSHOT_DIR.
 class HousePicture : public HouseChannel {};
 
 TEST_F(HousePicture, FourDisplays)
 {
     const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
     if (!folderOut)
-        GTEST_SKIP() << "takes its picture under tests/e2e/test_logamatic_screenshot.sh";
+        GTEST_SKIP() << "takes its picture under tests/e2e/test_channel_screenshots.sh";
     const std::pair<const char*, const char*> pictures[] = {
         {"Solar1", "demo_solar.png"}, {"Parser1", "demo_serial_parser.png"},
         {"Pv1", "demo_pv.png"},       {"Meter1", "demo_meter.png"}};

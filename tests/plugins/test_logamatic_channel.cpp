@@ -1,7 +1,7 @@
 // Heating controllers and their gateway on the multicast channel: datagrams received, changes and
 // polls sent on the timer tick, two controls on one port. The controls bind the channel's own
 // port, so these tests run only in a network namespace of their own
-// (tests/e2e/test_logamatic_netns.sh), where the loopback interface is the channel's.
+// (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CMulticastLink.h"
 #include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_logamatic_netns.sh";
+            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
         CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
         HeatingControlPage::SetUp();
@@ -267,14 +267,14 @@ TEST_F(LogamaticChannel, TwoControlsTakeEveryDatagramAndEndTheirThreads)
 namespace {
 
 // The control on its page and its pop-up with the gateway's figures, on a real display
-// (tests/e2e/test_logamatic_screenshot.sh): the pictures stay in KELONET_SCREENSHOT_DIR.
+// (tests/e2e/test_channel_screenshots.sh): the pictures stay in KELONET_SCREENSHOT_DIR.
 class LogamaticPicture : public LogamaticChannel {};
 
 TEST_F(LogamaticPicture, ControlAndPopup)
 {
     const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
     if (!folderOut)
-        GTEST_SKIP() << "takes its pictures under tests/e2e/test_logamatic_screenshot.sh";
+        GTEST_SKIP() << "takes its pictures under tests/e2e/test_channel_screenshots.sh";
     folder.write("Bitmaps/demo_heating.png", ReadFile(KELONET_SOURCE_DIR "/programfolder/Bitmaps/demo_heating.png"));
     ASSERT_EQ(Line("bitmap=Bitmaps\\demo_heating.png"), 1);
     const Gateway::Value counter{0x68, 0x29};  // 10600 minutes

@@ -1,7 +1,7 @@
 // The weather display and its station's gateway on the multicast channel: records received,
 // datagrams of other sizes ignored, polls after silence, and random datagrams. The control binds
 // the channel's own port, so these tests run only in a network namespace of their own
-// (tests/e2e/test_wmr928_netns.sh), where the loopback interface is the channel's.
+// (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
 #include "WeatherPage.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_wmr928_netns.sh";
+            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
         CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
         WeatherPage::SetUp();
@@ -148,14 +148,14 @@ TEST_F(WeatherChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
 }
 
 // The display on its page with the gateway's figures, on a real display
-// (tests/e2e/test_wmr928_screenshot.sh): the picture stays in KELONET_SCREENSHOT_DIR.
+// (tests/e2e/test_channel_screenshots.sh): the picture stays in KELONET_SCREENSHOT_DIR.
 class WeatherPicture : public WeatherChannel {};
 
 TEST_F(WeatherPicture, Display)
 {
     const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
     if (!folderOut)
-        GTEST_SKIP() << "takes its picture under tests/e2e/test_wmr928_screenshot.sh";
+        GTEST_SKIP() << "takes its picture under tests/e2e/test_channel_screenshots.sh";
     record.outdoor.temperature = 6.5f;
     record.outdoor.humidity = 81;
     record.indoorTemperature = 21.5f;

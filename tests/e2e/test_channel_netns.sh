@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The weather display's channel tests: they bind the channel's own port 1502 and join its
+# The building-automation channel's tests (heating controllers, the solar, photovoltaic and meter
+# displays, and the weather station): they bind the channel's own ports (1500 to 1504) and join its
 # multicast group, so they run in a network namespace of their own, where the loopback interface
 # carries the group and nothing else on the host hears them. Exit code 77 (skipped) where no
 # namespace can be made.
@@ -7,4 +8,4 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/kelonet_lib.sh"
 isolate_network "$@"
-run_channel_tests "$2" 'WeatherChannel.*'
+run_channel_tests "$2" 'LogamaticChannel.*:HouseChannel.*:WeatherChannel.*'
