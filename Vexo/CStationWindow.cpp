@@ -1,6 +1,7 @@
 #include "CStationWindow.h"
 
 #include "CVexoApp.h"
+#include "MouseMessages.h"
 #include "StationPainting.h"
 
 #include <QMouseEvent>
@@ -10,20 +11,6 @@
 namespace {
 
 constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
-
-// A point as a mouse message carries it: x in the low word, y in the high word.
-LPARAM PackPoint(QPoint point) { return LPARAM(uint16_t(point.x())) | (LPARAM(uint16_t(point.y())) << 16); }
-QPoint UnpackPoint(LPARAM lParam) { return QPoint(int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)); }
-
-WPARAM KeyState(const QMouseEvent* event)
-{
-    WPARAM state = 0;
-    state |= (event->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
-    state |= (event->buttons() & Qt::RightButton) ? MK_RBUTTON : 0;
-    state |= (event->modifiers() & Qt::ShiftModifier) ? MK_SHIFT : 0;
-    state |= (event->modifiers() & Qt::ControlModifier) ? MK_CONTROL : 0;
-    return state;
-}
 
 }  // namespace
 
@@ -112,20 +99,20 @@ void CStationWindow::paintEvent(QPaintEvent*)
 
 void CStationWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    WindowProc(WM_MOUSEMOVE, KeyState(event), PackPoint(event->position().toPoint()));
+    WindowProc(WM_MOUSEMOVE, MouseKeyState(event), PackPoint(event->position().toPoint()));
 }
 
 void CStationWindow::mousePressEvent(QMouseEvent* event)
 {
     const LPARAM point = PackPoint(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
-        WindowProc(WM_LBUTTONDOWN, KeyState(event), point);
+        WindowProc(WM_LBUTTONDOWN, MouseKeyState(event), point);
     else if (event->button() == Qt::RightButton)
-        WindowProc(WM_RBUTTONDOWN, KeyState(event), point);
+        WindowProc(WM_RBUTTONDOWN, MouseKeyState(event), point);
 }
 
 void CStationWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        WindowProc(WM_LBUTTONDBLCLK, KeyState(event), PackPoint(event->position().toPoint()));
+        WindowProc(WM_LBUTTONDBLCLK, MouseKeyState(event), PackPoint(event->position().toPoint()));
 }

@@ -1,5 +1,6 @@
 #include "CClickForwarder.h"
 
+#include "MouseMessages.h"
 #include "ObjectWindow.h"
 
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ bool CClickForwarder::eventFilter(QObject* watched, QEvent* event)
                                                              : 0;
     if (message) {
         const QPoint point = m_child->mapTo(m_control, press->position().toPoint());
-        PostMessage(m_control, message, 0, LPARAM(uint16_t(point.x())) | (LPARAM(uint16_t(point.y())) << 16));
+        PostMessage(m_control, message, 0, PackPoint(point));
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "CUserControlWindow.h"
 
+#include "MouseMessages.h"
 #include "WindowFunctions.h"
 
 #include <QDragEnterEvent>
@@ -13,31 +14,6 @@ namespace {
 
 constexpr WPARAM kPropertyClick = MK_RBUTTON | MK_SHIFT | MK_CONTROL;
 constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
-
-// A point as a mouse message carries it: x in the low word, y in the high word.
-LPARAM PackPoint(QPoint point)
-{
-    return LPARAM(uint16_t(point.x())) | (LPARAM(uint16_t(point.y())) << 16);
-}
-
-QPoint UnpackPoint(LPARAM lParam)
-{
-    return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff));
-}
-
-WPARAM KeyState(const QMouseEvent* event)
-{
-    WPARAM state = 0;
-    if (event->buttons() & Qt::LeftButton)
-        state |= MK_LBUTTON;
-    if (event->buttons() & Qt::RightButton)
-        state |= MK_RBUTTON;
-    if (event->modifiers() & Qt::ShiftModifier)
-        state |= MK_SHIFT;
-    if (event->modifiers() & Qt::ControlModifier)
-        state |= MK_CONTROL;
-    return state;
-}
 
 // The virtual-key code of a key: digits, letters and the space bar are their (capital) characters,
 // the keypad's digits 0x60 to 0x69; 0 for the keys a control does not take.
@@ -144,24 +120,24 @@ void CUserControlWindow::paintEvent(QPaintEvent*)
 
 void CUserControlWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    WindowProc(WM_MOUSEMOVE, KeyState(event), PackPoint(event->position().toPoint()));
+    WindowProc(WM_MOUSEMOVE, MouseKeyState(event), PackPoint(event->position().toPoint()));
 }
 
 void CUserControlWindow::mousePressEvent(QMouseEvent* event)
 {
     const LPARAM point = PackPoint(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
-        WindowProc(WM_LBUTTONDOWN, KeyState(event), point);
+        WindowProc(WM_LBUTTONDOWN, MouseKeyState(event), point);
     else if (event->button() == Qt::RightButton)
-        WindowProc(WM_RBUTTONDOWN, KeyState(event), point);
+        WindowProc(WM_RBUTTONDOWN, MouseKeyState(event), point);
     else if (event->button() == Qt::MiddleButton)
-        WindowProc(WM_MBUTTONDOWN, KeyState(event), point);
+        WindowProc(WM_MBUTTONDOWN, MouseKeyState(event), point);
 }
 
 void CUserControlWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        WindowProc(WM_LBUTTONUP, KeyState(event), PackPoint(event->position().toPoint()));
+        WindowProc(WM_LBUTTONUP, MouseKeyState(event), PackPoint(event->position().toPoint()));
 }
 
 void CUserControlWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "CSettingsProfile.h"
 #include "CommonRow.h"
+#include "MouseMessages.h"
 #include "SplitCommandLine.h"
 #include "TextRequest.h"
 
@@ -222,7 +223,7 @@ void REMOTECMDPROPERTIES::TakeOutput()
 
 bool REMOTECMDPROPERTIES::MouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const int y = int16_t((lParam >> 16) & 0xffff);
+    const int y = UnpackPoint(lParam).y();
     switch (message) {
     case WM_LBUTTONDOWN:
         m_pressedRow = m_list.HitTest(y);

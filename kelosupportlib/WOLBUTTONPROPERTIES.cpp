@@ -4,6 +4,7 @@
 #include "CWolButtonDlg.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
+#include "MouseMessages.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
@@ -20,8 +21,6 @@ constexpr LRESULT kControlKind = 5;
 constexpr UINT kSecondButtonDefault = 0x100;
 
 QColor ColorOf(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-QPoint PointOf(LPARAM lParam) { return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff)); }
 
 }  // namespace
 
@@ -256,7 +255,7 @@ bool WOLBUTTONPROPERTIES::MouseMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE:
         if (!m_captured)
             return false;  // goes to the page
-        SetPressed(m_hWnd && m_hWnd->rect().contains(PointOf(lParam)));
+        SetPressed(m_hWnd && m_hWnd->rect().contains(UnpackPoint(lParam)));
         return true;
     case WM_LBUTTONDOWN:
         if (m_nEditMark || wParam == (MK_LBUTTON | MK_CONTROL))

@@ -9,6 +9,7 @@
 #include "CViewSelection.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
+#include "MouseMessages.h"
 #include "RectConversion.h"
 #include "CDocumentFrame.h"
 #include "CDrawable.h"
@@ -70,12 +71,6 @@ WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier)
         flags |= MK_CONTROL;
     return flags;
-}
-
-// A point as mouse messages carry it: x in the low word, y in the high word, both signed.
-QPoint UnpackPoint(LPARAM lParam)
-{
-    return QPoint(int16_t(lParam & 0xffff), int16_t((lParam >> 16) & 0xffff));
 }
 
 struct KeyCode {
