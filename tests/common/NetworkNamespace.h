@@ -2,10 +2,13 @@
 // Tests that need a network of their own run inside tests/netns_run.sh: a user and network
 // namespace with the loopback up and the limited broadcast routed to it. Outside it they skip.
 
+#include "CSettingsProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 inline bool InNetworkNamespace()
 {
@@ -18,3 +21,20 @@ inline bool InNetworkNamespace()
         if (!InNetworkNamespace())                                                               \
             GTEST_SKIP() << "runs inside its own network namespace (tests/netns_run.sh)";        \
     } while (0)
+
+// The building-automation channel's tests run inside tests/e2e/test_channel_netns.sh, where the
+// loopback interface carries the multicast group; outside it they skip. Inside, the settings file
+// names the loopback as the channel's interface.
+inline bool InChannelNamespace() { return std::getenv("KELONET_MULTICAST_NETNS") != nullptr; }
+
+#define SKIP_OUTSIDE_CHANNEL_NAMESPACE()                                                         \
+    do {                                                                                         \
+        if (!InChannelNamespace())                                                               \
+            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh"; \
+    } while (0)
+
+inline void UseLoopbackChannel(const std::string& settingsFile)
+{
+    CSettingsProfile::SetFile(settingsFile);
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
+}

@@ -2,9 +2,9 @@
 // received, datagrams of other sizes ignored, polls while a device is silent, random datagrams.
 // The displays bind their kinds' own ports, so these tests run only in a network namespace of
 // their own (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
-#include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
 #include "HouseDisplayPage.h"
+#include "NetworkNamespace.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -41,10 +41,8 @@ class HouseChannel : public HouseDisplayPage {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
-        CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
+        SKIP_OUTSIDE_CHANNEL_NAMESPACE();
+        UseLoopbackChannel(folder.file("Kelo.ini"));
         HouseDisplayPage::SetUp();
         for (const Kind& kind : kKinds) {
             gateways[kind.control] = std::make_unique<Gateway>(kind.port);

@@ -3,10 +3,10 @@
 // port, so these tests run only in a network namespace of their own
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CMulticastLink.h"
-#include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
 #include "HeatingControlPage.h"
 #include "LOGAMATICPROPERTIES.h"
+#include "NetworkNamespace.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -41,10 +41,8 @@ class LogamaticChannel : public HeatingControlPage {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
-        CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
+        SKIP_OUTSIDE_CHANNEL_NAMESPACE();
+        UseLoopbackChannel(folder.file("Kelo.ini"));
         HeatingControlPage::SetUp();
         gateway = std::make_unique<Gateway>();
         ASSERT_TRUE(gateway->IsBound());

@@ -2,8 +2,8 @@
 // datagrams of other sizes ignored, polls after silence, and random datagrams. The control binds
 // the channel's own port, so these tests run only in a network namespace of their own
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
-#include "CSettingsProfile.h"
 #include "FakeHeatingGateway.h"
+#include "NetworkNamespace.h"
 #include "WeatherPage.h"
 
 #include <QCoreApplication>
@@ -20,10 +20,8 @@ class WeatherChannel : public WeatherPage {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("KELONET_MULTICAST_NETNS"))
-            GTEST_SKIP() << "runs in a network namespace of its own: tests/e2e/test_channel_netns.sh";
-        CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, "MulticastInterface", "127.0.0.1");
+        SKIP_OUTSIDE_CHANNEL_NAMESPACE();
+        UseLoopbackChannel(folder.file("Kelo.ini"));
         WeatherPage::SetUp();
         gateway = std::make_unique<Gateway>(WMR928PROPERTIES::CHANNEL.port);
         ASSERT_TRUE(gateway->IsBound());
