@@ -84,6 +84,20 @@ begin_run() {
     trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
 }
 
+# program_screenshot SHOT PROJECT: the program in $bin (program folder $pf, settings $work/k.ini)
+# opens PROJECT on a virtual display and grabs its main window into SHOT after the first update;
+# its output goes to $work/out and $work/out.err, and `geometry` is set to the view's place
+# "X,Y,WxH" in the picture.
+program_screenshot() {
+    env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$1" \
+        "$2" >"$work/out" 2>"$work/out.err" || fail "Kelonet did not take the screenshot"
+    [ -s "$1" ] || fail "no screenshot written"
+    geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\)$/\1/p' "$work/out")
+    [ -n "$geometry" ] || fail "no view place reported"
+    echo "screenshot: $1"
+}
+
 # run_channel_tests BUILD FILTER: the plug-in tests of the building-automation channel named by
 # the gtest FILTER, inside the script's network namespace (isolate_network), where the loopback
 # carries the multicast group. With KELONET_SCREENSHOT_DIR set they run on a virtual X display.

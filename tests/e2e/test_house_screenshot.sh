@@ -27,13 +27,7 @@ printf '[Settings]\nMulticastInterface=127.0.0.1\n' >"$work/k.ini"
 
 python3 "$here/../../scripts/demo-gateway.py" --period 1 >"$work/gateway" 2>&1 &
 wait_for_text "$work/gateway" "weather gateway" || fail "the demo gateway did not start"
-env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$shot" \
-    "$demo" >"$out" 2>"$out.err" || fail "Kelonet did not take the screenshot"
-[ -s "$shot" ] || fail "no screenshot written"
-geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\)$/\1/p' "$out")
-[ -n "$geometry" ] || fail "no view place reported"
-echo "screenshot: $shot"
+program_screenshot "$shot" "$demo"
 
 # Each display's top left corner, from the demo's lines: the house displays' pictures have a
 # light frame there, the weather panel its blue.

@@ -19,13 +19,7 @@ out=$work/out
 logs=("$out" "$out.err")
 shot=$(fresh_screenshot kelonet.png)
 
-env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$shot" \
-    "$demo" >"$out" 2>"$out.err" || fail "Kelonet did not take the screenshot"
-[ -s "$shot" ] || fail "no screenshot written"
-geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\)$/\1/p' "$out")
-[ -n "$geometry" ] || fail "no view place reported"
-echo "screenshot: $shot"
+program_screenshot "$shot" "$demo"
 
 # The demo's active layer "Main" is 0x00c0c0c0; its tab is the selected one of two.
 sed -n 's/^Kelonet: layer tab \([0-9]*,[0-9]*,[0-9]*x[0-9]*\) \(selected\|other\)$/\1 \2/p' "$out" >"$work/tabs"

@@ -32,13 +32,7 @@ printf '%s\r\n' \
     'mfccontrol=Vexo Vexo "Vexo_3" 140,20,10x10' \
     'Vexo_3*address=3' 'Vexo_3*layer=0' 'Vexo_3*connection=Z1' >"$project"
 
-env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$shot" \
-    "$project" >"$out" 2>"$out.err" || fail "Kelonet did not take the screenshot"
-[ -s "$shot" ] || fail "no screenshot written"
-geometry=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*,[0-9]*,[0-9]*x[0-9]*\)$/\1/p' "$out")
-[ -n "$geometry" ] || fail "no view place reported"
-echo "screenshot: $shot"
+program_screenshot "$shot" "$project"
 # The lamp's middle (x+6, y+59) and a corner of the state field (x+1, y+1) of each station.
 python3 "$here/check_screenshot.py" "$shot" "$geometry" c0c0c0 \
     --at 26,79=a0a0a0 --at 21,21=e0e0e0 \
