@@ -119,8 +119,9 @@ def meter_record(step):
     return bytes(record)
 
 
-def play_house(interface, period):
-    records = {SOLAR_PORT: solar_record, PV_PORT: pv_record, METER_PORT: meter_record}
+def play_records(interface, records, period):
+    """Sends each port's record (records: port -> function of the step) every period, and at once
+    when a display polls its port."""
     sender = open_sender(interface)
     listeners = {open_listener(interface, port): port for port in records}
     step = 0
@@ -138,6 +139,10 @@ def play_house(interface, period):
             for port, record in records.items():
                 sender.sendto(record(step), (GROUP, port))
             next_send += period
+
+
+def play_house(interface, period):
+    play_records(interface, {SOLAR_PORT: solar_record, PV_PORT: pv_record, METER_PORT: meter_record}, period)
 
 
 def open_sender(interface):
@@ -183,25 +188,9 @@ def weather_record(step):
     return bytes(record)
 
 
-def play_weather_station(interface):
-    sender, listener = open_channel(interface, WEATHER_PORT)
-    print(f"weather gateway on {interface}, group {GROUP} port {WEATHER_PORT}", flush=True)
-    step = 0
-    next_send = time.monotonic()
-    while True:
-        ready, _, _ = select.select([listener], [], [], max(0.0, next_send - time.monotonic()))
-        if ready:
-            datagram, (_, port) = listener.recvfrom(1024)
-            if port == WEATHER_PORT and not datagram:  # a display's poll
-                sender.sendto(weather_record(step), (GROUP, WEATHER_PORT))
-            continue
-        step += 1
-        sender.sendto(weather_record(step), (GROUP, WEATHER_PORT))
-        next_send += 2.0
-
-
 def start_weather_station(interface):
-    threading.Thread(target=play_weather_station, args=(interface,), daemon=True).start()
+    print(f"weather gateway on {interface}, group {GROUP} port {WEATHER_PORT}", flush=True)
+    threading.Thread(target=play_records, args=(interface, {WEATHER_PORT: weather_record}, 2.0), daemon=True).start()
 
 
 def main():
