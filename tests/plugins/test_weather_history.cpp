@@ -4,6 +4,7 @@
 #include "CSettingsProfile.h"
 #include "CWeatherHistory.h"
 #include "PaintWMR928Graph.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <future>
 #include <optional>
 
@@ -50,10 +50,6 @@ class WeatherHistory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        m_previousTz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "UTC", 1);
-        tzset();
         m_previousTime = a_SetTimeSource([] { return kTestDay; });
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
@@ -67,11 +63,6 @@ protected:
     {
         CSettingsProfile::SetFile(m_previousSettings);
         a_SetTimeSource(m_previousTime);
-        if (m_previousTz)
-            setenv("TZ", m_previousTz->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
     }
     void Script(const std::string& body)
     {
@@ -94,12 +85,12 @@ protected:
         return pumpUntil([&] { return !history.IsFetching(); }, 10000);
     }
 
+    const ScopedTimeZone utc{"UTC"};
     TempProgramFolder folder;
     std::promise<void> completions;
     CWeatherHistory::Completed completed = [this] { completions.set_value(); };
 
 private:
-    std::optional<std::string> m_previousTz;
     TIMESOURCE m_previousTime;
     std::string m_previousSettings;
 };
