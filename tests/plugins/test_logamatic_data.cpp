@@ -4,6 +4,7 @@
 #include "CLogamaticInfoWindow.h"
 #include "FakeHeatingGateway.h"
 #include "TestSupport.h"
+#include "WeekNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST(LogamaticFigures, WeekNumbers)
         date.tm_mday = day;
         date.tm_hour = 12;
         mktime(&date);
-        return LogamaticWeekNumber(date);
+        return WeekNumber(date);
     };
     EXPECT_EQ(week(2027, 1, 1), 1);  // a Friday
     EXPECT_EQ(week(2027, 1, 3), 1);  // the first Sunday
