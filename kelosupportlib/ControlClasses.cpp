@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
-                                                     "RegisterLogamaticInfo failed\n"};
+constexpr CSupportModule::BesideClass kLogamaticInfo[] = {
+    {CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create, "RegisterLogamaticInfo failed\n"}};
 
 // The library's classes in the order they are registered at load.
 constexpr CSupportModule::ControlClass kControlClasses[] = {
