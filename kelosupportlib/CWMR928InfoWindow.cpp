@@ -1,0 +1,36 @@
+#include "CWMR928InfoWindow.h"
+
+#include "WMR928InfoPages.h"
+#include "WMR928PROPERTIES.h"
+
+#include <QMouseEvent>
+
+HWND CWMR928InfoWindow::Create(const CREATESTRUCT& cs)
+{
+    auto* control = static_cast<WMR928PROPERTIES*>(static_cast<HOSTINFO*>(cs.lpCreateParams));
+    if (!control)
+        return nullptr;
+    auto* window = new CWMR928InfoWindow(cs.hwndParent, *control);
+    window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
+    return window;
+}
+
+CWMR928InfoWindow::CWMR928InfoWindow(QWidget* owner, const WMR928PROPERTIES& control)
+    : CPopupWindow(owner, TITLE), m_control(control)
+{
+}
+
+void CWMR928InfoWindow::PaintClient(QPainter& dc, const QSize&)
+{
+    const WMR928DATA record = m_control.Data().Record();
+    if (m_control.InfoPage() == 1)
+        PaintWMR928InfoPage1(dc, record);
+    else
+        PaintWMR928InfoPage2(dc, record, a_GetLocalTime());
+}
+
+void CWMR928InfoWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FadeOutAndDestroy(this);
+}
