@@ -3,6 +3,7 @@
 #include "WeekNumber.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextOption>
@@ -113,10 +114,20 @@ const Page2Row kPage2[] = {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void Paint(QPainter& dc, const WMR928INFOPAGE& page)
+// Tahoma 9 pt; where another face stands in for it, its semi-condensed cut, whose widths are near
+// Tahoma's, so that the values fit the boxes laid out for them.
+QFont PageFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(9);
+    if (QFontInfo(font).family() != font.family())
+        font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+void Paint(QPainter& dc, const WMR928INFOPAGE& page)
+{
+    const QFont font = PageFont();
     dc.setFont(font);
     dc.setPen(Qt::black);
     QTextOption format(Qt::AlignLeft | Qt::AlignTop);
