@@ -164,20 +164,16 @@ TEST_F(WeatherHistory, FailingCommandKeepsThePreviousCurve)
 TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
 {
     Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
-    auto startedPid = [&] {
-        EXPECT_TRUE(pumpUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }, 10000));
-        const pid_t pid = std::stoi(folder.read("pid"));
-        folder.write("pid", "");
-        return pid;
-    };
     const auto start = std::chrono::steady_clock::now();
     std::optional<CWeatherHistory> history;
     history.emplace(completed);
     ASSERT_TRUE(history->Fetch(500));
-    const pid_t first = startedPid();
+    const pid_t first = takeWrittenPid(folder, "pid");
+    ASSERT_NE(first, 0);
     ASSERT_TRUE(history->Fetch(500));
     EXPECT_EQ(::kill(first, 0), -1) << "killed and reaped before the new fetch began";
-    const pid_t second = startedPid();
+    const pid_t second = takeWrittenPid(folder, "pid");
+    ASSERT_NE(second, 0);
     history.reset();
     EXPECT_EQ(::kill(second, 0), -1) << "killed and joined by the destructor";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

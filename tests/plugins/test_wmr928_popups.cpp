@@ -30,18 +30,6 @@ QString TextAt(const WMR928INFOPAGE& page, int x, int y)
     return QStringLiteral("(none)");
 }
 
-// Noon of a local date.
-std::tm LocalDate(int year, int month, int day)
-{
-    std::tm date{};
-    date.tm_year = year - 1900;
-    date.tm_mon = month - 1;
-    date.tm_mday = day;
-    date.tm_hour = 12;
-    mktime(&date);
-    return date;
-}
-
 WMR928DATA FixedRecord()
 {
     WMR928DATA r{};
@@ -117,7 +105,7 @@ TEST(WeatherInfoPages, PageOneFromAFixedRecord)
 TEST(WeatherInfoPages, PageTwoFromAFixedRecordInUtc)
 {
     const ScopedTimeZone utc("UTC");
-    const WMR928INFOPAGE page = WMR928InfoPage2(FixedRecord(), LocalDate(2008, 3, 5));
+    const WMR928INFOPAGE page = WMR928InfoPage2(FixedRecord(), localNoon(2008, 3, 5));
     EXPECT_EQ(TextAt(page, 20, 20), "Regen heute:");
     EXPECT_EQ(TextAt(page, 200, 20), "2.5 mm");
     EXPECT_EQ(TextAt(page, 200, 40), "10.5 mm");
@@ -133,7 +121,7 @@ TEST(WeatherInfoPages, PageTwoFromAFixedRecordInUtc)
     };
     for (const Week& w : {Week{2023, 1, 2, 2}, Week{2023, 1, 1, 1}, Week{2024, 1, 1, 1}, Week{2024, 1, 8, 2},
                           Week{2024, 1, 7, 1}}) {
-        EXPECT_EQ(TextAt(WMR928InfoPage2(FixedRecord(), LocalDate(w.year, w.month, w.day)), 20, 40),
+        EXPECT_EQ(TextAt(WMR928InfoPage2(FixedRecord(), localNoon(w.year, w.month, w.day)), 20, 40),
                   QString::asprintf("Regen in akt. Woche (KW %d):", w.week))
             << w.year << "-" << w.month << "-" << w.day;
     }
@@ -282,19 +270,15 @@ TEST_F(WeatherPopups, GraphClicksAskForTheDayBeforeAndAfter)
 TEST_F(WeatherPopups, AClickWhileAFetchRunsKillsTheOlderOneAndTheWindowTheNewer)
 {
     Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
-    auto startedPid = [&] {
-        EXPECT_TRUE(pumpUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }, 10000));
-        const pid_t pid = std::stoi(folder.read("pid"));
-        folder.write("pid", "");
-        return pid;
-    };
     ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=3")), 1);
     HWND graph = Graph();
     ASSERT_NE(graph, nullptr);
-    const pid_t first = startedPid();
+    const pid_t first = takeWrittenPid(folder, "pid");
+    ASSERT_NE(first, 0);
     QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(10, 100));
     EXPECT_EQ(::kill(first, 0), -1) << "killed and reaped before the new fetch began";
-    const pid_t second = startedPid();
+    const pid_t second = takeWrittenPid(folder, "pid");
+    ASSERT_NE(second, 0);
     delete weather;
     EXPECT_EQ(::kill(second, 0), -1) << "killed and joined as the window went";
 }
