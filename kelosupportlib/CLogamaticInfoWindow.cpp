@@ -44,15 +44,7 @@ std::array<LogamaticInfoLine, 5> LogamaticInfoLines(const CLogamaticData& data, 
     }};
 }
 
-HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs)
-{
-    auto* control = static_cast<LOGAMATICPROPERTIES*>(static_cast<HOSTINFO*>(cs.lpCreateParams));
-    if (!control)
-        return nullptr;
-    auto* window = new CLogamaticInfoWindow(cs.hwndParent, *control);
-    window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    return window;
-}
+HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs) { return CreateForControl<CLogamaticInfoWindow, LOGAMATICPROPERTIES>(cs); }
 
 CLogamaticInfoWindow::CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control)
     : CPopupWindow(owner, TITLE), m_control(control)

@@ -5,15 +5,7 @@
 
 #include <QMouseEvent>
 
-HWND CWMR928InfoWindow::Create(const CREATESTRUCT& cs)
-{
-    auto* control = static_cast<WMR928PROPERTIES*>(static_cast<HOSTINFO*>(cs.lpCreateParams));
-    if (!control)
-        return nullptr;
-    auto* window = new CWMR928InfoWindow(cs.hwndParent, *control);
-    window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    return window;
-}
+HWND CWMR928InfoWindow::Create(const CREATESTRUCT& cs) { return CreateForControl<CWMR928InfoWindow, WMR928PROPERTIES>(cs); }
 
 CWMR928InfoWindow::CWMR928InfoWindow(QWidget* owner, const WMR928PROPERTIES& control)
     : CPopupWindow(owner, TITLE), m_control(control)
