@@ -44,7 +44,10 @@ std::array<LogamaticInfoLine, 5> LogamaticInfoLines(const CLogamaticData& data, 
     }};
 }
 
-HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs) { return CreateForControl<CLogamaticInfoWindow, LOGAMATICPROPERTIES>(cs); }
+HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs)
+{
+    return CreateForControl<CLogamaticInfoWindow, LOGAMATICPROPERTIES>(cs);
+}
 
 CLogamaticInfoWindow::CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control)
     : CPopupWindow(owner, TITLE), m_control(control)

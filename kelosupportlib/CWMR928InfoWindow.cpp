@@ -5,7 +5,10 @@
 
 #include <QMouseEvent>
 
-HWND CWMR928InfoWindow::Create(const CREATESTRUCT& cs) { return CreateForControl<CWMR928InfoWindow, WMR928PROPERTIES>(cs); }
+HWND CWMR928InfoWindow::Create(const CREATESTRUCT& cs)
+{
+    return CreateForControl<CWMR928InfoWindow, WMR928PROPERTIES>(cs);
+}
 
 CWMR928InfoWindow::CWMR928InfoWindow(QWidget* owner, const WMR928PROPERTIES& control)
     : CPopupWindow(owner, TITLE), m_control(control)

@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 isolate_network "$@"
 build=$(cd "$2" && pwd)
 export KELONET_SCREENSHOT_DIR="$build/screenshots"
-pictures="logamatic_control.png logamatic_info.png house_displays.png wmr928_display.png wmr928_info.png wmr928_graph.png"
+pictures="logamatic_control.png logamatic_info.png house_displays.png
+    wmr928_display.png wmr928_info.png wmr928_graph.png"
 for picture in $pictures; do fresh_screenshot "$picture" >/dev/null; done
 run_channel_tests "$build" 'LogamaticPicture.*:HousePicture.*:WeatherPicture.*' || exit 1
 for picture in $pictures; do

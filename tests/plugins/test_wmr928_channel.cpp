@@ -192,7 +192,8 @@ TEST_F(WeatherPicture, InfoPageAndGraph)
     const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
     if (!folderOut)
         GTEST_SKIP() << "takes its pictures under tests/e2e/test_channel_screenshots.sh";
-    folder.write("Scripts/weather_history.sh", ReadFile(KELONET_SOURCE_DIR "/programfolder/Scripts/weather_history.sh"));
+    folder.write("Scripts/weather_history.sh",
+                 ReadFile(KELONET_SOURCE_DIR "/programfolder/Scripts/weather_history.sh"));
     ::chmod(folder.file("Scripts/weather_history.sh").c_str(), 0755);
     CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
                                   "Scripts/weather_history.sh ");
