@@ -1,20 +1,17 @@
 #include "CLogamaticInfoWindow.h"
 
 #include "LOGAMATICPROPERTIES.h"
-#include "WindowFunctions.h"
+#include "WeekNumber.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-constexpr int kBlendMs = 400;
 
 std::string Litres(float litres)
 {
@@ -23,29 +20,7 @@ std::string Litres(float litres)
     return text;
 }
 
-// Fades the window's opacity; `then` runs when the fade has ended.
-void Blend(QWidget* window, qreal from, qreal to, std::function<void()> then = {})
-{
-    auto* fade = new QPropertyAnimation(window, "windowOpacity", window);
-    fade->setDuration(kBlendMs);
-    fade->setStartValue(from);
-    fade->setEndValue(to);
-    if (then)
-        QObject::connect(fade, &QPropertyAnimation::finished, window, std::move(then));
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 }  // namespace
-
-int LogamaticWeekNumber(const std::tm& date)
-{
-    const int a = date.tm_yday % 7;
-    const int b = (date.tm_wday + 6) % 7;
-    int d = b - a;
-    if (d < 0)
-        d += 7;
-    return (d + date.tm_yday) / 7 + 1;
-}
 
 float LogamaticConsumptionSince(int32_t counter, int32_t reading)
 {
@@ -59,7 +34,7 @@ std::array<LogamaticInfoLine, 5> LogamaticInfoLines(const CLogamaticData& data, 
     const int32_t counter = data.Int32(CLogamaticData::Brennerlaufzeit);
     auto since = [&](int point) { return Litres(LogamaticConsumptionSince(counter, data.Int32(point))); };
     char week[64];
-    snprintf(week, sizeof week, "Verbrauch in dieser Woche (KW %d):", LogamaticWeekNumber(date));
+    snprintf(week, sizeof week, "Verbrauch in dieser Woche (KW %d):", WeekNumber(date));
     return {{
         {"Verbrauch heute:", since(CLogamaticData::BrennerlaufzeitTag)},
         {week, since(CLogamaticData::BrennerlaufzeitWoche)},
@@ -71,27 +46,16 @@ std::array<LogamaticInfoLine, 5> LogamaticInfoLines(const CLogamaticData& data, 
 
 HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs)
 {
-    auto* control = static_cast<LOGAMATICPROPERTIES*>(static_cast<HOSTINFO*>(cs.lpCreateParams));
-    if (!control)
-        return nullptr;
-    auto* window = new CLogamaticInfoWindow(cs.hwndParent, *control);
-    window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    return window;
+    return CreateForControl<CLogamaticInfoWindow, LOGAMATICPROPERTIES>(cs);
 }
 
 CLogamaticInfoWindow::CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_control(control)
+    : CPopupWindow(owner, TITLE), m_control(control)
 {
-    setWindowTitle(TITLE);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    setPalette(QPalette(Qt::white));
-    setCursor(Qt::ArrowCursor);
 }
 
-void CLogamaticInfoWindow::paintEvent(QPaintEvent*)
+void CLogamaticInfoWindow::PaintClient(QPainter& dc, const QSize&)
 {
-    QPainter dc(this);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(9);
     dc.setFont(font);
@@ -107,23 +71,17 @@ void CLogamaticInfoWindow::paintEvent(QPaintEvent*)
         dc.drawText(value, Qt::AlignLeft | Qt::AlignTop, a_AnsiToQString(line.value));
         y += 20;
     }
-    dc.setPen(Qt::gray);
-    dc.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CLogamaticInfoWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    Blend(this, 1.0, 0.0, [this] { close(); });
+    FadeOutAndDestroy(this);
 }
 
 void ToggleLogamaticInfo(LOGAMATICPROPERTIES& control)
 {
-    if (HWND open = a_FindTopLevelWindow(CLogamaticInfoWindow::CLASS_NAME, CLogamaticInfoWindow::TITLE)) {
-        DestroyWindow(open);
-        return;
-    }
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     CREATESTRUCT cs;
     cs.lpCreateParams = static_cast<HOSTINFO*>(&control);
@@ -134,11 +92,5 @@ void ToggleLogamaticInfo(LOGAMATICPROPERTIES& control)
     cs.cy = CLogamaticInfoWindow::HEIGHT;
     cs.name = CLogamaticInfoWindow::TITLE;
     cs.className = CLogamaticInfoWindow::CLASS_NAME;
-    HWND window = a_CreateWindow(cs);
-    if (!window)
-        return;
-    window->setWindowOpacity(0.0);
-    window->show();
-    Blend(window, 0.0, 1.0);
-    window->update();
+    CPopupWindow::Toggle(cs);
 }

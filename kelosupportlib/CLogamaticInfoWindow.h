@@ -3,19 +3,17 @@
 // month's, this year's and the total fuel consumption, worked out from the burner run-time
 // counters at 2 litres per burner hour. One at a time; a click into it closes it.
 
-#include "basalt.h"
+#include "CPopupWindow.h"
 
 #include <array>
 #include <string>
-
-#include <QWidget>
 
 #include <ctime>
 
 class CLogamaticData;
 class LOGAMATICPROPERTIES;
 
-class CLogamaticInfoWindow : public QWidget {
+class CLogamaticInfoWindow : public CPopupWindow {
 public:
     static constexpr const char* CLASS_NAME = "LOGAMATICINFO";
     static constexpr const char* TITLE = "LogamaticInfo";
@@ -29,7 +27,7 @@ public:
     CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void PaintClient(QPainter& dc, const QSize& client) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -38,9 +36,6 @@ private:
 
 // Opens the pop-up for the control in the middle of the screen, or closes the open one.
 void ToggleLogamaticInfo(LOGAMATICPROPERTIES& control);
-// The week number of a local date: week 1 runs from 1 January to the first Sunday, every later
-// week begins on a Monday.
-int LogamaticWeekNumber(const std::tm& date);
 // Litres used since a counter reading (0 while the counter is 0).
 float LogamaticConsumptionSince(int32_t counter, int32_t reading);
 

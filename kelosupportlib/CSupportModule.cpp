@@ -3,9 +3,10 @@
 CSupportModule::CSupportModule(std::span<const ControlClass> classes)
 {
     for (const ControlClass& control : classes) {
-        if (Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n") &&
-            control.beside)
-            Register(control.beside->name, control.beside->factory, control.beside->failed);
+        if (!Register(control.name, control.factory, "KeloSupportLib: window class %s not registered\n"))
+            continue;
+        for (const BesideClass& beside : control.beside)
+            Register(beside.name, beside.factory, beside.failed);
     }
 }
 

@@ -11,8 +11,8 @@
 
 class CSupportModule {
 public:
-    // A window class that a control registers beside its own (its pop-up, say): registered
-    // only when the control's class was; `failed` is traced when it cannot be.
+    // A window class that a control registers beside its own (its pop-up, say): registered, in
+    // the order given, only when the control's class was; `failed` is traced when it cannot be.
     struct BesideClass {
         const char* name;
         WINDOWFACTORY factory;
@@ -22,7 +22,7 @@ public:
         const char* name;
         WINDOWFACTORY factory;
         const CUserControl::Keywords* keywords;  // the keyword table of the class's objects
-        const BesideClass* beside = nullptr;
+        std::span<const BesideClass> beside = {};
     };
 
     explicit CSupportModule(std::span<const ControlClass> classes);

@@ -1,6 +1,8 @@
 #include "ControlClasses.h"
 
 #include "CLogamaticInfoWindow.h"
+#include "CWMR928GraphWindow.h"
+#include "CWMR928InfoWindow.h"
 #include "FILEBROWSERPROPERTIES.h"
 #include "IAPPROXIMATIONPROPERTIES.h"
 #include "IDISPLAYPROPERTIES.h"
@@ -18,8 +20,11 @@
 
 namespace {
 
-constexpr CSupportModule::BesideClass kLogamaticInfo{CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create,
-                                                     "RegisterLogamaticInfo failed\n"};
+constexpr CSupportModule::BesideClass kLogamaticInfo[] = {
+    {CLogamaticInfoWindow::CLASS_NAME, &CLogamaticInfoWindow::Create, "RegisterLogamaticInfo failed\n"}};
+constexpr CSupportModule::BesideClass kWMR928Windows[] = {
+    {CWMR928InfoWindow::CLASS_NAME, &CWMR928InfoWindow::Create, "RegisterWMR928Info failed\n"},
+    {CWMR928GraphWindow::CLASS_NAME, &CWMR928GraphWindow::Create, "RegisterWMR928Graph failed\n"}};
 
 // The library's classes in the order they are registered at load.
 constexpr CSupportModule::ControlClass kControlClasses[] = {
@@ -33,7 +38,7 @@ constexpr CSupportModule::ControlClass kControlClasses[] = {
     ControlClassOf<XPORTCTRLPROPERTIES>("XPORTCTRL"),
     ControlClassOf<ILCDPROPERTIES>("ILCD"),
     ControlClassOf<RS232PARSERPROPERTIES>("RS232PARSER"),
-    ControlClassOf<WMR928PROPERTIES>("WMR928"),
+    ControlClassOf<WMR928PROPERTIES>("WMR928", kWMR928Windows),
     ControlClassOf<PVPROPERTIES>("PV"),
     ControlClassOf<LOUDSPEAKERPROPERTIES>("LOUDSPEAKER"),
     ControlClassOf<STROMPROPERTIES>("STROM"),

@@ -14,11 +14,12 @@ constexpr CSupportModule::ControlClass ControlClassOf(const char* name)
     return {name, &CUserControlWindow::Create<T>, &T::KEYWORDS};
 }
 
-// The same for a control that registers a window class of its own beside it.
+// The same for a control that registers window classes of its own beside it.
 template <class T>
-constexpr CSupportModule::ControlClass ControlClassOf(const char* name, const CSupportModule::BesideClass& beside)
+constexpr CSupportModule::ControlClass ControlClassOf(const char* name,
+                                                      std::span<const CSupportModule::BesideClass> beside)
 {
-    return {name, &CUserControlWindow::Create<T>, &T::KEYWORDS, &beside};
+    return {name, &CUserControlWindow::Create<T>, &T::KEYWORDS, beside};
 }
 
 std::span<const CSupportModule::ControlClass> ControlClasses();

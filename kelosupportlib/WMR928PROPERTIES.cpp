@@ -1,5 +1,7 @@
 #include "WMR928PROPERTIES.h"
 
+#include "CWMR928GraphWindow.h"
+#include "CWMR928InfoWindow.h"
 #include "CommonRow.h"
 #include "TextRequest.h"
 
@@ -17,37 +19,25 @@ using Control = WMR928PROPERTIES;
 constexpr WPARAM kForcedMove = MK_LBUTTON | MK_CONTROL;
 constexpr uint32_t kBorder = 0x00800000u;
 
-// A pop-up of the display: its window class and title.
-struct InfoWindow {
-    const char* className;
-    const char* title;
-};
-constexpr InfoWindow kInformation{"WMR928INFO", "WMR928Info"};
-constexpr InfoWindow kDayCurve{"WMR928GRAPH", "WMR928Graph"};
-constexpr int kInfoWidth = 540;
-constexpr int kInfoHeight = 260;
+constexpr int kPopupWidth = 540;
+constexpr int kPopupHeight = 260;
 
-// Closes the pop-up when one is open, else opens it in the middle of the screen, owned by the
-// control's window, with the creation parameter given.
-void Toggle(const InfoWindow& info, HWND owner, void* parameter)
+// Closes the pop-up of that class and title when one is open, else opens it in the middle of the
+// screen, owned by the control's window, with the creation parameter given.
+void Toggle(const char* className, const char* title, HWND owner, void* parameter)
 {
-    if (HWND open = a_FindTopLevelWindow(info.className, info.title)) {
-        DestroyWindow(open);
-        return;
-    }
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     CREATESTRUCT cs;
     cs.lpCreateParams = parameter;
     cs.hwndParent = owner;
     cs.x = screen.width() / 2 - 300;
     cs.y = screen.height() / 2 - 130;
-    cs.cx = kInfoWidth;
-    cs.cy = kInfoHeight;
+    cs.cx = kPopupWidth;
+    cs.cy = kPopupHeight;
     cs.style = WS_POPUP | kBorder;
-    cs.name = info.title;
-    cs.className = info.className;
-    if (HWND window = a_CreateWindow(cs))
-        window->show();
+    cs.name = title;
+    cs.className = className;
+    CPopupWindow::Toggle(cs);
 }
 
 BOOL InfoRow(REQUESTITEM* request, Control* control)
@@ -226,9 +216,9 @@ bool WMR928PROPERTIES::ShowInfo(int page)
 {
     m_infoPage = page;
     if (page == 1 || page == 2)
-        Toggle(kInformation, m_hWnd, static_cast<HOSTINFO*>(this));
+        Toggle(CWMR928InfoWindow::CLASS_NAME, CWMR928InfoWindow::TITLE, m_hWnd, static_cast<HOSTINFO*>(this));
     else if (page == 3)
-        Toggle(kDayCurve, m_hWnd, reinterpret_cast<void*>(intptr_t(3)));
+        Toggle(CWMR928GraphWindow::CLASS_NAME, CWMR928GraphWindow::TITLE, m_hWnd, reinterpret_cast<void*>(intptr_t(3)));
     else
         return false;
     if (m_hWnd)

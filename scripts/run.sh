@@ -3,8 +3,9 @@
 # benchmarks are left to scripts/test.sh) and starts Kelonet: with the project named on the
 # command line, else with a copy of the demo project (build/demo/Demo.pn, made once, so that
 # saving it never changes the one in the source tree) and, unless settings are named, the demo's
-# own settings file (build/demo/Kelo.ini, made once, with the interpreter on and the heating
-# controllers' channel on the loopback interface, where scripts/demo-gateway.py plays). Without a display
+# own settings file (build/demo/Kelo.ini, made once, with the interpreter on, the heating
+# controllers' channel on the loopback interface, where scripts/demo-gateway.py plays, and the
+# weather graph's history from Scripts/weather_history.sh of the program folder). Without a display
 # it runs headless on Qt's offscreen platform and serves until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,10 @@ if [ "$has_project" = 0 ]; then
     if [ "$has_settings" = 0 ] && [ -z "${KELONET_SETTINGS:-}" ]; then
         settings="$BUILD_DIR/demo/Kelo.ini"
         [ -f "$settings" ] || printf '[Settings]\nEnableInterpreter=1\nMulticastInterface=127.0.0.1\n' > "$settings"
+        # The weather graph's history command (the blank before the day's arguments needs the quotes);
+        # added to demo settings made before the graph came.
+        grep -q '^WeatherHistoryCommand=' "$settings" ||
+            sed -i '/^\[Settings\]$/a WeatherHistoryCommand="Scripts/weather_history.sh "' "$settings"
         export KELONET_SETTINGS="$(realpath "$settings")"
     fi
 fi

@@ -5,6 +5,7 @@
 
 #include "AutomationClock.h"
 #include "CalendarTime.h"
+#include "ScopedTimeZone.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -16,31 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Sets TZ and tzset() while it lives; the previous TZ comes back afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = getenv("TZ"))
-            m_previous = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_previous)
-            setenv("TZ", m_previous->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
 
 inline constexpr const char* BERLIN = "Europe/Berlin";
 inline constexpr const char* UTC_ZONE = "UTC";

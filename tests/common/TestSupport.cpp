@@ -164,3 +164,23 @@ std::string PngClaiming(uint32_t width, uint32_t height)
            chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
            chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
 }
+
+int takeWrittenPid(const TempProgramFolder& folder, const std::string& file, int timeoutMs)
+{
+    if (!pumpUntil([&] { return folder.read(file).find('\n') != std::string::npos; }, timeoutMs))
+        return 0;
+    const int pid = std::stoi(folder.read(file));
+    folder.write(file, "");
+    return pid;
+}
+
+std::tm localNoon(int year, int month, int day)
+{
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = 12;
+    mktime(&date);
+    return date;
+}

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -153,3 +154,9 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Waits, without serving them or processing events, until a worker's SendMessage to this
 // (the user-interface) thread is queued; false on the time-out (ms).
 bool waitForQueuedSend(int timeoutMs = 5000);
+
+// The process id a test's script wrote as a line into `file` of the folder, once it is there;
+// the file is emptied for the next one. 0 when none came within the time-out (ms).
+int takeWrittenPid(const TempProgramFolder& folder, const std::string& file, int timeoutMs = 10000);
+// Noon of a local date, its weekday and day of the year filled in.
+std::tm localNoon(int year, int month, int day);

@@ -4,6 +4,7 @@
 #include "CLogamaticInfoWindow.h"
 #include "FakeHeatingGateway.h"
 #include "TestSupport.h"
+#include "WeekNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -164,15 +165,7 @@ TEST(LogamaticFigures, RemainingFuelAndConsumption)
 
 TEST(LogamaticFigures, WeekNumbers)
 {
-    auto week = [](int year, int month, int day) {
-        std::tm date{};
-        date.tm_year = year - 1900;
-        date.tm_mon = month - 1;
-        date.tm_mday = day;
-        date.tm_hour = 12;
-        mktime(&date);
-        return LogamaticWeekNumber(date);
-    };
+    auto week = [](int year, int month, int day) { return WeekNumber(localNoon(year, month, day)); };
     EXPECT_EQ(week(2027, 1, 1), 1);  // a Friday
     EXPECT_EQ(week(2027, 1, 3), 1);  // the first Sunday
     EXPECT_EQ(week(2027, 1, 4), 2);  // the Monday after

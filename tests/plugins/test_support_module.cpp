@@ -58,26 +58,29 @@ TEST_F(SupportModule, EntryWritesNoCatalogue)
     EXPECT_EQ(FilesBelow(folder.path()), before);
 }
 
-// A class registered beside a control's (its pop-up) comes only with the control's own class and
-// goes with the module.
+// Classes registered beside a control's (its pop-ups) come only with the control's own class and
+// go with the module.
 TEST(SupportModuleBeside, RegisteredOnlyWithItsOwner)
 {
     TraceCollector trace;
     const WINDOWFACTORY factory = [](const CREATESTRUCT&) -> HWND { return nullptr; };
-    const CSupportModule::BesideClass popup{"TESTPOPUP", factory, "Register %s failed\n"};
-    const CSupportModule::BesideClass orphan{"TESTORPHAN", factory, "Register %s failed\n"};
+    const CSupportModule::BesideClass popups[] = {{"TESTPOPUP", factory, "Register %s failed\n"},
+                                                  {"TESTPOPUP2", factory, "Register %s failed\n"}};
+    const CSupportModule::BesideClass orphan[] = {{"TESTORPHAN", factory, "Register %s failed\n"}};
     ASSERT_TRUE(a_RegisterWindowClass("TESTTAKEN", factory));  // so the second owner is refused
     {
-        const CSupportModule::ControlClass classes[] = {{"TESTOWNER", factory, nullptr, &popup},
-                                                        {"TESTTAKEN", factory, nullptr, &orphan}};
+        const CSupportModule::ControlClass classes[] = {{"TESTOWNER", factory, nullptr, popups},
+                                                        {"TESTTAKEN", factory, nullptr, orphan}};
         const CSupportModule module(classes);
         EXPECT_FALSE(a_RegisterWindowClass("TESTPOPUP", factory));  // taken beside its owner
+        EXPECT_FALSE(a_RegisterWindowClass("TESTPOPUP2", factory));
         EXPECT_TRUE(a_RegisterWindowClass("TESTORPHAN", factory));  // free: its owner was refused
         EXPECT_TRUE(a_UnregisterWindowClass("TESTORPHAN"));
     }
     EXPECT_TRUE(trace.contains("window class TESTTAKEN not registered"));
     EXPECT_TRUE(a_RegisterWindowClass("TESTPOPUP", factory));  // gone with the module
-    for (const char* name : {"TESTPOPUP", "TESTTAKEN"})
+    EXPECT_TRUE(a_RegisterWindowClass("TESTPOPUP2", factory));
+    for (const char* name : {"TESTPOPUP", "TESTPOPUP2", "TESTTAKEN"})
         a_UnregisterWindowClass(name);
 }
 

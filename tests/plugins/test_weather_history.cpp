@@ -4,6 +4,7 @@
 #include "CSettingsProfile.h"
 #include "CWeatherHistory.h"
 #include "PaintWMR928Graph.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <future>
 #include <optional>
 
@@ -50,10 +50,6 @@ class WeatherHistory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        m_previousTz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "UTC", 1);
-        tzset();
         m_previousTime = a_SetTimeSource([] { return kTestDay; });
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
@@ -67,11 +63,6 @@ protected:
     {
         CSettingsProfile::SetFile(m_previousSettings);
         a_SetTimeSource(m_previousTime);
-        if (m_previousTz)
-            setenv("TZ", m_previousTz->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
     }
     void Script(const std::string& body)
     {
@@ -94,12 +85,12 @@ protected:
         return pumpUntil([&] { return !history.IsFetching(); }, 10000);
     }
 
+    const ScopedTimeZone utc{"UTC"};
     TempProgramFolder folder;
     std::promise<void> completions;
     CWeatherHistory::Completed completed = [this] { completions.set_value(); };
 
 private:
-    std::optional<std::string> m_previousTz;
     TIMESOURCE m_previousTime;
     std::string m_previousSettings;
 };
@@ -173,20 +164,16 @@ TEST_F(WeatherHistory, FailingCommandKeepsThePreviousCurve)
 TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
 {
     Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
-    auto startedPid = [&] {
-        EXPECT_TRUE(pumpUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }, 10000));
-        const pid_t pid = std::stoi(folder.read("pid"));
-        folder.write("pid", "");
-        return pid;
-    };
     const auto start = std::chrono::steady_clock::now();
     std::optional<CWeatherHistory> history;
     history.emplace(completed);
     ASSERT_TRUE(history->Fetch(500));
-    const pid_t first = startedPid();
+    const pid_t first = takeWrittenPid(folder, "pid");
+    ASSERT_NE(first, 0);
     ASSERT_TRUE(history->Fetch(500));
     EXPECT_EQ(::kill(first, 0), -1) << "killed and reaped before the new fetch began";
-    const pid_t second = startedPid();
+    const pid_t second = takeWrittenPid(folder, "pid");
+    ASSERT_NE(second, 0);
     history.reset();
     EXPECT_EQ(::kill(second, 0), -1) << "killed and joined by the destructor";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -198,9 +198,9 @@ TEST_F(Weather, InfoTogglesItsWindowsAndRefusesOtherPages)
         return root.OnLoad(0, reinterpret_cast<long>(full.c_str()));
     };
     EXPECT_EQ(line("info=1"), 1);
-    EXPECT_TRUE(trace.contains("unknown window class WMR928INFO"));
+    EXPECT_NE(a_FindTopLevelWindow("WMR928INFO", "WMR928Info"), nullptr);
     EXPECT_EQ(line("info=3"), 1);
-    EXPECT_TRUE(trace.contains("unknown window class WMR928GRAPH"));
+    EXPECT_NE(a_FindTopLevelWindow("WMR928GRAPH", "WMR928Graph"), nullptr);
     trace.clear();
     EXPECT_EQ(line("info=7"), 0);
     EXPECT_TRUE(trace.contains("Error reading line info=7"));

@@ -2,12 +2,17 @@
 // datagrams of other sizes ignored, polls after silence, and random datagrams. The control binds
 // the channel's own port, so these tests run only in a network namespace of their own
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
+#include "CSettingsProfile.h"
+#include "CWMR928GraphWindow.h"
+#include "CWMR928InfoWindow.h"
 #include "FakeHeatingGateway.h"
 #include "NetworkNamespace.h"
 #include "WeatherPage.h"
 
 #include <QCoreApplication>
 #include <QImage>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <random>
@@ -177,6 +182,51 @@ TEST_F(WeatherPicture, Display)
     const QImage picture = weather->grab().toImage();
     EXPECT_EQ(picture.pixelColor(5, 5), CWMR928Panel::FACE);
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folderOut) + "/wmr928_display.png"));
+}
+
+// Page 1 of the information window with the gateway's figures, and the history graph of today
+// from the demo's history script.
+TEST_F(WeatherPicture, InfoPageAndGraph)
+{
+    const char* folderOut = std::getenv("KELONET_SCREENSHOT_DIR");
+    if (!folderOut)
+        GTEST_SKIP() << "takes its pictures under tests/e2e/test_channel_screenshots.sh";
+    folder.write("Scripts/weather_history.sh",
+                 ReadFile(KELONET_SOURCE_DIR "/programfolder/Scripts/weather_history.sh"));
+    ::chmod(folder.file("Scripts/weather_history.sh").c_str(), 0755);
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
+                                  "Scripts/weather_history.sh ");
+    record.windStatus = 5;
+    record.windSpeedMean = 2.5f;
+    record.windChill = 3;
+    record.rainTotal = 120.5f;
+    record.rainAtDayStart = 118.0f;
+    record.seaLevelPressure = 1012.5f;
+    record.clockDay = 3;
+    record.clockMonth = 7;
+    record.clockYear = 2008;
+    record.clockHour = 9;
+    record.clockMinute = 5;
+    ASSERT_TRUE(Send(record));
+    window->show();
+    ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=1")), 1);
+    HWND info = a_FindTopLevelWindow(CWMR928InfoWindow::CLASS_NAME, CWMR928InfoWindow::TITLE);
+    ASSERT_NE(info, nullptr);
+    pumpUntil([&] { return info->windowOpacity() >= 1.0; }, 1000);
+    const QImage infoPicture = info->grab().toImage();
+    EXPECT_EQ(infoPicture.size(), QSize(540, 260));
+    EXPECT_EQ(infoPicture.pixelColor(300, 5), QColor(Qt::white));
+    EXPECT_TRUE(infoPicture.save(QString::fromLocal8Bit(folderOut) + "/wmr928_info.png"));
+
+    ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=3")), 1);
+    auto* graph = static_cast<CWMR928GraphWindow*>(
+        a_FindTopLevelWindow(CWMR928GraphWindow::CLASS_NAME, CWMR928GraphWindow::TITLE));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return graph->History().HasCurve(); }, 10000)) << "the demo's history script";
+    EXPECT_EQ(graph->History().Points().size(), 144u);
+    pumpUntil([&] { return graph->windowOpacity() >= 1.0; }, 1000);
+    const QImage graphPicture = graph->grab().toImage();
+    EXPECT_TRUE(graphPicture.save(QString::fromLocal8Bit(folderOut) + "/wmr928_graph.png"));
 }
 
 }  // namespace
