@@ -264,8 +264,9 @@ TEST_F(VexoConfigWindow, OpensOnceAndTakesADroppedUnitARadioGroupAndLabels)
     std::istringstream lines(copy);
     for (std::string line; std::getline(lines, line);) {
         line.erase(line.find_last_not_of('\r') + 1);
-        if (line.rfind("Vexo_2*Online=", 0) != 0 && line.rfind("Vexo_2*connection=", 0) != 0)
+        if (line.rfind("Vexo_2*Online=", 0) != 0 && line.rfind("Vexo_2*connection=", 0) != 0) {
             EXPECT_EQ(Line(line), 1) << line;
+        }
     }
     EXPECT_EQ(Replaced(Saved("Vexo_2"), "Vexo_2", "Vexo_1"), saved);
     Configure("Vexo_2");

@@ -248,8 +248,9 @@ TEST_F(WallStationPage, DeviceSetsReachTheDeviceAndAnswerOneWhenRefused)
     EXPECT_EQ(Line("Vexo_1*FirmwareUpdate=" + firmware), unreadable ? 0 : 1);
     EXPECT_EQ(Line("Vexo_1*FirmwareUpdate=" + folder.file("Temp/missing.fw")), 0);
     EXPECT_TRUE(trace.contains("missing.fw is missing or unreadable")) << testing::PrintToString(trace.lines());
-    if (unreadable)
+    if (unreadable) {
         EXPECT_EQ(DeviceValue("Vexo.FirmwareUpdate"), "<unset>");
+    }
 
     probe->answers["Z1"].refusedKeys = {"Vexo.Reset"};
     EXPECT_EQ(Line("Vexo_1*Reset=1"), 1);
