@@ -32,7 +32,7 @@ CCommandJob::~CCommandJob()
 
 void CCommandJob::Cancel()
 {
-    if (m_cancel) {
+    if (m_cancel.IsOpen()) {
         const uint64_t one = 1;
         ssize_t ignored = ::write(m_cancel.Get(), &one, sizeof one);
         (void)ignored;

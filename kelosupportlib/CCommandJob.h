@@ -6,7 +6,7 @@
 // the owner, never into the owner itself.
 
 #include "CCommandRunner.h"
-#include "CFileDescriptor.h"
+#include "UniqueFd.h"
 
 #include <atomic>
 #include <functional>
@@ -37,7 +37,7 @@ public:
 private:
     void Run(std::vector<std::string> argv, Done done);
 
-    CFileDescriptor m_cancel;  // eventfd: readable once cancelled
+    UniqueFd m_cancel;  // eventfd: readable once cancelled
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr const char* kAnyAddress = "0.0.0.0";
 
 CWolButtonWorker::CWolButtonWorker() : m_cancel(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (!m_cancel)
+    if (!m_cancel.IsOpen())
         TRACE("WolButton: no stop signal for the worker's probes; stopping waits for a probe to end\n");
 }
 
@@ -28,7 +29,7 @@ void CWolButtonWorker::Start()
     if (m_thread.joinable())
         return;
     m_requests &= uint8_t(~REQUEST_STOP);
-    if (m_cancel) {
+    if (m_cancel.IsOpen()) {
         uint64_t signalled = 0;
         (void)!read(m_cancel.Get(), &signalled, sizeof signalled);
     }
@@ -47,7 +48,7 @@ void CWolButtonWorker::Stop()
         thread = std::move(m_thread);
     }
     m_requested.notify_all();
-    if (m_cancel) {
+    if (m_cancel.IsOpen()) {
         const uint64_t one = 1;
         (void)!write(m_cancel.Get(), &one, sizeof one);
     }

@@ -4,7 +4,7 @@
 // button's MAC address. The button (user-interface thread) and the worker share only this
 // object's state, under its lock; the worker never touches the button or its window.
 
-#include "CFileDescriptor.h"
+#include "UniqueFd.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -59,6 +59,6 @@ private:
     std::atomic<bool> m_changed{false};
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_running{false};
-    CFileDescriptor m_cancel;  // readable once a stop is asked: ends a probe's wait
+    UniqueFd m_cancel;  // readable once a stop is asked: ends a probe's wait
     std::thread m_thread;
 };

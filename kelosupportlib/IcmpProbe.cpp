@@ -132,13 +132,13 @@ void BuildEchoRequest(uint8_t (&request)[ECHO_REQUEST_SIZE], uint16_t identifier
 IcmpSocket OpenIcmpSocket()
 {
     IcmpSocket icmp;
-    icmp.socket = CFileDescriptor(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
-    if (icmp.socket) {
+    icmp.socket = UniqueFd(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (icmp.socket.IsOpen()) {
         icmp.kind = IcmpSocketKind::Raw;
         return icmp;
     }
-    icmp.socket = CFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
-    if (icmp.socket)
+    icmp.socket = UniqueFd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (icmp.socket.IsOpen())
         icmp.kind = IcmpSocketKind::Datagram;
     return icmp;
 }

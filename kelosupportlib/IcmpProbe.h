@@ -2,7 +2,7 @@
 // The ICMP echo probe: one echo request to a host, and whether the host answered it within two
 // seconds. It keeps no state between calls, so several threads may probe at once.
 
-#include "CFileDescriptor.h"
+#include "UniqueFd.h"
 
 #include <netinet/in.h>
 
@@ -19,7 +19,7 @@ constexpr size_t ECHO_REPLY_BUFFER_SIZE = 321;
 constexpr int ECHO_WAIT_MS = 2000;
 
 struct IcmpSocket {
-    CFileDescriptor socket;
+    UniqueFd socket;
     IcmpSocketKind kind = IcmpSocketKind::None;
 };
 

@@ -1,6 +1,6 @@
 #include "MagicPacket.h"
 
-#include "CFileDescriptor.h"
+#include "UniqueFd.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
@@ -80,8 +80,8 @@ int SendMagicPacket(const char* address, const char* mask, const char* mac)
               &destination.sin_addr);
     const MAGICPACKET packet = BuildMagicPacket(bytes);
 
-    CFileDescriptor udp(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!udp) {
+    UniqueFd udp(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!udp.IsOpen()) {
         TRACE("socket\n");
         return MAGIC_NO_SOCKET;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// A file descriptor that closes itself.
+// A file descriptor (a file, a socket, an event counter) owned by one object: closed when the
+// object goes.
 
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ public:
         if (m_fd >= 0)
             close(m_fd);
         m_fd = fd;
+    }
+    // Closes the descriptor now; false when closing failed.
+    bool Close()
+    {
+        const int fd = Release();
+        return fd < 0 || close(fd) == 0;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "CUpdateSender.h"
 
 #include "CSocket.h"
+#include "UniqueFd.h"
 #include "UpdateTransfer.h"
 #include "basalt.h"
 
@@ -35,22 +36,6 @@ bool ResolveServer(const std::string& text, in_addr& address)
     ::freeaddrinfo(found);
     return true;
 }
-
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -98,9 +83,9 @@ void CUpdateSender::SetSocket(int fd)
 void CUpdateSender::Run()
 {
     m_board.SetFilePath(m_filePath);
-    CFileDescriptor file(::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.Fd() < 0 || ::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         TRACE("update: can't open %s\n", m_filePath.c_str());
         m_board.SetStatus("can't open file");
         return;
@@ -122,7 +107,7 @@ void CUpdateSender::Run()
     std::vector<char> chunk(SEND_CHUNK);
     uint64_t done = 0;
     while (sent && done < size) {
-        ssize_t n = ::read(file.Fd(), chunk.data(), chunk.size());
+        ssize_t n = ::read(file.Get(), chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0 || UpdateSendAll(fd, chunk.data(), size_t(n)) != 1) {

@@ -123,8 +123,8 @@ protected:
     {
         SKIP_OUTSIDE_NETWORK_NAMESPACE();
         // Opened with every right, before this thread gives any up.
-        m_traffic = CFileDescriptor(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
-        ASSERT_TRUE(m_traffic);
+        m_traffic = UniqueFd(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+        ASSERT_TRUE(m_traffic.IsOpen());
         if (GetParam() == IcmpSocketKind::Datagram) {
             m_withoutRaw = std::make_unique<WithoutRawRight>();
             ASSERT_TRUE(m_withoutRaw->ok());
@@ -133,7 +133,7 @@ protected:
         ASSERT_EQ(OpenIcmpSocket().kind, GetParam());
     }
 
-    CFileDescriptor m_traffic;
+    UniqueFd m_traffic;
     std::unique_ptr<WithoutRawRight> m_withoutRaw;
     TraceCollector m_trace;
 };
@@ -168,7 +168,7 @@ TEST_P(IcmpProbe, UnresolvableNameFailsAtOnce)
 
 TEST_P(IcmpProbe, CancelledProbeEndsAtOnce)
 {
-    CFileDescriptor cancel(eventfd(1, EFD_CLOEXEC));
+    UniqueFd cancel(eventfd(1, EFD_CLOEXEC));
     const auto start = Clock::now();
     EXPECT_EQ(Ping("192.0.2.1", cancel.Get()), 0);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));

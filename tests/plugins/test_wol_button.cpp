@@ -239,7 +239,7 @@ public:
     }
 
 private:
-    CFileDescriptor m_socket;
+    UniqueFd m_socket;
     bool m_bound = false;
 };
 
