@@ -3,6 +3,7 @@
 // on the window under the cursor.
 #include "COutlookBar.h"
 #include "CVexoPalette.h"
+#include "ObjectBarLines.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -22,21 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// "T:folder", "G:group", "I:caption|line" in the bar's order.
-std::vector<std::string> Dump(const COutlookBar& bar)
-{
-    std::vector<std::string> lines;
-    for (const CObjectBarTab& tab : bar.GetModel().GetTabs()) {
-        lines.push_back("T:" + tab.name);
-        for (const CObjectBarGroup& group : tab.groups) {
-            lines.push_back("G:" + group.name);
-            for (const CObjectBarItem& item : group.items)
-                lines.push_back("I:" + item.caption + "|" + item.line);
-        }
-    }
-    return lines;
-}
 
 std::string Control(const char* name)
 {
@@ -67,7 +53,7 @@ protected:
     std::vector<std::string> Read()
     {
         auto palette = std::make_unique<CVexoPalette>(&page);
-        return Dump(*palette->GetOutlookBar());
+        return ObjectBarLines(palette->GetOutlookBar()->GetModel());
     }
 
     TempProgramFolder folder;

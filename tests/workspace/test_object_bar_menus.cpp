@@ -2,6 +2,7 @@
 // catalogue written and read back, folder tabs listed and refreshed, icon references released.
 #include "CObjectBarModel.h"
 #include "FileHelpers.h"
+#include "ObjectBarLines.h"
 #include "ObjectBarMenuFile.h"
 #include "PlacedObjectValue.h"
 #include "TestSupport.h"
@@ -25,21 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// "T:tab", "G:group", "I:caption|line" in model order.
-std::vector<std::string> Dump(const CObjectBarModel& model)
-{
-    std::vector<std::string> lines;
-    for (const CObjectBarTab& tab : model.GetTabs()) {
-        lines.push_back("T:" + tab.name);
-        for (const CObjectBarGroup& group : tab.groups) {
-            lines.push_back("G:" + group.name);
-            for (const CObjectBarItem& item : group.items)
-                lines.push_back("I:" + item.caption + "|" + item.line);
-        }
-    }
-    return lines;
-}
 
 std::string Menu(const std::string& body)
 {
@@ -102,7 +88,7 @@ TEST(ObjectBarMenus, ReadsElementsAtTheirLevelOnly)
         folder.write("Menu/m.xml", c.xml);
         CObjectBarModel model;
         EXPECT_TRUE(model.ReadMenuFile(folder.file("Menu/m.xml"))) << c.what;
-        EXPECT_EQ(Dump(model), c.expected) << c.what;
+        EXPECT_EQ(ObjectBarLines(model), c.expected) << c.what;
     }
 }
 
@@ -120,7 +106,7 @@ TEST(ObjectBarMenus, FilesMergeIntoTabsAndGroupsByExactName)
     CObjectBarModel model;
     ASSERT_TRUE(model.ReadMenuFile(folder.file("Menu/device1.xml")));
     ASSERT_TRUE(model.ReadMenuFile(folder.file("Menu/device2.xml")));
-    EXPECT_EQ(Dump(model), (std::vector<std::string>{"T:Devices", "G:Amplifiers", "I:A1|newobject=a1",
+    EXPECT_EQ(ObjectBarLines(model), (std::vector<std::string>{"T:Devices", "G:Amplifiers", "I:A1|newobject=a1",
                                                      "I:A2|newobject=a2", "G:Speakers", "I:S1|", "T:devices"}));
     EXPECT_EQ(model.GetTabs().front().groups.front().items.front().iconPath, MakeProgramPath("Devices\\amp.ico"));
     EXPECT_EQ(model.GetCurrentTab(), nullptr) << "reading a file alone chooses no tab";
@@ -147,7 +133,7 @@ TEST(ObjectBarMenus, LoadersReadTheirPatternAndMakeTheLastTabCurrent)
 
     CObjectBarModel model;
     model.LoadDeviceMenus();
-    EXPECT_EQ(Dump(model), (std::vector<std::string>{"T:Devices", "G:G", "I:DeviceA.xml|", "I:deviceB.xml|",
+    EXPECT_EQ(ObjectBarLines(model), (std::vector<std::string>{"T:Devices", "G:G", "I:DeviceA.xml|", "I:deviceB.xml|",
                                                      "I:deviceC.xml|", "I:deviceD.xml|"}))
         << "the device files in name order, whatever the case, in one group";
     EXPECT_EQ(model.GetCurrentTab(), &model.GetTabs().front());
@@ -266,7 +252,7 @@ TEST(ObjectBarMenus, NothingIsReadFromOutsideTheFile)
     TraceCollector traces;
     CObjectBarModel model;
     model.LoadDeviceMenus();
-    EXPECT_EQ(Dump(model), (std::vector<std::string>{"T:T", "G:G", "I:c|line"}));
+    EXPECT_EQ(ObjectBarLines(model), (std::vector<std::string>{"T:T", "G:G", "I:c|line"}));
     for (const std::string& line : traces.lines())
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
@@ -328,7 +314,7 @@ TEST(ObjectBarMenus, FolderTabsListTheirFolders)
     CObjectBarModel model;
     model.LoadUserControls();
     model.LoadBitmaps();
-    EXPECT_EQ(Dump(model), (std::vector<std::string>{
+    EXPECT_EQ(ObjectBarLines(model), (std::vector<std::string>{
                                "T:User Controls",
                                "G:Globally Available",
                                "G:Ostra-A User Controls",
