@@ -163,11 +163,13 @@ bool CVexoLabelPage::Print(const CVexoManager& model, const std::string& station
     }
     temporary.path.clear();
 
+    // The page is written; a failed start is the opener's (mostly: xdg-open is not installed).
     CommandRequest request;
     request.argv = {"xdg-open", pagePath};
     const CommandResult result = Runner()->Run(request);
     if (result.status == CommandResult::Status::NotStarted)
-        TRACE("Vexo: label page %s can not be opened: %s\n", pagePath.c_str(), strerror(result.error));
+        TRACE("Vexo: label page %s is written, but %s can not be started: %s\n", pagePath.c_str(),
+              request.argv[0].c_str(), strerror(result.error));
     return true;
 }
 

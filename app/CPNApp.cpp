@@ -72,14 +72,18 @@ std::string ComparableName(const std::string& path)
     return text;
 }
 
-// Closing the main window by hand asks to save first; Cancel keeps the program running.
+// Closing the main window by hand asks to save first; Cancel keeps the program running. After a
+// stop signal the window closes without asking.
 class SaveOnClose : public QObject {
 public:
-    SaveOnClose(QObject* parent, CPNDoc* document) : QObject(parent), m_document(document) {}
+    SaveOnClose(QObject* parent, CPNDoc* document, const bool* stopSignalled)
+        : QObject(parent), m_document(document), m_stopSignalled(stopSignalled)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && !m_document->SaveModified()) {
+        if (event->type() == QEvent::Close && !*m_stopSignalled && !m_document->SaveModified()) {
             event->ignore();
             return true;
         }
@@ -88,6 +92,7 @@ public:
 
 private:
     CPNDoc* m_document;
+    const bool* m_stopSignalled;
 };
 
 }  // namespace
@@ -171,6 +176,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
         HideSplash();
         return FALSE;
     }
+    m_document->ReportRecoveryCopy();
     InitialUpdate();
     Progress(90);
     return TRUE;
@@ -216,7 +222,7 @@ void CPNApp::CreateMainFrame(bool embedded)
     // program, whether it was ever shown or not.
     m_frame->SetClosedHandler([this] { Quit(); });
     QMainWindow* window = m_frame->GetWindow();
-    window->installEventFilter(new SaveOnClose(window, m_document.get()));
+    window->installEventFilter(new SaveOnClose(window, m_document.get(), &m_stopSignalled));
     // A failed open asks for a new project later; it is shown like any other.
     m_document->SetShowProjectRequest([this] {
         QMetaObject::invokeMethod(m_frame->GetWindow(), [this] { InitialUpdate(); }, Qt::QueuedConnection);
@@ -449,6 +455,16 @@ void CPNApp::Quit()
         modal = next;
     }
     QCoreApplication::quit();
+}
+
+void CPNApp::StopOnSignal()
+{
+    if (!m_stopSignalled) {
+        m_stopSignalled = true;
+        if (m_document && !m_document->IsLoading())
+            m_document->SaveRecoveryCopy();
+    }
+    Quit();
 }
 
 int CPNApp::ExitInstance()

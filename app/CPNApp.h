@@ -46,6 +46,9 @@ public:
     // a Run not yet begun returns without running one. Harmless when repeated.
     void Quit();
     bool IsQuitRequested() const { return m_quitRequested; }
+    // A stop signal (SIGTERM, SIGINT): nobody may be there to answer the save prompt, so unsaved
+    // changes go to the document's recovery copy instead and the program quits without asking.
+    void StopOnSignal();
 
     // Every open request passes here: the new-project template "Default.pn" is never opened.
     CPNDoc* OpenDocumentFile(const char* path);
@@ -94,4 +97,5 @@ private:
     int m_moduleCount = 0;
     bool m_started = false;  // modules were loaded: ExitInstance has work to do
     bool m_quitRequested = false;
+    bool m_stopSignalled = false;  // the save prompt is skipped from then on
 };

@@ -1,6 +1,7 @@
 // Kelonet: hands over to the application object, which loads the plug-in modules, opens the
 // project and serves until the program is stopped.
 #include "CPNApp.h"
+#include "CLogView.h"
 #include "CMessageBox.h"
 #include "COutlookBar.h"
 #include "CommandLine.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QWidget>
 #include <QTimer>
@@ -27,8 +29,9 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 void RequestStop(int) { g_stopRequested = 1; }
 
 // SIGINT / SIGTERM end the program cleanly (headless runs are stopped this way), also while a
-// modal dialog such as the start-up login runs its own event loop: the timer fires in every
-// loop. The stop is asked for again on each tick until the program has ended.
+// modal dialog such as the start-up login or the save prompt runs its own event loop: the timer
+// fires in every loop. The stop is asked for again on each tick until the program has ended;
+// unsaved changes go to a recovery copy, as nobody may be there to answer the save prompt.
 std::unique_ptr<QTimer> InstallStopSignals(CPNApp& theApp)
 {
     std::signal(SIGINT, RequestStop);
@@ -36,7 +39,7 @@ std::unique_ptr<QTimer> InstallStopSignals(CPNApp& theApp)
     auto poll = std::make_unique<QTimer>();
     QObject::connect(poll.get(), &QTimer::timeout, [&theApp] {
         if (g_stopRequested)
-            theApp.Quit();
+            theApp.StopOnSignal();
     });
     poll->start(100);
     return poll;
@@ -107,6 +110,15 @@ void ReportObjectBar(QWidget& frame)
     printf("Kelonet: object bar face %06x\n", bar->palette().color(QPalette::Button).rgb() & 0xFFFFFFu);
 }
 
+// The log pane's lines, for a check of what the start reported there.
+void ReportLogPane(QWidget& frame)
+{
+    for (QPlainTextEdit* pane : frame.findChildren<QPlainTextEdit*>())
+        if (dynamic_cast<CLogView*>(pane))
+            for (const QString& line : pane->toPlainText().split('\n', Qt::SkipEmptyParts))
+                printf("Kelonet: log pane %s\n", line.toLocal8Bit().constData());
+}
+
 // Once the first update has been painted: the frame into `file`, its view's place printed, quit.
 void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 {
@@ -121,6 +133,7 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
                        view ? view->width() : 0, view ? view->height() : 0);
                 ReportLayerTabs(*frame);
                 ReportObjectBar(*frame);
+                ReportLogPane(*frame);
                 rc = 0;
             }
         }

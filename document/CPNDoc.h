@@ -46,6 +46,8 @@ public:
     static constexpr const char* DEFAULT_PROJECT = "Default.pn";
     static constexpr const char* SPOOL_FOLDER = "Spool";
     static constexpr const char* SETTINGS = CSettingsProfile::SECTION;
+    // The settings value that names the recovery copy until the next start has reported it.
+    static constexpr const char* RECOVERY_COPY = "RecoveryCopy";
 
     CPNDoc();
     ~CPNDoc();  // stops the scheduler before the lists and the lock go
@@ -78,6 +80,17 @@ public:
     // Writes "LastProject": the path name when `store`, else empty.
     void StoreLastProject(bool store);
     bool IsLoading() const { return m_bLoading; }
+
+    // ---- the recovery copy a stop signal writes ----
+    // Beside the project as "<title>.recovery.pn"; in "Projects" for a project without a folder
+    // of its own (never saved, or in Temp). Never the project's own file.
+    std::string GetRecoveryCopyPath() const;
+    // Writes unsaved changes to the recovery copy without asking; the project keeps its file,
+    // path name, "LastProject" and modified state. The settings remember the copy for the next
+    // start. The copy's path; empty when nothing was unsaved or the copy could not be written.
+    std::string SaveRecoveryCopy();
+    // Names the recovery copy of an earlier run in the trace window, once.
+    void ReportRecoveryCopy();
 
     // ---- readers (1 read to the end, -1 not this kind, -2 damaged) ----
     int LoadTextFile(const std::string& path);

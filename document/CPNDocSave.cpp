@@ -169,3 +169,41 @@ void CPNDoc::StoreLastProject(bool store)
 {
     CSettingsProfile::WriteString(SETTINGS, "LastProject", store ? m_pathName : std::string());
 }
+
+// ---- the recovery copy ----------------------------------------------------------------------------
+
+std::string CPNDoc::GetRecoveryCopyPath() const
+{
+    const std::string title = m_pathName.empty() ? std::string("Untitled") : fs::path(m_pathName).stem().string();
+    return (fs::path(GetSaveFolder()) / (title + ".recovery.pn")).string();
+}
+
+// The working files are written as for a save, but packed into the copy only: nothing that names
+// the project's file changes, so the next save still goes to the project.
+std::string CPNDoc::SaveRecoveryCopy()
+{
+    if (FoldObjectModifiedFlags())
+        SetModifiedFlag(TRUE);
+    if (!IsModified())
+        return {};
+    const std::string copy = GetRecoveryCopyPath();
+    std::error_code ec;
+    fs::create_directories(fs::path(copy).parent_path(), ec);
+    if (!WriteMainFile() || !WriteUsers() || !PackTempFolder(nullptr, copy.c_str())) {
+        TRACE("the unsaved changes could not be written to the recovery copy %s\n", copy.c_str());
+        return {};
+    }
+    CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY, copy);
+    TRACE("unsaved changes written to the recovery copy %s\n", copy.c_str());
+    return copy;
+}
+
+void CPNDoc::ReportRecoveryCopy()
+{
+    const std::string copy = CSettingsProfile::ReadString(SETTINGS, RECOVERY_COPY);
+    if (copy.empty())
+        return;
+    EDITTRACE(m_hTraceWnd, "The last run was stopped with unsaved changes; they are in the recovery copy %s",
+              copy.c_str());
+    CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY, "");
+}

@@ -8,6 +8,7 @@
 #include "DocumentTestFixture.h"
 
 #include <QImage>
+#include <QPlainTextEdit>
 
 #include <array>
 #include <filesystem>
@@ -320,6 +321,59 @@ TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldArchiveAndTheModifiedStat
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_NE(ReadFile(good), goodBytes);
     EXPECT_NE(Temp("main.pn"), goodMain);
+}
+
+// A stop signal's recovery copy: the unsaved changes beside the project, which stays as it was and
+// stays the document's file; opened later, the copy saves back to the project it was made from.
+TEST_F(ProjectFile, TheRecoveryCopyKeepsUnsavedChangesBesideTheUntouchedProject)
+{
+    const std::string archive = m_folder.file("Shows/project.pn");
+    fs::create_directories(m_folder.file("Shows"));
+    fs::rename(MakeProject(), archive);
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    const std::string archiveBytes = ReadFile(archive);
+    const std::string lastProject = CSettingsProfile::ReadString("Settings", "LastProject");
+    EXPECT_EQ(Doc().SaveRecoveryCopy(), "") << "nothing unsaved, no copy";
+
+    Object("Obj1")->m_value = "7";
+    Object("Obj1")->m_bModified = 1;
+    const std::string copy = Doc().SaveRecoveryCopy();
+    EXPECT_EQ(copy, m_folder.file("Shows/project.recovery.pn"));
+    EXPECT_EQ(ReadFile(archive), archiveBytes);
+    EXPECT_EQ(Doc().GetPathName(), archive);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(CSettingsProfile::ReadString("Settings", "LastProject"), lastProject);
+    EXPECT_EQ(CSettingsProfile::ReadString("Settings", CPNDoc::RECOVERY_COPY), copy);
+    EXPECT_TRUE(m_trace.contains("recovery copy " + copy));
+    EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
+
+    m_doc.reset();
+    ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
+    EXPECT_EQ(Capture().obj1, "7");
+    EXPECT_EQ(Doc().GetPathName(), archive);
+}
+
+// A project never saved keeps its changes in "Projects"; the next start names the copy in the
+// trace window once.
+TEST_F(ProjectFile, ANewProjectsRecoveryCopyGoesToProjectsAndIsNamedOnceAtTheNextStart)
+{
+    m_folder.write("Default.pn", Control("Obj1") + "\r\n");
+    fs::remove_all(m_folder.file("Projects"));
+    Doc().OnNewDocument();
+    Object("Obj1")->m_bModified = 1;
+    const std::string copy = Doc().SaveRecoveryCopy();
+    EXPECT_EQ(copy, m_folder.file("Projects/Untitled.recovery.pn"));
+    EXPECT_TRUE(fs::is_regular_file(copy));
+
+    m_doc.reset();
+    QPlainTextEdit logPane;
+    Doc().m_hTraceWnd = &logPane;
+    Doc().ReportRecoveryCopy();
+    EXPECT_NE(logPane.toPlainText().toStdString().find("recovery copy " + copy), std::string::npos)
+        << logPane.toPlainText().toStdString();
+    logPane.clear();
+    Doc().ReportRecoveryCopy();
+    EXPECT_TRUE(logPane.toPlainText().isEmpty());
 }
 
 TEST_F(ProjectFile, TheUserArchiveHoldsEveryUserAndOnlyUserLinesRunFromIt)

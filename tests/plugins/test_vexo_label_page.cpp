@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -93,6 +94,21 @@ TEST_F(VexoLabelPage, WritesTheLabelsOfTheUnitsAndOpensThePage)
     EXPECT_EQ(Page(), std::string("<html><body>\n<form>\n") + kBlocks + "</form>\n</body></html>\n");
     EXPECT_EQ(runner->Commands(), (std::vector<std::vector<std::string>>{{"xdg-open", PagePath("Vexo_1")}}));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Vexo_1.html", "vexo_labeling.tmpl"}));
+}
+
+// Where no browser opener is installed the page is still written, and the trace blames the opener,
+// not the page that exists.
+TEST_F(VexoLabelPage, AMissingOpenerIsNamedAndThePageStays)
+{
+    BuildModel();
+    WriteTemplate("###CONTENT###\n");
+    runner->PushResult(CommandResult::Of(CommandResult::Status::NotStarted, 0, ENOENT));
+    TraceCollector traces;
+    EXPECT_TRUE(model.PrintLabels());
+    EXPECT_EQ(Page(), kBlocks);
+    EXPECT_TRUE(traces.contains("xdg-open can not be started: No such file or directory"))
+        << ::testing::PrintToString(traces.lines());
+    EXPECT_FALSE(traces.contains("can not be opened"));
 }
 
 TEST_F(VexoLabelPage, TemplateLinesAreCopiedAroundTheMarkers)
