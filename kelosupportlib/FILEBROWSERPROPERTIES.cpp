@@ -137,6 +137,11 @@ void FILEBROWSERPROPERTIES::PlaySelected()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!m_list->selectionModel()->isRowSelected(row))
             continue;
+        if (!m_folder.IsInside(size_t(row))) {
+            TRACE("file browser: %s leads outside %s, not played\n", m_folder.PathOf(size_t(row)).c_str(),
+                  m_folder.Start().c_str());
+            continue;
+        }
         const std::string line = "doc*play=" + m_folder.PathOf(size_t(row));
         m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));
     }

@@ -1,6 +1,6 @@
 // The file browser over a temporary folder tree: walking in and out (never above the start
-// folder), names that could split a line, playing the selected entries, its size and the
-// media player's window.
+// folder, never out through a link), names that could split a line, playing the selected
+// entries, its size and the media player's window.
 #include "ControlPage.h"
 #include "FILEBROWSERPROPERTIES.h"
 
@@ -77,6 +77,38 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
     Load("Browser*dir=Media/sub\n");
     EXPECT_EQ(Browser().Folder().Folder(), start + "/sub") << "a relative folder lies below the program folder";
     EXPECT_NE(Saved(Window("Browser"), 0).find("dir=Media/sub"), std::string::npos) << "kept as set";
+}
+
+// Links are followed where they stay inside the start folder (itself reached through a link
+// here); a link that leads out of it is neither entered nor played.
+TEST_F(FileBrowserPage, LinksLeadNowhereOutsideTheStartFolder)
+{
+    namespace fs = std::filesystem;
+    folder.write("secret.wav", "x");
+    fs::create_directory_symlink("/", start + "/escape");
+    fs::create_directory_symlink("..", start + "/up");
+    fs::create_symlink(folder.file("secret.wav"), start + "/secret.wav");
+    fs::create_directory_symlink("sub", start + "/inner");
+    fs::create_symlink("a.wav", start + "/alias.wav");
+    const std::string linked = folder.file("MediaLink");
+    fs::create_directory_symlink(start, linked);
+    Load("Browser*dir=" + linked + "\n");
+    for (const char* name : {"escape", "up", "secret.wav", "alias.wav"})
+        Browser().Select(RowOf(name), true);
+    EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/alias.wav"})
+        << "only what lies inside is played";
+    for (const char* name : {"escape", "up"}) {
+        Load("Browser*dir=" + linked + "\n");
+        Browser().Open(RowOf(name));
+        EXPECT_EQ(Browser().Folder().Folder(), linked) << name << " is not entered";
+    }
+
+    Browser().Open(RowOf("inner"));
+    EXPECT_EQ(Browser().Folder().Folder(), linked + "/inner");
+    Browser().Select(RowOf("c.wav"), true);
+    EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/inner/c.wav"});
+    Browser().Open(RowOf(".."));
+    EXPECT_EQ(Browser().Folder().Folder(), linked);
 }
 
 TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)
