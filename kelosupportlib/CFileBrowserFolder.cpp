@@ -1,8 +1,11 @@
 #include "CFileBrowserFolder.h"
 
+#include "basalt.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -20,6 +23,14 @@ bool IsFolder(const std::string& folder, const dirent& entry)
         return entry.d_type == DT_DIR;
     struct stat st {};
     return ::stat(Joined(folder, entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The path with every link followed, empty when it leads nowhere.
+std::string RealPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? std::string() : real.string();
 }
 
 }  // namespace
@@ -44,6 +55,7 @@ void CFileBrowserFolder::SetStart(const std::string& folder)
     m_start = folder;
     while (m_start.size() > 1 && m_start.back() == '/')
         m_start.pop_back();
+    m_realStart = RealPath(m_start);
     m_folder = m_start;
     Read();
 }
@@ -64,6 +76,10 @@ bool CFileBrowserFolder::Enter(size_t index)
             return false;
         m_folder = std::move(parent);
     } else {
+        if (!IsInside(index)) {
+            TRACE("file browser: %s leads outside %s, not entered\n", PathOf(index).c_str(), m_start.c_str());
+            return false;
+        }
         m_folder = Joined(m_folder, name);
     }
     Read();
@@ -73,6 +89,17 @@ bool CFileBrowserFolder::Enter(size_t index)
 std::string CFileBrowserFolder::PathOf(size_t index) const
 {
     return index < m_entries.size() ? Joined(m_folder, m_entries[index].name) : std::string();
+}
+
+bool CFileBrowserFolder::IsInside(size_t index) const
+{
+    const std::string real = RealPath(PathOf(index));
+    if (m_realStart.empty() || real.empty())
+        return false;
+    if (real == m_realStart || m_realStart == "/")
+        return true;
+    return real.size() > m_realStart.size() && real.compare(0, m_realStart.size(), m_realStart) == 0 &&
+           real[m_realStart.size()] == '/';
 }
 
 // ".." is listed below the start folder only: there it would lead nowhere.

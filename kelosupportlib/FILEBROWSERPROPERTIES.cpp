@@ -1,12 +1,12 @@
 #include "FILEBROWSERPROPERTIES.h"
 
 #include "CClickForwarder.h"
+#include "CDesktopWindows.h"
 #include "CFileBrowserModel.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
 #include "TextRequest.h"
 
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPainter>
@@ -21,21 +21,6 @@ constexpr uint32_t kInterval = 250;
 constexpr int kIconSize = 32;
 constexpr const char* kFolderPicture = "./Bitmaps/folder.png";
 constexpr const char* kFilePicture = "./Bitmaps/audiofile.png";
-
-// The program's own top-level windows are the ones the window system shows it; a player that
-// runs beside it is found only where the platform lists foreign windows (never headless).
-QWidget* FindTopLevel(const char* title)
-{
-    if (!qApp)
-        return nullptr;
-    const QString wanted = QString::fromLatin1(title);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->windowTitle() == wanted)
-            return window;
-    return nullptr;
-}
-
-QWidget* PlayerWindow() { return FindTopLevel(FILEBROWSERPROPERTIES::PLAYER_TITLE); }
 
 QIcon IconOf(const CSharedBitmap& bitmap)
 {
@@ -137,6 +122,11 @@ void FILEBROWSERPROPERTIES::PlaySelected()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (!m_list->selectionModel()->isRowSelected(row))
             continue;
+        if (!m_folder.IsInside(size_t(row))) {
+            TRACE("file browser: %s leads outside %s, not played\n", m_folder.PathOf(size_t(row)).c_str(),
+                  m_folder.Start().c_str());
+            continue;
+        }
         const std::string line = "doc*play=" + m_folder.PathOf(size_t(row));
         m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));
     }
@@ -167,11 +157,16 @@ BOOL FILEBROWSERPROPERTIES::OpenRow(REQUESTITEM* request, FILEBROWSERPROPERTIES*
     return 1;
 }
 
+// The player's window is looked for at every request: the player may start, end or be
+// restarted at any time.
 BOOL FILEBROWSERPROPERTIES::ShowWinampRow(REQUESTITEM* request, FILEBROWSERPROPERTIES* control)
 {
-    QWidget* player = PlayerWindow();
-    const bool shown = player && player->isVisible();
-    if (request->dwOperation == REQ_GET && request->pValue) {
+    if (!request->pValue)
+        return 0;
+    CDesktopWindows& desktop = control->Desktop();
+    const DESKTOPWINDOW player = desktop.Find(PLAYER_TITLE);
+    const bool shown = player && desktop.IsShown(player);
+    if (request->dwOperation == REQ_GET) {
         if (request->dwType == TYPE_INT) {
             int& held = *static_cast<int*>(request->pValue);
             return held == int(shown) ? 0 : (held = int(shown), 1);
@@ -182,33 +177,31 @@ BOOL FILEBROWSERPROPERTIES::ShowWinampRow(REQUESTITEM* request, FILEBROWSERPROPE
         }
         return 0;
     }
-    if (request->dwOperation != REQ_SET || !request->pValue || !player)
+    if (request->dwOperation != REQ_SET || !player)
         return 0;
     if (request->dwType == TYPE_INT) {
         const int value = *static_cast<const int*>(request->pValue);
-        if (value == 0 && shown) {
-            player->hide();
-            return 1;
-        }
-        if (value != 0 && !shown) {
-            player->show();
-            return 1;
-        }
+        if (value == 0 && shown)
+            return desktop.Hide(player);
+        if (value != 0 && !shown)
+            return desktop.Show(player);
         return 0;
     }
     if (request->dwType != TYPE_TEXT)
         return 0;
     const std::string value = TextOf(request);
-    if (value == "0") {
-        player->hide();
-        return 1;
-    }
-    if (value == "1") {
-        player->show();
-        player->raise();
-        return 1;
-    }
+    if (value == "0")
+        return desktop.Hide(player);
+    if (value == "1")
+        return desktop.ShowOnTop(player);
     return 0;
+}
+
+CDesktopWindows& FILEBROWSERPROPERTIES::Desktop()
+{
+    if (!m_desktop)
+        m_desktop = CreateDesktopWindows();
+    return *m_desktop;
 }
 
 BOOL FILEBROWSERPROPERTIES::SizeRow(REQUESTITEM* request, FILEBROWSERPROPERTIES* control)

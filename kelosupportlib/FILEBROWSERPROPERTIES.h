@@ -2,12 +2,16 @@
 // The file browser: a list of the entries of its current folder (CFileBrowserFolder) in icon
 // view, with a folder or an audio-file picture. A double click on a folder enters it, `open`
 // hands every selected entry to the parent as a "doc*play=" line, and `showwinamp` shows or hides
-// the outside media player's window, found by its title.
+// the outside media player's window, found by its title among the windows of every program on
+// the display (CDesktopWindows: none are found outside X11).
 
 #include "CFileBrowserFolder.h"
 #include "CSharedBitmap.h"
 #include "CUserControl.h"
 
+#include <memory>
+
+class CDesktopWindows;
 class CFileBrowserModel;
 class QListView;
 
@@ -38,6 +42,8 @@ private:
 
     void FillList();
     void PlaySelected();
+    // The display's windows, reached at the first request that needs them.
+    CDesktopWindows& Desktop();
 
     std::string m_dir;  // as set; a relative folder lies below the program folder
     CFileBrowserFolder m_folder;
@@ -45,4 +51,5 @@ private:
     CSharedBitmap m_filePicture;
     QListView* m_list = nullptr;         // children of the control's window, which owns them
     CFileBrowserModel* m_model = nullptr;
+    std::unique_ptr<CDesktopWindows> m_desktop;
 };

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-image-formats-plugins libgl-dev
-    libxml2-dev libsqlite3-dev zlib1g-dev libminizip-dev libbz2-dev libfftw3-dev libpam0g-dev libasound2-dev
+    libxml2-dev libsqlite3-dev zlib1g-dev libminizip-dev libbz2-dev libfftw3-dev libpam0g-dev libasound2-dev libxcb1-dev
     libgtest-dev libgmock-dev libmuparser-dev
     python3 python3-numpy python3-scipy curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2 xdotool x11-apps
     xdg-utils

@@ -1,15 +1,22 @@
 // The file browser over a temporary folder tree: walking in and out (never above the start
-// folder), names that could split a line, playing the selected entries, its size and the
-// media player's window.
+// folder, never out through a link), names that could split a line, playing the selected
+// entries, its size and the media player's window (on an X display, owned by another program).
 #include "ControlPage.h"
 #include "FILEBROWSERPROPERTIES.h"
+#include "X11Screen.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListView>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -79,6 +86,38 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
     EXPECT_NE(Saved(Window("Browser"), 0).find("dir=Media/sub"), std::string::npos) << "kept as set";
 }
 
+// Links are followed where they stay inside the start folder (itself reached through a link
+// here); a link that leads out of it is neither entered nor played.
+TEST_F(FileBrowserPage, LinksLeadNowhereOutsideTheStartFolder)
+{
+    namespace fs = std::filesystem;
+    folder.write("secret.wav", "x");
+    fs::create_directory_symlink("/", start + "/escape");
+    fs::create_directory_symlink("..", start + "/up");
+    fs::create_symlink(folder.file("secret.wav"), start + "/secret.wav");
+    fs::create_directory_symlink("sub", start + "/inner");
+    fs::create_symlink("a.wav", start + "/alias.wav");
+    const std::string linked = folder.file("MediaLink");
+    fs::create_directory_symlink(start, linked);
+    Load("Browser*dir=" + linked + "\n");
+    for (const char* name : {"escape", "up", "secret.wav", "alias.wav"})
+        Browser().Select(RowOf(name), true);
+    EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/alias.wav"})
+        << "only what lies inside is played";
+    for (const char* name : {"escape", "up"}) {
+        Load("Browser*dir=" + linked + "\n");
+        Browser().Open(RowOf(name));
+        EXPECT_EQ(Browser().Folder().Folder(), linked) << name << " is not entered";
+    }
+
+    Browser().Open(RowOf("inner"));
+    EXPECT_EQ(Browser().Folder().Folder(), linked + "/inner");
+    Browser().Select(RowOf("c.wav"), true);
+    EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/inner/c.wav"});
+    Browser().Open(RowOf(".."));
+    EXPECT_EQ(Browser().Folder().Folder(), linked);
+}
+
 TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)
 {
     EXPECT_TRUE(PlayLines().empty()) << "nothing selected";
@@ -109,27 +148,108 @@ TEST_F(FileBrowserPage, ListIsDrawnInTheBrowsersSmallFont)
     EXPECT_EQ(Browser().ListView()->font(), Window("Browser")->font());
 }
 
-TEST_F(FileBrowserPage, ShowWinampShowsAndHidesThePlayerWindow)
+// Without X11 no window of any program is reached, not even the program's own.
+TEST_F(FileBrowserPage, ShowWinampFindsNoWindowOutsideX11)
 {
-    auto showWinamp = [&](uint32_t type, const void* value) {
-        REQUESTITEM request;
-        request.dwOperation = REQ_SET;
-        request.dwType = type;
-        request.pValue = const_cast<void*>(value);
-        request.dwIndex = uint32_t(Browser().FindKeyword("showwinamp"));
-        return Browser().OnMessage(0, reinterpret_cast<long>(&request));
-    };
-    const int one = 1;
-    EXPECT_EQ(showWinamp(TYPE_TEXT, "1"), 0) << "no player window";
+    if (QGuiApplication::platformName() == "xcb")
+        GTEST_SKIP() << "on X11 the player's window is found (FileBrowserOnX11)";
     QWidget player;
     player.setWindowTitle(FILEBROWSERPROPERTIES::PLAYER_TITLE);
     player.show();
-    EXPECT_EQ(showWinamp(TYPE_INT, &one), 0) << "shown already";
-    EXPECT_EQ(showWinamp(TYPE_TEXT, "1"), 1) << "brought to the top";
-    EXPECT_EQ(showWinamp(TYPE_TEXT, "0"), 1);
-    EXPECT_FALSE(player.isVisible());
-    EXPECT_EQ(showWinamp(TYPE_INT, &one), 1);
+    HWND browser = Window("Browser");
+    int held = 1;
+    EXPECT_EQ(Request(browser, "showwinamp", REQ_GET, TYPE_INT, &held), 1);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(Text(browser, "showwinamp"), "0");
+    const int zero = 0;
+    EXPECT_EQ(Request(browser, "showwinamp", REQ_SET, TYPE_INT, const_cast<int*>(&zero)), 0);
+    EXPECT_EQ(Request(browser, "showwinamp", REQ_SET, TYPE_TEXT, const_cast<char*>("0")), 0);
     EXPECT_TRUE(player.isVisible());
+}
+
+// The player's window belongs to a program of its own on the X display; what the window system
+// shows is read through the tests' own connection.
+class FileBrowserOnX11 : public FileBrowserPage {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "runs on a virtual X display: test_plugins.x11";
+        FileBrowserPage::SetUp();
+        ASSERT_TRUE(screen.Connected());
+    }
+
+    struct Step {
+        const char* what;
+        uint32_t operation;
+        uint32_t type;
+        const char* value;   // the value set, or the caller's value before a get
+        LRESULT answer;
+        const char* read;    // the caller's value after a get
+        bool shown;
+        bool onTop;
+    };
+    // The browser's answer to the step and, for a get, the caller's value afterwards.
+    std::pair<LRESULT, std::string> Run(const Step& step)
+    {
+        std::array<char, REQUEST_TEXT_SIZE> text{};
+        std::snprintf(text.data(), text.size(), "%s", step.value);
+        int number = std::atoi(step.value);
+        void* value = step.type == TYPE_INT ? static_cast<void*>(&number) : text.data();
+        const LRESULT answer = Request(Window("Browser"), "showwinamp", step.operation, step.type, value);
+        if (step.operation != REQ_GET)
+            return {answer, ""};
+        return {answer, step.type == TYPE_INT ? std::to_string(number) : std::string(text.data())};
+    }
+
+    X11Screen screen;
+};
+
+TEST_F(FileBrowserOnX11, WithoutThePlayerNothingIsHandledAndTheGetReadsZero)
+{
+    const Step steps[] = {
+        {"text 1", REQ_SET, TYPE_TEXT, "1", 0, "", false, false},
+        {"integer 1", REQ_SET, TYPE_INT, "1", 0, "", false, false},
+        {"text 0", REQ_SET, TYPE_TEXT, "0", 0, "", false, false},
+        {"integer get", REQ_GET, TYPE_INT, "1", 1, "0", false, false},
+        {"text get", REQ_GET, TYPE_TEXT, "1", 1, "0", false, false},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(Run(step), std::make_pair(step.answer, std::string(step.read))) << step.what;
+}
+
+// One player, started hidden below a window of the tests; each step runs on the state the one
+// before left.
+TEST_F(FileBrowserOnX11, ShowsHidesAndRaisesThePlayersWindow)
+{
+    const PlayerWindowProgram program(FILEBROWSERPROPERTIES::PLAYER_TITLE, false);
+    const xcb_window_t player = program.Window();
+    ASSERT_NE(player, 0u);
+    screen.Cover();
+    const Step steps[] = {
+        {"integer get while hidden", REQ_GET, TYPE_INT, "1", 1, "0", false, false},
+        {"integer 0 while hidden", REQ_SET, TYPE_INT, "0", 0, "", false, false},
+        {"integer 1 while hidden shows it where it stands", REQ_SET, TYPE_INT, "1", 1, "", true, false},
+        {"integer get, changed", REQ_GET, TYPE_INT, "0", 1, "1", true, false},
+        {"integer get, unchanged", REQ_GET, TYPE_INT, "1", 0, "1", true, false},
+        {"text get, changed", REQ_GET, TYPE_TEXT, "0", 1, "1", true, false},
+        {"text get, unchanged", REQ_GET, TYPE_TEXT, "1", 0, "1", true, false},
+        {"integer 1 while shown", REQ_SET, TYPE_INT, "1", 0, "", true, false},
+        {"text 1 while shown raises it", REQ_SET, TYPE_TEXT, "1", 1, "", true, true},
+        {"integer 7 while shown", REQ_SET, TYPE_INT, "7", 0, "", true, true},
+        {"integer 0 while shown hides it", REQ_SET, TYPE_INT, "0", 1, "", false, false},
+        {"text get while hidden", REQ_GET, TYPE_TEXT, "1", 1, "0", false, false},
+        {"text 1 while hidden shows and raises it", REQ_SET, TYPE_TEXT, "1", 1, "", true, true},
+        {"text 0 while shown hides it", REQ_SET, TYPE_TEXT, "0", 1, "", false, false},
+        {"text 0 while hidden", REQ_SET, TYPE_TEXT, "0", 1, "", false, false},
+        {"another text", REQ_SET, TYPE_TEXT, "yes", 0, "", false, false},
+        {"a floating-point value", REQ_SET, TYPE_FLOAT, "1", 0, "", false, false},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(Run(step), std::make_pair(step.answer, std::string(step.read))) << step.what;
+        EXPECT_EQ(screen.Mapped(player), step.shown) << step.what;
+        EXPECT_EQ(screen.TopMapped() == player, step.onTop) << step.what;
+    }
 }
 
 TEST_F(FileBrowserPage, RightClickOnTheListGoesToThePage)
