@@ -190,7 +190,9 @@ bool ParseSwitchPoint(const char* text, uint8_t& day, uint8_t& time)
                 code = uint8_t(i * 0x20);
     }
     day = uint8_t(code | (state != 0 ? 1 : 0));
-    time = uint8_t((hour * 60 + minute) / 10);
+    // The hour and minute come from outside and may be any int: the steps are counted in 64 bits,
+    // where no such text can overflow, and only their low 8 bits are kept.
+    time = uint8_t((int64_t(hour) * 60 + minute) / 10);
     return true;
 }
 

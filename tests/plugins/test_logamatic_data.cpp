@@ -138,9 +138,14 @@ TEST(LogamaticSwitchPoint, TextsAndTheirBytes)
         const char* text;
         uint8_t day, time;
     };
+    // Hours and minutes from a console may be any int: the ten-minute steps are those of
+    // whole-number arithmetic kept to 8 bits, never an overflow.
     for (const Parse& c :
          {Parse{"Fr 1 22:10", 0x81, 133}, Parse{"freitag 0 6:30", 0x80, 39}, Parse{"xx 1 6:30", 0xC3, 39},
-          Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72}}) {
+          Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72},
+          Parse{"Mo 1 99999999:0", 0x01, 250}, Parse{"Mo 1 2147483647:2147483647", 0x01, 198},
+          Parse{"Mo 1 -2147483648:-2147483648", 0x01, 52}, Parse{"Mo 1 0:2147483647", 0x01, 204},
+          Parse{"Mo 1 -1:0", 0x01, 250}}) {
         uint8_t day = 0x55;
         uint8_t time = 0x55;
         ASSERT_TRUE(ParseSwitchPoint(c.text, day, time)) << c.text;
