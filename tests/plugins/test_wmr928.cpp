@@ -284,6 +284,7 @@ TEST_F(Weather, TheReceiveThreadHandsTheDirectionToTheUserInterfaceThread)
 // queue, and it carries the newest direction; the next datagram after it is served posts again.
 TEST_F(Weather, AFloodOfDirectionsLeavesOneHandOverWithTheNewest)
 {
+    WMR928PROPERTIES& control = Control();
     StepsToArrive();
     QCoreApplication::processEvents();
     QueuedCallCount served;
@@ -293,14 +294,14 @@ TEST_F(Weather, AFloodOfDirectionsLeavesOneHandOverWithTheNewest)
             for (uint32_t i = 1; i <= 5000; ++i) {
                 record.windDirection = (i * 7 + round) % 360;
                 const std::vector<uint8_t> bytes = Bytes(record);
-                Control().StoreDatagram(bytes.data(), bytes.size());
+                control.StoreDatagram(bytes.data(), bytes.size());
             }
         });
         receiver.join();
         served.count = 0;
         QCoreApplication::processEvents();
         EXPECT_EQ(served.count, 1) << "round " << round;
-        EXPECT_EQ(Control().Needle().Target(), (5000 * 7 + round) % 360) << "round " << round;
+        EXPECT_EQ(control.Needle().Target(), (5000 * 7 + round) % 360) << "round " << round;
     }
 }
 
