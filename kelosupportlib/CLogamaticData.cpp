@@ -3,6 +3,7 @@
 #include "basalt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -72,10 +73,32 @@ constexpr auto kTable = Layout();
 static_assert(kTable.back().offset + kTable.back().width == CLogamaticData::IMAGE_SIZE);
 static_assert(std::count_if(kTable.begin(), kTable.end(), [](const DATAPOINT& p) { return p.sendWidth != 0; }) == 34);
 
-// Touched only on the user-interface thread.
-std::array<int, CLogamaticData::POINTS> g_marks{};
+// For each point, the other point whose storage begins where its own does (0: none).
+constexpr std::array<uint8_t, CLogamaticData::POINTS> Sharers()
+{
+    std::array<uint8_t, CLogamaticData::POINTS> sharers{};
+    for (size_t row = 0; row < kTable.size(); ++row)
+        for (size_t other = 0; other < kTable.size(); ++other)
+            if (other != row && kTable[other].offset == kTable[row].offset)
+                sharers[row] = uint8_t(other + 1);
+    return sharers;
+}
+
+constexpr auto kSharers = Sharers();
+static_assert(kSharers[CLogamaticData::Warmwasser - 1] == CLogamaticData::Zirkulation);
+static_assert(kSharers[CLogamaticData::Zirkulation - 1] == CLogamaticData::Warmwasser);
+
+// Set and cleared on the user-interface thread, read by the receive threads' stores.
+std::array<std::atomic<int>, CLogamaticData::POINTS> g_marks{};
 
 const DATAPOINT& Row(int point) { return kTable[size_t(point - 1)]; }
+
+// A point's storage holds a change not yet sent: its own mark or that of the point sharing it.
+bool Held(int point)
+{
+    const int sharer = kSharers[size_t(point - 1)];
+    return CLogamaticData::IsMarked(point) || (sharer != 0 && CLogamaticData::IsMarked(sharer));
+}
 
 const char* const kDayNames[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
@@ -94,6 +117,10 @@ void CLogamaticData::Store(const uint8_t* datagram, size_t size)
             TRACE("Logamatic record %d ignored: no such data point\n", point);
             continue;
         }
+        // A change not yet sent keeps its bytes: the gateway's block still holds the old value,
+        // and taking it would send that back and undo the change.
+        if (Held(point))
+            continue;
         const DATAPOINT& row = Row(point);
         std::memcpy(&m_image[row.offset], &datagram[at + 2], row.width);
     }
@@ -112,23 +139,20 @@ int32_t CLogamaticData::Int32(int point) const
     return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
 }
 
+// The mark is set under the lock with the bytes, so that no store comes between the two.
 void CLogamaticData::SetByte(int point, int index, uint8_t value)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_image[Row(point).offset + size_t(index)] = value;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_image[Row(point).offset + size_t(index)] = value;
     Mark(point);
 }
 
 void CLogamaticData::SetInt32(int point, int32_t value)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        uint8_t* bytes = &m_image[Row(point).offset];
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = uint8_t(uint32_t(value) >> (8 * i));
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint8_t* bytes = &m_image[Row(point).offset];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(uint32_t(value) >> (8 * i));
     Mark(point);
 }
 
@@ -159,7 +183,11 @@ bool CLogamaticData::AnyMarked()
 
 bool CLogamaticData::IsMarked(int point) { return g_marks[size_t(point - 1)] != 0; }
 
-void CLogamaticData::ClearMarks() { g_marks.fill(0); }
+void CLogamaticData::ClearMarks()
+{
+    for (std::atomic<int>& mark : g_marks)
+        mark = 0;
+}
 
 // ---- the values' forms ----------------------------------------------------------------------------
 
@@ -190,7 +218,9 @@ bool ParseSwitchPoint(const char* text, uint8_t& day, uint8_t& time)
                 code = uint8_t(i * 0x20);
     }
     day = uint8_t(code | (state != 0 ? 1 : 0));
-    time = uint8_t((hour * 60 + minute) / 10);
+    // The hour and minute come from outside and may be any int: the steps are counted in 64 bits,
+    // where no such text can overflow, and only their low 8 bits are kept.
+    time = uint8_t((int64_t(hour) * 60 + minute) / 10);
     return true;
 }
 

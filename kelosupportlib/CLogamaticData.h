@@ -3,7 +3,8 @@
 // sends them, stored from gateway datagrams on the receive thread and read and changed by the
 // keywords on the user-interface thread (under one lock), and the change datagram that sends the
 // points a keyword changed back to the gateway. The changed marks belong to the data-point table
-// and so are shared by every heating controller of the process.
+// and so are shared by every heating controller of the process. A marked point keeps the value
+// set until its change datagram is built: the gateway's records do not overwrite it meanwhile.
 
 #include <array>
 #include <cstddef>
@@ -58,7 +59,8 @@ public:
     static const std::array<DATAPOINT, POINTS> LogamaticDataPoints;
 
     // Stores the records of a gateway datagram of DATAGRAM_SIZE bytes, each under its own number;
-    // records numbered outside 1..48 are traced and skipped. Marks are not touched.
+    // records numbered outside 1..48 are traced and skipped, and so are the records of marked
+    // points (and of the point sharing a marked point's storage). Marks are not touched.
     void Store(const uint8_t* datagram, size_t size);
 
     uint8_t Byte(int point, int index) const;

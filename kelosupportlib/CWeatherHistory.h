@@ -8,6 +8,7 @@
 #include "CCommandJob.h"
 #include "WMR928SAMPLE.h"
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -59,8 +60,8 @@ public:
     bool HasCurve() const { return m_hasCurve; }
     float Minimum() const { return m_minimum; }
     float Maximum() const { return m_maximum; }
-    int MinimumTime() const { return m_minimumTime; }  // -1: none
-    int MaximumTime() const { return m_maximumTime; }
+    int64_t MinimumTime() const { return m_minimumTime; }  // -1: none
+    int64_t MaximumTime() const { return m_maximumTime; }
     // Top: the maximum + 1, bottom: the minimum (less 1 unless positive), each cut toward zero and
     // held within +-SCALE_LIMIT.
     Scale GetScale() const;
@@ -84,6 +85,6 @@ private:
     bool m_hasCurve = false;
     float m_minimum = SCALE_LIMIT;
     float m_maximum = -SCALE_LIMIT;
-    int m_minimumTime = -1;
-    int m_maximumTime = -1;
+    int64_t m_minimumTime = -1;
+    int64_t m_maximumTime = -1;
 };

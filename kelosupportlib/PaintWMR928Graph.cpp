@@ -61,11 +61,12 @@ void DrawLabels(QPainter& dc, const CWeatherHistory& history, const QSize& clien
         dc.drawText(QRectF(kMargin, kMargin + double(d) * plot.Height() / plot.Range(), 180, 15), Qt::AlignLeft,
                     QString::asprintf("%d \u00b0C", scale.top - d));
     dc.setFont(Tahoma(8));
-    auto extreme = [&](const char* name, float value, int time, double y) {
+    auto extreme = [&](const char* name, float value, int64_t time, double y) {
         if (time >= 0)
             dc.drawText(QRectF(kMargin, y, 180, 15), Qt::AlignLeft,
-                        QString::asprintf("%s %.1f \u00b0C %02d:%02d", name, double(value), time / 3600,
-                                          (time % 3600) / 60));
+                        QString::asprintf("%s %.1f \u00b0C %02lld:%02lld", name, double(value),
+                                          static_cast<long long>(time / 3600),
+                                          static_cast<long long>((time % 3600) / 60)));
     };
     extreme("Max", history.Maximum(), history.MaximumTime(), 5);
     extreme("Min", history.Minimum(), history.MinimumTime(), client.height() - 15);
@@ -109,9 +110,9 @@ void PaintWMR928Graph(QPainter& dc, const CWeatherHistory& history, const QSize&
     }
     dc.setPen(QPen(Qt::black, 1));
     dc.setBrush(Qt::NoBrush);
-    auto mark = [&](int time, float value) {
+    auto mark = [&](int64_t time, float value) {
         const double y = plot.Range() > 0 ? plot.Y(plot.Clipped(value)) : client.height() - kMargin;
-        dc.drawEllipse(QPointF(plot.X(std::max(time, 0)), y), 4, 4);
+        dc.drawEllipse(QPointF(plot.X(double(std::max<int64_t>(time, 0))), y), 4, 4);
     };
     mark(history.MaximumTime(), history.Maximum());
     mark(history.MinimumTime(), history.Minimum());

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -119,8 +120,12 @@ void WMR928PROPERTIES::SendWMR928Poll(bool force)
 void WMR928PROPERTIES::StoreDatagram(const uint8_t* datagram, size_t size)
 {
     const CWMR928Data::Stored stored = m_data.Store(datagram, size);
-    if (stored.directionChanged && m_hWnd)
-        PostMessage(m_hWnd, WM_WINDDIRECTION, stored.direction, 0);
+    if (!stored.directionChanged || !m_hWnd)
+        return;
+    // A message only when none is pending: it takes the newest direction when it is served, so a
+    // flood of datagrams cannot fill the user-interface thread's queue.
+    if (m_newDirection.Offer(stored.direction) && !PostMessage(m_hWnd, WM_WINDDIRECTION, 0, 0))
+        m_newDirection.Cancel();
 }
 
 long WMR928PROPERTIES::OnTimer(UINT, long)
@@ -191,7 +196,8 @@ LRESULT WMR928PROPERTIES::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
 {
     switch (message) {
     case WM_WINDDIRECTION:
-        SetWMR928WindDirection(uint32_t(wParam));
+        if (const std::optional<uint32_t> direction = m_newDirection.Take())
+            SetWMR928WindDirection(*direction);
         return 0;
     case WM_KEYUP: {
         char line[16];

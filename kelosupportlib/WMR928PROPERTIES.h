@@ -5,6 +5,7 @@
 // and 2 (or `info`) toggle the information window, the key 3 the day curve.
 
 #include "CMulticastLink.h"
+#include "CPendingHandOver.h"
 #include "CSharedBitmap.h"
 #include "CUserControl.h"
 #include "CWMR928Data.h"
@@ -22,7 +23,8 @@ public:
     static constexpr uint32_t DEFAULT_INTERVAL = 2000;
     static constexpr uintptr_t NEEDLE_TIMER = 11;
     static constexpr UINT NEEDLE_PERIOD = 1;  // ms
-    // Posted by the receive thread: a new wind direction (wParam) for the needle.
+    // Posted by the receive thread: the newest wind direction waits for the needle. One is
+    // pending at a time, however many directions come meanwhile.
     static constexpr UINT WM_WINDDIRECTION = WM_APP + 0x42;
     // The forecast pictures, in the panel's order.
     static constexpr std::array<const char*, 5> WEATHER_PICTURES = {
@@ -44,7 +46,7 @@ public:
     void StopWMR928Receiver();
     // Sends the empty poll datagram; with `force` only (the timer always forces it).
     void SendWMR928Poll(bool force);
-    // The receive thread's store step: a new direction goes to the user-interface thread.
+    // The receive thread's store step: a new direction is handed to the user-interface thread.
     void StoreDatagram(const uint8_t* datagram, size_t size);
     // Points the needle at a new direction and starts its animation (user-interface thread).
     void SetWMR928WindDirection(uint32_t direction);
@@ -70,5 +72,6 @@ private:
     CWMR928Panel m_panel;
     std::array<CSharedBitmap, 5> m_weather;
     int m_infoPage = 0;
+    CPendingHandOver<uint32_t> m_newDirection;
     CMulticastLink m_link;
 };

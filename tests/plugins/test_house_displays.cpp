@@ -4,6 +4,7 @@
 #include "CRecordDisplay.h"
 #include "HouseDisplayPage.h"
 #include "PVPROPERTIES.h"
+#include "QueuedCallCount.h"
 #include "RS232PARSERPROPERTIES.h"
 #include "SOLARPROPERTIES.h"
 #include "STROMPROPERTIES.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,35 @@ TEST_F(HouseDisplays, RecordsGiveTheirTextsAndNumbers)
     EXPECT_EQ(Integer(solar, "data.laufzeit"), -12345);
     // The serial parser has no source: nothing reaches it.
     ExpectTexts({{"Parser1", "data.solarpumpe", "Aus"}, {"Parser1", "data.tagesgesamtzeit", "0:00:00"}});
+}
+
+// A display keeps the record and hands nothing to the user-interface thread per datagram: a flood
+// stored while that thread does not run leaves no call in its queue, and the newest record reads.
+TEST_F(HouseDisplays, AFloodOfRecordsQueuesNothingAndTheNewestReads)
+{
+    auto* solarDisplay = static_cast<CRecordDisplay*>(Object("Solar1"));
+    auto* pvDisplay = static_cast<CRecordDisplay*>(Object("Pv1"));
+    auto* meterDisplay = static_cast<CRecordDisplay*>(Object("Meter1"));
+    QCoreApplication::processEvents();
+    QueuedCallCount served;
+    std::thread receiver([&] {
+        for (int32_t n = 1; n <= 5000; ++n) {
+            const Datagram solarRecords = SolarRecords({{1, n}});
+            solarDisplay->Store(solarRecords.data(), solarRecords.size());
+            Datagram inverter = InverterRecord();
+            Put<int32_t>(inverter, 36, n);
+            pvDisplay->Store(inverter.data(), inverter.size());
+            Datagram meterRecord = MeterRecord();
+            Put<float>(meterRecord, 48, float(n));
+            meterDisplay->Store(meterRecord.data(), meterRecord.size());
+        }
+    });
+    receiver.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served.count, 0);
+    EXPECT_EQ(Text(solar, "data.laufzeit"), "83:20");
+    EXPECT_EQ(Integer(pv, "data.netzleistung"), 5000);
+    EXPECT_EQ(Real(meter, "data.stromverbrauch"), 5000.0f);
 }
 
 TEST_F(HouseDisplays, SolarRecordsOfOtherNumbersAreIgnoredAndTraced)

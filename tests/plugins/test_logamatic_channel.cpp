@@ -165,6 +165,49 @@ TEST_F(LogamaticChannel, ChangesGoOutOnTheNextChangeTick)
     EXPECT_EQ(gateway->Received()[1], (Gateway::Datagram{27, 0, 0, 0, 0xC3, 39, 0, 0, 48, 0, 0x84, 0x03, 0, 0, 0, 0}));
 }
 
+// The set point changed on the console outlasts the gateway's records, which still carry the old
+// one, until its change datagram goes out with the value set and the block's other bytes as
+// received; then the gateway's records are taken again. Two changes before one send go out once,
+// with the newer value.
+TEST_F(LogamaticChannel, AChangedSetPointOutlastsTheGatewaysRecordsUntilItIsSent)
+{
+    const auto block = [](uint8_t summer) { return Gateway::Value{0x11, summer, 0x22, 0x33, 0x44, 0x55}; };
+    // The gateway sends its record each second from `first` to `last`, with the summer switch-over
+    // at `summer`; once the control has taken it (the hot-water reading counts the seconds), the
+    // keyword reads `reads`.
+    const auto everySecond = [&](uint32_t first, uint32_t last, uint8_t summer, const char* reads) {
+        for (uint32_t second = first; second <= last; ++second) {
+            clock.set(kStart + second * 1000);
+            const uint8_t count = uint8_t(second % 200 + 1);
+            gateway->Send(Gateway::AllPoints({{10, block(summer)}, {43, {count}}}));
+            if (!pumpUntil([&] { return Text("data.warmwasserist") == std::to_string(count); }))
+                return false;
+            EXPECT_EQ(Text("data.hk1.sommerab"), reads) << "second " << second;
+        }
+        return true;
+    };
+    ASSERT_TRUE(everySecond(1, 2, 18, "18"));
+    ASSERT_EQ(Line("data.hk1.sommerab=22"), 1);
+    ASSERT_TRUE(everySecond(3, 9, 18, "22"));
+    TickAt(10000);  // the change tick
+    ASSERT_TRUE(GatewayHolds(1));
+    EXPECT_EQ(gateway->Received()[0], (Gateway::Datagram{10, 0, 0x11, 22, 0x22, 0x33, 0x44, 0x55}));
+    ASSERT_TRUE(everySecond(11, 12, 22, "22"));
+    ASSERT_TRUE(everySecond(13, 14, 19, "19")) << "changed at the gateway: taken as before";
+
+    ASSERT_EQ(Line("data.hk1.sommerab=20"), 1);
+    ASSERT_TRUE(everySecond(15, 17, 19, "20"));
+    ASSERT_EQ(Line("data.hk1.sommerab=21"), 1);
+    ASSERT_TRUE(everySecond(18, 19, 19, "21"));
+    TickAt(20000);  // the silence check: heard, nothing is sent
+    ASSERT_TRUE(everySecond(21, 29, 19, "21"));
+    TickAt(30000);
+    ASSERT_TRUE(GatewayHolds(2));
+    EXPECT_EQ(gateway->Received()[1], (Gateway::Datagram{10, 0, 0x11, 21, 0x22, 0x33, 0x44, 0x55}));
+    ASSERT_TRUE(everySecond(31, 32, 21, "21"));
+    EXPECT_TRUE(GatewayHolds(2));
+}
+
 TEST_F(LogamaticChannel, ASilentGatewayIsPolledEveryTwentySeconds)
 {
     ASSERT_EQ(Line("data.warmwasser=1"), 1);

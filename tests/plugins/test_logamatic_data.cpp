@@ -103,6 +103,36 @@ TEST_F(LogamaticData, HotWaterAndCirculationShareTheirBlock)
     EXPECT_EQ(records[0].second, (Gateway::Value{0, 0, 0, 1, 0, 3}));
 }
 
+// The gateway keeps sending its old values until it has a change: a marked point (and the block it
+// shares) keeps the value set against its records until the change datagram is built, while the
+// other points are taken; after that the records are taken again.
+TEST_F(LogamaticData, AChangeHoldsItsPointAgainstTheGatewayUntilItsDatagram)
+{
+    const Gateway::Value summer{0x11, 18, 0x22, 0x33, 0x44, 0x55};
+    const Gateway::Value hotWater{0, 0, 0, 1, 0, 2};
+    const auto gateway = [&](uint8_t actual) {
+        return Gateway::AllPoints({{10, summer}, {42, hotWater}, {46, hotWater}, {43, {actual}}});
+    };
+    data.Store(gateway(50).data(), CLogamaticData::DATAGRAM_SIZE);
+    data.SetByte(CLogamaticData::HK1Sommerab, 1, 22);
+    data.SetByte(CLogamaticData::Zirkulation, 5, 7);
+    data.Store(gateway(51).data(), CLogamaticData::DATAGRAM_SIZE);
+    EXPECT_EQ(data.Byte(CLogamaticData::HK1Sommerab, 1), 22);
+    EXPECT_EQ(data.Byte(CLogamaticData::Zirkulation, 5), 7) << "the record of the point sharing the block";
+    EXPECT_EQ(data.Byte(CLogamaticData::WarmwasserIst, 0), 51);
+
+    const auto records = Records(data.TakeChanges());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].first, 10);
+    EXPECT_EQ(records[0].second, (Gateway::Value{0x11, 22, 0x22, 0x33, 0x44, 0x55}));
+    EXPECT_EQ(records[1].first, 46);
+    EXPECT_EQ(records[1].second, (Gateway::Value{0, 0, 0, 1, 0, 7}));
+    EXPECT_TRUE(data.TakeChanges().empty());
+    data.Store(gateway(52).data(), CLogamaticData::DATAGRAM_SIZE);
+    EXPECT_EQ(data.Byte(CLogamaticData::HK1Sommerab, 1), 18);
+    EXPECT_EQ(data.Byte(CLogamaticData::Zirkulation, 5), 2);
+}
+
 TEST_F(LogamaticData, AFullDatagramLeavesTheRestMarkedForTheNext)
 {
     int sendable = 0;
@@ -138,9 +168,14 @@ TEST(LogamaticSwitchPoint, TextsAndTheirBytes)
         const char* text;
         uint8_t day, time;
     };
+    // Hours and minutes from a console may be any int: the ten-minute steps are those of
+    // whole-number arithmetic kept to 8 bits, never an overflow.
     for (const Parse& c :
          {Parse{"Fr 1 22:10", 0x81, 133}, Parse{"freitag 0 6:30", 0x80, 39}, Parse{"xx 1 6:30", 0xC3, 39},
-          Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72}}) {
+          Parse{"Mo", 0x00, 0}, Parse{"sa 1", 0xA1, 0}, Parse{"DO 0 12:00", 0x60, 72},
+          Parse{"Mo 1 99999999:0", 0x01, 250}, Parse{"Mo 1 2147483647:2147483647", 0x01, 198},
+          Parse{"Mo 1 -2147483648:-2147483648", 0x01, 52}, Parse{"Mo 1 0:2147483647", 0x01, 204},
+          Parse{"Mo 1 -1:0", 0x01, 250}}) {
         uint8_t day = 0x55;
         uint8_t time = 0x55;
         ASSERT_TRUE(ParseSwitchPoint(c.text, day, time)) << c.text;

@@ -135,6 +135,39 @@ TEST(WeatherHistorySamples, OnlyFiniteTimeValueLinesAreSamples)
     EXPECT_EQ(samples[1].SecondOfDay(), 4 * 3600);
 }
 
+// The fields of a line may be any int: every line whose four fields read stays a sample, and its
+// second of the day is the whole-number one, never an overflow.
+TEST_F(WeatherHistory, HugeTimeFieldsKeepTheirSamplesAndExactSeconds)
+{
+    struct Case {
+        const char* line;
+        int64_t second;
+    };
+    const Case cases[] = {
+        {"23333333:0:0 1", 83999998800},
+        {"2147483647:2147483647:2147483647 2", 7861937631667},
+        {"-2147483648:-2147483648:-2147483648 3", -7861937635328},
+        {"1:2:3 4", 3723},
+    };
+    std::string output;
+    for (const Case& c : cases)
+        output += std::string(c.line) + "\n";
+    const auto samples = CWeatherHistory::ParseSamples(output);
+    ASSERT_EQ(samples.size(), std::size(cases));
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(samples[i].SecondOfDay(), cases[i].second) << cases[i].line;
+
+    // The curve takes them as they are; the marks keep the exact seconds.
+    Script("printf '23333333:0:0 9\\n-2147483648:0:0 -9\\n'\n");
+    CWeatherHistory history(completed);
+    ASSERT_TRUE(FetchCompleted(history, 500));
+    ASSERT_EQ(history.Points().size(), 2u);
+    EXPECT_EQ(history.MaximumTime(), 83999998800);
+    EXPECT_EQ(history.MinimumTime(), int64_t(-2147483648LL) * 3600);
+    EXPECT_EQ(history.Points()[0].x, float(83999998800));
+    Painted(history);
+}
+
 TEST_F(WeatherHistory, AbsurdSamplesKeepTheScaleBounded)
 {
     Script("echo '01:00:00 1e30'; echo '02:00:00 -3e38'; echo '03:00:00 nan'\n");

@@ -1,6 +1,7 @@
 // The weather display on its page: the store of the station's record, the needle on a test
 // clock, the panel's pictures, the `info` command and the keyboard. Records are handed to the
 // control as its receive thread does; the channel itself is tested in test_wmr928_channel.cpp.
+#include "QueuedCallCount.h"
 #include "WeatherPage.h"
 
 #include <QApplication>
@@ -277,6 +278,31 @@ TEST_F(Weather, TheReceiveThreadHandsTheDirectionToTheUserInterfaceThread)
     EXPECT_TRUE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER));
     EXPECT_FALSE(trace.contains("off the user-interface thread"));
     EXPECT_EQ(Control().Data().Record().outdoor.temperature, 200.0f);
+}
+
+// A flood of datagrams while the user-interface thread does not run leaves one hand-over in its
+// queue, and it carries the newest direction; the next datagram after it is served posts again.
+TEST_F(Weather, AFloodOfDirectionsLeavesOneHandOverWithTheNewest)
+{
+    WMR928PROPERTIES& control = Control();
+    StepsToArrive();
+    QCoreApplication::processEvents();
+    QueuedCallCount served;
+    for (uint32_t round = 1; round <= 2; ++round) {
+        std::thread receiver([&] {
+            WMR928DATA record{};
+            for (uint32_t i = 1; i <= 5000; ++i) {
+                record.windDirection = (i * 7 + round) % 360;
+                const std::vector<uint8_t> bytes = Bytes(record);
+                control.StoreDatagram(bytes.data(), bytes.size());
+            }
+        });
+        receiver.join();
+        served.count = 0;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(served.count, 1) << "round " << round;
+        EXPECT_EQ(control.Needle().Target(), (5000 * 7 + round) % 360) << "round " << round;
+    }
 }
 
 }  // namespace
