@@ -1,5 +1,6 @@
 // The pin controller's connection against a fake module on a free loopback port. Time is the
 // framework's tick count moved by hand: the worker's waits end when the test moves it.
+#include "BlockedResolver.h"
 #include "CXPortWorker.h"
 #include "FakePinServer.h"
 #include "TestSupport.h"
@@ -140,6 +141,29 @@ TEST_F(XPortWorker, StopBreaksOffAConnectAttempt)
     worker.Stop();
     EXPECT_FALSE(worker.Running());
     EXPECT_FALSE(worker.Connected());
+}
+
+TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
+{
+    ASSERT_TRUE(server.Listening());
+    BlockedResolver resolver;
+    CXPortWorker waiting(server.Port(), resolver.Function());
+    waiting.Start("pins.example");
+    ASSERT_TRUE(resolver.WaitForLookups());
+
+    // The control's new `ip`: the worker leaves the lookup and connects to the new host.
+    waiting.SetHost("127.0.0.1");
+    waiting.Raise(CXPortWorker::RequestReconnect);
+    ASSERT_TRUE(server.Accept());
+
+    waiting.SetHost("pins.example");
+    waiting.Raise(CXPortWorker::RequestReconnect);
+    ASSERT_TRUE(server.Closed());
+    ASSERT_TRUE(resolver.WaitForLookups(2));
+    // The resolver still holds both lookups: the stop does not wait for them.
+    waiting.Stop();
+    EXPECT_FALSE(waiting.Running());
+    EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
 }
 
 }  // namespace
