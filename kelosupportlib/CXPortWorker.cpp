@@ -4,7 +4,6 @@
 
 #include "UniqueFd.h"
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -194,17 +193,55 @@ bool CXPortWorker::HandleRequests()
     return !Requested(RequestStop);
 }
 
+// The socket stays non-blocking: a module that does not read holds the worker only for the send
+// wait, and a stop or a new host ends that wait at once.
 bool CXPortWorker::SendCommand(const XPORTCOMMAND& command)
 {
     if (m_socket < 0)
         return false;
     m_pending = true;
     const auto bytes = command.Bytes();
-    if (send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) {
-        TRACE("send!\n");
-        return false;
+    size_t sent = 0;
+    bool stalled = false;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const int error = n < 0 ? errno : 0;
+        if (n > 0)
+            sent += size_t(n);
+        else if (error == EINTR || (error == EAGAIN && WaitForRoom()))
+            continue;
+        else {
+            stalled = error == EAGAIN && !BrokenOff();
+            break;
+        }
     }
-    return true;
+    if (sent == bytes.size())
+        return true;
+    TRACE("send!\n");
+    // A module that takes no command, or a command cut off on the wire, leaves the two out of
+    // step: the connection starts afresh.
+    if (stalled || sent > 0)
+        Drop();
+    return false;
+}
+
+bool CXPortWorker::WaitForRoom()
+{
+    const uint32_t start = a_GetTickCount();
+    for (uint32_t passed = 0; passed <= kSendWaitMs; passed = a_GetTickCount() - start) {
+        switch (m_wait.ForSocket(m_socket, POLLOUT, kSendWaitMs - passed)) {
+        case CTickWait::Result::Ready:
+            return true;
+        case CTickWait::Result::Woken:
+            if (BrokenOff())
+                return false;
+            continue;
+        case CTickWait::Result::TimedOut:
+        case CTickWait::Result::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 int CXPortWorker::ConnectXPort(const std::string& host)
@@ -235,9 +272,6 @@ int CXPortWorker::ConnectXPort(const std::string& host)
         if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return -1;
     }
-    const int flags = fcntl(socket.Get(), F_GETFL);
-    if (flags < 0 || fcntl(socket.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return -1;
     return socket.Release();
 }
 

@@ -3,8 +3,8 @@
 // TCP connection to the module's pin-manager port, sends one command at a time as the control
 // requests it and keeps the module's last pin report. The control raises request bits and takes
 // the change bits the worker raises; neither waits for the other. Every wait of the worker (name
-// lookup, connect, receive, pause) also ends on a raised request, so a stop never waits for the
-// resolver.
+// lookup, connect, send, receive, pause) also ends on a raised request, so a stop never waits for
+// the module or the resolver.
 
 #include "CAddressLookup.h"
 #include "CTickWait.h"
@@ -27,9 +27,12 @@ public:
     // Change bits, raised by the worker and taken by the control.
     enum Change : uint8_t { ChangeLink = 1, ChangePins = 2 };
 
-    // The waits between connect attempts, for data and after a connect, in ticks.
+    // The waits between connect attempts, for data, for room to send and after a connect, in
+    // ticks. A module that takes no byte of a command for kSendWaitMs is dropped (a length of its
+    // own, so that the wait's observer tells it from the others).
     static constexpr uint32_t kRetryPauseMs = 1000;
     static constexpr uint32_t kDataWaitMs = 1000;
+    static constexpr uint32_t kSendWaitMs = 2000;
     static constexpr uint32_t kAfterConnectMs = 500;
     // Silent data waits after which the connection is dropped.
     static constexpr int kSilentWaits = 16;
@@ -68,6 +71,8 @@ private:
     // False when the worker is to stop.
     bool HandleRequests();
     bool SendCommand(const XPORTCOMMAND& command);
+    // Waits up to kSendWaitMs for room to send; false on a stop, a new host or the time-out.
+    bool WaitForRoom();
     // Connects to the host's first IPv4 address; the socket, or -1.
     int ConnectXPort(const std::string& host);
     // Waits until `fd` has one of `events`; false when a stop or a new host breaks the wait off.

@@ -3,6 +3,7 @@
 #include "BlockedResolver.h"
 #include "CXPortWorker.h"
 #include "FakePinServer.h"
+#include "NetworkNamespace.h"
 #include "TestSupport.h"
 #include "WaitLog.h"
 
@@ -164,6 +165,36 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     waiting.Stop();
     EXPECT_FALSE(waiting.Running());
     EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
+}
+
+// A module that keeps answering but never reads: with the namespace's send buffers at 4096 bytes
+// the worker's commands soon find no room.
+TEST(XPortWorkerNetwork, AStopEndsASendToAModuleThatNeverReads)
+{
+    SKIP_OUTSIDE_NETWORK_NAMESPACE();
+    NamespaceNetSetting sendBuffers("/proc/sys/net/ipv4/tcp_wmem", "4096 4096 4096");
+    ASSERT_TRUE(sendBuffers.ok());
+    ManualTickSource ticks{kStart};
+    TraceCollector trace;
+    FakePinServer server(0, "127.0.0.1", 1);
+    WaitLog log{ticks};
+    CXPortWorker worker{server.Port()};
+    log.Watch(worker, false);
+    worker.Start("127.0.0.1");
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(log.PassPauseAfterConnect());
+
+    // Each reply ends the wait for an answer, so the next poll goes out; the module reads none.
+    while (log.CountOf(CXPortWorker::kSendWaitMs) == 0) {
+        worker.Raise(CXPortWorker::RequestGet);
+        server.Send({0x13, 0, 0, 0, 0});
+        ASSERT_TRUE(pumpUntil([&] {
+            return (worker.TakeChanges() & CXPortWorker::ChangePins) || log.CountOf(CXPortWorker::kSendWaitMs) > 0;
+        })) << "the worker took no reply and waits for no room";
+    }
+    // The tick count stands still: only the stop ends the send's wait.
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
 }
 
 }  // namespace
