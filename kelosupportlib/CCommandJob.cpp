@@ -3,9 +3,6 @@
 #include "CSettingsProfile.h"
 #include "basalt.h"
 
-#include <sys/eventfd.h>
-
-
 namespace {
 
 int TimeLimit()
@@ -18,7 +15,6 @@ int TimeLimit()
 }  // namespace
 
 CCommandJob::CCommandJob(std::vector<std::string> argv, Done done)
-    : m_cancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     m_thread = std::thread(&CCommandJob::Run, this, std::move(argv), std::move(done));
 }
@@ -30,14 +26,7 @@ CCommandJob::~CCommandJob()
         m_thread.join();
 }
 
-void CCommandJob::Cancel()
-{
-    if (m_cancel.IsOpen()) {
-        const uint64_t one = 1;
-        ssize_t ignored = ::write(m_cancel.Get(), &one, sizeof one);
-        (void)ignored;
-    }
-}
+void CCommandJob::Cancel() { m_cancel.Set(); }
 
 void CCommandJob::Run(std::vector<std::string> argv, Done done)
 {
@@ -47,7 +36,7 @@ void CCommandJob::Run(std::vector<std::string> argv, Done done)
     CommandRequest request;
     request.argv = std::move(argv);
     request.waitMs = TimeLimit();
-    request.cancelFd = m_cancel.Get();
+    request.cancelFd = m_cancel.Fd();
     request.collectOutput = true;
     CommandResult result = CreateCommandRunner()->Run(request);
     if (result.status == CommandResult::Status::NotStarted)

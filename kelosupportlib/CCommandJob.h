@@ -6,7 +6,7 @@
 // the owner, never into the owner itself.
 
 #include "CCommandRunner.h"
-#include "UniqueFd.h"
+#include "CStopEvent.h"
 
 #include <atomic>
 #include <functional>
@@ -37,7 +37,7 @@ public:
 private:
     void Run(std::vector<std::string> argv, Done done);
 
-    UniqueFd m_cancel;  // eventfd: readable once cancelled
+    CStopEvent m_cancel;  // set once cancelled
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };

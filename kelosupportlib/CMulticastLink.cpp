@@ -4,7 +4,6 @@
 #include "basalt.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,30 +33,12 @@ std::string Dotted(const in_addr& address)
     return text;
 }
 
-// Diagnostics only: the host's name, its full name and IPv4 addresses.
-void TraceHostNames()
-{
-    char name[256] = "";
-    if (gethostname(name, sizeof name - 1) != 0)
-        return;
-    TRACE("my name: %s\n", name);
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return;
-    TRACE("full name: %s\n", found->ai_canonname ? found->ai_canonname : name);
-    int number = 1;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
-        TRACE(". %d: %s\n", number++, Dotted(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr).c_str());
-    freeaddrinfo(found);
-}
-
 }  // namespace
 
-CMulticastLink::CMulticastLink(const MulticastKind& kind, StoreStep store) : m_kind(kind), m_store(std::move(store)) {}
+CMulticastLink::CMulticastLink(const MulticastKind& kind, StoreStep store, CAddressLookup::Resolve resolve)
+    : m_kind(kind), m_store(std::move(store)), m_resolve(std::move(resolve))
+{
+}
 
 CMulticastLink::~CMulticastLink() { Stop(); }
 
@@ -166,12 +147,31 @@ bool CMulticastLink::Prepare(int fd, uint32_t interfaceAddress)
     return true;
 }
 
+// The socket is not bound yet, so nothing but the stop's shut-down makes it readable.
+void CMulticastLink::TraceHostNames(int fd) const
+{
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0)
+        return;
+    TRACE("my name: %s\n", name);
+    const CAddressLookup lookup(name, m_resolve);
+    if (!lookup.WaitUnless(fd))
+        return;
+    const HostAddresses found = lookup.Result();
+    if (found.addresses.empty())
+        return;
+    TRACE("full name: %s\n", found.canonicalName.empty() ? name : found.canonicalName.c_str());
+    int number = 1;
+    for (const in_addr& address : found.addresses)
+        TRACE(". %d: %s\n", number++, Dotted(address).c_str());
+}
+
 void CMulticastLink::ReceiveThread(uint32_t interfaceAddress)
 {
     const int fd = OpenSocket();
     if (fd < 0)
         return;
-    TraceHostNames();
+    TraceHostNames(fd);
     if (!Prepare(fd, interfaceAddress))
         return;
     {

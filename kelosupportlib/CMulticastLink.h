@@ -4,6 +4,8 @@
 // size, the silence check that decides when to poll, and the sends to the group. Every control
 // has its own link, so two controls of one kind on one computer both take every datagram.
 
+#include "CAddressLookup.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +39,9 @@ public:
     using StoreStep = std::function<void(const uint8_t* datagram, size_t size)>;
     enum class Silence { NotDue, Heard, Silent };
 
-    CMulticastLink(const MulticastKind& kind, StoreStep store);
+    // `resolve` looks up the host's own name for the start's diagnostic trace.
+    CMulticastLink(const MulticastKind& kind, StoreStep store,
+                   CAddressLookup::Resolve resolve = CAddressLookup::SystemResolve);
     ~CMulticastLink();
     CMulticastLink(const CMulticastLink&) = delete;
     CMulticastLink& operator=(const CMulticastLink&) = delete;
@@ -45,7 +49,9 @@ public:
     // Starts the receive thread; the link is ready once it has bound and joined the group.
     void Start();
     // Wakes the receive thread by shutting its socket down, waits for it and closes the socket.
-    // The thread never calls into the user-interface thread, so the wait cannot block on it.
+    // The thread never calls into the user-interface thread, so the wait cannot block on it, and
+    // it waits for the host name's lookup on its socket too, so a resolver that does not answer
+    // cannot hold the stop.
     void Stop();
 
     bool IsReady() const { return m_ready.load(); }
@@ -63,12 +69,16 @@ public:
 
 private:
     void ReceiveThread(uint32_t interfaceAddress);
+    // Diagnostics only: the host's name, its full name and IPv4 addresses, unless the stop
+    // (the shut-down socket `fd`) comes first.
+    void TraceHostNames(int fd) const;
     int OpenSocket();
     bool Prepare(int fd, uint32_t interfaceAddress);
     void ReceiveLoop(int fd);
 
     const MulticastKind& m_kind;
     StoreStep m_store;
+    const CAddressLookup::Resolve m_resolve;
     std::thread m_thread;
     std::mutex m_mutex;  // hands m_socket over between the thread and Stop
     int m_socket = -1;

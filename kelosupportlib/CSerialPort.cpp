@@ -129,16 +129,19 @@ void CSerialPort::Close()
     m_saved.reset();
 }
 
-size_t CSerialPort::Read(uint8_t* buffer, size_t size)
+bool CSerialPort::WaitFor(short events) const
 {
-    if (m_fd < 0 || size == 0)
-        return 0;
-    pollfd wait{m_fd, POLLIN, 0};
+    pollfd waits[2] = {{m_fd, events, 0}, {m_cancel, POLLIN, 0}};
     int ready;
     do
-        ready = poll(&wait, 1, int(m_timeout.count()));
+        ready = poll(waits, m_cancel >= 0 ? 2 : 1, int(m_timeout.count()));
     while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || !(wait.revents & POLLIN))
+    return ready > 0 && !waits[1].revents && (waits[0].revents & events);
+}
+
+size_t CSerialPort::Read(uint8_t* buffer, size_t size)
+{
+    if (m_fd < 0 || size == 0 || !WaitFor(POLLIN))
         return 0;
     const ssize_t count = read(m_fd, buffer, size);
     return count > 0 ? size_t(count) : 0;
@@ -157,8 +160,7 @@ bool CSerialPort::Write(const uint8_t* bytes, size_t size)
         }
         if (written < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        pollfd wait{m_fd, POLLOUT, 0};
-        if (poll(&wait, 1, int(m_timeout.count())) <= 0)
+        if (!WaitFor(POLLOUT))
             return false;
     }
     return true;

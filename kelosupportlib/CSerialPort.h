@@ -35,14 +35,24 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
+    // A descriptor (-1: none) that, once readable, ends the port's waits at once: a read then
+    // answers 0 and a write that has to wait fails. The reader's stop signal, so that a line
+    // that never answers or never takes a byte cannot hold a stop for the read time-out.
+    void SetCancel(int fd) { m_cancel = fd; }
+
     // Waits up to the read time-out for bytes and reads what has arrived, at most `size`;
-    // 0 when none came in time or the port is closed.
+    // 0 when none came in time, the wait was cancelled or the port is closed.
     size_t Read(uint8_t* buffer, size_t size);
-    // Writes all bytes unless the line takes none for a read time-out; false then or on error.
+    // Writes all bytes unless the line takes none for a read time-out or the wait is cancelled;
+    // false then or on error.
     bool Write(const uint8_t* bytes, size_t size);
 
 private:
+    // Waits up to the read time-out for `events` on the port; false on time-out, cancel or error.
+    bool WaitFor(short events) const;
+
     int m_fd = -1;
+    int m_cancel = -1;
     std::chrono::milliseconds m_timeout = DEFAULT_READ_TIMEOUT;
     std::optional<termios> m_saved;  // the line settings found at opening
 };

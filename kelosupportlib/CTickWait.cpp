@@ -3,8 +3,6 @@
 #include "basalt.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,30 +15,7 @@ constexpr uint32_t kSliceMs = 20;
 
 }  // namespace
 
-CTickWait::CTickWait() : m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-{
-    if (m_wake < 0)
-        TRACE("eventfd() failed: errno %d\n", errno);
-}
-
-CTickWait::~CTickWait()
-{
-    if (m_wake >= 0)
-        close(m_wake);
-}
-
-void CTickWait::Wake()
-{
-    const uint64_t one = 1;
-    if (m_wake >= 0 && write(m_wake, &one, sizeof one) < 0 && errno != EAGAIN)
-        TRACE("eventfd write failed: errno %d\n", errno);
-}
-
-bool CTickWait::TakeWake()
-{
-    uint64_t count = 0;
-    return m_wake >= 0 && read(m_wake, &count, sizeof count) == sizeof count;
-}
+void CTickWait::Wake() { m_wake.Set(); }
 
 CTickWait::Result CTickWait::ForSocket(int fd, short events, uint32_t ms)
 {
@@ -52,7 +27,7 @@ CTickWait::Result CTickWait::ForSocket(int fd, short events, uint32_t ms)
         const uint32_t passed = a_GetTickCount() - start;
         const bool last = ms != kForever && passed >= ms;
         const uint32_t slice = last ? 0 : ms == kForever ? kSliceMs : std::min(kSliceMs, ms - passed);
-        pollfd fds[2] = {{m_wake, POLLIN, 0}, {fd, events, 0}};
+        pollfd fds[2] = {{m_wake.Fd(), POLLIN, 0}, {fd, events, 0}};
         const int ready = poll(fds, fd >= 0 ? 2 : 1, int(slice));
         if (ready < 0 && errno != EINTR)
             return Result::Failed;
@@ -62,7 +37,7 @@ CTickWait::Result CTickWait::ForSocket(int fd, short events, uint32_t ms)
             if (fds[1].revents & (POLLERR | POLLNVAL))
                 return Result::Failed;
         }
-        if (ready > 0 && (fds[0].revents & POLLIN) && TakeWake())
+        if (ready > 0 && (fds[0].revents & POLLIN) && m_wake.Reset())
             return Result::Woken;
         if (last)
             return Result::TimedOut;

@@ -3,6 +3,8 @@
 // until another thread wakes the worker, or until so many ticks have passed. A test that moves the
 // tick count by hand makes the waits end in its own time; it can watch every wait begin.
 
+#include "CStopEvent.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -15,8 +17,7 @@ public:
     // Told the length of each wait as it begins, on the waiting thread.
     using Observer = std::function<void(uint32_t ms)>;
 
-    CTickWait();
-    ~CTickWait();
+    CTickWait() = default;
     CTickWait(const CTickWait&) = delete;
     CTickWait& operator=(const CTickWait&) = delete;
 
@@ -30,8 +31,6 @@ public:
     void SetObserver(Observer observer) { m_observer = std::move(observer); }
 
 private:
-    bool TakeWake();
-
-    int m_wake = -1;  // eventfd
+    CStopEvent m_wake;
     Observer m_observer;
 };

@@ -4,8 +4,6 @@
 #include "MagicPacket.h"
 #include "basalt.h"
 
-#include <sys/eventfd.h>
-
 #include <chrono>
 #include <utility>
 
@@ -15,9 +13,9 @@ constexpr const char* kAnyAddress = "0.0.0.0";
 
 }  // namespace
 
-CWolButtonWorker::CWolButtonWorker() : m_cancel(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+CWolButtonWorker::CWolButtonWorker(CAddressLookup::Resolve resolve) : m_resolve(std::move(resolve))
 {
-    if (!m_cancel.IsOpen())
+    if (m_cancel.Fd() < 0)
         TRACE("WolButton: no stop signal for the worker's probes; stopping waits for a probe to end\n");
 }
 
@@ -29,10 +27,7 @@ void CWolButtonWorker::Start()
     if (m_thread.joinable())
         return;
     m_requests &= uint8_t(~REQUEST_STOP);
-    if (m_cancel.IsOpen()) {
-        uint64_t signalled = 0;
-        (void)!read(m_cancel.Get(), &signalled, sizeof signalled);
-    }
+    m_cancel.Reset();
     m_running.store(true);
     m_thread = std::thread(&CWolButtonWorker::Run, this);
 }
@@ -48,10 +43,7 @@ void CWolButtonWorker::Stop()
         thread = std::move(m_thread);
     }
     m_requested.notify_all();
-    if (m_cancel.IsOpen()) {
-        const uint64_t one = 1;
-        (void)!write(m_cancel.Get(), &one, sizeof one);
-    }
+    m_cancel.Set();
     thread.join();
 }
 
@@ -114,7 +106,7 @@ void CWolButtonWorker::Run()
         const std::string host = Host();
         if (host.empty())
             continue;
-        const int result = Ping(host.c_str(), m_cancel.Get());
+        const int result = Ping(host.c_str(), m_cancel.Fd(), m_resolve);
         if (result != m_lastResult.exchange(result))
             m_changed.store(true);
     }

@@ -4,7 +4,8 @@
 // button's MAC address. The button (user-interface thread) and the worker share only this
 // object's state, under its lock; the worker never touches the button or its window.
 
-#include "UniqueFd.h"
+#include "CAddressLookup.h"
+#include "CStopEvent.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,7 +20,8 @@ public:
     enum Request : uint8_t { REQUEST_ADDRESS = 0x01, REQUEST_WAKE = 0x02, REQUEST_STOP = 0x04 };
     static constexpr int PROBE_PERIOD_MS = 500;
 
-    CWolButtonWorker();
+    // `resolve` looks the probed host's name up, on a thread of the lookup's own.
+    explicit CWolButtonWorker(CAddressLookup::Resolve resolve = CAddressLookup::SystemResolve);
     // Stops the worker and waits for it.
     ~CWolButtonWorker();
     CWolButtonWorker(const CWolButtonWorker&) = delete;
@@ -27,7 +29,8 @@ public:
 
     // Starts the thread unless it runs.
     void Start();
-    // Asks the thread to stop and waits for it; a probe under way is cut short.
+    // Asks the thread to stop and waits for it; a probe under way (its name lookup included) is
+    // cut short.
     void Stop();
     bool IsRunning() const;
 
@@ -59,6 +62,7 @@ private:
     std::atomic<bool> m_changed{false};
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_running{false};
-    UniqueFd m_cancel;  // readable once a stop is asked: ends a probe's wait
+    const CAddressLookup::Resolve m_resolve;
+    CStopEvent m_cancel;  // set once a stop is asked: ends a probe's waits
     std::thread m_thread;
 };

@@ -2,15 +2,14 @@
 
 #include "basalt.h"
 
-#include <fcntl.h>
-#include <netdb.h>
+#include "UniqueFd.h"
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,32 +17,11 @@ namespace {
 
 constexpr size_t kReceiveSize = 4096;
 
-struct AddressListDeleter {
-    void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
-
-// The socket of a connect under way, closed unless it is released.
-class PendingSocket {
-public:
-    explicit PendingSocket(int fd) : m_fd(fd) {}
-    ~PendingSocket()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    PendingSocket(const PendingSocket&) = delete;
-    PendingSocket& operator=(const PendingSocket&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 }  // namespace
 
-CXPortWorker::CXPortWorker(uint16_t port) : m_port(port) {}
+CXPortWorker::CXPortWorker(uint16_t port, CAddressLookup::Resolve resolve) : m_port(port), m_resolve(std::move(resolve))
+{
+}
 
 CXPortWorker::~CXPortWorker() { Stop(); }
 
@@ -183,7 +161,7 @@ void CXPortWorker::ConnectOrPause()
     }
     const uint32_t pause = connected ? kAfterConnectMs : kRetryPauseMs;
     const uint32_t start = a_GetTickCount();
-    for (uint32_t passed = 0; passed < pause && !Requested(Request(RequestStop | RequestReconnect));
+    for (uint32_t passed = 0; passed < pause && !BrokenOff();
          passed = a_GetTickCount() - start) {
         if (m_wait.Pause(pause - passed) == CTickWait::Result::TimedOut)
             break;
@@ -215,51 +193,96 @@ bool CXPortWorker::HandleRequests()
     return !Requested(RequestStop);
 }
 
+// The socket stays non-blocking: a module that does not read holds the worker only for the send
+// wait, and a stop or a new host ends that wait at once.
 bool CXPortWorker::SendCommand(const XPORTCOMMAND& command)
 {
     if (m_socket < 0)
         return false;
     m_pending = true;
     const auto bytes = command.Bytes();
-    if (send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) {
-        TRACE("send!\n");
-        return false;
+    size_t sent = 0;
+    bool stalled = false;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const int error = n < 0 ? errno : 0;
+        if (n > 0)
+            sent += size_t(n);
+        else if (error == EINTR || (error == EAGAIN && WaitForRoom()))
+            continue;
+        else {
+            stalled = error == EAGAIN && !BrokenOff();
+            break;
+        }
     }
-    return true;
+    if (sent == bytes.size())
+        return true;
+    TRACE("send!\n");
+    // A module that takes no command, or a command cut off on the wire, leaves the two out of
+    // step: the connection starts afresh.
+    if (stalled || sent > 0)
+        Drop();
+    return false;
+}
+
+bool CXPortWorker::WaitForRoom()
+{
+    const uint32_t start = a_GetTickCount();
+    for (uint32_t passed = 0; passed <= kSendWaitMs; passed = a_GetTickCount() - start) {
+        switch (m_wait.ForSocket(m_socket, POLLOUT, kSendWaitMs - passed)) {
+        case CTickWait::Result::Ready:
+            return true;
+        case CTickWait::Result::Woken:
+            if (BrokenOff())
+                return false;
+            continue;
+        case CTickWait::Result::TimedOut:
+        case CTickWait::Result::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 int CXPortWorker::ConnectXPort(const std::string& host)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (host.empty() || getaddrinfo(host.c_str(), std::to_string(m_port).c_str(), &hints, &found) != 0)
+    if (host.empty())
         return -1;
-    const AddressList addresses(found);
-    PendingSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (socket.Get() < 0)
+    // A dotted address is there at once; a name's lookup lasts as the resolver lets it, unless a
+    // stop or a new host breaks it off.
+    const CAddressLookup lookup(host, m_resolve);
+    if (!lookup.Done() && (!WaitUnlessBrokenOff(lookup.Fd(), POLLIN) || !lookup.Done()))
         return -1;
-    if (connect(socket.Get(), addresses->ai_addr, addresses->ai_addrlen) != 0) {
-        if (errno != EINPROGRESS)
-            return -1;
+    const HostAddresses found = lookup.Result();
+    if (found.addresses.empty())
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr = found.addresses.front();
+    UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.IsOpen())
+        return -1;
+    if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         // The attempt lasts as the system lets it, unless a stop or a new host breaks it off.
-        for (;;) {
-            const CTickWait::Result result = m_wait.ForSocket(socket.Get(), POLLOUT, CTickWait::kForever);
-            if (result != CTickWait::Result::Woken)
-                break;
-            if (Requested(Request(RequestStop | RequestReconnect)))
-                return -1;
-        }
+        if (errno != EINPROGRESS || !WaitUnlessBrokenOff(socket.Get(), POLLOUT))
+            return -1;
         int error = 0;
         socklen_t length = sizeof error;
         if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return -1;
     }
-    const int flags = fcntl(socket.Get(), F_GETFL);
-    if (flags < 0 || fcntl(socket.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return -1;
     return socket.Release();
+}
+
+// Readiness and failure both end the wait; the caller looks at what it waited for.
+bool CXPortWorker::WaitUnlessBrokenOff(int fd, short events)
+{
+    while (m_wait.ForSocket(fd, events, CTickWait::kForever) == CTickWait::Result::Woken) {
+        if (BrokenOff())
+            return false;
+    }
+    return true;
 }
 
 // The control stops drawing the pins before the module sees the connection go.

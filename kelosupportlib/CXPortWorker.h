@@ -2,8 +2,11 @@
 // The connection of a pin controller to its serial-to-Ethernet module: a worker thread keeps a
 // TCP connection to the module's pin-manager port, sends one command at a time as the control
 // requests it and keeps the module's last pin report. The control raises request bits and takes
-// the change bits the worker raises; neither waits for the other.
+// the change bits the worker raises; neither waits for the other. Every wait of the worker (name
+// lookup, connect, send, receive, pause) also ends on a raised request, so a stop never waits for
+// the module or the resolver.
 
+#include "CAddressLookup.h"
 #include "CTickWait.h"
 #include "XPORTCOMMAND.h"
 #include "XPORTREPLY.h"
@@ -24,14 +27,18 @@ public:
     // Change bits, raised by the worker and taken by the control.
     enum Change : uint8_t { ChangeLink = 1, ChangePins = 2 };
 
-    // The waits between connect attempts, for data and after a connect, in ticks.
+    // The waits between connect attempts, for data, for room to send and after a connect, in
+    // ticks. A module that takes no byte of a command for kSendWaitMs is dropped (a length of its
+    // own, so that the wait's observer tells it from the others).
     static constexpr uint32_t kRetryPauseMs = 1000;
     static constexpr uint32_t kDataWaitMs = 1000;
+    static constexpr uint32_t kSendWaitMs = 2000;
     static constexpr uint32_t kAfterConnectMs = 500;
     // Silent data waits after which the connection is dropped.
     static constexpr int kSilentWaits = 16;
 
-    explicit CXPortWorker(uint16_t port = kPort);
+    // `resolve` looks host names up (on a thread of the lookup's own).
+    explicit CXPortWorker(uint16_t port = kPort, CAddressLookup::Resolve resolve = CAddressLookup::SystemResolve);
     ~CXPortWorker();
     CXPortWorker(const CXPortWorker&) = delete;
     CXPortWorker& operator=(const CXPortWorker&) = delete;
@@ -64,8 +71,13 @@ private:
     // False when the worker is to stop.
     bool HandleRequests();
     bool SendCommand(const XPORTCOMMAND& command);
+    // Waits up to kSendWaitMs for room to send; false on a stop, a new host or the time-out.
+    bool WaitForRoom();
     // Connects to the host's first IPv4 address; the socket, or -1.
     int ConnectXPort(const std::string& host);
+    // Waits until `fd` has one of `events`; false when a stop or a new host breaks the wait off.
+    bool WaitUnlessBrokenOff(int fd, short events);
+    bool BrokenOff() const { return Requested(Request(RequestStop | RequestReconnect)); }
     void Drop();
     void CloseSocket();
     void RaiseChange(Change change) { m_changes.fetch_or(change); }
@@ -73,6 +85,7 @@ private:
     void Clear(Request request) { m_requests.fetch_and(uint8_t(~request)); }
 
     const uint16_t m_port;
+    const CAddressLookup::Resolve m_resolve;
     std::thread m_thread;
     CTickWait m_wait;
     std::atomic<uint8_t> m_requests{0};

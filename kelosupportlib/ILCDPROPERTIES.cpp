@@ -165,6 +165,8 @@ void ILCDPROPERTIES::PollSections()
 
 void ILCDPROPERTIES::StartILCDReader()
 {
+    m_readerStop.Reset();
+    m_port.SetCancel(m_readerStop.Fd());
     m_reader = std::jthread([this](std::stop_token stop) { ILCDReadThread(std::move(stop)); });
 }
 
@@ -179,6 +181,8 @@ void ILCDPROPERTIES::StopILCDReader()
 
 void ILCDPROPERTIES::ILCDReadThread(std::stop_token stop)
 {
+    // A stop request (the owner's or the jthread's own at destruction) wakes every wait at once.
+    const std::stop_callback wake(stop, [this] { m_readerStop.Set(); });
     CILCDWriter display(m_port, stop);
     CILCDReportBuffer reports;
     while (!stop.stop_requested()) {
@@ -201,8 +205,7 @@ void ILCDPROPERTIES::ILCDReadThread(std::stop_token stop)
         }
         if (draw)
             DrawSnapshot(display);
-        std::unique_lock lock(m_lock);
-        m_pause.wait_for(lock, stop, kReaderPause, [] { return false; });
+        m_readerStop.Wait(int(kReaderPause.count()));
     }
 }
 

@@ -7,10 +7,10 @@
 // it shows its background and bitmap only.
 
 #include "CSerialPort.h"
+#include "CStopEvent.h"
 #include "CUserControl.h"
 #include "FILTERRESPONSE.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -71,8 +71,8 @@ private:
     CSerialPort m_port;
 
     // Shared with the reader thread.
+    CStopEvent m_readerStop;  // set by a stop request: ends the reader's pause and the port's waits
     std::mutex m_lock;
-    std::condition_variable_any m_pause;  // the reader's pause between reads, ended by a stop
     int m_redraw = 0;    // new section values arrived: the reader draws them
     int m_changed = 0;   // 1 or 2: that section was changed on the display and is to be sent
     int m_selected = 0;  // 1 or 2 as chosen on the display

@@ -3,7 +3,6 @@
 #include "basalt.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/ip.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -39,17 +38,20 @@ uint16_t NextSequence()
     return uint16_t(sequence.fetch_add(1) + 1);
 }
 
-bool Resolve(const char* host, sockaddr_in& address)
+enum class Lookup { Found, NotFound, Cancelled };
+
+Lookup Resolve(const char* host, sockaddr_in& address, int cancel, const CAddressLookup::Resolve& resolve)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (!host || !*host || getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return false;
-    std::memcpy(&address, found->ai_addr, sizeof address);
-    address.sin_port = 0;
-    freeaddrinfo(found);
-    return true;
+    const CAddressLookup lookup(host ? host : "", resolve);
+    if (!lookup.WaitUnless(cancel))
+        return Lookup::Cancelled;
+    const HostAddresses found = lookup.Result();
+    if (found.addresses.empty())
+        return Lookup::NotFound;
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr = found.addresses.front();
+    return Lookup::Found;
 }
 
 // The identifier an answer to this socket carries: ours on a raw socket; on a datagram socket
@@ -176,7 +178,7 @@ bool ReceiveEchoReply(const IcmpSocket& icmp, sockaddr_in& sender, const sockadd
            Field16(message + kSequenceAt) == sequence && sender.sin_addr.s_addr == probed.sin_addr.s_addr;
 }
 
-int Ping(const char* host, int cancel)
+int Ping(const char* host, int cancel, const CAddressLookup::Resolve& resolve)
 {
     IcmpSocket icmp = OpenIcmpSocket();
     if (icmp.kind == IcmpSocketKind::None) {
@@ -185,9 +187,10 @@ int Ping(const char* host, int cancel)
     }
     int result = 0;
     sockaddr_in destination{};
-    if (!Resolve(host, destination)) {
+    const Lookup lookup = Resolve(host, destination, cancel, resolve);
+    if (lookup == Lookup::NotFound) {
         TRACE("Host not found: %s\n", host ? host : "");
-    } else {
+    } else if (lookup == Lookup::Found) {
         const uint16_t sequence = NextSequence();
         if (SendEchoRequest(icmp, destination, sequence) < 0)
             TRACE("sendto()\n");

@@ -2,6 +2,7 @@
 // The ICMP echo probe: one echo request to a host, and whether the host answered it within two
 // seconds. It keeps no state between calls, so several threads may probe at once.
 
+#include "CAddressLookup.h"
 #include "UniqueFd.h"
 
 #include <netinet/in.h>
@@ -49,5 +50,6 @@ bool ReceiveEchoReply(const IcmpSocket& icmp, sockaddr_in& sender, const sockadd
 
 // 1 when the host (a name or a dotted IPv4 address) answered an echo request within two
 // seconds, else 0; every failure is traced. A descriptor `cancel` that becomes readable ends
-// the wait at once with 0 (the probe of a worker that is being stopped).
-int Ping(const char* host, int cancel = -1);
+// the name's lookup or the wait for the answer at once with 0 (the probe of a worker that is
+// being stopped). `resolve` looks the name up, on a thread of the lookup's own.
+int Ping(const char* host, int cancel = -1, const CAddressLookup::Resolve& resolve = CAddressLookup::SystemResolve);

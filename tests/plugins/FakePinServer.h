@@ -19,12 +19,16 @@ class FakePinServer {
 public:
     using Frame = std::array<uint8_t, 9>;
 
-    // Port 0 takes a free port; `address` "0.0.0.0" listens on every local address.
-    explicit FakePinServer(uint16_t port = 0, const char* address = "127.0.0.1")
+    // Port 0 takes a free port; `address` "0.0.0.0" listens on every local address. A
+    // `receiveBuffer` above 0 shrinks the connections' receive buffers (the system's least size
+    // at most), so that a module that reads nothing makes the controller's sends wait soon.
+    explicit FakePinServer(uint16_t port = 0, const char* address = "127.0.0.1", int receiveBuffer = 0)
     {
         m_listener.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const int on = 1;
         setsockopt(m_listener.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (receiveBuffer > 0)
+            setsockopt(m_listener.fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_port = htons(port);

@@ -51,6 +51,8 @@ public:
     }
 
     size_t Count() { return Of(kAny, 0).size(); }
+    // The waits of length `ms` begun so far.
+    size_t CountOf(uint32_t ms) { return Of(ms, 0).size(); }
 
     // Lets the pause after the worker's first connect pass once it has begun.
     bool PassPauseAfterConnect()

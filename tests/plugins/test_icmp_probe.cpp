@@ -1,5 +1,7 @@
 // The ICMP echo probe with each kind of socket the program may have: a raw socket, the
 // unprivileged datagram socket, and neither.
+#include "BlockedResolver.h"
+#include "CStopEvent.h"
 #include "IcmpProbe.h"
 #include "NetworkNamespace.h"
 #include "TestSupport.h"
@@ -172,6 +174,20 @@ TEST_P(IcmpProbe, CancelledProbeEndsAtOnce)
     const auto start = Clock::now();
     EXPECT_EQ(Ping("192.0.2.1", cancel.Get()), 0);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_P(IcmpProbe, CancelEndsALookupTheResolverNeverAnswers)
+{
+    BlockedResolver resolver;
+    CStopEvent cancel;
+    int answer = -1;
+    std::thread probe([&] { answer = Ping("probed.example", cancel.Fd(), resolver.Function()); });
+    const bool lookingUp = resolver.WaitForLookups();
+    cancel.Set();
+    probe.join();
+    ASSERT_TRUE(lookingUp);
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(m_trace.contains("Host not found"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, IcmpProbe, ::testing::Values(IcmpSocketKind::Raw, IcmpSocketKind::Datagram),

@@ -208,16 +208,17 @@ TEST_F(TouchDisplayEditor, ADisplayThatNeverAnswersStillGetsTheWholeScreen)
     EXPECT_EQ(Screen(display).size(), kScreenCommands);
 }
 
+// The stop wakes the reader's wait, whatever its time-out: an hour here, so a stop that waited it
+// out would fail by the test's own time limit.
 TEST_F(TouchDisplayEditor, DestroyingEndsAReaderWaitingForAnAcknowledge)
 {
-    setReadTimeout(1000);
+    setReadTimeout(3600 * 1000);
     FakeTouchDisplay display(FakeTouchDisplay::Acknowledge::Never);
     ASSERT_EQ(SetPort(display.Path()), 1);
     SelectFirstAndDrag(display);
     ASSERT_TRUE(display.WaitForCommands(1));
-    const auto start = std::chrono::steady_clock::now();
     delete std::exchange(lcd, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_FALSE(display.WaitForCommands(2, 0ms));
 }
 
 TEST_F(TouchDisplayEditor, OnlyATerminalOpensAndTheSamePortReopensCleanly)

@@ -4,6 +4,7 @@
 #include "CILCDWriter.h"
 #include "CSerialPort.h"
 #include "CSettingsProfile.h"
+#include "CStopEvent.h"
 #include "FakeTouchDisplay.h"
 #include "TestSupport.h"
 
@@ -123,6 +124,31 @@ TEST(SerialPortRead, ReturnsWhatCameOrNothingAfterTheTimeOut)
 }
 
 // ---- frames ---------------------------------------------------------------------------------
+
+// The reader's stop signal ends the port's waits for bytes and for room, whatever the time-out;
+// once it is cleared the port works as before.
+TEST(SerialPortRead, ACancelEndsTheWaitsForBytesAndForRoom)
+{
+    ReadTimeout timeout(std::chrono::hours(1));
+    FakeTouchDisplay display;
+    CSerialPort port;
+    ASSERT_TRUE(port.Open(display.Path()));
+    CStopEvent cancel;
+    port.SetCancel(cancel.Fd());
+    // The line held by flow control takes no byte.
+    ASSERT_EQ(tcflow(display.Terminal(), TCOOFF), 0);
+    cancel.Set();
+    uint8_t byte = 0;
+    EXPECT_EQ(port.Read(&byte, 1), 0u);
+    const Bytes frame = {0xAA, 'C', 'K', 0, 1, 0, 2};
+    EXPECT_FALSE(port.Write(frame.data(), frame.size()));
+
+    ASSERT_EQ(tcflow(display.Terminal(), TCOON), 0);
+    cancel.Reset();
+    EXPECT_TRUE(port.Write(frame.data(), frame.size()));
+    EXPECT_EQ(port.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, FakeTouchDisplay::ACK);
+}
 
 TEST(TouchDisplayFrames, EscapingDoublesEveryLaterFrameStartInPlace)
 {

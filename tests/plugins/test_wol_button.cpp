@@ -1,6 +1,8 @@
 // The Wake-on-LAN button, placed from project lines: its keywords, its faces, its property
 // dialog and, inside a network namespace of its own, the magic packet and the probe.
+#include "BlockedResolver.h"
 #include "CWolButtonDlg.h"
+#include "CWolButtonWorker.h"
 #include "ControlPage.h"
 #include "IcmpProbe.h"
 #include "MagicPacket.h"
@@ -327,4 +329,18 @@ TEST_F(WolButtonNetwork, AddressSetWhileNoneWasHeldIsKeptAndProbed)
     EXPECT_EQ(Line(wol, "ip=no-such-host.invalid"), 1);
     EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 0; }, 5000));
     EXPECT_TRUE(button.Worker().IsRunning());
+}
+
+// The probe opens its ICMP socket before it looks the name up, so this needs the namespace's
+// rights to open one.
+TEST(WolButtonWorkerNetwork, StopEndsAProbeWhoseNameTheResolverNeverAnswers)
+{
+    SKIP_OUTSIDE_NETWORK_NAMESPACE();
+    BlockedResolver resolver;
+    CWolButtonWorker worker(resolver.Function());
+    worker.SetHost("wol.example");
+    ASSERT_TRUE(resolver.WaitForLookups());
+    worker.Stop();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(worker.LastResult(), 0);
 }

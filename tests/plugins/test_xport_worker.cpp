@@ -1,7 +1,9 @@
 // The pin controller's connection against a fake module on a free loopback port. Time is the
 // framework's tick count moved by hand: the worker's waits end when the test moves it.
+#include "BlockedResolver.h"
 #include "CXPortWorker.h"
 #include "FakePinServer.h"
+#include "NetworkNamespace.h"
 #include "TestSupport.h"
 #include "WaitLog.h"
 
@@ -140,6 +142,59 @@ TEST_F(XPortWorker, StopBreaksOffAConnectAttempt)
     worker.Stop();
     EXPECT_FALSE(worker.Running());
     EXPECT_FALSE(worker.Connected());
+}
+
+TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
+{
+    ASSERT_TRUE(server.Listening());
+    BlockedResolver resolver;
+    CXPortWorker waiting(server.Port(), resolver.Function());
+    waiting.Start("pins.example");
+    ASSERT_TRUE(resolver.WaitForLookups());
+
+    // The control's new `ip`: the worker leaves the lookup and connects to the new host.
+    waiting.SetHost("127.0.0.1");
+    waiting.Raise(CXPortWorker::RequestReconnect);
+    ASSERT_TRUE(server.Accept());
+
+    waiting.SetHost("pins.example");
+    waiting.Raise(CXPortWorker::RequestReconnect);
+    ASSERT_TRUE(server.Closed());
+    ASSERT_TRUE(resolver.WaitForLookups(2));
+    // The resolver still holds both lookups: the stop does not wait for them.
+    waiting.Stop();
+    EXPECT_FALSE(waiting.Running());
+    EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
+}
+
+// A module that keeps answering but never reads: with the namespace's send buffers at 4096 bytes
+// the worker's commands soon find no room.
+TEST(XPortWorkerNetwork, AStopEndsASendToAModuleThatNeverReads)
+{
+    SKIP_OUTSIDE_NETWORK_NAMESPACE();
+    NamespaceNetSetting sendBuffers("/proc/sys/net/ipv4/tcp_wmem", "4096 4096 4096");
+    ASSERT_TRUE(sendBuffers.ok());
+    ManualTickSource ticks{kStart};
+    TraceCollector trace;
+    FakePinServer server(0, "127.0.0.1", 1);
+    WaitLog log{ticks};
+    CXPortWorker worker{server.Port()};
+    log.Watch(worker, false);
+    worker.Start("127.0.0.1");
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(log.PassPauseAfterConnect());
+
+    // Each reply ends the wait for an answer, so the next poll goes out; the module reads none.
+    while (log.CountOf(CXPortWorker::kSendWaitMs) == 0) {
+        worker.Raise(CXPortWorker::RequestGet);
+        server.Send({0x13, 0, 0, 0, 0});
+        ASSERT_TRUE(pumpUntil([&] {
+            return (worker.TakeChanges() & CXPortWorker::ChangePins) || log.CountOf(CXPortWorker::kSendWaitMs) > 0;
+        })) << "the worker took no reply and waits for no room";
+    }
+    // The tick count stands still: only the stop ends the send's wait.
+    worker.Stop();
+    EXPECT_FALSE(worker.Running());
 }
 
 }  // namespace

@@ -22,11 +22,10 @@ void CStopEvent::Set()
     (void)ignored;
 }
 
-void CStopEvent::Reset()
+bool CStopEvent::Reset()
 {
     uint64_t value = 0;
-    ssize_t ignored = ::read(m_fd, &value, sizeof value);
-    (void)ignored;
+    return ::read(m_fd, &value, sizeof value) == ssize_t(sizeof value);
 }
 
 bool CStopEvent::IsSet() const

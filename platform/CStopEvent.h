@@ -1,0 +1,25 @@
+#pragma once
+// A stop or wake signal that a thread can wait on together with its sockets (an eventfd): once
+// set, every poll on Fd() returns at once until Reset. Workers wait on it beside whatever they
+// block on, so that a stop request from another thread ends the wait whatever the peer does.
+
+#include "basalt_export.h"
+
+class BASALT_EXPORT CStopEvent {
+public:
+    CStopEvent();
+    ~CStopEvent();
+    CStopEvent(const CStopEvent&) = delete;
+    CStopEvent& operator=(const CStopEvent&) = delete;
+
+    int Fd() const { return m_fd; }
+    void Set();
+    // Clears the signal; true when it was set.
+    bool Reset();
+    bool IsSet() const;
+    // Waits up to timeoutMs; true when the event was set.
+    bool Wait(int timeoutMs) const;
+
+private:
+    int m_fd;
+};
