@@ -58,8 +58,15 @@ CAddressLookup::CAddressLookup(const std::string& host, const Resolve& resolve) 
         m_state->Complete(std::move(answer));
         return;
     }
+    // The system's resolver is called directly: a function object made in a plug-in runs the
+    // plug-in's code, which may be unloaded while a thread still waits for the resolver.
+    using Plain = HostAddresses (*)(const std::string&);
+    const Plain* plain = resolve.target<Plain>();
+    Resolve own = !resolve || (plain && *plain == &SystemResolve) ? Resolve() : resolve;
     try {
-        std::thread([state = m_state, resolve, host] { state->Complete(resolve(host)); }).detach();
+        std::thread([state = m_state, own = std::move(own), host] {
+            state->Complete(own ? own(host) : SystemResolve(host));
+        }).detach();
     } catch (const std::system_error& error) {
         PlatformTrace("no thread for the lookup of %s: %s\n", host.c_str(), error.what());
         m_state->Complete({});
