@@ -3,18 +3,10 @@
 #include "CStationWindow.h"
 #include "basalt.h"
 
-namespace {
-// The module's one object while it is loaded.
-CVexoApp* g_loaded = nullptr;
-}  // namespace
-
-CVexoApp& CVexoApp::Get() { return *g_loaded; }
-
 // Sockets need no start-up on this system, so loading cannot fail for their sake.
 CVexoApp::CVexoApp()
     : m_toolTip(std::make_unique<CStationToolTip>())
 {
-    g_loaded = this;
     m_registered = a_RegisterWindowClass(CLASS_NAME, &CStationWindow::Create);
     if (!m_registered)
         TRACE("Vexo: window class %s not registered\n", CLASS_NAME);
@@ -23,7 +15,6 @@ CVexoApp::CVexoApp()
 // The framework may have dropped the class already when it unloads the module.
 CVexoApp::~CVexoApp()
 {
-    g_loaded = nullptr;
     if (m_registered)
         a_UnregisterWindowClass(CLASS_NAME);
 }

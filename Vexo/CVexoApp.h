@@ -16,7 +16,6 @@ public:
     CVexoApp(const CVexoApp&) = delete;
     CVexoApp& operator=(const CVexoApp&) = delete;
 
-    // The module's object, made by the module's entry at load; there is one while it is loaded.
     static CVexoApp& Get();
 
     const CStationPictures& Pictures() const { return m_pictures; }

@@ -76,3 +76,5 @@ namespace {
 // The module while it is loaded: made at load, gone at unload.
 CVexoApp theApp;
 }  // namespace
+
+CVexoApp& CVexoApp::Get() { return theApp; }

@@ -1,23 +1,19 @@
 # A plug-in module without the lib prefix, in a sub-folder of the program folder. A module's
 # folder is its own: every source below it belongs to it, and a new file needs no edit here.
 # The entry file, named after the module (fnCallback and the objects made while the module is
-# loaded), is the module's own; every other source goes into the shared library lib<target>_core
-# in the program folder, which the module, its tests and its benchmarks link. A test that links
-# the core and loads the module so holds one copy of the module's code and statics, not two.
-# Objects that register themselves at load belong in the entry file: in the core they would
-# register as soon as a test or benchmark starts, module or not.
+# loaded), is the module's own; every other source goes into the static library <target>_core,
+# which the module, its tests and its benchmarks link. An archive member is linked only when
+# something refers to it, so objects that register themselves at load belong in the entry file:
+# in the core nothing would refer to them and the module would load without them.
 function(kelonet_module target folder subfolder)
     set(dir "${CMAKE_SOURCE_DIR}/${folder}")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     list(REMOVE_ITEM sources "${dir}/${target}.cpp")
-    add_library(${target}_core SHARED ${sources})
+    add_library(${target}_core STATIC ${sources})
     target_link_libraries(${target}_core PUBLIC basalt ${ARGN})
     target_include_directories(${target}_core PUBLIC "${dir}")
-    target_link_options(${target}_core PRIVATE -Wl,--no-undefined)
-    # The core's classes are called from the module's entry, the tests and the benchmarks.
-    set_target_properties(${target}_core PROPERTIES CXX_VISIBILITY_PRESET default)
-    # A module must unload, and its core with it: GCC's unique symbols (static data of inline
-    # functions and templates, which an unoptimised build keeps) would pin them after dlclose.
+    # A module must unload: GCC's unique symbols (static data of inline functions and templates,
+    # which an unoptimised build keeps) would pin it in memory after dlclose.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target}_core PUBLIC -fno-gnu-unique)
     endif()
