@@ -3,6 +3,7 @@
 // being called. Calls from other threads run on the user-interface thread.
 
 #include "ObjectWindow.h"
+#include "SanitizerHandOver.h"
 #include "basalt.h"
 
 #include <QCoreApplication>
@@ -128,7 +129,15 @@ bool QueueToUiThread(std::function<void()> call)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    return QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    static char handOver;
+    HandOverRelease(&handOver);
+    return QMetaObject::invokeMethod(
+        app,
+        [call = std::move(call)] {
+            HandOverAcquire(&handOver);
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 void ServeTurn();

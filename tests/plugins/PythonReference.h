@@ -2,27 +2,24 @@
 // Runs tests/plugins/filter_reference.py and gives its output lines.
 
 #include "PythonInterpreter.h"
+#include "RunProgram.h"
 
-#include <QProcess>
-#include <QStringList>
-
+#include <sstream>
 #include <string>
 #include <vector>
 
 // The script's output for `arguments`, with `input` on its standard input; empty when it failed.
-inline std::vector<std::string> FilterReference(const QStringList& arguments, const std::string& input = {})
+inline std::vector<std::string> FilterReference(const std::vector<std::string>& arguments, const std::string& input = {})
 {
-    QProcess script;
-    script.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/plugins/filter_reference.py"} + arguments);
-    if (!script.waitForStarted(20000))
-        return {};
-    script.write(input.data(), qint64(input.size()));
-    script.closeWriteChannel();
-    if (!script.waitForFinished(60000) || script.exitCode() != 0)
+    std::vector<std::string> argv{Python().toStdString(), KELONET_SOURCE_DIR "/tests/plugins/filter_reference.py"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = RunProgram(argv, input);
+    if (!run.exited || run.exitCode != 0)
         return {};
     std::vector<std::string> lines;
-    for (const QByteArray& line : script.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty())
-            lines.push_back(line.toStdString());
+    std::istringstream output(run.output);
+    for (std::string line; std::getline(output, line);)
+        if (!line.empty())
+            lines.push_back(line);
     return lines;
 }

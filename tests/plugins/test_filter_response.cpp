@@ -47,7 +47,7 @@ TEST_P(FilterReferenceGrid, EveryTypeAndOrderMatchesTheReferenceWithin1e6Db)
     input.precision(9);
     for (const EQSECTION& s : cases)
         input << s.bypass << ' ' << s.type << ' ' << s.frequency << ' ' << s.gain << ' ' << s.q << ' ' << s.order << '\n';
-    const std::vector<std::string> lines = FilterReference({"response", QString::number(n), "48000"}, input.str());
+    const std::vector<std::string> lines = FilterReference({"response", std::to_string(n), "48000"}, input.str());
     ASSERT_EQ(lines.size(), cases.size()) << "the reference script needs python3 with numpy and scipy";
     for (size_t k = 0; k < cases.size(); ++k) {
         FILTERRESPONSE response;
