@@ -2,6 +2,7 @@
 // Runs tests/plugins/filter_reference.py and gives its output lines.
 
 #include "PythonInterpreter.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -14,11 +15,11 @@ inline std::vector<std::string> FilterReference(const QStringList& arguments, co
 {
     QProcess script;
     script.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/plugins/filter_reference.py"} + arguments);
-    if (!script.waitForStarted(20000))
+    if (!script.waitForStarted(UNTIL_DONE))
         return {};
     script.write(input.data(), qint64(input.size()));
     script.closeWriteChannel();
-    if (!script.waitForFinished(60000) || script.exitCode() != 0)
+    if (!script.waitForFinished(UNTIL_DONE) || script.exitCode() != 0)
         return {};
     std::vector<std::string> lines;
     for (const QByteArray& line : script.readAllStandardOutput().split('\n'))

@@ -8,12 +8,10 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <optional>
 
 namespace {
 
-using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kEqSectionType = 30;
@@ -210,14 +208,14 @@ TEST_F(TouchDisplayEditor, ADisplayThatNeverAnswersStillGetsTheWholeScreen)
 
 TEST_F(TouchDisplayEditor, DestroyingEndsAReaderWaitingForAnAcknowledge)
 {
-    setReadTimeout(1000);
+    // The reader's wait outlasts the test runner's time-out: a destruction that waited for it
+    // would not end.
+    setReadTimeout(3600000);
     FakeTouchDisplay display(FakeTouchDisplay::Acknowledge::Never);
     ASSERT_EQ(SetPort(display.Path()), 1);
     SelectFirstAndDrag(display);
     ASSERT_TRUE(display.WaitForCommands(1));
-    const auto start = std::chrono::steady_clock::now();
     delete std::exchange(lcd, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
 TEST_F(TouchDisplayEditor, OnlyATerminalOpensAndTheSamePortReopensCleanly)
