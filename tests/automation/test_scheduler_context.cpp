@@ -77,8 +77,7 @@ TEST_F(Scheduler, TheWorkerFiresOnItsOwnAndStopsAtOnce)
             taken.push_back(number);
         return !taken.empty();
     }));
-    // The stop wakes the sleeping worker rather than waiting out its tick: bench_prompt_ends
-    // measures it.
+    // The stop wakes the sleeping worker rather than waiting out its tick.
     SchedulerStop(&m_context);
     EXPECT_EQ(taken, std::vector<int>({5}));
 }

@@ -312,7 +312,7 @@ TEST(FtpPamLogin, UnknownAccountIsRefused)
     EXPECT_FALSE(checker->Check("", "guess", account));
     EXPECT_FALSE(checker->Check("root", "", account));
     EXPECT_FALSE(checker->Check("ro\not", "x", account));
-    // The modules' own failure delay is left to the server: bench_prompt_ends measures the refusal.
+    // The modules' own failure delay is left to the server.
 }
 
 } // namespace

@@ -222,7 +222,7 @@ TEST_F(TelnetConsoleTest, StopWhileRetryingEndsAtOnce)
     second.address = "127.0.0.1";
     second.port = holder.LocalPort();
     EXPECT_FALSE(TelnetServerStart(&second));
-    // The retry sleeps a second between binds; bench_prompt_ends measures how soon the stop ends.
+    // The retry sleeps a second between binds; the stop wakes it.
     TelnetServerStop(&second);
 }
 
