@@ -41,7 +41,7 @@ TEST_F(AppMainFrameTest, ViewBecomesTheRootWindowAndTheFrameDrivesTheDocument)
         ++ticks;
         return CIdleTick::MonotonicTicks();
     });
-    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }));
     made.Destroy();
     CPNDoc::SetTickSource({});
 }
@@ -87,7 +87,7 @@ TEST_F(AppMainFrameTest, FailedOpenStillQueuesANewProjectWithTheViewAsRootWindow
     doc->SetRootWindow(&view);
     EXPECT_FALSE(doc->OnOpenDocument(folder.file("missing.pn").c_str()));
     EXPECT_EQ(doc->GetLayerList().Size(), 0u);
-    EXPECT_TRUE(pumpUntil([&] { return doc->GetLayerList().Size() > 0; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return doc->GetLayerList().Size() > 0; }));
 }
 
 // What the frame shows follows the document while the program runs: the version in the
@@ -139,7 +139,7 @@ TEST_F(AppMainFrameTest, UserPaneFollowsTheLogin)
     };
     for (const auto& [user, text] : cases) {
         ASSERT_TRUE(doc->GetUserTable().SetCurrentUser(user)) << user;
-        EXPECT_TRUE(pumpUntil([&, expected = text] { return pane->text().toStdString() == expected; }, 2000))
+        EXPECT_TRUE(pumpUntil([&, expected = text] { return pane->text().toStdString() == expected; }))
             << user << ": " << pane->text().toStdString();
     }
     made.Destroy();

@@ -112,7 +112,7 @@ TEST_F(FrameCommands, ErrorsWindowShowsTheLogFileOnceAndFollowsIt)
 
     // Closed by the user, it comes back when new text is logged.
     errors->close();
-    ASSERT_TRUE(pumpUntil([] { return ErrorsWindows().empty(); }, 2000));
+    ASSERT_TRUE(pumpUntil([] { return ErrorsWindows().empty(); }));
     EXPECT_FALSE(doc->HasTextFileWindow());
     doc->m_dwNewLogText = 1;
     TickAt(40000);

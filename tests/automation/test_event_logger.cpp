@@ -36,7 +36,7 @@ std::string Sqlite(const std::string& file, const std::string& sql)
     QProcess tool;
     tool.start("sqlite3", QStringList{"-batch", "-separator", "|", QString::fromStdString(file),
                                       QString::fromStdString(sql)});
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!tool.waitForFinished(UNTIL_DONE) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     return tool.readAllStandardOutput().toStdString();
 }
@@ -81,10 +81,10 @@ class EventLoggerTest : public ::testing::Test {
 protected:
     std::string File(const std::string& relative = "Log/event.log") const { return m_folder.file(relative); }
     std::string Rows(const std::string& relative = "Log/event.log") const { return Sqlite(File(relative), kAllColumns); }
-    bool RowCountReaches(size_t count, int timeoutMs = 10000) const
+    bool RowCountReaches(size_t count) const
     {
         const std::string wanted = std::to_string(count) + "\n";
-        return pumpUntil([&] { return Sqlite(File(), "SELECT COUNT(*) FROM log_messages;") == wanted; }, timeoutMs);
+        return pumpUntil([&] { return Sqlite(File(), "SELECT COUNT(*) FROM log_messages;") == wanted; });
     }
 
     size_t TraceCount(const std::string& text) const
@@ -272,7 +272,8 @@ TEST_F(EventLoggerTest, LogReturnsTheLastHandledTimestampAndIgnoresTimestampZero
 }
 
 // SQLite's default file system, as the default while it lives, with one change: it counts the
-// sleeps of connections that wait for a lock another connection holds.
+// sleeps of connections that wait for a lock another connection holds, and holds them in their
+// sleep until released.
 class LockWaitCountingVfs {
 public:
     LockWaitCountingVfs() : m_vfs(*Base())
@@ -280,21 +281,28 @@ public:
         m_vfs.zName = "lock-wait-counting";
         m_vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
             s_sleeps++;
+            s_sleeps.notify_all();
+            s_held.wait(true);
             return Base()->xSleep(Base(), microseconds);
         };
         s_sleeps = 0;
+        s_held = true;
         sqlite3_vfs_register(&m_vfs, 1);
     }
-    ~LockWaitCountingVfs() { sqlite3_vfs_unregister(&m_vfs); }
+    ~LockWaitCountingVfs()
+    {
+        Release();
+        sqlite3_vfs_unregister(&m_vfs);
+    }
     LockWaitCountingVfs(const LockWaitCountingVfs&) = delete;
     LockWaitCountingVfs& operator=(const LockWaitCountingVfs&) = delete;
 
-    bool WaitForLockWait() const
+    // Until a connection sleeps in its wait for a lock.
+    void WaitForLockWait() const { s_sleeps.wait(0); }
+    void Release()
     {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (s_sleeps == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-        return s_sleeps > 0;
+        s_held = false;
+        s_held.notify_all();
     }
 
 private:
@@ -304,6 +312,7 @@ private:
         return base;
     }
     static inline std::atomic<int> s_sleeps{0};
+    static inline std::atomic<bool> s_held{false};
     sqlite3_vfs m_vfs;
 };
 
@@ -318,11 +327,11 @@ TEST_F(EventLoggerTest, LogNeverWaitsForTheDisk)
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     Application(1700000300, "Start", "first").Log();
-    EXPECT_TRUE(vfs.WaitForLockWait());  // the writer has taken the batch and waits for the lock
-    auto start = std::chrono::steady_clock::now();
+    vfs.WaitForLockWait();  // the writer has taken the batch and waits for the lock
+    // The writer's wait lasts until it is released below: a Log that waited for the writer
+    // would not end.
     Application(1700000301, "Start", "second").Log();
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 500ms) << "the writer waits up to 5 s for the lock";
+    vfs.Release();
 
     sqlite3_exec(blocker, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(blocker);
@@ -387,7 +396,7 @@ TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
     constexpr long first = 1600000000;
     constexpr size_t extra = 25;
     LogSeries(first, first + long(CEventLogger::QUEUE_LIMIT + extra) - 1);
-    ASSERT_TRUE(pumpUntil([&] { return TraceCount("queue full, the oldest events are dropped") >= 1; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("queue full, the oldest events are dropped") >= 1; }));
     lock.Release();
 
     // No reader polls the file meanwhile: its locks would fail the big batch's commit again and

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <filesystem>
 #include <string>
@@ -170,12 +169,10 @@ TEST_F(InterpreterWorker, StopWhileTheWorkerWaitsForThisThread)
     WriteConfiguration(CONFIGURATION);
     Line("run=1");
     ASSERT_TRUE(Passes(1));
-    // Without serving, the worker's next call to this thread is left waiting.
+    // Without serving, the worker's next call to this thread is left waiting: a stop that
+    // waited for the worker would not end.
     ASSERT_TRUE(waitForQueuedSend());
-    QElapsedTimer timer;
-    timer.start();
     Line("run=0");
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(interpreter->IsRunning());
 }
 

@@ -126,7 +126,7 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timeoutMs >= 0 && timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -138,7 +138,7 @@ bool waitForQueuedSend(int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (a_PendingSendCount() == 0) {
-        if (timer.elapsed() > timeoutMs)
+        if (timeoutMs >= 0 && timer.elapsed() > timeoutMs)
             return false;
         std::this_thread::yield();
     }

@@ -148,15 +148,20 @@ std::string ReadFile(const std::string& path);
 // A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
 std::string PngClaiming(uint32_t width, uint32_t height);
 
-// Processes Qt events until `done` or the time-out (ms); true when done.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// The waits below take a time-out only to look for a while at something that must NOT happen.
+// Waiting for what must happen has no time limit: on a busy machine anything may take long,
+// and a wait that never ends is caught by the test runner's own time-out.
+constexpr int UNTIL_DONE = -1;
+
+// Processes Qt events until `done` (or the time-out in ms, when one is given); true when done.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = UNTIL_DONE);
 
 // Waits, without serving them or processing events, until a worker's SendMessage to this
-// (the user-interface) thread is queued; false on the time-out (ms).
-bool waitForQueuedSend(int timeoutMs = 5000);
+// (the user-interface) thread is queued; false on the time-out (ms), when one is given.
+bool waitForQueuedSend(int timeoutMs = UNTIL_DONE);
 
 // The process id a test's script wrote as a line into `file` of the folder, once it is there;
-// the file is emptied for the next one. 0 when none came within the time-out (ms).
-int takeWrittenPid(const TempProgramFolder& folder, const std::string& file, int timeoutMs = 10000);
+// the file is emptied for the next one. 0 when none came within the time-out (ms), when one is given.
+int takeWrittenPid(const TempProgramFolder& folder, const std::string& file, int timeoutMs = UNTIL_DONE);
 // Noon of a local date, its weekday and day of the year filled in.
 std::tm localNoon(int year, int month, int day);

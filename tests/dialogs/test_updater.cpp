@@ -11,7 +11,6 @@
 #include "UpdaterPoll.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -268,15 +267,11 @@ uint16_t FreePort()
     return ntohs(address.sin_port);
 }
 
-// Ticks the dialog's clock until `done`; false after 10 s of real transfer time.
+// Ticks the dialog's clock until `done`.
 bool TickUntil(CUpdaterDlg& dialog, const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(10000);
-    for (dialog.OnTimer(); !done(); dialog.OnTimer()) {
-        if (deadline.hasExpired())
-            return false;
+    for (dialog.OnTimer(); !done(); dialog.OnTimer())
         QTest::qWait(10);
-    }
     return true;
 }
 

@@ -256,7 +256,7 @@ TEST(DocumentKeywords, SuccessfulSetsAreAnnouncedToThePropertyWindow)
     root.m_hPropertyWnd = &properties;
     EXPECT_EQ(Line(root, "autologin=maybe"), 0);
     EXPECT_EQ(Line(root, "autologin=yes"), 1);
-    ASSERT_TRUE(pumpUntil([&] { return !properties.received.empty(); }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return !properties.received.empty(); }));
     pumpUntil([] { return false; }, 50);
     ASSERT_EQ(properties.received.size(), 1u);
     EXPECT_EQ(properties.received[0].first, WM_APP_CHANGED);

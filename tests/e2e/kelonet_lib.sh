@@ -44,14 +44,24 @@ make_program_folder() {
     echo "$pf"
 }
 
-# wait_for_text FILE TEXT [TENTHS] -> 0 when TEXT appears in FILE in time
+# The system's python: it starts in a fraction of the time a version manager's shim takes, which
+# counts on a busy machine where each start of the shim takes seconds.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+# The waits below have no time limit: on a busy machine anything may take long, and a wait that
+# never ends is caught by the test's own time-out.
+
+# wait_for_text FILE TEXT [PID] -> 0 once TEXT appears in FILE; 1 when the process PID ended
+# without it
 wait_for_text() {
-    local tries=${3:-100}
-    for _ in $(seq 1 "$tries"); do
-        grep -qF -- "$2" "$1" && return 0
+    until grep -qF -- "$2" "$1"; do
+        if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then
+            grep -qF -- "$2" "$1"
+            return
+        fi
         sleep 0.1
     done
-    return 1
 }
 
 # stop_kelonet PID -> sends SIGTERM and returns the exit code
@@ -89,7 +99,7 @@ begin_run() {
 # its output goes to $work/out and $work/out.err, and `geometry` is set to the view's place
 # "X,Y,WxH" in the picture.
 program_screenshot() {
-    env -u QT_QPA_PLATFORM timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
         "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$1" \
         "$2" >"$work/out" 2>"$work/out.err" || fail "Kelonet did not take the screenshot"
     [ -s "$1" ] || fail "no screenshot written"
@@ -113,5 +123,5 @@ run_channel_tests() {
     fi
     command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
     env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_MULTICAST_NETNS=1 \
-        timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$program" --gtest_filter="$2"
+        xvfb-run -a -s "-screen 0 1024x768x24" "$program" --gtest_filter="$2"
 }

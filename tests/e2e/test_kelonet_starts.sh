@@ -12,7 +12,7 @@ logs=("$out")
 
 "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" "$here/../../demo/Demo.pn" >"$out" 2>&1 &
 pid=$!
-wait_for_text "$out" "running headless" || fail "no headless start"
+wait_for_text "$out" "running headless" "$pid" || fail "no headless start"
 grep -q "module(s) loaded: .*KeloSupportLib" "$out" || fail "KeloSupportLib not loaded"
 grep -q "Vexo" "$out" || fail "Vexo not loaded"
 grep -q "Can't open" "$out" && fail "the demo project did not open"

@@ -4,6 +4,8 @@
 # xdotool, the screen read with xwd. A dropped textbox and a dropped bitmap show where they were let
 # go, and the page's top left corner (the demo's logo) looks as before: no copy of a new object is
 # left there.
+# Every step waits for a state of the screen or the program, with no time limit: on a busy machine
+# each may take long, and one that never comes is reported by the test's own time-out.
 # The screen after the drop stays at <build>/screenshots/object_bar_drop.png for a look.
 set -euo pipefail
 bin=$1
@@ -11,7 +13,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-for tool in xvfb-run xdotool xwd python3; do
+for tool in xvfb-run xdotool xwd "$python"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 # One display for the whole script: the program, the pointer and the screen dumps meet on it.
@@ -27,7 +29,7 @@ picture=$(fresh_screenshot object_bar_drop.png)
 # A placement of its own, the same for both runs below.
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 # The bar's Bitmaps tab lists the program's ".bmp" pictures: one of 64 x 32 in orange.
-python3 - "$pf/Bitmaps/drop.bmp" <<'PICTURE'
+"$python" - "$pf/Bitmaps/drop.bmp" <<'PICTURE'
 import struct, sys
 w, h = 64, 32
 row = bytes((0x20, 0x80, 0xf0)) * w  # blue, green, red
@@ -41,7 +43,7 @@ kelonet=("$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini")
 # The places of the view, the object bar's tab buttons and the current tab's first group header,
 # from a first run that reports them. The current tab is the last, "Textboxes"; "Bitmaps" comes
 # just before it.
-timeout 60 "${kelonet[@]}" --screenshot "$work/places.png" "$demo" >"$work/places" 2>&1 ||
+"${kelonet[@]}" --screenshot "$work/places.png" "$demo" >"$work/places" 2>&1 ||
     fail "no places reported"
 view=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*\),\([0-9]*\),.*$/\1 \2/p' "$work/places")
 header=$(sed -n 's/^Kelonet: object bar header \([0-9]*\),\([0-9]*\),.*$/\1 \2/p' "$work/places")
@@ -54,7 +56,7 @@ read -r tab_x tab_y tab_w tab_h <<<"$bitmaps"
 
 "${kelonet[@]}" "$demo" >"$out" 2>&1 &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
+window=$(xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 corner_x=$((X + view_x)) corner_y=$((Y + view_y))
 corner="$corner_x,$corner_y,240x48"
@@ -62,7 +64,7 @@ corner="$corner_x,$corner_y,240x48"
 shot=$work/screen.xwd
 # look [--until X,Y=RRGGBB | --until-not X,Y,WxH=DIGEST]... [REGION | --at X,Y]...: dumps the
 # screen (again and again until the conditions hold) and prints digests and colours of it.
-look() { python3 "$here/xwd_region.py" --grab "$shot" "$@"; }
+look() { "$python" "$here/xwd_region.py" --grab "$shot" "$@"; }
 
 # drop WHAT HEADER_Y DX DY: drags the first entry below the group header at HEADER_Y (in the
 # window) onto the page at DX,DY from its corner; fails when nothing appears there or when the

@@ -42,12 +42,14 @@ out_a=$work/a.out
 logs=("$out_a")
 "$bin/Kelonet" --program-folder "$pf" --settings "$work/a.ini" "$work/Receive.pn" >"$out_a" 2>&1 &
 pid_a=$!
-wait_for_text "$out_a" "running headless" 1200 || fail "station A did not start"
+wait_for_text "$out_a" "running headless" "$pid_a" || fail "station A did not start"
 grep -q "Can't open\|no Update Mode dialog" "$out_a" && fail "station A is not in Update Mode"
 # The receiver listens once the dialog is up: wait for the port instead of a fixed time.
 listening() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$port" 2>/dev/null; }
-for _ in $(seq 1 600); do listening && break; sleep 0.1; done
-listening || fail "station A does not listen on $port"
+until listening; do
+    kill -0 "$pid_a" || fail "station A ended before it listened on $port"
+    sleep 0.1
+done
 
 # The sender.
 start=$(date +%s.%N)
@@ -56,17 +58,16 @@ grep -q "^success" "$work/send.out" || fail "sender: $(cat "$work/send.out")"
 
 # The received file is complete when it has the sent size; then it must be the sent bytes.
 received=$pf/Projects/Big.pn
-for _ in $(seq 1 1200); do
-    [ -f "$received" ] && [ "$(stat -c %s "$received")" -eq "$size" ] && break
+until [ -f "$received" ] && [ "$(stat -c %s "$received")" -eq "$size" ]; do
+    kill -0 "$pid_a" || fail "station A ended before the whole file was in $pf/Projects"
     sleep 0.1
 done
-[ -f "$received" ] || fail "nothing received in $pf/Projects"
 cmp "$work/Big.pn" "$received" || fail "received file differs"
 end=$(date +%s.%N)
 echo "sent and received $size bytes in $(python3 -c "print(round($end - $start, 2))") s"
 kill -0 "$pid_a" || fail "station A ended"
 # A received project becomes the one the station starts with next (taken on the dialog's next tick).
-wait_for_text "$work/a.ini" "LastProject=$received" 600 || fail "LastProject is not the received project: $(cat "$work/a.ini")"
+wait_for_text "$work/a.ini" "LastProject=$received" "$pid_a" || fail "LastProject is not the received project: $(cat "$work/a.ini")"
 stop_kelonet "$pid_a" || fail "station A exit code"
 
 # Station B opens the received archive: no message, and the data file unpacked into its Temp.
@@ -76,7 +77,7 @@ logs=("$out_b")
 printf '[Settings]\nOnScreenKeyboard=true\n' >"$work/b.ini"
 "$bin/Kelonet" --program-folder "$pf_b" --settings "$work/b.ini" "$work/Opened.pn" >"$out_b" 2>&1 &
 pid_b=$!
-wait_for_text "$out_b" "running headless" 1200 || fail "station B did not start"
+wait_for_text "$out_b" "running headless" "$pid_b" || fail "station B did not start"
 grep -q "Can't open" "$out_b" && fail "station B could not open the received project"
 [ -f "$pf_b/Temp/Data/payload.bin" ] || { ls -R "$pf_b/Temp"; fail "payload not unpacked"; }
 cmp "$work/payload.bin" "$pf_b/Temp/Data/payload.bin" || fail "unpacked payload differs"

@@ -12,9 +12,10 @@ begin_run "$bin"
 out=$work/out
 logs=("$out")
 run_and_stop() {
+    : >"$out"  # the earlier run's lines must not answer the wait
     env -u KELONET_TRACE "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$out" 2>&1 &
     local pid=$!
-    wait_for_text "$out" "running headless" || fail "no headless start"
+    wait_for_text "$out" "running headless" "$pid" || fail "no headless start"
     stop_kelonet "$pid" || fail "exit code"
 }
 expect() { grep -qxF "Kelonet: $1" "$out" || fail "no line \"$1\""; }
@@ -25,7 +26,7 @@ import socket, sys, time
 s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1)
 open(sys.argv[1], "w").close(); time.sleep(60)' "$work/taken" &
 holder=$!
-for _ in $(seq 1 50); do [ -f "$work/taken" ] && break; sleep 0.1; done
+until [ -f "$work/taken" ]; do sleep 0.1; done
 run_and_stop
 kill "$holder"
 expect "console (telnet) not listening on 0.0.0.0:23: Address already in use (retrying every second)"

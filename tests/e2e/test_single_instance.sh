@@ -13,10 +13,10 @@ start() { "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" 
 
 start "$first"
 pid=$!
-wait_for_text "$first" "running headless" || fail "first instance did not start"
+wait_for_text "$first" "running headless" "$pid" || fail "first instance did not start"
 
 rc=0
-timeout 20 "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$second" 2>&1 || rc=$?
+"$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$second" 2>&1 || rc=$?
 [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "second instance was not refused (exit $rc)"
 grep -qF "One Instance of Kelo-Net already running!" "$second" || fail "no refusal message"
 grep -q "module(s) loaded" "$second" && fail "second instance loaded modules"
@@ -28,7 +28,7 @@ stop_kelonet "$pid" || rc=$?
 
 start "$third"
 pid=$!
-wait_for_text "$third" "running headless" || fail "no new start after the first ended"
+wait_for_text "$third" "running headless" "$pid" || fail "no new start after the first ended"
 rc=0
 stop_kelonet "$pid" || rc=$?
 [ "$rc" -eq 0 ] || fail "third instance exit code $rc"

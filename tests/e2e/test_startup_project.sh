@@ -15,10 +15,11 @@ logs=("$out")
 expect_new_project() {
     local name=$1 settings=$2
     shift 2
+    : >"$out"  # the earlier run's lines must not answer the wait
     "$bin/Kelonet" --program-folder "$pf" --settings "$settings" "$@" >"$out" 2>"$out.err" &
     local pid=$!
     logs=("$out" "$out.err")
-    wait_for_text "$out" "running headless" || fail "$name: no start"
+    wait_for_text "$out" "running headless" "$pid" || fail "$name: no start"
     grep -qF "Can't open \"$name\"" "$out.err" || fail "$name: no Can't open message"
     grep -qF "Starting new project ...            " "$out.err" || fail "$name: no new-project message"
     kill -0 "$pid" || fail "$name: did not keep serving"
@@ -39,18 +40,20 @@ expect_new_project "$pf/DEFAULT.PN" "$work/c.ini" "$pf/DEFAULT.PN"
 # LastProject names a project that opens: it is opened and stays remembered.
 cp "$here/../../demo/Demo.pn" "$work/Show.pn"
 printf '[Settings]\nLastProject=%s\n' "$work/Show.pn" >"$work/e.ini"
+: >"$out"
 "$bin/Kelonet" --program-folder "$pf" --settings "$work/e.ini" >"$out" 2>&1 &
 pid=$!
 logs=("$out")
-wait_for_text "$out" "running headless" || fail "LastProject start"
+wait_for_text "$out" "running headless" "$pid" || fail "LastProject start"
 grep -q "Can't open" "$out" && fail "LastProject did not open"
 stop_kelonet "$pid" || fail "LastProject start exit code"
 grep -q "^LastProject=$work/Show.pn" "$work/e.ini" || fail "LastProject not kept"
 
 # Without a file and without LastProject: a new project, no message.
+: >"$out"
 "$bin/Kelonet" --program-folder "$pf" --settings "$work/d.ini" >"$out" 2>&1 &
 pid=$!
 logs=("$out")
-wait_for_text "$out" "running headless" || fail "plain start"
+wait_for_text "$out" "running headless" "$pid" || fail "plain start"
 grep -q "Can't open" "$out" && fail "plain start gave a Can't open message"
 stop_kelonet "$pid" || fail "plain start exit code"

@@ -60,17 +60,16 @@ discover() {
 ip netns exec "$ns_station" env KELONET_UDP_STATION="$dir" QT_QPA_PLATFORM=offscreen \
     "$station_test" --gtest_filter='UdpNetnsStation.*' >"$dir/station.log" 2>&1 &
 station_pid=$!
-for _ in $(seq 1 100); do
-    [ -f "$dir/ready" ] && break
+until [ -f "$dir/ready" ]; do
+    kill -0 "$station_pid" 2>/dev/null || { cat "$dir/station.log"; fail "the station did not start"; }
     sleep 0.1
 done
-[ -f "$dir/ready" ] || { cat "$dir/station.log"; fail "the station did not start"; }
 
 # Discovery: the reply reaches the tool's namespace on port 2224 with the station's fields,
 # while a listener on the station's own host hears nothing (multicast loopback is off).
 ip netns exec "$ns_station" "$python" "$tool" listen --local 10.231.0.1 --seconds 1 --ready "$dir/listening" &
 listener=$!
-for _ in $(seq 1 50); do [ -f "$dir/listening" ] && break; sleep 0.1; done
+until [ -f "$dir/listening" ]; do sleep 0.1; done
 discover --tag 0x1234 || fail "discovery not answered as expected"
 wait "$listener" || fail "the station's own host received its reply"
 
@@ -89,14 +88,13 @@ discover --tag 0x0202 || fail "discovery after reboot requests"
 # listens again.
 in_tool set-address --local 10.231.0.2 --mac "$station_mac" --user admin --password secret \
     --ip 10.231.0.7 --mask 255.255.255.0 --gateway 10.231.0.254
-sleep 0.5
+# The station has taken the request once its port is closed.
+service_bound() { [ -n "$(ip netns exec "$ns_station" ss -Hlun 'sport = :2223')" ]; }
+while service_bound; do sleep 0.1; done
 if discover --tag 0x0303 --timeout 1 >/dev/null; then fail "the station answered while waiting for the address change"; fi
 ip -n "$ns_station" address add 10.231.0.7/24 dev "$if_station"
-answered=0
-for _ in $(seq 1 10); do
-    if discover --tag 0x0404 --timeout 1 >/dev/null; then answered=1; break; fi
-done
-[ "$answered" -eq 1 ] || fail "the station did not listen again after the address change"
+# A request sent before the station listens again is lost: ask until it answers.
+until discover --tag 0x0404 --timeout 1 >/dev/null; do :; done
 
 touch "$dir/stop"
 wait "$station_pid"

@@ -10,7 +10,7 @@ command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
 mkdir -p "$build/screenshots"
 rm -f "$build/screenshots/vexo_configuration.png" "$build/screenshots/vexo_diagnostics.png"
 env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_SCREENSHOT_DIR="$build/screenshots" \
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+    xvfb-run -a -s "-screen 0 1024x768x24" \
     "$build/tests/test_plugins" --gtest_filter='VexoConfigWindow.PagesPicture' || exit 1
 for picture in vexo_configuration.png vexo_diagnostics.png; do
     [ -s "$build/screenshots/$picture" ] || { echo "FAIL: no $picture"; exit 1; }

@@ -3,9 +3,10 @@ for each rectangle X,Y,WxH given, a digest of its pixels, so that two dumps can 
 by region; with --at X,Y it prints the colour RRGGBB at a point instead; with --png OUT it also
 writes the dump as a PNG file for a look.
 
-With --grab, FILE is written: the screen is dumped again and again (for 20 s at most) until every
---until X,Y=RRGGBB point shows its colour and every --until-not X,Y,WxH=DIGEST region differs from
-its digest; the exit code is 1 when that did not happen in time.
+With --grab, FILE is written: the screen is dumped again and again until every --until X,Y=RRGGBB
+point shows its colour and every --until-not X,Y,WxH=DIGEST region differs from its digest. There
+is no time limit: on a busy machine the program may take long to show a state, and a state that
+never comes is reported by the time-out of the test that runs this.
 
 usage: xwd_region.py [--grab] FILE [--until X,Y=RRGGBB] [--until-not X,Y,WxH=DIGEST]
                      [X,Y,WxH ...] [--at X,Y ...] [--png OUT]
@@ -16,9 +17,6 @@ import subprocess
 import sys
 import time
 import zlib
-
-GRAB_SECONDS = 20
-
 
 class Dump:
     def __init__(self, data):
@@ -78,16 +76,14 @@ def point(text):
 
 def grab(path, wanted, changed):
     """Dumps the screen into `path` until the wanted colours show and the regions changed."""
-    end = time.monotonic() + GRAB_SECONDS
     while True:
         data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
         dump = Dump(data)
-        met = all(dump.rgb(*point(at)).hex() == colour for at, colour in wanted) and all(
-            digest(dump, region) != old for region, old in changed)
-        if met or time.monotonic() > end:
+        if all(dump.rgb(*point(at)).hex() == colour for at, colour in wanted) and all(
+                digest(dump, region) != old for region, old in changed):
             with open(path, "wb") as out:
                 out.write(data)
-            return dump, met
+            return dump
         time.sleep(0.1)
 
 
@@ -101,10 +97,7 @@ def main(argv):
     while args and args[0] in ("--until", "--until-not"):
         option, condition = args.pop(0), args.pop(0)
         (wanted if option == "--until" else changed).append(condition.split("="))
-    if grabbing:
-        dump, met = grab(path, wanted, changed)
-    else:
-        dump, met = Dump(open(path, "rb").read()), True
+    dump = grab(path, wanted, changed) if grabbing else Dump(open(path, "rb").read())
     while args:
         arg = args.pop(0)
         if arg == "--png":
@@ -113,7 +106,7 @@ def main(argv):
             print(dump.rgb(*point(args.pop(0))).hex())
         else:
             print(digest(dump, arg))
-    return 0 if met else 1
+    return 0
 
 
 if __name__ == "__main__":

@@ -11,15 +11,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Status = CommandResult::Status;
 
 CommandResult RunProgram(std::vector<std::string> argv, int waitMs = 5000, int cancelFd = -1)
@@ -103,22 +104,28 @@ TEST(CommandRunner, ArgumentsReachTheProgramUnsplitAndUnexpanded)
     EXPECT_EQ(out.read(), "[a b]\n[c;d]\n[$(id)]\n['q']\n[*]\n[]\n[--x=1 2]\n");
 }
 
+// The programs below outlive the test runner's time-out unless they are killed: a wait that
+// lasted until their end would show as a test that never ends.
+const std::string kOutlivesTheTest = "3600";
+
 TEST(CommandRunner, ProgramStillRunningAfterTheWaitIsReportedSo)
 {
-    auto start = Clock::now();
-    CommandResult result = RunProgram({"sleep", "2"}, 100);
-    EXPECT_EQ(result.status, Status::StillRunning);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    TempFile pidFile;
+    const std::vector<std::string> argv = {"sh", "-c", "echo $$ > \"$0\"; exec sleep " + kOutlivesTheTest,
+                                           pidFile.path()};
+    EXPECT_EQ(RunProgram(argv, 100).status, Status::StillRunning);
     EXPECT_EQ(RunProgram({"sleep", "2"}, 0).status, Status::StillRunning) << "no wait: started only";
+    while (pidFile.read().find('\n') == std::string::npos)
+        std::this_thread::yield();
+    ::kill(std::stoi(pidFile.read()), SIGKILL);
 }
 
 TEST(CommandRunner, WaitEndsAtOnceWhenCancelled)
 {
     CStopEvent cancel;
     cancel.Set();
-    auto start = Clock::now();
+    // Not cancelled, the wait would end with the program: Exited.
     EXPECT_EQ(RunProgram({"sleep", "2"}, 10000, cancel.Fd()).status, Status::StillRunning);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(CommandRunner, StandardInputIsEmptyAndDescriptorsStayHome)
@@ -198,12 +205,11 @@ bool IsEnded(pid_t pid)
     return !stat || paren == std::string::npos || text.substr(paren + 2, 1) == "Z";
 }
 
-bool EndsSoon(pid_t pid)
+// Waits until the process has ended: a kill takes effect when the process next runs.
+void WaitUntilEnded(pid_t pid)
 {
-    const auto until = Clock::now() + std::chrono::seconds(5);
-    while (!IsEnded(pid) && Clock::now() < until)
+    while (!IsEnded(pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return IsEnded(pid);
 }
 
 }  // namespace
@@ -222,18 +228,19 @@ TEST(CommandRunner, CollectsOutputAndErrorsOfAProgramReadingNothing)
 TEST(CommandRunner, CollectingProgramIsKilledWithItsChildrenAtTheLimitOrOnCancel)
 {
     TempFile pidFile;
-    const std::string script = "echo started; sleep 30 & echo $! > \"$0\"; wait";
-    auto start = Clock::now();
-    CommandResult limited = Collect({"sh", "-c", script, pidFile.path()}, 300);
-    EXPECT_EQ(limited.status, Status::Killed);
-    EXPECT_EQ(limited.output, "started\n") << "what came before the kill is kept";
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    const pid_t sleeper = std::stoi(pidFile.read());
-    EXPECT_TRUE(EndsSoon(sleeper)) << "the program's own child goes too";
+    EXPECT_EQ(Collect({"sleep", kOutlivesTheTest}, 300).status, Status::Killed);
 
+    // Cancelled once the program has written and started its own child.
+    const std::string script = "echo started; sleep " + kOutlivesTheTest + " & echo $! > \"$0\"; wait";
     CStopEvent cancel;
+    auto collecting = std::async(std::launch::async, [&] {
+        return Collect({"sh", "-c", script, pidFile.path()}, 600000, cancel.Fd());
+    });
+    while (pidFile.read().find('\n') == std::string::npos)
+        std::this_thread::yield();
     cancel.Set();
-    start = Clock::now();
-    EXPECT_EQ(Collect({"sleep", "30"}, 60000, cancel.Fd()).status, Status::Killed);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    const CommandResult cancelled = collecting.get();
+    EXPECT_EQ(cancelled.status, Status::Killed);
+    EXPECT_EQ(cancelled.output, "started\n") << "what came before the kill is kept";
+    WaitUntilEnded(std::stoi(pidFile.read()));  // the program's own child goes too
 }

@@ -3,6 +3,8 @@
 // loopback, takes one connection at a time and lets the test read the 9-byte commands and send
 // replies. The time limits are bounds for failing tests, not waits that tests count on.
 
+#include "TestSupport.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -45,7 +47,7 @@ public:
     int Connections() const { return m_connections; }
 
     // Takes the next connection in place of the current one.
-    bool Accept(int timeoutMs = 5000)
+    bool Accept(int timeoutMs = UNTIL_DONE)
     {
         if (!Readable(m_listener.fd, timeoutMs))
             return false;
@@ -65,8 +67,9 @@ public:
         return text;
     }
 
-    // The next command; all zero bytes and false when none came in time or the peer closed.
-    bool Read(Frame& frame, int timeoutMs = 5000)
+    // The next command; all zero bytes and false when the peer closed (or none came within the
+    // time-out, when one is given).
+    bool Read(Frame& frame, int timeoutMs = UNTIL_DONE)
     {
         frame = {};
         for (size_t got = 0; got < frame.size();) {
@@ -88,8 +91,9 @@ public:
         (void)send(m_peer.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-    // True when the controller closed the connection within the time, or had already.
-    bool Closed(int timeoutMs = 5000) const
+    // True when the controller closed the connection (within the time-out, when one is given),
+    // or had already.
+    bool Closed(int timeoutMs = UNTIL_DONE) const
     {
         uint8_t byte = 0;
         while (Readable(m_peer.fd, timeoutMs)) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -58,11 +59,16 @@ public:
 
     void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(write(m_display, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
-    // Waits until at least `count` commands have come in; false after `timeout`.
-    bool WaitForCommands(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    // Waits until at least `count` commands have come in (false after `timeout`, when one is given).
+    bool WaitForCommands(size_t count, std::optional<std::chrono::milliseconds> timeout = std::nullopt)
     {
         std::unique_lock lock(m_mutex);
-        return m_arrived.wait_for(lock, timeout, [&] { return m_commands.size() >= count; });
+        const auto arrived = [&] { return m_commands.size() >= count; };
+        if (!timeout) {
+            m_arrived.wait(lock, arrived);
+            return true;
+        }
+        return m_arrived.wait_for(lock, *timeout, arrived);
     }
     std::vector<Command> Commands() const
     {

@@ -5,7 +5,6 @@
 #include "CXPortWorker.h"
 #include "TestSupport.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -33,8 +32,7 @@ public:
         });
     }
 
-    // The waits of length `ms` (all with kAny) once there are `count` of them; fewer when they do
-    // not come within 5 s.
+    // The waits of length `ms` (all with kAny) once there are `count` of them.
     static constexpr uint32_t kAny = 0;
     std::vector<Wait> Of(uint32_t ms, size_t count)
     {
@@ -46,7 +44,7 @@ public:
                     found.push_back(wait);
             return found;
         };
-        m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return matching().size() >= count; });
+        m_changed.wait(lock, [&] { return matching().size() >= count; });
         return matching();
     }
 

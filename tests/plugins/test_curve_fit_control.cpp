@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <latch>
@@ -211,8 +210,6 @@ TEST_F(CurveFitControl, ASecondFileNeverRunsBesideTheFirst)
 // through tens of millions of evaluations (over a minute).
 const std::string kHostileFile = std::string(KELONET_SOURCE_DIR) + "/tests/plugins/fixtures/curvefit/huge-and-not-finite.txt";
 
-using Clock = std::chrono::steady_clock;
-
 TEST_F(CurveFitControl, AHostileFileEndsWithinTheBudgetOfItsRun)
 {
     const int32_t before = engine->EvaluationCount();
@@ -229,46 +226,54 @@ TEST_F(CurveFitControl, AHostileFileEndsWithinTheBudgetOfItsRun)
     EXPECT_EQ(engine->LargestValue(), 83e08);
 }
 
-// A long fit is running (the latch is counted down in its first iteration); what ends it must
-// not wait for the whole run, and the run must stop early: far fewer evaluations than a whole
-// run of that file takes.
+// A long fit is running: its first iteration holds until the stop has been asked for and the
+// wait for the run begins. What ends it must not wait for the whole run: the run stops at its
+// next step, after at most the one exploratory move of the iteration it is in.
 class CurveFitStops : public CurveFitControl {
 protected:
     void StartLongFit()
     {
         engine->SetTestHook([this](CCurveFitEngine::HookPoint point) {
-            if (point == CCurveFitEngine::HookPoint::Iterating && !searching.try_wait())
+            if (point == CCurveFitEngine::HookPoint::Iterating && !searching.try_wait()) {
                 searching.count_down();
+                stopAsked.wait();
+            } else if (point == CCurveFitEngine::HookPoint::WaitingForRun && searching.try_wait() &&
+                       !stopAsked.try_wait()) {
+                stopAsked.count_down();
+            } else if (point == CCurveFitEngine::HookPoint::RunStarting && stopAsked.try_wait()) {
+                nextRunFrom = engine->EvaluationCount();
+            }
         });
         before = engine->EvaluationCount();
         ASSERT_EQ(Set("filename", kHostileFile), 1);
         searching.wait();
     }
+    // The start point and one exploratory move: two evaluations per parameter.
+    static constexpr int32_t STOPPED_AT_ONCE = 1 + 2 * CCurveFitEngine::PARAMETERS;
     std::latch searching{1};
+    std::latch stopAsked{1};
     int32_t before = 0;
+    std::atomic<int32_t> nextRunFrom{-1};  // the count when a run after the held one started
 };
 
 TEST_F(CurveFitStops, DestroyingTheControlEndsItsFitAtOnce)
 {
     const int threadsBefore = ThreadCount();
     StartLongFit();
-    const auto begin = Clock::now();
     delete fit;
-    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
     EXPECT_EQ(Object("Fit1"), nullptr);
     EXPECT_EQ(ThreadCount(), threadsBefore);
-    EXPECT_LT(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT / 2);
+    EXPECT_LE(engine->EvaluationCount() - before, STOPPED_AT_ONCE);
 }
 
 TEST_F(CurveFitStops, ANewFileEndsTheRunningFitInsteadOfWaitingForIt)
 {
     StartLongFit();
     folder.write("values.txt", Lines(201, Decay));
-    const auto begin = Clock::now();
     ASSERT_EQ(Set("filename", "values.txt"), 1);
-    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
-    EXPECT_LT(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT / 2);
     engine->WaitForFit();
+    ASSERT_GE(nextRunFrom.load(), before) << "the new file's fit ran";
+    EXPECT_LE(nextRunFrom.load() - before, STOPPED_AT_ONCE) << "the held fit stopped at its next step";
     SendMessage(fit, WM_TIMER, 0, 0);
     EXPECT_EQ(Get("state"), "ready");
     EXPECT_EQ(Get("filename"), "values.txt");

@@ -64,12 +64,11 @@ protected:
     // Sends the datagram until the kind's keyword reads the text.
     bool Deliver(const Kind& kind, const Datagram& datagram, const std::string& text)
     {
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (;;) {  // a datagram lost on the way is sent again
             GatewayOf(kind).Send(datagram);
             if (pumpUntil([&] { return Text(Window(kind.control), kind.keyword) == text; }, 100))
                 return true;
         }
-        return false;
     }
     // Sends datagrams that the kind does not accept, then a marker of the greatest size until its
     // trace is in: datagrams on one socket are taken in order, so the others were taken before.
@@ -81,12 +80,11 @@ protected:
                 QCoreApplication::processEvents();
         }
         const std::string marker = std::string(kind.received) + " 1024 bytes";
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (;;) {  // a datagram lost on the way is sent again
             GatewayOf(kind).Send(Datagram(1024, 0x55));
             if (pumpUntil([&] { return trace.contains(marker); }, 100))
                 return true;
         }
-        return false;
     }
     // One timer tick of the display at `ms` after the clock's start.
     void TickAt(const Kind& kind, uint32_t ms)
@@ -97,7 +95,7 @@ protected:
     // Waits for the gateway to hold `count` datagrams from the displays; false when more came.
     bool GatewayHolds(const Kind& kind, size_t count)
     {
-        pumpUntil([&] { return GatewayOf(kind).ReceivedCount() >= count; }, 2000);
+        pumpUntil([&] { return GatewayOf(kind).ReceivedCount() >= count; });
         pumpUntil([] { return false; }, 50);
         return GatewayOf(kind).ReceivedCount() == count;
     }

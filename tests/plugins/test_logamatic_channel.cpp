@@ -63,12 +63,11 @@ protected:
                  HWND control = nullptr)
     {
         HWND target = control ? control : heat;
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (;;) {  // a datagram lost on the way is sent again
             gateway->Send(datagram);
             if (pumpUntil([&] { return Text(target, keyword) == text; }, 100))
                 return true;
         }
-        return false;
     }
     // One timer tick of the control at `ms` after the clock's start.
     void TickAt(uint32_t ms, HWND control = nullptr)
@@ -79,7 +78,7 @@ protected:
     // Waits for the gateway to hold `count` datagrams from the controls; false when more came.
     bool GatewayHolds(size_t count)
     {
-        pumpUntil([&] { return gateway->ReceivedCount() >= count; }, 2000);
+        pumpUntil([&] { return gateway->ReceivedCount() >= count; });
         // A datagram sent is on the loopback at once; a further one would be in by now.
         pumpUntil([] { return false; }, 50);
         return gateway->ReceivedCount() == count;
@@ -136,7 +135,7 @@ TEST_F(LogamaticChannel, ADatagramCountsAsHeardWhileItIsStored)
     std::future<void> stored = storing.get_future();
     const auto inStore = [&] { return stored.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready; };
     bool held = false;
-    for (int attempt = 0; attempt < 50 && !held; ++attempt) {
+    while (!held) {
         gateway->Send(Gateway::AllPoints({{1, {0x02}}}));
         held = inStore();
     }

@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -105,7 +104,8 @@ protected:
         const char* section = CSettingsProfile::SECTION;
         CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::REMOTE_PREFIX_SETTING, "/srv/msg/");
         CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::LOCAL_PREFIX_SETTING, "/mnt/share/");
-        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 400);
+        // The scripts' time limit is far beyond what they take on any machine, however busy.
+        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 3600000);
         ControlPage::SetUp();
         Script("check.sh", "cat \"$(dirname \"$0\")/state\"\n");
         Script("main.sh", "echo run >> \"$(dirname \"$0\")/runs\"\ncat \"$(dirname \"$0\")/output\"\n"
@@ -136,7 +136,7 @@ protected:
     {
         ticks.set(tick);
         Remote().OnTimer(0, 0);
-        ASSERT_TRUE(pumpUntil([&] { return !Remote().IsBusy(); }, 10000));
+        ASSERT_TRUE(pumpUntil([&] { return !Remote().IsBusy(); }));
     }
     // A full cycle: the check, the main command if the check changed, the parse.
     void Cycle()
@@ -206,26 +206,24 @@ TEST_F(RemoteCmdPage, MessageClickPlaysAndHeaderClickFolds)
     EXPECT_FALSE(Remote().List().Messages()[1].visible);
 }
 
+// The check outlives the test runner's time-out unless the limit kills it.
 TEST_F(RemoteCmdPage, EndlessCommandIsKilledAtTheLimit)
 {
-    Script("check.sh", "echo started; exec sleep 30\n");
-    const auto start = std::chrono::steady_clock::now();
+    CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 400);
+    Script("check.sh", "echo started; exec sleep 3600\n");
     Cycle();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(Remote().FileTime(), "") << "a killed check reports nothing";
 }
 
 TEST_F(RemoteCmdPage, DestroyingTheControlKillsTheChildAndJoins)
 {
-    CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 60000);
-    Script("check.sh", "echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
+    // The check outlives the test runner's time-out and its limit: a destruction that waited for
+    // it would not end.
+    Script("check.sh", "echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 3600\n");
     ticks.set(REMOTECMDPROPERTIES::CHECK_PERIOD_MS + 1);
     Remote().OnTimer(0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }, 10000));
-    const pid_t child = std::stoi(folder.read("pid"));
-    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = takeWrittenPid(folder, "pid");
     delete Window("Remote");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // Joined: the child was killed and reaped before the window went.
     EXPECT_EQ(::kill(child, 0), -1);
 }

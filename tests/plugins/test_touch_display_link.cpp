@@ -179,7 +179,8 @@ protected:
         return count;
     }
 
-    ReadTimeout timeout{5s};
+    // A read that waits for an acknowledge that does not come outlasts the test runner's time-out.
+    ReadTimeout timeout{1h};
     FakeTouchDisplay display;
     CSerialPort port;
     std::stop_source stop;
@@ -188,7 +189,6 @@ protected:
 
 TEST_F(TouchDisplayWriter, EveryOpcodeGoesOutByteForByteWithOneAcknowledgeEach)
 {
-    const auto start = std::chrono::steady_clock::now();
     writer.CK(170, 170);
     writer.DT("1000.0 Hz");
     writer.ACB(0, 0xAA, 255);
@@ -197,8 +197,7 @@ TEST_F(TouchDisplayWriter, EveryOpcodeGoesOutByteForByteWithOneAcknowledgeEach)
     writer.DL(0x1AA, 0xAA00);
     writer.DR(9, 90, 80);
     writer.DT("");
-    // One read per acknowledge: a second read would wait out the 5 s time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // One read per acknowledge (a second read would not end), and every acknowledge read.
     EXPECT_EQ(Unread(), 0);
 
     const std::vector<Bytes> frames = {
@@ -223,10 +222,8 @@ TEST_F(TouchDisplayWriter, AStopEndsTheCommandsAndTheirAcknowledges)
 {
     writer.CK(1, 2);
     stop.request_stop();
-    const auto start = std::chrono::steady_clock::now();
-    writer.CK(3, 4);
+    writer.CK(3, 4);  // would not end if it waited for an acknowledge
     writer.DT("x");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     ASSERT_TRUE(display.WaitForCommands(1));
     EXPECT_FALSE(display.WaitForCommands(2, 100ms));
 }

@@ -14,7 +14,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
 #include <future>
 #include <optional>
@@ -69,20 +68,19 @@ protected:
         folder.write("history.sh", "#!/bin/sh\n" + body);
         ::chmod(folder.file("history.sh").c_str(), 0755);
     }
-    // Fetches and waits for the completion; false when none came.
+    // Fetches and waits for the completion; false when the fetch did not start.
     bool FetchCompleted(CWeatherHistory& history, int points)
     {
         if (!history.Fetch(points))
             return false;
-        auto future = completions.get_future();
-        const bool done = future.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        completions.get_future().wait();
         completions = std::promise<void>();
         history.Rebuild();
-        return done;
+        return true;
     }
     bool WaitUntilIdle(const CWeatherHistory& history)
     {
-        return pumpUntil([&] { return !history.IsFetching(); }, 10000);
+        return pumpUntil([&] { return !history.IsFetching(); });
     }
 
     const ScopedTimeZone utc{"UTC"};
@@ -176,9 +174,8 @@ TEST_F(WeatherHistory, AbsurdSamplesKeepTheScaleBounded)
     EXPECT_EQ(history.Points().size(), 2u);
     EXPECT_EQ(history.GetScale().top, CWeatherHistory::SCALE_LIMIT);
     EXPECT_EQ(history.GetScale().bottom, -CWeatherHistory::SCALE_LIMIT);
-    const auto start = std::chrono::steady_clock::now();
+    // Drawn on an unbounded scale, its grid of a line per degree would take billions of lines.
     const QImage image = Painted(history);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(RedNear(image, 20 + 3600 * 500 / 86400, 20)) << "drawn at the top edge";
 }
 
@@ -196,8 +193,9 @@ TEST_F(WeatherHistory, FailingCommandKeepsThePreviousCurve)
 
 TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
 {
-    Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
-    const auto start = std::chrono::steady_clock::now();
+    // The command outlives the test runner's time-out: a fetch or an end that waited for it
+    // would not end.
+    Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 3600\n");
     std::optional<CWeatherHistory> history;
     history.emplace(completed);
     ASSERT_TRUE(history->Fetch(500));
@@ -209,7 +207,6 @@ TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
     ASSERT_NE(second, 0);
     history.reset();
     EXPECT_EQ(::kill(second, 0), -1) << "killed and joined by the destructor";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(WeatherHistory, NoCommandWithoutASettingOrWithAnOptionForAProgram)

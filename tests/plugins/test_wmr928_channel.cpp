@@ -45,17 +45,16 @@ protected:
     bool Send(const WMR928DATA& sent)
     {
         const std::vector<uint8_t> bytes = Bytes(sent);
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (;;) {  // a datagram lost on the way is sent again
             gateway->Send(bytes);
             if (pumpUntil([&] { return Bytes(Control().Data().Record()) == bytes; }, 100))
                 return true;
         }
-        return false;
     }
     // Waits for the gateway to hold `count` datagrams from the control; false when more came.
     bool GatewayHolds(size_t count)
     {
-        pumpUntil([&] { return gateway->ReceivedCount() >= count; }, 2000);
+        pumpUntil([&] { return gateway->ReceivedCount() >= count; });
         pumpUntil([] { return false; }, 50);  // a further one would be in by now
         return gateway->ReceivedCount() == count;
     }
@@ -145,7 +144,7 @@ TEST_F(WeatherChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
         }
     }
     ASSERT_TRUE(Send(last));
-    pumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(pumpUntil([&] { return Control().Needle().Target() == 90; }));
     EXPECT_LE(StepsToArrive(nullptr, CWMR928Needle::MAX_STEPS + 1), CWMR928Needle::MAX_STEPS);
     EXPECT_EQ(Control().Needle().Angle(), 90.0);
 }
@@ -222,7 +221,7 @@ TEST_F(WeatherPicture, InfoPageAndGraph)
     auto* graph = static_cast<CWMR928GraphWindow*>(
         a_FindTopLevelWindow(CWMR928GraphWindow::CLASS_NAME, CWMR928GraphWindow::TITLE));
     ASSERT_NE(graph, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return graph->History().HasCurve(); }, 10000)) << "the demo's history script";
+    ASSERT_TRUE(pumpUntil([&] { return graph->History().HasCurve(); })) << "the demo's history script";
     EXPECT_EQ(graph->History().Points().size(), 144u);
     pumpUntil([&] { return graph->windowOpacity() >= 1.0; }, 1000);
     const QImage graphPicture = graph->grab().toImage();

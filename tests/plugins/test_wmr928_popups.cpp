@@ -213,7 +213,7 @@ TEST_F(WeatherPopups, KeysOneTwoTwoThreeOpenPageOneCloseItOpenPageTwoAndTheGraph
 
     Key(Qt::Key_2);
     EXPECT_EQ(Info(), nullptr) << "page 1 closes; it does not turn to page 2";
-    EXPECT_TRUE(pumpUntil([&] { return first.isNull(); }, 5000)) << "gone once faded out";
+    EXPECT_TRUE(pumpUntil([&] { return first.isNull(); })) << "gone once faded out";
 
     Key(Qt::Key_2);
     HWND second = Info();
@@ -237,7 +237,7 @@ TEST_F(WeatherPopups, AClickClosesTheInfoWindowAndBothGoWithTheDisplay)
     ASSERT_NE(info, nullptr);
     QTest::mouseClick(info, Qt::LeftButton, {}, QPoint(300, 200));
     EXPECT_EQ(Info(), nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return info.isNull(); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return info.isNull(); }));
 
     ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=2")), 1);
     ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=3")), 1);
@@ -257,7 +257,7 @@ TEST_F(WeatherPopups, GraphClicksAskForTheDayBeforeAndAfter)
     auto* graph = static_cast<CWMR928GraphWindow*>(Graph());
     ASSERT_NE(graph, nullptr);
     EXPECT_TRUE(AskedFor("20080305 500"));
-    ASSERT_TRUE(pumpUntil([&] { return graph->History().HasCurve(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return graph->History().HasCurve(); }));
     EXPECT_EQ(graph->History().Maximum(), 11.25f);
     // The client area is 538 pixels wide: the left half ends at 269.
     QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(1 + 268, 100));
@@ -269,7 +269,7 @@ TEST_F(WeatherPopups, GraphClicksAskForTheDayBeforeAndAfter)
 
 TEST_F(WeatherPopups, AClickWhileAFetchRunsKillsTheOlderOneAndTheWindowTheNewer)
 {
-    Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30\n");
+    Script("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 3600\n");
     ASSERT_EQ(Control().OnLoad(0, reinterpret_cast<long>("info=3")), 1);
     HWND graph = Graph();
     ASSERT_NE(graph, nullptr);

@@ -229,8 +229,8 @@ public:
         m_bound = bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
     }
     bool bound() const { return m_bound; }
-    // The next datagram within the time, or nothing.
-    std::optional<std::string> Next(int timeoutMs)
+    // The next datagram (within the time-out, when one is given), or nothing.
+    std::optional<std::string> Next(int timeoutMs = UNTIL_DONE)
     {
         pollfd wait{m_socket.Get(), POLLIN, 0};
         if (poll(&wait, 1, timeoutMs) != 1)
@@ -272,7 +272,7 @@ TEST_F(WolButtonNetwork, ReleaseSendsTheMagicPacketForEveryWayOfWritingTheMac)
                             "00a0.c912.3456", " 00 A0 C9 12 34 56 "}) {
         ASSERT_EQ(Line(wol, std::string("mac=") + mac), 1);
         Click(wol);
-        const auto packet = listener.Next(3000);
+        const auto packet = listener.Next();
         ASSERT_TRUE(packet) << mac;
         EXPECT_EQ(*packet, ExpectedPacket()) << mac;
         EXPECT_EQ(packet->size(), MAGIC_PACKET_SIZE);
@@ -292,7 +292,7 @@ TEST_F(WolButtonNetwork, InvalidMacSendsNothing)
     Click(wol);
     Line(wol, "mac=00A0C9123456");
     Click(wol);
-    const auto packet = listener.Next(3000);
+    const auto packet = listener.Next();
     ASSERT_TRUE(packet);
     EXPECT_EQ(*packet, ExpectedPacket()) << "a wake with an empty MAC sends nothing";
 }
@@ -312,7 +312,7 @@ TEST_F(WolButtonNetwork, NoToTheQuestionSendsNothingAndRunsNoClickCommand)
 
     Click(wol);
     EXPECT_EQ(root.sets, std::vector<std::string>{"1"});
-    EXPECT_TRUE(listener.Next(3000));
+    EXPECT_TRUE(listener.Next());
 }
 
 TEST_F(WolButtonNetwork, AddressSetWhileNoneWasHeldIsKeptAndProbed)
@@ -321,13 +321,13 @@ TEST_F(WolButtonNetwork, AddressSetWhileNoneWasHeldIsKeptAndProbed)
     ASSERT_EQ(Get(wol, "ip"), "");
     EXPECT_EQ(Line(wol, "ip=127.0.0.1"), 1);
     EXPECT_EQ(Get(wol, "ip"), "127.0.0.1");
-    EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 1; }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 1; }));
     EXPECT_TRUE(button.Worker().IsRunning());
     // The mark in the top right corner shows the answer.
     EXPECT_EQ(wol->grab().toImage().pixelColor(wol->width() - 7, 7), QColor(0, 170, 0));
 
     EXPECT_EQ(Line(wol, "ip=no-such-host.invalid"), 1);
-    EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 0; }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 0; }));
     EXPECT_TRUE(button.Worker().IsRunning());
 }
 

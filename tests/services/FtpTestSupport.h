@@ -3,6 +3,7 @@
 // reads reply lines exactly as sent, and a data listener for PORT.
 
 #include "CSocket.h"
+#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -87,8 +88,8 @@ inline void Abort(CSocket& socket)
     socket.Close();
 }
 
-// Reads until the peer closes or the time-out passes.
-inline std::string ReadAll(const CSocket& socket, int timeoutMs = 5000)
+// Reads until the peer closes (or the time-out passes, when one is given).
+inline std::string ReadAll(const CSocket& socket, int timeoutMs = UNTIL_DONE)
 {
     std::string data;
     char buffer[65536];
@@ -120,8 +121,8 @@ public:
         snprintf(text, sizeof text, "PORT 127,0,0,1,%u,%u", port / 256, port % 256);
         return text;
     }
-    // The server's connection, or an invalid socket when none came within the time-out.
-    CSocket accept(int timeoutMs = 5000) const
+    // The server's connection, or an invalid socket when none came within the time-out (when one is given).
+    CSocket accept(int timeoutMs = UNTIL_DONE) const
     {
         if (m_socket.WaitReadable(timeoutMs) != 1)
             return {};
@@ -141,8 +142,9 @@ public:
     }
     CSocket& socket() { return m_socket; }
     void send(const std::string& bytes) { m_socket.SendAll(bytes); }
-    // One reply line with its CR LF, as sent; empty when the server closed or kept silent.
-    std::string readReply(int timeoutMs = 5000)
+    // One reply line with its CR LF, as sent; empty when the server closed (or kept silent for
+    // the time-out, when one is given).
+    std::string readReply(int timeoutMs = UNTIL_DONE)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
@@ -154,7 +156,11 @@ public:
             }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0 || m_socket.WaitReadable(int(left)) != 1)
+            if (timeoutMs == UNTIL_DONE)
+                left = UNTIL_DONE;
+            else if (left <= 0)
+                return {};
+            if (m_socket.WaitReadable(int(left)) != 1)
                 return {};
             char buffer[4096];
             ssize_t n = ::recv(m_socket.Fd(), buffer, sizeof buffer, 0);
@@ -177,8 +183,8 @@ public:
         command("USER " + user);
         return command("PASS " + password).rfind("230 ", 0) == 0;
     }
-    // True when the server closed the connection within the time-out.
-    bool closedByServer(int timeoutMs = 5000)
+    // True when the server closed the connection (within the time-out, when one is given).
+    bool closedByServer(int timeoutMs = UNTIL_DONE)
     {
         if (!m_pending.empty())
             return false;

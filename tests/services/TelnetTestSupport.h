@@ -201,7 +201,7 @@ public:
         m_process.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/services/telnet_conversation.py",
                                                "--port", QString::number(port), "--script",
                                                QString::fromStdString(m_script)});
-        m_process.waitForStarted(10000);
+        m_process.waitForStarted(UNTIL_DONE);
     }
     ~ConsoleClient()
     {
@@ -211,8 +211,8 @@ public:
         }
     }
 
-    // Serves the console's requests until the client ends.
-    ClientRun Wait(int timeoutMs = 30000)
+    // Serves the console's requests until the client ends (or the time-out, when one is given).
+    ClientRun Wait(int timeoutMs = UNTIL_DONE)
     {
         ClientRun run;
         run.finished = a_WaitServing([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
@@ -222,8 +222,8 @@ public:
         return run;
     }
 
-    // Blocks without serving until the client printed `marker`.
-    bool WaitForMarker(const std::string& marker, int timeoutMs = 10000)
+    // Blocks without serving until the client printed `marker` (false when it ended first).
+    bool WaitForMarker(const std::string& marker, int timeoutMs = UNTIL_DONE)
     {
         while (m_seen.find(marker) == std::string::npos) {
             if (!m_process.waitForReadyRead(timeoutMs))

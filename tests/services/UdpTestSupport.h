@@ -7,6 +7,7 @@
 #include "CLoginChecker.h"
 #include "CNetworkAdapters.h"
 #include "CSocket.h"
+#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -148,7 +149,8 @@ public:
         sockaddr_in to = Loopback(port);
         sendto(m_socket.Fd(), datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
-    std::optional<Bytes> Receive(int timeoutMs = 2000) const
+    // The next datagram (nothing after the time-out, when one is given).
+    std::optional<Bytes> Receive(int timeoutMs = UNTIL_DONE) const
     {
         if (m_socket.WaitReadable(timeoutMs) != 1)
             return std::nullopt;

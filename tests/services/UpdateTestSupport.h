@@ -38,7 +38,7 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     // The next line the peer prints ("" when it ends first).
-    std::string ReadLine(int timeoutMs = 10000)
+    std::string ReadLine(int timeoutMs = UNTIL_DONE)
     {
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(timeoutMs))
@@ -49,7 +49,7 @@ public:
     // Lets a paused sender go on.
     void Continue() { m_process.write("go\n"); m_process.waitForBytesWritten(5000); }
     // Waits for the end; true on a clean exit.
-    bool Finish(int timeoutMs = 30000)
+    bool Finish(int timeoutMs = UNTIL_DONE)
     {
         return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;

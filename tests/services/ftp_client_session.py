@@ -19,7 +19,7 @@ def check(condition, what):
 def main():
     port, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     ftp = ftplib.FTP()
-    ftp.connect("127.0.0.1", port, timeout=10)
+    ftp.connect("127.0.0.1", port)
     check(ftp.getwelcome() == "220 FtpSvr", "greeting " + ftp.getwelcome())
     ftp.set_pasv(False)
     check(ftp.login(user, password) == "230 User %s logged in." % user, "login")
@@ -51,7 +51,7 @@ def main():
     ftp.quit()
 
     refused = ftplib.FTP()
-    refused.connect("127.0.0.1", port, timeout=10)
+    refused.connect("127.0.0.1", port)
     try:
         refused.login(user, password + "-wrong")
         check(False, "wrong password accepted")

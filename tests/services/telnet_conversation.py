@@ -32,7 +32,9 @@ import socket
 import sys
 import threading
 
-TIMEOUT = 10.0
+# Reads, connections and meetings wait without a time limit: a busy machine may be slow, and a
+# conversation that never ends is caught by the time-out of the test that runs it.
+TIMEOUT = None
 
 
 class Meeting:

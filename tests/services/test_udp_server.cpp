@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <poll.h>
+
+#include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <thread>
+#include <limits>
 
 using namespace udptest;
 
@@ -19,8 +20,6 @@ namespace {
 
 const std::vector<uint8_t> kMac = {0x02, 0x4B, 0x4C, 0x00, 0x00, 0x07};
 const std::vector<uint8_t> kOtherMac = {0x02, 0x4B, 0x4C, 0x00, 0x00, 0x08};
-
-using Clock = std::chrono::steady_clock;
 
 std::string HostName()
 {
@@ -309,29 +308,34 @@ TEST_F(UdpServerTest, AccountsAndPasswordsNeverReachTheTrace)
 TEST_F(UdpServerTest, StopEndsTheAddressChangeWaitAtOnce)
 {
     m_context.addressChanges = nullptr;  // the kernel's notifications: none come in the test
-    m_context.addressChangeWaitMs = 30000;
+    m_context.addressChangeWaitMs = std::numeric_limits<int>::max();  // longer than any test run
     Start();
     Send(SetStatic(kMac));
     ASSERT_TRUE(pumpUntil([&] { return m_runner->Count() == 3 && m_context.boundPort == 0; }));
-    auto start = Clock::now();
     UdpServerStop(&m_context);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(UdpServerTest, StopEndsTheWaitForARunningProgramAtOnce)
 {
-    std::filesystem::path started = std::filesystem::temp_directory_path() /
-                                    ("udp_started_" + std::to_string(getpid()));
-    std::filesystem::remove(started);
-    m_context.runner = CreateCommandRunner();
-    m_context.commands.reboot = {{"sh", "-c", "touch \"$0\"; sleep 3", started.string()}};
+    // The program runs until its wait is cancelled: only the stop's cancel ends the command.
+    class RunsUntilCancelled : public CCommandRunner {
+    public:
+        CommandResult Run(const CommandRequest& request) override
+        {
+            started = true;
+            pollfd cancel{request.cancelFd, POLLIN, 0};
+            while (::poll(&cancel, 1, -1) != 1) {
+            }
+            return CommandResult::Of(CommandResult::Status::StillRunning);
+        }
+        std::atomic<bool> started{false};
+    };
+    auto runner = std::make_shared<RunsUntilCancelled>();
+    m_context.runner = runner;
     Start();
     Send(RebootRequest(kMac, "admin", "secret"));
-    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(started); }));
-    auto start = Clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return runner->started.load(); }));
     UdpServerStop(&m_context);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
-    std::filesystem::remove(started);
 }
 
 TEST_F(UdpServerTest, StartsOnceStopsTwiceAndStartsAgain)

@@ -39,11 +39,12 @@ def account_request(command, mac, user, password):
 
 
 def discover(args):
+    """Waits for the reply to the tag; with --timeout only that long."""
     s = multicast_socket(args.local, REPLY_PORT)
     s.sendto(struct.pack("!HH", 1, args.tag), (GROUP, SERVICE_PORT))
-    deadline = time.monotonic() + args.timeout
-    while time.monotonic() < deadline:
-        reply = receive(s, max(0.0, deadline - time.monotonic()))
+    deadline = None if args.timeout is None else time.monotonic() + args.timeout
+    while deadline is None or time.monotonic() < deadline:
+        reply = receive(s, None if deadline is None else max(0.0, deadline - time.monotonic()))
         if reply is None:
             break
         if len(reply) < 4 or struct.unpack("!HH", reply[:4]) != (4, args.tag):
@@ -115,7 +116,7 @@ def main():
     d = sub.add_parser("discover")
     d.add_argument("--local", required=True)
     d.add_argument("--tag", type=lambda t: int(t, 0), default=0x1234)
-    d.add_argument("--timeout", type=float, default=2.0)
+    d.add_argument("--timeout", type=float)
     for name in ("mac", "ip", "mask", "gateway", "version"):
         d.add_argument("--" + name)
     s = sub.add_parser("set-address")

@@ -12,6 +12,8 @@ silent: connects, sends nothing and prints the seconds until the receiver closes
 trickle: connects, sends the header and then the data file a --chunk of bytes every --every
         seconds, and prints the seconds until the receiver closes.
 listen: listens on a free port, prints it, takes one connection and writes what arrives to --out.
+
+No wait has a time limit: a receiver that never answers is reported by the test's own time-out.
 """
 import argparse
 import os
@@ -54,7 +56,6 @@ def send(args):
     except OSError:
         pass  # the receiver ended the connection early
     # Waits for the receiver to close its side, so the test sees the whole result.
-    sock.settimeout(30)
     try:
         while sock.recv(4096):
             pass
@@ -93,7 +94,6 @@ def trickle(args):
         for i in range(0, len(stream), args.chunk):
             sock.sendall(stream[i:i + args.chunk])
             time.sleep(args.every)
-        sock.settimeout(30)
         sock.recv(1)
     except OSError:
         pass  # the receiver ended the connection
@@ -103,7 +103,6 @@ def trickle(args):
 def silent(args):
     sock = socket.create_connection(("127.0.0.1", args.port))
     start = time.monotonic()
-    sock.settimeout(30)
     try:
         sock.recv(1)
     except OSError:
@@ -116,7 +115,6 @@ def listen(args):
     server.bind(("127.0.0.1", 0))
     server.listen(1)
     print(server.getsockname()[1], flush=True)
-    server.settimeout(30)
     conn, _ = server.accept()
     with open(args.out, "wb") as out:
         while True:

@@ -219,7 +219,7 @@ TEST_F(MainFrame, IdleTimerCallsTheHandlerUntilDestroyed)
     pumpUntil([] { return false; }, 60);
     EXPECT_EQ(ticks, 0);  // no timer before the window is created
     ASSERT_EQ(made.OnCreate(), 0);
-    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 3; }));
     made.OnDestroy();
     int after = ticks;
     pumpUntil([] { return false; }, 80);
@@ -294,7 +294,7 @@ TEST_F(MainFrame, ApplicationStartIsLoggedWhenAsked)
         sqlite3_close(db);
         return rows;
     };
-    EXPECT_TRUE(pumpUntil([&] { return count() == 1; }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return count() == 1; }));
 }
 
 TEST_F(MainFrame, TrayClicksOpenErrorsOrOfferClose)

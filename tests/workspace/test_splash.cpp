@@ -136,7 +136,7 @@ TEST(Splash, LifeFromCreateToHide)
     }
     // The timeout ends only its timer; the window stays.
     EXPECT_TRUE(splash->IsTimeoutRunning());
-    EXPECT_TRUE(pumpUntil([&] { return !splash->IsTimeoutRunning(); }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return !splash->IsTimeoutRunning(); }));
     EXPECT_TRUE(splash->isVisible());
 
     HideAndDelete(splash);

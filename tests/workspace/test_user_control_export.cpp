@@ -5,6 +5,7 @@
 #include "CTextboxObject.h"
 #include "CViewScroller.h"
 #include "PythonInterpreter.h"
+#include "TestSupport.h"
 #include "WindowFunctions.h"
 
 #include <QImage>
@@ -145,7 +146,7 @@ TEST_F(UserControlExport, SavedGroupIsInsertedAgainWithItsPlacesAndConnections)
     QProcess check;
     check.start(Python(), {QString(KELONET_SOURCE_DIR) + "/tests/workspace/png_check.py",
                            QString::fromStdString(picture), QString::number(width), QString::number(height)});
-    ASSERT_TRUE(check.waitForFinished(20000));
+    ASSERT_TRUE(check.waitForFinished(UNTIL_DONE));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
     // The textbox is drawn into it at its place in the panel; the controls' places stay clear.
     const QImage image(QString::fromStdString(picture));
