@@ -8,10 +8,12 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
 
+using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kEqSectionType = 30;
