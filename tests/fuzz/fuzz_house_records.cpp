@@ -27,17 +27,19 @@ const Display kDisplays[] = {
     {"Meter1", STROMPROPERTIES::KEYWORDS, STROMPROPERTIES::CHANNEL},
 };
 
+// Taken down at exit before the module goes, so no receiver of the displays runs on in unloaded code.
 ControlLibraryPage& Page()
 {
-    static ControlLibraryPage* page = [] {
-        auto* made = new ControlLibraryPage;
+    static ControlLibraryPage page;
+    static const bool loaded = [] {
         for (const char* line : {"control=0x00000000 SOLAR \"Solar1\" 0x50000000 10,10,64x64",
                                  "control=0x00000000 PV \"Pv1\" 0x50000000 150,10,64x64",
                                  "control=0x00000000 STROM \"Meter1\" 0x50000000 220,10,64x64"})
-            made->Load(line);
-        return made;
+            page.Load(line);
+        return true;
     }();
-    return *page;
+    (void)loaded;
+    return page;
 }
 
 CRecordDisplay& Control(const Display& display)
