@@ -99,17 +99,26 @@ void UnknownAccountsRefused()
     MeasureRounds([] {}, [&] { checker->Check("kelo-no-such-user", "guess", account); });
 }
 
+struct Case {
+    const char* what;
+    const char* text;
+    const char* without;
+    void (*measure)();
+};
+const Case kCases[] = {
+    {"scheduler", "Scheduler stop while the worker sleeps", "a tick: up to 100", SchedulerStops},
+    {"console", "Console stop while it retries a taken port", "a retry: up to 1000", ConsoleStopsWhileRetrying},
+    {"accounts", "Refusal of an unknown account", "the modules' delay: 2000 or more", UnknownAccountsRefused},
+};
+
 int MeasureOne(const std::string& what)
 {
     const std::string folder = (fs::temp_directory_path() / ("kelonet-bench-" + std::to_string(getpid()))).string();
     fs::create_directories(folder);
     a_SetProgramFolder(folder);
-    if (what == "scheduler")
-        SchedulerStops();
-    else if (what == "console")
-        ConsoleStopsWhileRetrying();
-    else if (what == "accounts")
-        UnknownAccountsRefused();
+    for (const Case& c : kCases)
+        if (what == c.what)
+            c.measure();
     fs::remove_all(folder);
     return 0;
 }
@@ -127,16 +136,7 @@ int main(int argc, char** argv)
         });
     PrintMachineLoad();
     std::printf("%d rounds each, in ms; each measurement the first in a fresh process\n", kRounds);
-    const struct {
-        const char* what;
-        const char* text;
-        const char* without;
-    } cases[] = {
-        {"scheduler", "Scheduler stop while the worker sleeps", "a tick: up to 100"},
-        {"console", "Console stop while it retries a taken port", "a retry: up to 1000"},
-        {"accounts", "Refusal of an unknown account", "the modules' delay: 2000 or more"},
-    };
-    for (const auto& c : cases) {
+    for (const Case& c : kCases) {
         const FreshRun run = RunFresh(c.what);
         std::printf("%s: median %.2f, largest %.2f (without the prompt end: %s)\n", c.text, run["median"],
                     run["largest"], c.without);
