@@ -1,5 +1,6 @@
 #include "CVexoConfigurationPresenter.h"
 
+#include "CMessageBox.h"
 #include "CVexoManager.h"
 #include "CVexoPageStation.h"
 #include "CVexoValueEditor.h"
@@ -10,6 +11,13 @@
 #include <algorithm>
 
 namespace {
+
+// The message of a placement the model refused.
+void Show(VexoPlaceReason reason)
+{
+    if (const char* message = VexoPlaceMessage(reason))
+        a_MessageBox(message);
+}
 
 // The state text of an offline panel, by precedence.
 struct StateText {
@@ -270,7 +278,7 @@ void CVexoConfigurationPresenter::OnTypeChosen(int code)
     const Cell cell = AddressedCell();
     if (!m_model.GetFrontUnit(cell.slot) || cell.row < 1)
         return;
-    m_model.PlaceControl(cell.slot, cell.row, VexoControlType(code), cell.column);
+    Show(m_model.Place(cell.slot, cell.row, VexoControlType(code), cell.column).reason);
     RefreshView();
     UpdatePropertyPanel();
 }
@@ -289,7 +297,7 @@ void CVexoConfigurationPresenter::OnValue(int n, const std::string& text)
     if (VexoPanelControl* control = AddressedControl()) {
         const Cell cell = AddressedCell();
         if (const auto group = CVexoValueEditor(m_model).Edit(*control, cell.slot, cell.row, n, text)) {
-            m_model.Report(group->reason);
+            Show(group->reason);
             RefreshView();
         }
     }

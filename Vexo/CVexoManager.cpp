@@ -1,6 +1,5 @@
 #include "CVexoManager.h"
 
-#include "CMessageBox.h"
 #include "CVexoConfigLines.h"
 #include "CVexoLabelPage.h"
 #include "CVexoStation.h"
@@ -175,8 +174,13 @@ void CVexoManager::SetDefaultAction(int slot, int row, int action)
 
 void CVexoManager::Report(VexoPlaceReason reason) const
 {
-    if (const char* message = VexoPlaceMessage(reason))
-        a_MessageBox(message);
+    const char* message = VexoPlaceMessage(reason);
+    if (!message)
+        return;
+    if (m_owner)
+        m_owner->ShowMessage(message);
+    else
+        TRACE("Vexo: %s\n", message);
 }
 
 // ---- labels ---------------------------------------------------------------------------------

@@ -42,21 +42,21 @@ public:
     // Replaces the cell's control with a new one of the type and its defaults; NOC only empties
     // it. A channel selection stands in the first column and removes the controls beyond its
     // channels' columns; while it stands, no control is placed beyond them (refused with a trace).
-    // Answers the reason with the control; shows nothing: the caller reports the reason.
+    // Answers the reason with the control; shows nothing: the caller shows the reason's message.
     VexoPlacement Place(int slot, int row, VexoControlType type, int column);
     // Place but for the columns a new channel selection empties: a line's count decides them.
     VexoPlacement PlaceInCell(int slot, int row, VexoControlType type, int column);
-    // Place, with the refusal's message shown.
+    // Place, with the refusal's message handed to the station.
     VexoPanelControl* PlaceControl(int slot, int row, VexoControlType type, int column);
     // Takes the control out of its unit wherever it still stands and discards it.
     void DeleteControl(VexoPanelControl* control);
     // Count and values of the radio group or channel selection in the column of the row; answers
     // the group, or the reason why it has fewer rows than the count asks, or why there is none.
     VexoPlacement PlaceGroup(int slot, int row, int column, const VexoControlValues& record);
-    // PlaceGroup in the first column, with the message shown; 1 for a group.
+    // PlaceGroup in the first column, with the message handed to the station; 1 for a group.
     int SetGroupValues(int slot, int row, const VexoControlValues& record);
     void SetDefaultAction(int slot, int row, int action);
-    // Shows the message of a refusal in a message box.
+    // Hands the message of a refusal to the station, which shows it; without station it is traced.
     void Report(VexoPlaceReason reason) const;
 
     // ---- labels ----
