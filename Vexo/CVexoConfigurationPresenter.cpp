@@ -1,31 +1,23 @@
 #include "CVexoConfigurationPresenter.h"
 
+#include "CMessageBox.h"
 #include "CVexoManager.h"
 #include "CVexoPageStation.h"
-#include "VexoControlType.h"
+#include "CVexoValueEditor.h"
+#include "VexoControlTypes.h"
 #include "VexoStationState.h"
 #include "basalt.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-struct TypeEntry {
-    const char* text;
-    VexoControlType type;
-    uint32_t mask;
-};
-// The type selector's entries after "Not used", in their order.
-constexpr TypeEntry kTypes[] = {
-    {"Action Button", VexoControlType::ABC, VEXO_ALLOW_ABC},
-    {"Push Button", VexoControlType::PBC, VEXO_ALLOW_PBC},
-    {"Radio Group", VexoControlType::RBC, VEXO_ALLOW_RBC},
-    {"Switch Button", VexoControlType::SBC, VEXO_ALLOW_SBC},
-    {"UpDown Meter", VexoControlType::UDMC, VEXO_ALLOW_UDMC},
-    {"Channel Selection", VexoControlType::IRBC, VEXO_ALLOW_IRBC},
-};
+// The message of a placement the model refused.
+void Show(VexoPlaceReason reason)
+{
+    if (const char* message = VexoPlaceMessage(reason))
+        a_MessageBox(message);
+}
 
 // The state text of an offline panel, by precedence.
 struct StateText {
@@ -39,32 +31,6 @@ constexpr StateText kStateTexts[] = {
     {VEXO_STATUS_UPDATE_CONFIG, "Updating Config..."},
     {VEXO_STATUS_UPDATE_FIRMWARE, "Updating Firmware"},
 };
-
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-bool ReadInt(const std::string& text, int& value) { return sscanf(text.c_str(), "%d", &value) == 1; }
-bool ReadFloat(const std::string& text, float& value) { return sscanf(text.c_str(), "%f", &value) == 1; }
-bool ReadPreset(const std::string& text, int& value) { return sscanf(text.c_str(), "U%d", &value) == 1; }
-
-// Up to `limit` decimal integers of a comma-separated text; fields that hold none are skipped.
-std::vector<int> ReadInts(const std::string& text, size_t limit)
-{
-    std::vector<int> numbers;
-    size_t start = 0;
-    while (numbers.size() < limit && start <= text.size()) {
-        const size_t end = std::min(text.find(',', start), text.size());
-        int value = 0;
-        if (ReadInt(text.substr(start, end - start), value))
-            numbers.push_back(value);
-        start = end + 1;
-    }
-    return numbers;
-}
 
 std::vector<std::string> Split(const std::string& text)
 {
@@ -275,8 +241,8 @@ std::vector<CVexoConfigurationPresenter::Entry> CVexoConfigurationPresenter::Typ
     uint32_t mask, const VexoPanelControl* control) const
 {
     std::vector<Entry> entries{{"Not used", NOT_USED}};
-    for (const TypeEntry& type : kTypes)
-        if ((mask & type.mask) || (control && control->type == type.type))
+    for (const VexoControlTypeRow& type : VexoControlTypes())
+        if ((mask & type.allow) || (control && control->type == type.type))
             entries.push_back({type.text, int(type.type)});
     return entries;
 }
@@ -298,55 +264,7 @@ void CVexoConfigurationPresenter::UpdatePropertyPanel()
     m_panel.type = int(control->type);
     m_panel.functions = Split(CVexoManager::GetFunctionText(control));
     m_panel.connections = Split(CVexoManager::GetConnectionText(control));
-    FillValues(*control);
-}
-
-void CVexoConfigurationPresenter::FillValues(const VexoPanelControl& control)
-{
-    Properties& p = m_panel;
-    const VexoControlValues& v = control.values;
-    switch (control.type) {
-    case VexoControlType::SBC:
-    case VexoControlType::PBC:
-        p.captions = {"ON VALUE", "OFF VALUE", ""};
-        p.values = {std::to_string(v.button.on), std::to_string(v.button.off), ""};
-        p.valueShown = {true, true, false};
-        break;
-    case VexoControlType::RBC: {
-        std::string on;
-        for (int i = 1; i <= std::min<int>(v.radio.count, VEXO_RADIO_VALUES - 1); ++i)
-            on += (i > 1 ? "," : "") + std::to_string(v.radio.value[i]);
-        p.captions = {"ON VALUES", "OFF VALUE", ""};
-        p.values = {on, std::to_string(v.radio.value[0]), ""};
-        p.valueShown = {true, true, false};
-        break;
-    }
-    case VexoControlType::UDMC:
-        p.captions = {"INC VALUE", "MIN VALUE", "MAX VALUE"};
-        p.values = {Format("%.2f", v.meter.step), Format("%.2f", v.meter.minimum), Format("%.2f", v.meter.maximum)};
-        p.valueShown = {true, true, true};
-        break;
-    case VexoControlType::ABC: {
-        const bool preset = v.action.action == VEXO_ACTION_MATRIX_PRESET || v.action.action == VEXO_ACTION_REMOTE_PRESET;
-        char text[16] = "";
-        if (preset)
-            snprintf(text, sizeof text, "U%.2d", v.action.preset);
-        p.captions = {"ACTION", "PRESET NUMBER", ""};
-        p.values = {"", text, ""};
-        p.valueShown = {false, true, false};
-        p.actionShown = true;
-        p.action = v.action.action == VEXO_ACTION_MATRIX_PRESET ? VEXO_ACTION_MATRIX_PRESET : -1;
-        p.connectionsOnly = true;
-        break;
-    }
-    case VexoControlType::IRBC:
-        p.captions = {"LAYERS", "", ""};
-        p.values = {std::to_string(v.channels.count), "", ""};
-        p.valueShown = {true, false, false};
-        break;
-    default:
-        break;
-    }
+    CVexoValueEditor::Fill(*control, m_panel);
 }
 
 void CVexoConfigurationPresenter::RefreshView() const
@@ -360,7 +278,7 @@ void CVexoConfigurationPresenter::OnTypeChosen(int code)
     const Cell cell = AddressedCell();
     if (!m_model.GetFrontUnit(cell.slot) || cell.row < 1)
         return;
-    m_model.PlaceControl(cell.slot, cell.row, VexoControlType(code), cell.column);
+    Show(m_model.Place(cell.slot, cell.row, VexoControlType(code), cell.column).reason);
     RefreshView();
     UpdatePropertyPanel();
 }
@@ -376,102 +294,14 @@ void CVexoConfigurationPresenter::OnLabel(const std::string& text)
 
 void CVexoConfigurationPresenter::OnValue(int n, const std::string& text)
 {
-    VexoPanelControl* control = AddressedControl();
-    if (control) {
-        float number = 0;
-        if (n == 1)
-            EditValue1(*control, AddressedCell(), text);
-        else if (n == 2)
-            EditValue2(*control, text);
-        else if (n == 3 && control->type == VexoControlType::UDMC && ReadFloat(text, number)) {
-            control->values.meter.maximum = number;
-            m_model.SetModified();
+    if (VexoPanelControl* control = AddressedControl()) {
+        const Cell cell = AddressedCell();
+        if (const auto group = CVexoValueEditor(m_model).Edit(*control, cell.slot, cell.row, n, text)) {
+            Show(group->reason);
+            RefreshView();
         }
     }
     UpdatePropertyPanel();
-}
-
-void CVexoConfigurationPresenter::EditValue1(VexoPanelControl& control, const Cell& cell, const std::string& text)
-{
-    VexoControlValues& values = control.values;
-    int number = 0;
-    float real = 0;
-    switch (control.type) {
-    case VexoControlType::SBC:
-    case VexoControlType::PBC:
-        if (ReadInt(text, number)) {
-            values.button.on = number;
-            m_model.SetModified();
-        }
-        break;
-    case VexoControlType::RBC: {
-        const std::vector<int> on = ReadInts(text, VEXO_RADIO_VALUES - 1);
-        if (on.empty())
-            break;
-        VexoControlValues record = values;
-        record.SetCount(uint8_t(on.size()));
-        for (size_t i = 0; i < on.size(); ++i)
-            record.radio.value[i + 1] = on[i];
-        m_model.SetGroupValues(cell.slot, cell.row, record);
-        RefreshView();
-        break;
-    }
-    case VexoControlType::UDMC:
-        if (ReadFloat(text, real)) {
-            values.meter.step = real;
-            m_model.SetModified();
-        }
-        break;
-    case VexoControlType::IRBC:
-        if (ReadInt(text, number)) {
-            VexoControlValues record = values;
-            // Counts outside a byte are clamped by the model to the rows there are.
-            record.SetCount(uint8_t(std::clamp(number, 0, VEXO_ROWS)));
-            m_model.SetGroupValues(cell.slot, cell.row, record);
-            RefreshView();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void CVexoConfigurationPresenter::EditValue2(VexoPanelControl& control, const std::string& text)
-{
-    VexoControlValues& values = control.values;
-    int number = 0;
-    float real = 0;
-    switch (control.type) {
-    case VexoControlType::SBC:
-    case VexoControlType::PBC:
-        if (!ReadInt(text, number))
-            return;
-        values.button.off = number;
-        break;
-    case VexoControlType::RBC:
-        if (!ReadInt(text, number))
-            return;
-        values.radio.value[0] = number;
-        break;
-    case VexoControlType::UDMC:
-        if (!ReadFloat(text, real))
-            return;
-        values.meter.minimum = real;
-        break;
-    case VexoControlType::ABC:
-        if (!ReadPreset(text, number))
-            return;
-        if (values.action.action == VEXO_ACTION_MATRIX_PRESET)
-            values.action.preset = number;
-        else if (values.action.action == VEXO_ACTION_REMOTE_PRESET)
-            values.action.preset = std::clamp(number, 2, 8);
-        else
-            return;
-        break;
-    default:
-        return;
-    }
-    m_model.SetModified();
 }
 
 void CVexoConfigurationPresenter::OnAction(int code)

@@ -125,9 +125,6 @@ private:
     };
     Cell AddressedCell() const;
     std::vector<Entry> TypeEntries(uint32_t mask, const VexoPanelControl* control) const;
-    void FillValues(const VexoPanelControl& control);
-    void EditValue1(VexoPanelControl& control, const Cell& cell, const std::string& text);
-    void EditValue2(VexoPanelControl& control, const std::string& text);
     void RemoveFrontUnit(int slot);
     void SwapSlots(int a, int b);
     void RefreshView() const;

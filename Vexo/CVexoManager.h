@@ -8,11 +8,11 @@
 // nothing and answers null or 0.
 
 #include "VexoFrontUnit.h"
+#include "VexoPlacement.h"
 
 #include <array>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,15 +39,25 @@ public:
 
     // ---- controls ----
     VexoPanelControl* GetControl(int slot, int row, int column) const;
-    // Replaces the cell's control; NOC only empties it. Refusals are shown in a message box. A
-    // channel selection stands in the first column and removes the controls beyond its channels'
-    // columns; while it stands, no control is placed beyond them (refused with a trace).
+    // Replaces the cell's control with a new one of the type and its defaults; NOC only empties
+    // it. A channel selection stands in the first column and removes the controls beyond its
+    // channels' columns; while it stands, no control is placed beyond them (refused with a trace).
+    // Answers the reason with the control; shows nothing: the caller shows the reason's message.
+    VexoPlacement Place(int slot, int row, VexoControlType type, int column);
+    // Place but for the columns a new channel selection empties: a line's count decides them.
+    VexoPlacement PlaceInCell(int slot, int row, VexoControlType type, int column);
+    // Place, with the refusal's message handed to the station.
     VexoPanelControl* PlaceControl(int slot, int row, VexoControlType type, int column);
     // Takes the control out of its unit wherever it still stands and discards it.
     void DeleteControl(VexoPanelControl* control);
-    // Count and values of the radio group or channel selection in the first column of the row.
+    // Count and values of the radio group or channel selection in the column of the row; answers
+    // the group, or the reason why it has fewer rows than the count asks, or why there is none.
+    VexoPlacement PlaceGroup(int slot, int row, int column, const VexoControlValues& record);
+    // PlaceGroup in the first column, with the message handed to the station; 1 for a group.
     int SetGroupValues(int slot, int row, const VexoControlValues& record);
     void SetDefaultAction(int slot, int row, int action);
+    // Hands the message of a refusal to the station, which shows it; without station it is traced.
+    void Report(VexoPlaceReason reason) const;
 
     // ---- labels ----
     // Label n (1..8), cut to 31 characters. A ',' cannot be kept in the lines: refused with a trace.
@@ -83,26 +93,10 @@ public:
 
 private:
     VexoFrontUnit* Unit(int slot) const;
-    VexoPanelControl* ControlAt(int slot, int row, int column) const;
-    // PlaceControl but for the columns a new channel selection empties.
-    VexoPanelControl* Place(int slot, int row, VexoControlType type, int column);
-    // Clears every cell of the unit that holds the control and discards it.
-    static void RemoveControl(VexoFrontUnit& unit, VexoPanelControl* control);
-    // Removes every control standing in the columns from `first` to the last.
-    static void RemoveColumnsFrom(VexoFrontUnit& unit, int first);
+    // The placement, with the configuration marked changed when it changed the unit.
+    VexoPlacement Marked(const VexoPlacement& placed);
     bool AddNames(std::vector<std::string>& names, std::string_view list);
     bool RemoveNames(std::vector<std::string>& names, std::string_view list);
-
-    int LoadControl(std::string_view value, bool withColumn);
-    int LoadNames(std::string_view value, bool withColumn, bool functions);
-    int LoadLabels(std::string_view value);
-    void ReadValues(int slot, int row, int column, VexoPanelControl& control, std::span<const std::string_view> fields);
-    // SetGroupValues for the group that stands in the column.
-    int SetGroupValuesAt(int slot, int row, int column, const VexoControlValues& record);
-    // The action and preset of a new action button; false for another control or action.
-    static bool DefaultAction(VexoPanelControl& control, int action);
-    // The unit's channel selection, or null.
-    static const VexoPanelControl* ChannelSelection(const VexoFrontUnit& unit);
 
     std::array<std::unique_ptr<VexoFrontUnit>, VEXO_SLOTS> m_slots;
     CVexoStation* m_owner;

@@ -17,4 +17,6 @@ public:
     virtual int GetFindValue() = 0;
     // Hands a keyword line ("keyword=value") to the station as a run-time line.
     virtual void PostRunTimeLine(const std::string& line) = 0;
+    // Shows the message of a placement the model refused while it read the station's lines.
+    virtual void ShowMessage(const std::string& message) = 0;
 };

@@ -1,6 +1,7 @@
 #include "CVexoWnd.h"
 
 #include "CMainDialog.h"
+#include "CMessageBox.h"
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
 #include "VexoKeywords.h"
@@ -103,6 +104,11 @@ void CVexoWnd::PostRunTimeLine(const std::string& line)
 {
     if (m_hWnd)
         a_SendLine(m_hWnd, line.c_str(), 0);
+}
+
+void CVexoWnd::ShowMessage(const std::string& message)
+{
+    a_MessageBox(message);
 }
 
 void CVexoWnd::Repaint() const

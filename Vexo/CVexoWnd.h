@@ -79,6 +79,7 @@ public:
     std::string GetStationName() override { return GetName(); }
     int GetFindValue() override { return m_state.find; }
     void PostRunTimeLine(const std::string& line) override;
+    void ShowMessage(const std::string& message) override;
     bool ConfigChanged() const { return m_configChanged; }
 
     // ---- CVexoPageStation ----

@@ -158,6 +158,28 @@ TEST_F(VexoConfigPresenter, RadioGroupTakesItsOnValuesAndRoundTrips)
     EXPECT_EQ(again.str(), Saved());
 }
 
+// The page shows the message of a placement the model refused; the model tells the station nothing.
+TEST_F(VexoConfigPresenter, RefusedPlacementsShowTheirMessageOnThePage)
+{
+    page.DropUnit("Vexo-6", 1);
+    Pick(1, 1);
+    page.OnTypeChosen(int(VexoControlType::IRBC));
+    Pick(1, 4);
+    page.OnTypeChosen(int(VexoControlType::IRBC));
+    page.OnTypeChosen(int(VexoControlType::SBC));
+    Pick(1, 3);
+    page.OnTypeChosen(int(VexoControlType::RBC));
+    EXPECT_EQ(page.Panel().type, int(VexoControlType::NOC)) << "the panel shows the cell as the model left it";
+    Pick(1, 1);
+    page.OnValue(1, "5");
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Channel Selection Button already exist!",
+                                                     "Not enough space for a Radio Button",
+                                                     "Not enough space for Button Group"}));
+    EXPECT_EQ(page.Panel().values[0], "3") << "rows 1 to 3, row 4 holds the switch button";
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(FirstInconsistentSlot(model), 0);
+}
+
 TEST_F(VexoConfigPresenter, LabelWithACommaIsRefusedWithATrace)
 {
     page.DropUnit("Vexo-4", 1);

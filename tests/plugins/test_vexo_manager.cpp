@@ -154,7 +154,7 @@ struct PlacementCase {
     std::vector<std::string> lines;
     int lastAnswer;
     const char* slot1;    // Picture of slot 1 afterwards
-    const char* message;  // the message box shown, "" for none
+    const char* message;  // the message the station shows, "" for none
 };
 
 TEST(VexoManager, PlacementRules)
@@ -211,10 +211,118 @@ TEST(VexoManager, PlacementRules)
         EXPECT_EQ(Picture(model, 1), c.slot1);
         EXPECT_EQ(Picture(model, 2), "");
         ExpectConsistent(model);
+        // The station shows the message of a refusal; the model shows no window.
         if (*c.message)
-            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+            EXPECT_EQ(station.messages, std::vector<std::string>{c.message});
         else
-            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+            EXPECT_TRUE(station.messages.empty()) << station.messages.front();
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+// A station's model with the units of AddUnits and the lines read; a placement's check that the
+// model showed nothing, told the station nothing and stayed consistent.
+struct LoadedStation {
+    explicit LoadedStation(const std::vector<std::string>& lines)
+    {
+        AddUnits(model);
+        for (const std::string& line : lines)
+            EXPECT_EQ(Load(model, line), 1) << line;
+    }
+    void ExpectSilentAndConsistent() const
+    {
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_TRUE(station.messages.empty());
+        ExpectConsistent(model);
+    }
+
+    MessageBoxScript boxes;
+    FakeVexoStation station;
+    CVexoManager model{&station};
+};
+
+// Each reason a placement answers, and its message, with the model showing nothing and telling
+// the station nothing: whoever placed shows the message.
+struct ReasonCase {
+    const char* name;
+    std::vector<std::string> lines;
+    int slot, row, column;
+    VexoControlType type;
+    VexoPlaceReason reason;
+    bool changed;
+    const char* message;  // null for none
+};
+
+TEST(VexoManager, PlacementAnswersItsReasonAndShowsNothing)
+{
+    using enum VexoPlaceReason;
+    using enum VexoControlType;
+    const std::string radio = "VexoControl=1,3,1,RBC,0,1,2";
+    const std::string selection = "VexoControl=1,1,1,IRBC,2";
+    const ReasonCase cases[] = {
+        {"a free cell", {}, 1, 3, 0, SBC, Placed, true, nullptr},
+        {"not used on an empty cell", {}, 1, 3, 0, NOC, Emptied, true, nullptr},
+        {"an empty slot", {}, 2, 1, 0, SBC, NoCell, false, nullptr},
+        {"row 9", {}, 1, 9, 0, SBC, NoCell, false, nullptr},
+        {"column 5", {}, 1, 1, 4, SBC, NoCell, false, nullptr},
+        {"a channel selection in the second column", {}, 1, 1, 1, IRBC, NotFirstColumn, false, nullptr},
+        {"a control beyond the channels", {selection}, 1, 5, 2, UDMC, BeyondChannels, false, nullptr},
+        {"a radio group on row 8", {}, 1, 8, 0, RBC, NoRoomForRadioGroup, false, "Not enough space for a Radio Button"},
+        {"a radio group over a control above another", {"VexoControl=1,3,1,SBC,1,0", "VexoControl=1,4,1,SBC,1,0"},
+         1, 3, 0, RBC, NoRoomForRadioGroup, true, "Not enough space for a Radio Button"},
+        {"a second channel selection", {selection}, 1, 5, 0, IRBC, SecondChannelSelection, false,
+         "Channel Selection Button already exist!"},
+        {"a channel selection on row 8", {}, 1, 8, 0, IRBC, NoRoomForChannelSelection, false,
+         "Not enough space for Button Group"},
+        {"a radio group over a radio group", {radio}, 1, 4, 0, RBC, Placed, true, nullptr},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedStation loaded(c.lines);
+        const int changes = loaded.station.changes;
+        const VexoPlacement placed = loaded.model.Place(c.slot, c.row, c.type, c.column);
+        EXPECT_EQ(placed.reason, c.reason);
+        EXPECT_EQ(placed.control != nullptr, c.reason == Placed);
+        EXPECT_EQ(placed.changed, c.changed);
+        EXPECT_EQ(loaded.station.changes > changes, c.changed);
+        EXPECT_STREQ(VexoPlaceMessage(placed.reason), c.message);
+        loaded.ExpectSilentAndConsistent();
+    }
+}
+
+TEST(VexoManager, GroupPlacementAnswersItsReasonAndShowsNothing)
+{
+    using enum VexoPlaceReason;
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int row;
+        int count;
+        VexoPlaceReason reason;
+        int rows;  // rows the group stands in afterwards
+        const char* message;
+    } cases[] = {
+        {"a radio group that fits", {"VexoControl=1,3,1,RBC,0,1,2"}, 3, 4, Placed, 4, nullptr},
+        {"a radio group cut by the control below", {"VexoControl=1,3,1,RBC,0,1,2", "VexoControl=1,6,1,SBC,1,0"}, 3, 4,
+         RadioGroupCut, 3, "Not enough space for Radio Button"},
+        {"a channel selection cut at row 8", {"VexoControl=1,6,1,IRBC,2"}, 6, 5, ChannelSelectionCut, 3,
+         "Not enough space for Button Group"},
+        {"a switch button", {"VexoControl=1,3,1,SBC,1,0"}, 3, 2, NoGroup, 0, nullptr},
+        {"an empty cell", {}, 3, 2, NoGroup, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedStation loaded(c.lines);
+        VexoControlValues record{};
+        record.SetCount(uint8_t(c.count));
+        const VexoPlacement placed = loaded.model.PlaceGroup(1, c.row, 0, record);
+        EXPECT_EQ(placed.reason, c.reason);
+        EXPECT_STREQ(VexoPlaceMessage(placed.reason), c.message);
+        int rows = 0;
+        for (int row = 1; row <= VEXO_ROWS; ++row)
+            rows += placed.control && loaded.model.GetControl(1, row, 0) == placed.control;
+        EXPECT_EQ(rows, c.rows);
+        loaded.ExpectSilentAndConsistent();
     }
 }
 

@@ -210,6 +210,17 @@ TEST_F(WallStationPage, ModelChangesGoToTheDeviceAtTheNextPoll)
     EXPECT_EQ(probe->configs.size(), 3u) << "the flag is cleared after a refusal";
 }
 
+// A configuration line the model refuses is still read; the station shows the refusal's message.
+TEST_F(WallStationPage, ShowsTheMessageOfARefusedConfigurationLine)
+{
+    AddDevice("Z1");
+    AddStation("Vexo_1", 7, "Z1");
+    Line("Vexo_1*slots=Vexo-4");
+    EXPECT_EQ(Line("Vexo_1*VexoControl=1,8,1,RBC,0,1,2"), 1);
+    EXPECT_EQ(Line("Vexo_1*VexoControl=1,2,1,SBC,1,0"), 1);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Not enough space for a Radio Button"}));
+}
+
 TEST_F(WallStationPage, DeviceSetsReachTheDeviceAndAnswerOneWhenRefused)
 {
     AddDevice("Z1");
