@@ -1,6 +1,7 @@
 #include "CVexoLabelPage.h"
 
 #include "CCommandRunner.h"
+#include "CPartialFile.h"
 #include "CVexoManager.h"
 #include "basalt.h"
 
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,16 +46,6 @@ std::string Filled(const char* format, const std::string& text)
     const char* at = strstr(format, "%s");
     return std::string(format, at) + text + (at + 2);
 }
-
-// Removes the temporary file unless it was renamed into place.
-struct TemporaryFile {
-    std::string path;
-    ~TemporaryFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-};
 
 bool WritePage(std::ifstream& source, FILE* page, const std::string& blocks)
 {
@@ -142,26 +131,17 @@ bool CVexoLabelPage::Print(const CVexoManager& model, const std::string& station
         TRACE("Vexo: no label page, the template %s can not be read\n", templatePath.c_str());
         return false;
     }
-    TemporaryFile temporary{folder + "/." + station + ".XXXXXX"};
-    const int fd = mkstemp(temporary.path.data());
-    if (fd < 0) {
+    CPartialFile page;
+    if (!page.Create(folder)) {
         TRACE("Vexo: no label page, %s: %s\n", folder.c_str(), strerror(errno));
-        temporary.path.clear();
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> page(fdopen(fd, "wb"), &fclose);
-    if (!page) {
-        close(fd);
+    if (!page.Stream())
         return false;
-    }
-    fchmod(fd, 0644);
-    const bool written = WritePage(source, page.get(), Blocks(model));
-    const bool closed = fclose(page.release()) == 0;
-    if (!written || !closed || rename(temporary.path.c_str(), pagePath.c_str()) != 0) {
+    if (!WritePage(source, page.Stream(), Blocks(model)) || !page.Commit(pagePath)) {
         TRACE("Vexo: label page %s not written: %s\n", pagePath.c_str(), strerror(errno));
         return false;
     }
-    temporary.path.clear();
 
     // The page is written; a failed start is the opener's (mostly: xdg-open is not installed).
     CommandRequest request;

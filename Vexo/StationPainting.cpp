@@ -1,6 +1,7 @@
 #include "StationPainting.h"
 
 #include "CStationPictures.h"
+#include "ColorConversion.h"
 #include "VexoStationState.h"
 #include "basalt.h"
 
@@ -29,11 +30,6 @@ const StateRow kStates[] = {
 const QRect kStateRect(1, 1, 26, 53);     // (1, 1, 27, 54)
 const QRect kAddressRect(12, 55, 14, 8);  // (12, 55, 26, 63)
 const QPoint kLampPoint(4, 57);
-
-QColor ColorOf(uint32_t colorref)
-{
-    return QColor(int(colorref & 0xFF), int((colorref >> 8) & 0xFF), int((colorref >> 16) & 0xFF));
-}
 
 // The font the text was designed in, made smaller until the text fits: the design font is
 // seldom installed, and its stand-in is wider.
@@ -84,7 +80,7 @@ void PaintStation(QPainter& dc, const CStationPictures& pictures, const StationL
     DrawTransparent(dc, QPoint(0, 0), pictures.Symbol());
     const StationStateText state = StationStateOf(look.status);
     if (state.text) {
-        dc.fillRect(kStateRect, ColorOf(state.fill));
+        dc.fillRect(kStateRect, ToQColor(state.fill));
         DrawText(dc, "Small Fonts,7", kStateRect, QString::fromLatin1(state.text));
     }
     if (look.connected)

@@ -163,7 +163,7 @@ void PinModuleThatNeverReads(Figure& figure)
     for (int run = 0; run < kRuns; ++run) {
         CXPortWorker worker(ntohs(at.sin_port));
         std::atomic<bool> sendWaits{false};
-        worker.Waits().SetObserver([&](uint32_t ms) {
+        worker.Thread().SetWaitObserver([&](uint32_t ms) {
             if (ms == CXPortWorker::kSendWaitMs)
                 sendWaits = true;
         });

@@ -1,6 +1,7 @@
 #include "CEditTextboxDlg.h"
 
 #include "CMessageBox.h"
+#include "ColorConversion.h"
 #include "CTextboxObject.h"
 #include "DialogStyle.h"
 #include "FontText.h"
@@ -43,7 +44,7 @@ constexpr int SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 4
 QIcon Swatch(COLORREF color)
 {
     QPixmap swatch(SWATCH_SIDE, SWATCH_SIDE);
-    swatch.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    swatch.fill(ToQColor(color));
     return QIcon(swatch);
 }
 

@@ -2,12 +2,11 @@
 
 #include "CDocumentHost.h"
 #include "CLayerList.h"
+#include "CPartialFile.h"
 #include "FileHelpers.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
 
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,24 +78,19 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
 bool CProjectWriter::WriteMainFile(const std::string& fsPath, const Content& content, const ProgressSink& progress)
 {
     const std::string temporary = fsPath + ".tmp";
-    UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.IsOpen()) {
+    CPartialFile partial;
+    if (!partial.CreateNamed(temporary, 0600)) {
         TRACE("can not create %s: %s\n", temporary.c_str(), strerror(errno));
         return false;
     }
-    FilePtr file(fdopen(fd.Get(), "wb"));
+    FILE* file = partial.Stream();
     if (!file) {
         TRACE("can not open %s: %s\n", temporary.c_str(), strerror(errno));
-        unlink(temporary.c_str());
         return false;
     }
-    fd.Release();
-    WriteRows(file.get(), content, progress);
-    bool ok = fflush(file.get()) == 0 && !ferror(file.get()) && fsync(fileno(file.get())) == 0;
-    ok = fclose(file.release()) == 0 && ok;
-    if (ok && rename(temporary.c_str(), fsPath.c_str()) == 0)
+    WriteRows(file, content, progress);
+    if (partial.Commit(fsPath))
         return true;
     TRACE("writing %s failed: %s\n", fsPath.c_str(), strerror(errno));
-    unlink(temporary.c_str());
     return false;
 }

@@ -1,6 +1,7 @@
 #include "CTextboxObject.h"
 
 #include "CDocumentView.h"
+#include "ColorConversion.h"
 #include "KeloBitmap.h"
 #include "PopupEdit.h"
 #include "RectConversion.h"
@@ -29,8 +30,6 @@ constexpr int CORNER = 10;
 // The measuring width without a screen.
 constexpr int NO_SCREEN_SIDE = 4096;
 
-QColor ToQColor(COLORREF colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
-
 // Where the caption may wrap when it is measured: the whole desktop, over every screen.
 QRect VirtualScreen()
 {
@@ -54,13 +53,6 @@ bool ReadHexColour(const char* text, COLORREF& colour)
         return false;
     colour = COLORREF(value);
     return true;
-}
-
-std::string HexColour(COLORREF colour)
-{
-    char text[16];
-    snprintf(text, sizeof text, "0x%08x", colour);
-    return text;
 }
 
 // A decimal number in 0..limit at `p`; advances `p`.
@@ -221,7 +213,7 @@ BOOL CTextboxObject::SizeRow(REQUESTITEM* request)
 BOOL CTextboxObject::BackgroundColorRow(REQUESTITEM* request)
 {
     if (IsTextGet(request))
-        return PutText(request, m_backgroundColor == NO_COLOR ? "none" : HexColour(m_backgroundColor));
+        return PutText(request, m_backgroundColor == NO_COLOR ? "none" : ColorrefText(m_backgroundColor));
     if (!IsTextSet(request))
         return 0;
     COLORREF colour = NO_COLOR;
@@ -235,7 +227,7 @@ BOOL CTextboxObject::BackgroundColorRow(REQUESTITEM* request)
 BOOL CTextboxObject::TextColorRow(REQUESTITEM* request)
 {
     if (IsTextGet(request))
-        return PutText(request, HexColour(m_textColor));
+        return PutText(request, ColorrefText(m_textColor));
     if (!IsTextSet(request))
         return 0;
     COLORREF colour = m_textColor;

@@ -104,14 +104,14 @@ bool CZipWriter::Open(const std::string& target)
         return false;
     }
     RemoveStaleTemp(target);
-    m_tempPath = target + ".tmp";
+    const std::string temporary = target + ".tmp";
     zlib_filefunc64_def functions = CZipWriterFiles::For(this);
-    m_zip = zipOpen2_64(m_tempPath.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    m_zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
     if (!m_zip) {
         m_error = ZIP_ERRNO;
-        m_tempPath.clear();
         return false;
     }
+    m_temporary.Adopt(temporary);
     return true;
 }
 
@@ -190,13 +190,13 @@ bool CZipWriter::Commit(const char* comment)
         m_error = ZIP_ERRNO;
         return false;
     }
-    if (rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    // The archive's file functions flushed it to the disk when it was closed.
+    if (!m_temporary.Commit(m_target)) {
         NoteSystemError(errno);
         TRACE("can not replace %s: %s\n", m_target.c_str(), strerror(errno));
         m_error = ZIP_ERRNO;
         return false;
     }
-    m_tempPath.clear();
     return true;
 }
 
@@ -207,8 +207,5 @@ void CZipWriter::Discard()
         m_zip = nullptr;
     }
     m_entryOpen = false;
-    if (!m_tempPath.empty()) {
-        unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
+    m_temporary.Discard();
 }

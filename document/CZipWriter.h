@@ -5,6 +5,8 @@
 // leaves an existing target untouched. Only a regular file is ever replaced: a link, a folder or
 // a device at the target refuses the archive.
 
+#include "CPartialFile.h"
+
 #include <zip.h>
 
 #include <cstddef>
@@ -31,7 +33,7 @@ public:
     // Closes the archive with its comment, flushes it to the disk and replaces the target.
     bool Commit(const char* comment);
 
-    const std::string& TempPath() const { return m_tempPath; }
+    const std::string& TempPath() const { return m_temporary.Path(); }
     int LastError() const { return m_error; }
     // The system's error number of the first failed file operation (ENOSPC for a full disk), or 0.
     int SystemError() const { return m_systemError; }
@@ -46,7 +48,7 @@ private:
 
     zipFile m_zip = nullptr;
     std::string m_target;
-    std::string m_tempPath;
+    CPartialFile m_temporary;  // the archive being written, from Open until Commit
     bool m_entryOpen = false;
     int m_error = ZIP_OK;
     int m_systemError = 0;

@@ -1,6 +1,7 @@
 // The framework's choosers of a colour, a font and a picture. Tests answer them through a
 // handler, as they answer message boxes.
 
+#include "ColorConversion.h"
 #include "PopupEdit.h"
 #include "basalt.h"
 
@@ -50,12 +51,10 @@ std::optional<std::string> AskColor(const CHOOSERREQUEST& request, HWND owner)
 {
     unsigned value = 0;
     sscanf(request.current.c_str(), "%x", &value);
-    const QColor chosen = QColorDialog::getColor(QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF), owner);
+    const QColor chosen = QColorDialog::getColor(ToQColor(value), owner);
     if (!chosen.isValid())
         return std::nullopt;
-    char text[16];
-    snprintf(text, sizeof text, "0x%08x", unsigned(chosen.red() | chosen.green() << 8 | chosen.blue() << 16));
-    return text;
+    return ColorrefText(ToColorref(chosen));
 }
 
 std::optional<std::string> AskFont(const CHOOSERREQUEST& request, HWND owner)
@@ -127,9 +126,7 @@ BOOL a_PopupChooseColor(HWND owner, COLORREF* color)
 {
     if (!color)
         return FALSE;
-    char current[16];
-    snprintf(current, sizeof current, "0x%08x", *color);
-    const auto chosen = Ask({ChooserKind::Color, current, {}}, owner);
+    const auto chosen = Ask({ChooserKind::Color, ColorrefText(*color), {}}, owner);
     unsigned value = 0;
     if (!chosen || sscanf(chosen->c_str(), "%x", &value) != 1)
         return FALSE;

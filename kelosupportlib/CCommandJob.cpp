@@ -16,17 +16,14 @@ int TimeLimit()
 
 CCommandJob::CCommandJob(std::vector<std::string> argv, Done done)
 {
-    m_thread = std::thread(&CCommandJob::Run, this, std::move(argv), std::move(done));
+    m_worker.Start([this, argv = std::move(argv), done = std::move(done)]() mutable {
+        Run(std::move(argv), std::move(done));
+    });
 }
 
-CCommandJob::~CCommandJob()
-{
-    Cancel();
-    if (m_thread.joinable())
-        m_thread.join();
-}
+CCommandJob::~CCommandJob() { m_worker.Stop(); }
 
-void CCommandJob::Cancel() { m_cancel.Set(); }
+void CCommandJob::Cancel() { m_worker.RequestStop(); }
 
 void CCommandJob::Run(std::vector<std::string> argv, Done done)
 {
@@ -36,9 +33,10 @@ void CCommandJob::Run(std::vector<std::string> argv, Done done)
     CommandRequest request;
     request.argv = std::move(argv);
     request.waitMs = TimeLimit();
-    request.cancelFd = m_cancel.Fd();
+    request.cancelFd = m_worker.StopFd();
     request.collectOutput = true;
     CommandResult result = CreateCommandRunner()->Run(request);
+    m_worker.EndedByStop();
     if (result.status == CommandResult::Status::NotStarted)
         TRACE("%s: not started (%d)\n", request.argv.empty() ? "" : request.argv[0].c_str(), result.error);
     else

@@ -6,13 +6,12 @@
 // the owner, never into the owner itself.
 
 #include "CCommandRunner.h"
-#include "CStopEvent.h"
+#include "CDeviceWorker.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CCommandJob {
@@ -37,7 +36,8 @@ public:
 private:
     void Run(std::vector<std::string> argv, Done done);
 
-    CStopEvent m_cancel;  // set once cancelled
     std::atomic<bool> m_finished{false};
-    std::thread m_thread;
+    // Its stop is the cancel, which the launcher's wait watches. Last: it goes first, so the
+    // thread never outlives the state above.
+    CDeviceWorker m_worker;
 };

@@ -156,7 +156,7 @@ std::shared_ptr<const CCurveFitEngine::Run> CCurveFitEngine::StartFit(std::funct
     StopLocked();
     auto run = std::make_shared<Run>();
     m_running = run;
-    m_thread = std::thread([this, run, finished = std::move(finished)] {
+    m_worker.Start([this, run, finished = std::move(finished)] {
         CallHook(HookPoint::RunStarting);
         RunApproximationFit();
         if (finished)
@@ -183,19 +183,19 @@ void CCurveFitEngine::EndFit(const std::shared_ptr<const Run>& run)
 // user-interface thread.
 void CCurveFitEngine::JoinLocked()
 {
-    if (!m_thread.joinable())
+    if (!m_worker.Running())
         return;
     CallHook(HookPoint::WaitingForRun);
-    m_thread.join();
+    m_worker.Join();
     m_running.reset();
-    m_stop.store(false, std::memory_order_relaxed);
 }
 
 void CCurveFitEngine::StopLocked()
 {
-    m_stop.store(true, std::memory_order_relaxed);
+    if (!m_worker.Running())
+        return;
+    m_worker.RequestStop();
     JoinLocked();
-    m_stop.store(false, std::memory_order_relaxed);
 }
 
 void CCurveFitEngine::SetTestHook(TestHook hook)

@@ -8,12 +8,13 @@
 // and the evaluation count are atomics, so the user-interface thread reads whole (possibly
 // intermediate) values while a run goes on.
 
+#include "CDeviceWorker.h"
+
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class CCurveFitEngine {
 public:
@@ -91,7 +92,7 @@ public:
 private:
     void JoinLocked();
     void StopLocked();
-    bool StopAsked() const { return m_stop.load(std::memory_order_relaxed); }
+    bool StopAsked() const { return m_worker.StopRequested(); }
     void CallHook(HookPoint point);
 
     Values m_data{};
@@ -102,10 +103,11 @@ private:
     std::atomic<double> m_residual{0};
     std::atomic<int32_t> m_evaluations{0};
 
-    std::mutex m_runMutex;  // one start or wait at a time; guards m_thread
-    std::thread m_thread;
-    std::shared_ptr<const Run> m_running;  // the run of m_thread
-    std::atomic<bool> m_stop{false};       // the search ends at its next step
+    std::mutex m_runMutex;                 // one start or wait at a time
+    std::shared_ptr<const Run> m_running;  // the run of m_worker
     std::mutex m_hookMutex;
     TestHook m_hook;
+    // Its stop request ends the search at its next step. Last: it goes first, so a run never
+    // outlives the state above.
+    CDeviceWorker m_worker;
 };

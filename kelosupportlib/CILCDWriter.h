@@ -7,12 +7,12 @@
 // command is written and no acknowledge waited for, so a display that never answers cannot hold
 // its owner for more than the read under way.
 
+#include "CDeviceWorker.h"
 #include "CSerialPort.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <stop_token>
 #include <string>
 
 // Doubles every 0xAA of the frame from its second byte on, in place (the buffer has room for the
@@ -21,7 +21,8 @@ size_t EscapeILCDCommand(uint8_t* frame, size_t length);
 
 class CILCDWriter {
 public:
-    CILCDWriter(CSerialPort& port, std::stop_token stop) : m_port(port), m_stop(std::move(stop)) {}
+    // `reader` is the thread that writes; its stop request ends the writing.
+    CILCDWriter(CSerialPort& port, const CDeviceWorker& reader) : m_port(port), m_reader(reader) {}
 
     void ACB(uint8_t red, uint8_t green, uint8_t blue) { Send({'A', 'C', 'B', red, green, blue}); }
     void ACF(uint8_t red, uint8_t green, uint8_t blue) { Send({'A', 'C', 'F', red, green, blue}); }
@@ -34,7 +35,7 @@ public:
     }
     void DT(const std::string& text) { Send({'D', 'T'}, &text); }
 
-    bool Stopped() const { return m_stop.stop_requested(); }
+    bool Stopped() const { return m_reader.StopRequested(); }
 
 private:
     static uint8_t High(uint16_t value) { return uint8_t(value >> 8); }
@@ -42,5 +43,5 @@ private:
     void Send(std::initializer_list<uint8_t> command, const std::string* text = nullptr);
 
     CSerialPort& m_port;
-    std::stop_token m_stop;
+    const CDeviceWorker& m_reader;
 };

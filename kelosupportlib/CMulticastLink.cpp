@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ std::string Dotted(const in_addr& address)
 }  // namespace
 
 CMulticastLink::CMulticastLink(const MulticastKind& kind, StoreStep store, CAddressLookup::Resolve resolve)
-    : m_kind(kind), m_store(std::move(store)), m_resolve(std::move(resolve))
+    : m_kind(kind), m_store(std::move(store)), m_resolve(std::move(resolve)), m_worker(a_GetTickCount)
 {
 }
 
@@ -44,31 +45,17 @@ CMulticastLink::~CMulticastLink() { Stop(); }
 
 void CMulticastLink::Start()
 {
-    if (m_thread.joinable())
+    if (m_worker.Running())
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = false;
-    }
     m_interface = InterfaceFromSettings();
-    m_thread = std::thread(&CMulticastLink::ReceiveThread, this, m_interface);
+    m_worker.Start([this, address = m_interface] { ReceiveThread(address); });
 }
 
 void CMulticastLink::Stop()
 {
+    m_worker.Stop();
     m_ready = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-        if (m_socket >= 0)
-            shutdown(m_socket, SHUT_RDWR);
-    }
-    if (m_thread.joinable())
-        m_thread.join();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_socket >= 0)
-        close(m_socket);
-    m_socket = -1;
+    m_socket.Reset();
 }
 
 bool CMulticastLink::Send(const uint8_t* data, size_t size)
@@ -79,7 +66,7 @@ bool CMulticastLink::Send(const uint8_t* data, size_t size)
     to.sin_family = AF_INET;
     to.sin_port = htons(m_kind.port);
     inet_pton(AF_INET, GROUP, &to.sin_addr);
-    if (sendto(m_socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    if (sendto(m_socket.Get(), data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
         TRACE("error in sendto (%d)\n", errno);
         return false;
     }
@@ -102,20 +89,13 @@ CMulticastLink::Silence CMulticastLink::CheckSilence()
 
 // ---- the receive thread -------------------------------------------------------------------------
 
+// Set before the link is ready, so that Send, which looks at the socket only then, sees it.
 int CMulticastLink::OpenSocket()
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) {
+    m_socket.Reset(socket(AF_INET, SOCK_DGRAM, 0));
+    if (!m_socket.IsOpen())
         TRACE("error in socket\n");
-        return -1;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_stopping) {
-        close(fd);
-        return -1;
-    }
-    m_socket = fd;
-    return fd;
+    return m_socket.Get();
 }
 
 bool CMulticastLink::Prepare(int fd, uint32_t interfaceAddress)
@@ -147,16 +127,17 @@ bool CMulticastLink::Prepare(int fd, uint32_t interfaceAddress)
     return true;
 }
 
-// The socket is not bound yet, so nothing but the stop's shut-down makes it readable.
-void CMulticastLink::TraceHostNames(int fd) const
+void CMulticastLink::TraceHostNames()
 {
     char name[256] = "";
     if (gethostname(name, sizeof name - 1) != 0)
         return;
     TRACE("my name: %s\n", name);
     const CAddressLookup lookup(name, m_resolve);
-    if (!lookup.WaitUnless(fd))
+    if (!lookup.WaitUnless(m_worker.StopFd())) {
+        m_worker.EndedByStop();
         return;
+    }
     const HostAddresses found = lookup.Result();
     if (found.addresses.empty())
         return;
@@ -171,29 +152,24 @@ void CMulticastLink::ReceiveThread(uint32_t interfaceAddress)
     const int fd = OpenSocket();
     if (fd < 0)
         return;
-    TraceHostNames(fd);
-    if (!Prepare(fd, interfaceAddress))
+    TraceHostNames();
+    if (m_worker.StopRequested() || !Prepare(fd, interfaceAddress))
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping)
-            return;
-        m_ready = true;
-    }
+    m_ready = true;
     ReceiveLoop(fd);
 }
 
 void CMulticastLink::ReceiveLoop(int fd)
 {
     uint8_t buffer[RECEIVE_LIMIT];
-    for (;;) {
+    while (m_worker.WaitFor(fd, POLLIN, CDeviceWorker::kForever) != CDeviceWorker::Result::Stopped) {
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
         // MSG_TRUNC gives the datagram's real length, so a longer one is told apart.
-        const ssize_t length =
-            recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
-        if (m_stopping)
-            return;
+        const ssize_t length = recvfrom(fd, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (length < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (length < 0 || size_t(length) > sizeof buffer) {
             TRACE(m_kind.receiveError, length < 0 ? errno : EMSGSIZE);
             continue;

@@ -5,14 +5,14 @@
 // has its own link, so two controls of one kind on one computer both take every datagram.
 
 #include "CAddressLookup.h"
+#include "CDeviceWorker.h"
+#include "UniqueFd.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 // What tells the channels of the device kinds apart. Trace texts take the socket error (%d or
 // %ld) as their Part says; `silence` is null for a kind that traces no silence.
@@ -48,11 +48,13 @@ public:
 
     // Starts the receive thread; the link is ready once it has bound and joined the group.
     void Start();
-    // Wakes the receive thread by shutting its socket down, waits for it and closes the socket.
-    // The thread never calls into the user-interface thread, so the wait cannot block on it, and
-    // it waits for the host name's lookup on its socket too, so a resolver that does not answer
-    // cannot hold the stop.
+    // Ends the receive thread's wait (for a datagram or for the host name's lookup, so neither a
+    // silent group nor a resolver that does not answer holds the stop), waits for the thread and
+    // closes the socket. The thread never calls into the user-interface thread, so the wait cannot
+    // block on it.
     void Stop();
+    // The receive thread; tests watch its waits through it.
+    CDeviceWorker& Thread() { return m_worker; }
 
     bool IsReady() const { return m_ready.load(); }
     // Sends to the group on the kind's port from the receive socket; nothing while not ready.
@@ -70,8 +72,8 @@ public:
 private:
     void ReceiveThread(uint32_t interfaceAddress);
     // Diagnostics only: the host's name, its full name and IPv4 addresses, unless the stop
-    // (the shut-down socket `fd`) comes first.
-    void TraceHostNames(int fd) const;
+    // comes first.
+    void TraceHostNames();
     int OpenSocket();
     bool Prepare(int fd, uint32_t interfaceAddress);
     void ReceiveLoop(int fd);
@@ -79,12 +81,11 @@ private:
     const MulticastKind& m_kind;
     StoreStep m_store;
     const CAddressLookup::Resolve m_resolve;
-    std::thread m_thread;
-    std::mutex m_mutex;  // hands m_socket over between the thread and Stop
-    int m_socket = -1;
-    std::atomic<bool> m_stopping{false};  // set under m_mutex
+    // Opened by the receive thread before it is ready, closed by Stop after the thread has ended.
+    UniqueFd m_socket;
     std::atomic<bool> m_ready{false};
     std::atomic<uint32_t> m_lastReceive{0};
     uint32_t m_lastCheck = 0;  // user-interface thread only
     uint32_t m_interface = 0;  // network order; the setting read at Start
+    CDeviceWorker m_worker;    // last: it goes first, so the thread never outlives the state above
 };

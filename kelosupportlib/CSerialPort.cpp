@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include <strings.h>
 
@@ -93,8 +94,9 @@ bool CSerialPort::Open(const std::string& name)
     if (!path)
         return false;
     // Non-blocking: opening does not wait for the modem lines, and a stalled line holds no write.
-    const int fd = open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd port(open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = port.Get();
+    if (!port.IsOpen()) {
         TRACE("Serial port %s: %s\n", path->c_str(), strerror(errno));
         return false;
     }
@@ -109,10 +111,9 @@ bool CSerialPort::Open(const std::string& name)
         refusal = "cannot be set to raw mode";
     if (refusal) {
         TRACE("Serial port %s: %s\n", path->c_str(), refusal);
-        close(fd);
         return false;
     }
-    m_fd = fd;
+    m_fd = std::move(port);
     m_saved = settings;
     m_timeout = std::chrono::milliseconds(g_readTimeout.load());
     return true;
@@ -120,18 +121,17 @@ bool CSerialPort::Open(const std::string& name)
 
 void CSerialPort::Close()
 {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         return;
     if (m_saved)
-        tcsetattr(m_fd, TCSANOW, &*m_saved);
-    close(m_fd);
-    m_fd = -1;
+        tcsetattr(m_fd.Get(), TCSANOW, &*m_saved);
+    m_fd.Reset();
     m_saved.reset();
 }
 
 bool CSerialPort::WaitFor(short events) const
 {
-    pollfd waits[2] = {{m_fd, events, 0}, {m_cancel, POLLIN, 0}};
+    pollfd waits[2] = {{m_fd.Get(), events, 0}, {m_cancel, POLLIN, 0}};
     int ready;
     do
         ready = poll(waits, m_cancel >= 0 ? 2 : 1, int(m_timeout.count()));
@@ -141,18 +141,18 @@ bool CSerialPort::WaitFor(short events) const
 
 size_t CSerialPort::Read(uint8_t* buffer, size_t size)
 {
-    if (m_fd < 0 || size == 0 || !WaitFor(POLLIN))
+    if (!m_fd.IsOpen() || size == 0 || !WaitFor(POLLIN))
         return 0;
-    const ssize_t count = read(m_fd, buffer, size);
+    const ssize_t count = read(m_fd.Get(), buffer, size);
     return count > 0 ? size_t(count) : 0;
 }
 
 bool CSerialPort::Write(const uint8_t* bytes, size_t size)
 {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         return false;
     while (size > 0) {
-        const ssize_t written = write(m_fd, bytes, size);
+        const ssize_t written = write(m_fd.Get(), bytes, size);
         if (written > 0) {
             bytes += written;
             size -= size_t(written);

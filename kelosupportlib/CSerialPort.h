@@ -4,6 +4,8 @@
 // put into raw mode (no echo, no line editing, no character translation); speed, framing and flow
 // control stay as the system has them. The settings the port had are restored when it is closed.
 
+#include "UniqueFd.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +35,7 @@ public:
     // plain path, the device does not exist, is no terminal or is held by another owner.
     bool Open(const std::string& name);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
 
     // A descriptor (-1: none) that, once readable, ends the port's waits at once: a read then
     // answers 0 and a write that has to wait fails. The reader's stop signal, so that a line
@@ -51,7 +53,7 @@ private:
     // Waits up to the read time-out for `events` on the port; false on time-out, cancel or error.
     bool WaitFor(short events) const;
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     int m_cancel = -1;
     std::chrono::milliseconds m_timeout = DEFAULT_READ_TIMEOUT;
     std::optional<termios> m_saved;  // the line settings found at opening

@@ -1,5 +1,6 @@
 #include "CUserControl.h"
 
+#include "ColorConversion.h"
 #include "KeloBitmap.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
@@ -334,7 +335,7 @@ BOOL CUserControl::ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed
 {
     changed = false;
     if (IsTextGet(request))
-        return PutText(request, Hex8(color));
+        return PutText(request, ColorrefText(color));
     if (!IsTextSet(request))
         return 0;
     unsigned value = 0;

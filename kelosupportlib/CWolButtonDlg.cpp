@@ -1,5 +1,6 @@
 #include "CWolButtonDlg.h"
 
+#include "ColorConversion.h"
 #include "FillControlCombo.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "WindowFunctions.h"
@@ -22,11 +23,6 @@ constexpr const char* kClassName = "WOLBUTTON";
 constexpr const char* kBitmapFolder = ".\\Controls";
 constexpr const char* kBitmapPrefix = "WOLBUTTON_";
 const QColor kFieldColor(0xFF, 0xFF, 0xCE);
-
-QString Swatch(COLORREF color)
-{
-    return QString("background-color: rgb(%1,%2,%3)").arg(color & 0xFF).arg((color >> 8) & 0xFF).arg((color >> 16) & 0xFF);
-}
 
 template <class W>
 W* Named(QWidget* parent, int id, const char* text = nullptr)
@@ -169,8 +165,8 @@ void CWolButtonDlg::Fill()
     if (const size_t slash = bitmap.find_last_of('\\'); slash != std::string::npos)
         bitmap.erase(0, slash + 1);
     m_bitmapText->setText(bitmap.empty() ? "-" : a_AnsiToQString(bitmap));
-    m_pressedSwatch->setStyleSheet(Swatch(button->PressedColor()));
-    m_releasedSwatch->setStyleSheet(Swatch(button->ReleasedColor()));
+    m_pressedSwatch->setStyleSheet(BackgroundStyle(button->PressedColor()));
+    m_releasedSwatch->setStyleSheet(BackgroundStyle(button->ReleasedColor()));
 }
 
 // One row per connection whose object lies under the page: the object's display name and the

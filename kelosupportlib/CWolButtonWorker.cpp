@@ -4,7 +4,6 @@
 #include "MagicPacket.h"
 #include "basalt.h"
 
-#include <chrono>
 #include <utility>
 
 namespace {
@@ -13,10 +12,9 @@ constexpr const char* kAnyAddress = "0.0.0.0";
 
 }  // namespace
 
-CWolButtonWorker::CWolButtonWorker(CAddressLookup::Resolve resolve) : m_resolve(std::move(resolve))
+CWolButtonWorker::CWolButtonWorker(CAddressLookup::Resolve resolve)
+    : m_resolve(std::move(resolve)), m_worker(a_GetTickCount)
 {
-    if (m_cancel.Fd() < 0)
-        TRACE("WolButton: no stop signal for the worker's probes; stopping waits for a probe to end\n");
 }
 
 CWolButtonWorker::~CWolButtonWorker() { Stop(); }
@@ -24,28 +22,13 @@ CWolButtonWorker::~CWolButtonWorker() { Stop(); }
 void CWolButtonWorker::Start()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
+    if (m_worker.Running())
         return;
-    m_requests &= uint8_t(~REQUEST_STOP);
-    m_cancel.Reset();
     m_running.store(true);
-    m_thread = std::thread(&CWolButtonWorker::Run, this);
+    m_worker.Start([this] { Run(); });
 }
 
-void CWolButtonWorker::Stop()
-{
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable())
-            return;
-        m_requests |= REQUEST_STOP;
-        thread = std::move(m_thread);
-    }
-    m_requested.notify_all();
-    m_cancel.Set();
-    thread.join();
-}
+void CWolButtonWorker::Stop() { m_worker.Stop(); }
 
 bool CWolButtonWorker::IsRunning() const { return m_running.load(); }
 
@@ -55,9 +38,8 @@ void CWolButtonWorker::Raise(uint8_t request)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests |= request;
     }
-    m_requested.notify_all();
+    m_worker.Wake();
 }
-
 void CWolButtonWorker::SetHost(const std::string& host)
 {
     {
@@ -90,10 +72,19 @@ void CWolButtonWorker::RequestWake() { Raise(REQUEST_WAKE); }
 
 bool CWolButtonWorker::TakeChange() { return m_changed.exchange(false); }
 
+bool CWolButtonWorker::RequestsPending() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests != 0;
+}
+
 void CWolButtonWorker::Pause()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_requested.wait_for(lock, std::chrono::milliseconds(PROBE_PERIOD_MS), [this] { return m_requests != 0; });
+    const uint32_t start = m_worker.Ticks();
+    for (uint32_t passed = 0; passed < PROBE_PERIOD_MS && !RequestsPending(); passed = m_worker.Ticks() - start) {
+        if (m_worker.Pause(PROBE_PERIOD_MS - passed) != CDeviceWorker::Result::Woken)
+            return;
+    }
 }
 
 void CWolButtonWorker::Run()
@@ -106,7 +97,9 @@ void CWolButtonWorker::Run()
         const std::string host = Host();
         if (host.empty())
             continue;
-        const int result = Ping(host.c_str(), m_cancel.Fd(), m_resolve);
+        const int result = Ping(host.c_str(), m_worker.StopFd(), m_resolve);
+        if (m_worker.EndedByStop())
+            break;
         if (result != m_lastResult.exchange(result))
             m_changed.store(true);
     }
@@ -124,5 +117,5 @@ bool CWolButtonWorker::HandleRequests()
     }
     if ((requests & REQUEST_WAKE) && !mac.empty())
         SendMagicPacket(kAnyAddress, kAnyAddress, mac.c_str());
-    return !(requests & REQUEST_STOP);
+    return !m_worker.StopRequested();
 }

@@ -2,22 +2,21 @@
 // The Wake-on-LAN button's worker: every 500 ms it probes the button's host with an ICMP echo
 // request and notes when the answer changes; on request it sends the magic packet for the
 // button's MAC address. The button (user-interface thread) and the worker share only this
-// object's state, under its lock; the worker never touches the button or its window.
+// object's state, under its lock; the worker never touches the button or its window. The period
+// runs on the framework's tick count.
 
 #include "CAddressLookup.h"
-#include "CStopEvent.h"
+#include "CDeviceWorker.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CWolButtonWorker {
 public:
     // Request bits, set by the button and cleared by the worker.
-    enum Request : uint8_t { REQUEST_ADDRESS = 0x01, REQUEST_WAKE = 0x02, REQUEST_STOP = 0x04 };
+    enum Request : uint8_t { REQUEST_ADDRESS = 0x01, REQUEST_WAKE = 0x02 };
     static constexpr int PROBE_PERIOD_MS = 500;
 
     // `resolve` looks the probed host's name up, on a thread of the lookup's own.
@@ -45,17 +44,19 @@ public:
     bool TakeChange();
     // The probe's last answer: 1 reachable, 0 not.
     int LastResult() const { return m_lastResult.load(); }
+    // The thread; tests watch its waits through it (set observers before the first host).
+    CDeviceWorker& Thread() { return m_worker; }
 
 private:
     void Raise(uint8_t request);
     void Run();
     // Serves the pending requests; false when the worker is to stop.
     bool HandleRequests();
-    // Waits the probe period or until a request comes.
+    bool RequestsPending() const;
+    // Waits the probe period or until a request or the stop comes.
     void Pause();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_requested;
     std::string m_host;
     std::string m_mac;
     uint8_t m_requests = 0;
@@ -63,6 +64,5 @@ private:
     std::atomic<int> m_lastResult{0};
     std::atomic<bool> m_running{false};
     const CAddressLookup::Resolve m_resolve;
-    CStopEvent m_cancel;  // set once a stop is asked: ends a probe's waits
-    std::thread m_thread;
+    CDeviceWorker m_worker;  // last: it goes first, so the thread never outlives the state above
 };

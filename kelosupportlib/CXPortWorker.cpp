@@ -2,12 +2,9 @@
 
 #include "basalt.h"
 
-#include "UniqueFd.h"
-
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -19,7 +16,8 @@ constexpr size_t kReceiveSize = 4096;
 
 }  // namespace
 
-CXPortWorker::CXPortWorker(uint16_t port, CAddressLookup::Resolve resolve) : m_port(port), m_resolve(std::move(resolve))
+CXPortWorker::CXPortWorker(uint16_t port, CAddressLookup::Resolve resolve)
+    : m_port(port), m_resolve(std::move(resolve)), m_worker(a_GetTickCount)
 {
 }
 
@@ -32,22 +30,16 @@ void CXPortWorker::Start(const std::string& host)
     Stop();
     SetHost(host);
     m_requests.fetch_and(uint8_t(~(RequestStop | RequestReconnect)));
-    m_socket = -1;
+    m_socket.Reset();
     m_pending = false;
     m_silent = 0;
     m_running = true;
-    m_thread = std::thread(&CXPortWorker::Run, this);
+    m_worker.Start([this] { Run(); });
 }
 
-void CXPortWorker::Stop()
-{
-    if (!m_thread.joinable())
-        return;
-    Raise(RequestStop);
-    m_thread.join();
-}
+void CXPortWorker::Stop() { m_worker.Stop(); }
 
-bool CXPortWorker::Running() const { return m_running.load() && !Requested(RequestStop); }
+bool CXPortWorker::Running() const { return m_running.load() && !m_worker.StopRequested(); }
 
 void CXPortWorker::SetHost(const std::string& host)
 {
@@ -70,7 +62,9 @@ void CXPortWorker::PrepareSet(uint32_t states)
 void CXPortWorker::Raise(Request request)
 {
     m_requests.fetch_or(request);
-    m_wait.Wake();
+    if (request & RequestStop)
+        m_worker.RequestStop();
+    m_worker.Wake();
 }
 
 XPORTREPLY CXPortWorker::LastReply() const
@@ -84,13 +78,13 @@ XPORTREPLY CXPortWorker::LastReply() const
 void CXPortWorker::Run()
 {
     do {
-        if (m_socket >= 0)
+        if (m_socket.IsOpen())
             ReceiveOrCountSilence();
         else
             ConnectOrPause();
     } while (HandleRequests());
     m_connected = false;
-    CloseSocket();
+    m_socket.Reset();
     RaiseChange(ChangeLink);
     m_running = false;
 }
@@ -100,23 +94,24 @@ void CXPortWorker::Run()
 void CXPortWorker::ReceiveOrCountSilence()
 {
     const uint32_t passed = a_GetTickCount() - m_slotStart;
-    switch (m_wait.ForSocket(m_socket, POLLIN, passed >= kDataWaitMs ? 0 : kDataWaitMs - passed)) {
-    case CTickWait::Result::Failed:
+    switch (m_worker.WaitFor(m_socket.Get(), POLLIN, passed >= kDataWaitMs ? 0 : kDataWaitMs - passed)) {
+    case CDeviceWorker::Result::Failed:
         TRACE("select() call\n");
         Drop();
         return;
-    case CTickWait::Result::Woken:
+    case CDeviceWorker::Result::Woken:
+    case CDeviceWorker::Result::Stopped:
         return;
-    case CTickWait::Result::TimedOut:
+    case CDeviceWorker::Result::TimedOut:
         m_slotStart = a_GetTickCount();
         if (++m_silent >= kSilentWaits)
             Drop();
         return;
-    case CTickWait::Result::Ready:
+    case CDeviceWorker::Result::Ready:
         break;
     }
     uint8_t block[kReceiveSize];
-    const ssize_t received = recv(m_socket, block, sizeof block, 0);
+    const ssize_t received = recv(m_socket.Get(), block, sizeof block, 0);
     if (received < 0) {
         if (errno == EINTR || errno == EAGAIN)
             return;
@@ -149,10 +144,10 @@ void CXPortWorker::TakeBlock(const uint8_t* data, size_t size)
 // A failed attempt waits a second before the next one; a stop or a new host ends the wait.
 void CXPortWorker::ConnectOrPause()
 {
-    if (Requested(RequestStop))
+    if (m_worker.StopRequested())
         return;
     m_socket = ConnectXPort(Host());
-    const bool connected = m_socket >= 0;
+    const bool connected = m_socket.IsOpen();
     if (connected) {
         m_connected = true;
         m_pending = false;
@@ -163,7 +158,7 @@ void CXPortWorker::ConnectOrPause()
     const uint32_t start = a_GetTickCount();
     for (uint32_t passed = 0; passed < pause && !BrokenOff();
          passed = a_GetTickCount() - start) {
-        if (m_wait.Pause(pause - passed) == CTickWait::Result::TimedOut)
+        if (m_worker.Pause(pause - passed) == CDeviceWorker::Result::TimedOut)
             break;
     }
     m_slotStart = a_GetTickCount();
@@ -173,7 +168,7 @@ bool CXPortWorker::HandleRequests()
 {
     if (Requested(RequestReconnect)) {
         Clear(RequestReconnect);
-        if (m_socket >= 0)
+        if (m_socket.IsOpen())
             Drop();
     }
     // One command on the wire at a time: a request waits while an answer is due.
@@ -190,21 +185,21 @@ bool CXPortWorker::HandleRequests()
         Clear(RequestGet);
         SendCommand({XPORTCOMMAND::kGet, 0, 0});
     }
-    return !Requested(RequestStop);
+    return !m_worker.StopRequested();
 }
 
 // The socket stays non-blocking: a module that does not read holds the worker only for the send
 // wait, and a stop or a new host ends that wait at once.
 bool CXPortWorker::SendCommand(const XPORTCOMMAND& command)
 {
-    if (m_socket < 0)
+    if (!m_socket.IsOpen())
         return false;
     m_pending = true;
     const auto bytes = command.Bytes();
     size_t sent = 0;
     bool stalled = false;
     while (sent < bytes.size()) {
-        const ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(m_socket.Get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         const int error = n < 0 ? errno : 0;
         if (n > 0)
             sent += size_t(n);
@@ -229,73 +224,74 @@ bool CXPortWorker::WaitForRoom()
 {
     const uint32_t start = a_GetTickCount();
     for (uint32_t passed = 0; passed <= kSendWaitMs; passed = a_GetTickCount() - start) {
-        switch (m_wait.ForSocket(m_socket, POLLOUT, kSendWaitMs - passed)) {
-        case CTickWait::Result::Ready:
+        switch (m_worker.WaitFor(m_socket.Get(), POLLOUT, kSendWaitMs - passed)) {
+        case CDeviceWorker::Result::Ready:
             return true;
-        case CTickWait::Result::Woken:
+        case CDeviceWorker::Result::Woken:
             if (BrokenOff())
                 return false;
             continue;
-        case CTickWait::Result::TimedOut:
-        case CTickWait::Result::Failed:
+        case CDeviceWorker::Result::Stopped:
+        case CDeviceWorker::Result::TimedOut:
+        case CDeviceWorker::Result::Failed:
             return false;
         }
     }
     return false;
 }
 
-int CXPortWorker::ConnectXPort(const std::string& host)
+UniqueFd CXPortWorker::ConnectXPort(const std::string& host)
 {
     if (host.empty())
-        return -1;
+        return {};
     // A dotted address is there at once; a name's lookup lasts as the resolver lets it, unless a
     // stop or a new host breaks it off.
     const CAddressLookup lookup(host, m_resolve);
     if (!lookup.Done() && (!WaitUnlessBrokenOff(lookup.Fd(), POLLIN) || !lookup.Done()))
-        return -1;
+        return {};
     const HostAddresses found = lookup.Result();
     if (found.addresses.empty())
-        return -1;
+        return {};
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
     address.sin_addr = found.addresses.front();
     UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket.IsOpen())
-        return -1;
+        return {};
     if (connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         // The attempt lasts as the system lets it, unless a stop or a new host breaks it off.
         if (errno != EINPROGRESS || !WaitUnlessBrokenOff(socket.Get(), POLLOUT))
-            return -1;
+            return {};
         int error = 0;
         socklen_t length = sizeof error;
         if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-            return -1;
+            return {};
     }
-    return socket.Release();
+    return socket;
 }
 
 // Readiness and failure both end the wait; the caller looks at what it waited for.
 bool CXPortWorker::WaitUnlessBrokenOff(int fd, short events)
 {
-    while (m_wait.ForSocket(fd, events, CTickWait::kForever) == CTickWait::Result::Woken) {
-        if (BrokenOff())
+    for (;;) {
+        switch (m_worker.WaitFor(fd, events, CDeviceWorker::kForever)) {
+        case CDeviceWorker::Result::Stopped:
             return false;
+        case CDeviceWorker::Result::Woken:
+            if (BrokenOff())
+                return false;
+            continue;
+        default:
+            return true;
+        }
     }
-    return true;
 }
 
 // The control stops drawing the pins before the module sees the connection go.
 void CXPortWorker::Drop()
 {
     m_connected = false;
-    CloseSocket();
+    m_socket.Reset();
     RaiseChange(ChangeLink);
-}
-
-void CXPortWorker::CloseSocket()
-{
-    if (m_socket >= 0)
-        close(m_socket);
-    m_socket = -1;
 }

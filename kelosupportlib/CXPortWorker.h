@@ -4,10 +4,11 @@
 // requests it and keeps the module's last pin report. The control raises request bits and takes
 // the change bits the worker raises; neither waits for the other. Every wait of the worker (name
 // lookup, connect, send, receive, pause) also ends on a raised request, so a stop never waits for
-// the module or the resolver.
+// the module or the resolver. The waits run on the framework's tick count.
 
 #include "CAddressLookup.h"
-#include "CTickWait.h"
+#include "CDeviceWorker.h"
+#include "UniqueFd.h"
 #include "XPORTCOMMAND.h"
 #include "XPORTREPLY.h"
 
@@ -15,14 +16,14 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CXPortWorker {
 public:
     static constexpr uint16_t kPort = 30704;
     static constexpr uint32_t kPinMask = 7;
 
-    // Request bits, raised by the control and cleared by the worker.
+    // Request bits, raised by the control and cleared by the worker; RequestStop asks the worker
+    // to end without waiting for it.
     enum Request : uint8_t { RequestReconnect = 1, RequestSet = 2, RequestGet = 4, RequestStop = 8 };
     // Change bits, raised by the worker and taken by the control.
     enum Change : uint8_t { ChangeLink = 1, ChangePins = 2 };
@@ -60,8 +61,8 @@ public:
     XPORTREPLY LastReply() const;
     bool Connected() const { return m_connected.load(); }
 
-    // The wait of the worker thread; set its observer before Start.
-    CTickWait& Waits() { return m_wait; }
+    // The worker thread; set its observers before Start.
+    CDeviceWorker& Thread() { return m_worker; }
 
 private:
     void Run();
@@ -73,21 +74,18 @@ private:
     bool SendCommand(const XPORTCOMMAND& command);
     // Waits up to kSendWaitMs for room to send; false on a stop, a new host or the time-out.
     bool WaitForRoom();
-    // Connects to the host's first IPv4 address; the socket, or -1.
-    int ConnectXPort(const std::string& host);
+    // Connects to the host's first IPv4 address; no socket when that fails.
+    UniqueFd ConnectXPort(const std::string& host);
     // Waits until `fd` has one of `events`; false when a stop or a new host breaks the wait off.
     bool WaitUnlessBrokenOff(int fd, short events);
-    bool BrokenOff() const { return Requested(Request(RequestStop | RequestReconnect)); }
+    bool BrokenOff() const { return m_worker.StopRequested() || Requested(RequestReconnect); }
     void Drop();
-    void CloseSocket();
     void RaiseChange(Change change) { m_changes.fetch_or(change); }
     bool Requested(Request request) const { return m_requests.load() & request; }
     void Clear(Request request) { m_requests.fetch_and(uint8_t(~request)); }
 
     const uint16_t m_port;
     const CAddressLookup::Resolve m_resolve;
-    std::thread m_thread;
-    CTickWait m_wait;
     std::atomic<uint8_t> m_requests{0};
     std::atomic<uint8_t> m_changes{0};
     std::atomic<bool> m_running{false};
@@ -97,8 +95,9 @@ private:
     XPORTCOMMAND m_setCommand;
     XPORTREPLY m_lastReply;
     // The worker thread's own.
-    int m_socket = -1;
+    UniqueFd m_socket;
     bool m_pending = false;
     int m_silent = 0;
     uint32_t m_slotStart = 0;
+    CDeviceWorker m_worker;  // last: it goes first, so the thread never outlives the state above
 };

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr size_t kReadSize = 20;
-constexpr std::chrono::milliseconds kReaderPause{100};
+constexpr uint32_t kReaderPauseMs = 100;
 
 constexpr EQSECTION kFlat100{0, EQSECTION::PEQ, 100.0f, 0.0f, 0.4f, 0};
 constexpr EQSECTION kFlat1000{0, EQSECTION::PEQ, 1000.0f, 0.0f, 0.4f, 0};
@@ -165,30 +165,24 @@ void ILCDPROPERTIES::PollSections()
 
 void ILCDPROPERTIES::StartILCDReader()
 {
-    m_readerStop.Reset();
-    m_port.SetCancel(m_readerStop.Fd());
-    m_reader = std::jthread([this](std::stop_token stop) { ILCDReadThread(std::move(stop)); });
+    m_port.SetCancel(m_reader.StopFd());
+    m_reader.Start([this] { ILCDReadThread(); });
 }
 
 void ILCDPROPERTIES::StopILCDReader()
 {
-    if (m_reader.joinable()) {
-        m_reader.request_stop();
-        m_reader.join();
-    }
+    m_reader.Stop();
     m_port.Close();
 }
 
-void ILCDPROPERTIES::ILCDReadThread(std::stop_token stop)
+void ILCDPROPERTIES::ILCDReadThread()
 {
-    // A stop request (the owner's or the jthread's own at destruction) wakes every wait at once.
-    const std::stop_callback wake(stop, [this] { m_readerStop.Set(); });
-    CILCDWriter display(m_port, stop);
+    CILCDWriter display(m_port, m_reader);
     CILCDReportBuffer reports;
-    while (!stop.stop_requested()) {
+    for (;;) {
         uint8_t bytes[kReadSize];
         const size_t count = m_port.Read(bytes, sizeof bytes);
-        if (stop.stop_requested())
+        if (m_reader.EndedByStop())
             break;
         bool draw = false;
         if (count > 0) {
@@ -205,7 +199,8 @@ void ILCDPROPERTIES::ILCDReadThread(std::stop_token stop)
         }
         if (draw)
             DrawSnapshot(display);
-        m_readerStop.Wait(int(kReaderPause.count()));
+        if (m_reader.Pause(kReaderPauseMs) == CDeviceWorker::Result::Stopped)
+            break;
     }
 }
 

@@ -6,15 +6,13 @@
 // draws the curve and the values and turns touches into new frequencies and gains. On the page
 // it shows its background and bitmap only.
 
+#include "CDeviceWorker.h"
 #include "CSerialPort.h"
-#include "CStopEvent.h"
 #include "CUserControl.h"
 #include "FILTERRESPONSE.h"
 
 #include <mutex>
-#include <stop_token>
 #include <string>
-#include <thread>
 
 struct ILCDTOUCH;
 class CILCDWriter;
@@ -56,7 +54,7 @@ private:
 
     void StartILCDReader();
     void StopILCDReader();
-    void ILCDReadThread(std::stop_token stop);
+    void ILCDReadThread();
     // Applies a report under the lock; true when the display is to be drawn anew.
     bool ApplyTouch(const ILCDTOUCH& touch);
     // Takes the redraw request; true when one was set.
@@ -71,12 +69,14 @@ private:
     CSerialPort m_port;
 
     // Shared with the reader thread.
-    CStopEvent m_readerStop;  // set by a stop request: ends the reader's pause and the port's waits
     std::mutex m_lock;
     int m_redraw = 0;    // new section values arrived: the reader draws them
     int m_changed = 0;   // 1 or 2: that section was changed on the display and is to be sent
     int m_selected = 0;  // 1 or 2 as chosen on the display
     FILTERRESPONSE m_response;
 
-    std::jthread m_reader;  // runs while the port is open
+    // Runs while the port is open; its stop ends the reader's pause and the port's waits. The
+    // pause paces the reads in real time, as the port's read time-out does, whatever the
+    // framework's tick count does. Last: it goes first, so the reader never outlives the above.
+    CDeviceWorker m_reader;
 };

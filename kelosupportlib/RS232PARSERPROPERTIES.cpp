@@ -2,8 +2,6 @@
 
 #include "SOLARPROPERTIES.h"
 
-#include <chrono>
-
 const CUserControl::Keywords RS232PARSERPROPERTIES::KEYWORDS{SOLARPROPERTIES::ROWS, Lookup::Linear,
                                                              "RS232Parser Keyword not found: %s\n"};
 
@@ -25,26 +23,14 @@ long RS232PARSERPROPERTIES::OnTimer(UINT, long)
 
 void RS232PARSERPROPERTIES::StartRS232ParserThread()
 {
-    if (m_worker.joinable())
-        return;
-    m_stopping = false;
-    m_worker = std::thread(&RS232PARSERPROPERTIES::RS232ParserThread, this);
+    m_worker.Start([this] { RS232ParserThread(); });
 }
 
-void RS232PARSERPROPERTIES::StopRS232ParserThread()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
-}
+void RS232PARSERPROPERTIES::StopRS232ParserThread() { m_worker.Stop(); }
 
+// No line is read: the thread only waits for its stop.
 void RS232PARSERPROPERTIES::RS232ParserThread()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_wake.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_stopping; })) {
+    while (m_worker.Pause(CDeviceWorker::kForever) != CDeviceWorker::Result::Stopped) {
     }
 }

@@ -2,11 +2,8 @@
 // The serial-parser display: the solar-thermal display's keywords and texts without a data
 // source. Its five values stay zero; its worker thread only idles until the control goes.
 
+#include "CDeviceWorker.h"
 #include "CRecordDisplay.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 class RS232PARSERPROPERTIES : public CRecordDisplay {
 public:
@@ -21,16 +18,13 @@ public:
     long OnTimer(UINT code, long param) override;
 
     void StartRS232ParserThread();
-    // Wakes the worker and waits for it.
+    // Stops the worker and waits for it.
     void StopRS232ParserThread();
-    bool WorkerRunning() const { return m_worker.joinable(); }
+    bool WorkerRunning() const { return m_worker.Running(); }
 
 private:
     void RS232ParserThread();
 
     uint32_t m_lastCheck = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_worker;
+    CDeviceWorker m_worker{a_GetTickCount};
 };

@@ -1,6 +1,7 @@
 #include "WOLBUTTONPROPERTIES.h"
 
 #include "CMessageBox.h"
+#include "ColorConversion.h"
 #include "CWolButtonDlg.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
@@ -19,8 +20,6 @@ constexpr uint32_t kInterval = 1000;
 constexpr uint16_t kControlType = 3;
 constexpr LRESULT kControlKind = 5;
 constexpr UINT kSecondButtonDefault = 0x100;
-
-QColor ColorOf(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -303,7 +302,7 @@ void WOLBUTTONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
         area.translate(1, 1);
     if (m_font)
         dc.setFont(*m_font);
-    dc.setPen(ColorOf(m_pressed ? m_pressedColor : m_releasedColor));
+    dc.setPen(ToQColor(m_pressed ? m_pressedColor : m_releasedColor));
     dc.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, a_AnsiToQString(m_caption));
 }
 

@@ -53,28 +53,76 @@ bool CPartialFile::Create(const std::string& folder)
     return true;
 }
 
-bool CPartialFile::Write(const char* data, size_t size)
+bool CPartialFile::CreateNamed(const std::string& path, mode_t mode)
 {
-    return WriteAll(m_fd, data, size);
+    Discard();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_path = path;
+    return true;
 }
 
+void CPartialFile::Adopt(const std::string& path)
+{
+    Discard();
+    m_path = path;
+}
+
+bool CPartialFile::Write(const char* data, size_t size)
+{
+    return m_stream ? std::fwrite(data, 1, size, m_stream) == size : WriteAll(m_fd, data, size);
+}
+
+FILE* CPartialFile::Stream()
+{
+    if (!m_stream && m_fd >= 0) {
+        const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        m_stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+        if (copy >= 0 && !m_stream)
+            ::close(copy);
+    }
+    return m_stream;
+}
+
+bool CPartialFile::Finish()
+{
+    bool ok = true;
+    if (m_stream) {
+        ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+        ok = std::fclose(m_stream) == 0 && ok;
+        m_stream = nullptr;
+    }
+    if (m_fd >= 0) {
+        ok = ok && ::fdatasync(m_fd) == 0;
+        ok = ::close(m_fd) == 0 && ok;
+        m_fd = -1;
+    }
+    return ok;
+}
+
+// A file adopted from elsewhere was flushed and closed by its writer.
 bool CPartialFile::Commit(const std::string& target)
 {
-    if (m_fd < 0)
+    if (m_path.empty())
         return false;
-    bool ok = ::fdatasync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (ok && ::rename(m_path.c_str(), target.c_str()) == 0) {
+    if (Finish() && ::rename(m_path.c_str(), target.c_str()) == 0) {
         m_path.clear();
         return true;
     }
+    const int error = errno;
     Discard();
+    errno = error;
     return false;
 }
 
 void CPartialFile::Discard()
 {
+    if (m_stream) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

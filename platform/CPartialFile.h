@@ -1,11 +1,15 @@
 #pragma once
-// A file that is being received: written under a temporary name in its folder and put in place
-// of its target only when complete. Until then, and when it is dropped, the target is untouched
+// A file that is being written: written under a temporary name in its folder and put in place of
+// its target in one rename only when complete, so that a reader finds the old file or the new one,
+// never a part. Until then, when anything fails and when it is dropped, the target is untouched
 // and the temporary file is deleted.
 
 #include "basalt_export.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 class BASALT_EXPORT CPartialFile {
@@ -17,11 +21,20 @@ public:
 
     // Creates a new temporary file in `folder` (never an existing file or a link); false on failure.
     bool Create(const std::string& folder);
+    // Creates the temporary file `path` with `mode` (less the umask), in place of a file left
+    // there; never through a link. False on failure (errno tells why).
+    bool CreateNamed(const std::string& path, mode_t mode);
+    // Takes charge of the temporary file `path` that was written and closed elsewhere.
+    void Adopt(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
     // Appends the bytes; false on a write error.
     bool Write(const char* data, size_t size);
+    // A buffered stream onto the file, made at the first call and closed by Commit; null when
+    // none can be made.
+    FILE* Stream();
     // Flushes the file to the disk and renames it to `target`; false when that fails (the
-    // temporary file is then deleted).
+    // temporary file is then deleted; errno tells why).
     bool Commit(const std::string& target);
     // Closes and deletes the temporary file.
     void Discard();
@@ -31,6 +44,10 @@ public:
     static int RemoveStale(const std::string& folder);
 
 private:
+    // Flushes and closes the stream and the file; false on an error.
+    bool Finish();
+
     int m_fd = -1;
+    FILE* m_stream = nullptr;
     std::string m_path;
 };

@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 
 #include "CDocumentHost.h"
+#include "CPartialFile.h"
 #include "MainFrameKeywords.h"
 #include "basalt.h"
 
@@ -24,16 +25,17 @@ namespace {
 // screen, centred.
 constexpr double FIRST_START_SHARE = 0.9;
 
+// Writes the lines under a temporary name beside `path`, then puts them in its place.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    FILE* file = fopen(path.c_str(), "wb");
+    CPartialFile partial;
+    FILE* file = partial.CreateNamed(path + ".tmp", 0666) ? partial.Stream() : nullptr;
     if (!file)
         return false;
     bool ok = true;
     for (const std::string& line : lines)
         ok = ok && fprintf(file, "%s\r\n", line.c_str()) >= 0;
-    ok = ok && fflush(file) == 0 && fsync(fileno(file)) == 0;
-    return fclose(file) == 0 && ok;
+    return ok && partial.Commit(path);
 }
 
 }  // namespace
@@ -103,12 +105,8 @@ void CMainFrame::SaveSettings()
         entry.handler(&request, this);
         lines.push_back(std::string(entry.keyword) + "=" + value.data());
     }
-    std::string path = a_MakeFullPathName(nullptr, SETTINGS_FILE);
-    std::string temporary = path + ".tmp";
-    if (!WriteLines(temporary, lines) || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!WriteLines(a_MakeFullPathName(nullptr, SETTINGS_FILE), lines))
         TRACE("Kelo.INI not written: %s\n", strerror(errno));
-        unlink(temporary.c_str());
-    }
 }
 
 QSize CMainFrame::VirtualScreenSize() const

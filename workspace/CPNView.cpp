@@ -7,6 +7,7 @@
 #include "CViewCommands.h"
 #include "CViewContextMenu.h"
 #include "CViewSelection.h"
+#include "ColorConversion.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
 #include "MouseMessages.h"
@@ -48,11 +49,6 @@ namespace {
 
 constexpr const char* OWN_NAME = "Kelonet";
 constexpr QRgb PLAIN_PAGE = 0xFFFFFFFF;
-
-QColor FromColorRef(uint32_t colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
 
 bool RunsUnderOwnName()
 {
@@ -266,7 +262,7 @@ const QImage* CPNView::LayerPicture(const LAYERENTRY* layer)
 void CPNView::ComposeLayer(QPainter& dc, const QRect& area)
 {
     const LAYERENTRY* layer = ActiveLayerEntry();
-    dc.fillRect(area, layer ? FromColorRef(layer->colour) : QColor(PLAIN_PAGE));
+    dc.fillRect(area, layer ? ToQColor(layer->colour) : QColor(PLAIN_PAGE));
     if (const QImage* picture = LayerPicture(layer)) {
         // Tiles are anchored at the page origin, so a partial recomposition keeps the seams.
         const QPoint offset(area.left() % picture->width(), area.top() % picture->height());

@@ -1,10 +1,11 @@
 #pragma once
-// The waits a pin controller's worker begins, seen through its wait's observer, for tests that
-// move the framework's tick count by hand.
+// The waits a pin controller's worker begins and those its stop ended, seen through the worker
+// thread's observers, for tests that move the framework's tick count by hand.
 
 #include "CXPortWorker.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -23,14 +24,18 @@ public:
     // Set before the worker starts.
     void Watch(CXPortWorker& worker, bool timePasses)
     {
-        worker.Waits().SetObserver([this, timePasses](uint32_t ms) {
+        worker.Thread().SetWaitObserver([this, timePasses](uint32_t ms) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_waits.push_back({ms, m_ticks.now()});
-            if (timePasses && ms != CTickWait::kForever)
+            if (timePasses && ms != CDeviceWorker::kForever)
                 m_ticks.advance(ms);
             m_changed.notify_all();
         });
+        worker.Thread().SetStopObserver([this] { ++m_stops; });
     }
+
+    // The waits the stop has ended.
+    int Stops() const { return m_stops.load(); }
 
     // The waits of length `ms` (all with kAny) once there are `count` of them.
     static constexpr uint32_t kAny = 0;
@@ -66,4 +71,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Wait> m_waits;
+    std::atomic<int> m_stops{0};
 };

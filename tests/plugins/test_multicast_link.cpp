@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 TEST(MulticastLink, AStopEndsTheStartWhileTheResolverDoesNotAnswer)
@@ -16,10 +18,14 @@ TEST(MulticastLink, AStopEndsTheStartWhileTheResolverDoesNotAnswer)
     BlockedResolver resolver;
     {
         CMulticastLink link(LOGAMATICPROPERTIES::CHANNEL, [](const uint8_t*, size_t) {}, resolver.Function());
+        std::atomic<int> stopsSeen{0};
+        link.Thread().SetStopObserver([&] { ++stopsSeen; });
         link.Start();
         ASSERT_TRUE(resolver.WaitForLookups());
         link.Stop();
         EXPECT_FALSE(link.IsReady());
+        // The stop, not an answer, ended the wait for the name.
+        EXPECT_EQ(stopsSeen.load(), 1);
         // A second stop, the destructor's, finds nothing left to end.
     }
     EXPECT_TRUE(trace.contains("my name:"));

@@ -1,5 +1,6 @@
 // The serial line to the touch display: port names and opening, the command frames with their
 // acknowledges, and the touch reports taken from the byte stream.
+#include "CDeviceWorker.h"
 #include "CILCDReportBuffer.h"
 #include "CILCDWriter.h"
 #include "CSerialPort.h"
@@ -183,8 +184,8 @@ protected:
     ReadTimeout timeout{1h};
     FakeTouchDisplay display;
     CSerialPort port;
-    std::stop_source stop;
-    CILCDWriter writer{port, stop.get_token()};
+    CDeviceWorker reader;  // the writing thread's stand-in: only its stop is asked
+    CILCDWriter writer{port, reader};
 };
 
 TEST_F(TouchDisplayWriter, EveryOpcodeGoesOutByteForByteWithOneAcknowledgeEach)
@@ -221,7 +222,7 @@ TEST_F(TouchDisplayWriter, EveryOpcodeGoesOutByteForByteWithOneAcknowledgeEach)
 TEST_F(TouchDisplayWriter, AStopEndsTheCommandsAndTheirAcknowledges)
 {
     writer.CK(1, 2);
-    stop.request_stop();
+    reader.RequestStop();
     writer.CK(3, 4);  // would not end if it waited for an acknowledge
     writer.DT("x");
     ASSERT_TRUE(display.WaitForCommands(1));

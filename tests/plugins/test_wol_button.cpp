@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -338,9 +339,13 @@ TEST(WolButtonWorkerNetwork, StopEndsAProbeWhoseNameTheResolverNeverAnswers)
     SKIP_OUTSIDE_NETWORK_NAMESPACE();
     BlockedResolver resolver;
     CWolButtonWorker worker(resolver.Function());
+    std::atomic<int> stopsSeen{0};
+    worker.Thread().SetStopObserver([&] { ++stopsSeen; });
     worker.SetHost("wol.example");
     ASSERT_TRUE(resolver.WaitForLookups());
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());
+    // The stop, not an answer, ended the probe's wait for the name.
+    EXPECT_EQ(stopsSeen.load(), 1);
     EXPECT_EQ(worker.LastResult(), 0);
 }

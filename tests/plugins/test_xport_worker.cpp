@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(XPortWorker, ASilentModuleIsDroppedAfterSixteenSecondsAndReconnected)
     for (const WaitLog::Wait& wait : log.Of(WaitLog::kAny, 0)) {
         if (wait.ms == CXPortWorker::kAfterConnectMs && afterConnect)
             break;
-        if (afterConnect && wait.ms != CTickWait::kForever)
+        if (afterConnect && wait.ms != CDeviceWorker::kForever)
             between.push_back(wait.ms);
         afterConnect = afterConnect || wait.ms == CXPortWorker::kAfterConnectMs;
     }
@@ -142,6 +143,7 @@ TEST_F(XPortWorker, StopBreaksOffAConnectAttempt)
     worker.Stop();
     EXPECT_FALSE(worker.Running());
     EXPECT_FALSE(worker.Connected());
+    EXPECT_GE(log.Stops(), 1);
 }
 
 TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
@@ -149,6 +151,8 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     ASSERT_TRUE(server.Listening());
     BlockedResolver resolver;
     CXPortWorker waiting(server.Port(), resolver.Function());
+    std::atomic<int> stopsSeen{0};
+    waiting.Thread().SetStopObserver([&] { ++stopsSeen; });
     waiting.Start("pins.example");
     ASSERT_TRUE(resolver.WaitForLookups());
 
@@ -164,6 +168,7 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     // The resolver still holds both lookups: the stop does not wait for them.
     waiting.Stop();
     EXPECT_FALSE(waiting.Running());
+    EXPECT_EQ(stopsSeen.load(), 1);
     EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
 }
 
@@ -195,6 +200,7 @@ TEST(XPortWorkerNetwork, AStopEndsASendToAModuleThatNeverReads)
     // The tick count stands still: only the stop ends the send's wait.
     worker.Stop();
     EXPECT_FALSE(worker.Running());
+    EXPECT_GE(log.Stops(), 1);
 }
 
 }  // namespace
