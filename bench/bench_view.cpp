@@ -4,9 +4,10 @@
 // plain widgets on a plain Qt page in a scroller, set through a blocking cross-thread call. Each
 // figure is the first in a fresh process, several processes each, the sides in turns; beside the
 // repaints the paint events of the controls on each side, to show that both draw the same.
-// Both sides' processes keep the memory they free (no trimming of the heap's top): a grab frees a
-// large buffer after every control it paints, and in a process with a small heap each free would
-// hand the top back to the system, a cost of the heap's size and not of the painting.
+// Both sides' processes take large buffers from the heap and keep the memory they free: a grab
+// takes and frees a large buffer for every control it paints, and in a process with a small heap
+// each would be mapped and handed back to the system anew, a cost of the heap's size and not of
+// the painting.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "PlainPage.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && rest.size() == 2) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         return RunOffscreen(argc, argv, [&] {
             const int count = std::atoi(rest[0].c_str());
