@@ -6,6 +6,10 @@
 // starts itself again as `program --measure WHAT [ARG...]` for every measurement (RunFresh), and
 // the measuring process prints its figures as "@name value" lines (ReportFigure) that the first
 // process reads and prints beside their bound.
+//
+// One process per side is not a figure on a busy machine: a ratio of two single runs swings several
+// times over between runs. A comparison runs its sides in turns (A B A B ..., RunInTurns), several
+// fresh processes each, and prints the medians with their spread (Spread, RatioOf).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -80,6 +84,7 @@ inline double RusageSeconds(const rusage& usage)
 struct FreshRun {
     std::map<std::string, double> figures;
     double cpuSeconds = 0;
+    double wallMs = 0;  // from the start of the process to its end
     bool ok = false;
 
     double operator[](const std::string& name) const
@@ -118,6 +123,8 @@ inline FreshRun RunFresh(const std::string& what, const std::vector<std::string>
     if (pipe(out) != 0)
         return run;
     std::fflush(stdout);
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
@@ -154,6 +161,9 @@ inline FreshRun RunFresh(const std::string& what, const std::vector<std::string>
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
+    timespec ended{};
+    clock_gettime(CLOCK_MONOTONIC, &ended);
+    run.wallMs = double(ended.tv_sec - started.tv_sec) * 1e3 + double(ended.tv_nsec - started.tv_nsec) / 1e6;
     run.cpuSeconds = RusageSeconds(usage);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!run.ok)
@@ -211,6 +221,84 @@ inline double Median(const std::vector<FreshRun>& runs, const std::string& name)
     for (const FreshRun& run : runs)
         values.push_back(run[name]);
     return Median(values);
+}
+
+// How many fresh processes each side of a comparison runs in.
+constexpr int kFreshRounds = 5;
+
+// One side of a comparison: the measurement a fresh process runs, and its arguments.
+struct FreshSide {
+    std::string what;
+    std::vector<std::string> args;
+};
+
+// Runs every side `rounds` times in fresh processes, the sides taking turns (A B A B ...) so that
+// each meets the same load of the machine. The runs of each side, in the order of `sides`; empty
+// when a run failed.
+inline std::vector<std::vector<FreshRun>> RunInTurns(const std::vector<FreshSide>& sides, int rounds = kFreshRounds)
+{
+    std::vector<std::vector<FreshRun>> runs(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t side = 0; side < sides.size(); ++side) {
+            runs[side].push_back(RunFresh(sides[side].what, sides[side].args));
+            if (!runs[side].back().ok)
+                return {};
+        }
+    return runs;
+}
+
+// The median of several runs' figure and the lowest and highest of them.
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+
+    // "median (low-high)" in `format`.
+    std::string Text(const char* format = "%.2f") const
+    {
+        char text[160];
+        const std::string pattern = std::string(format) + " (" + format + "-" + format + ")";
+        std::snprintf(text, sizeof text, pattern.c_str(), median, low, high);
+        return text;
+    }
+};
+
+inline Spread SpreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+inline Spread SpreadOf(const std::vector<FreshRun>& runs, const std::string& figure)
+{
+    std::vector<double> values;
+    for (const FreshRun& run : runs)
+        values.push_back(run[figure]);
+    return SpreadOf(values);
+}
+
+// The ratio of a figure of `a` to one of `b`, round by round (the processes of a round ran one
+// after the other, under the same load), as a median with its spread.
+inline Spread RatioOf(const std::vector<FreshRun>& a, const std::string& figureA, const std::vector<FreshRun>& b,
+                      const std::string& figureB)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(b[i][figureB] != 0 ? a[i][figureA] / b[i][figureB] : 0);
+    return SpreadOf(ratios);
+}
+
+inline Spread RatioOf(const std::vector<FreshRun>& a, const std::vector<FreshRun>& b, const std::string& figure)
+{
+    return RatioOf(a, figure, b, figure);
+}
+
+// The sides' processes ran as `rounds` fresh processes each, in turns: the line said under a comparison.
+inline void PrintTurns(int rounds = kFreshRounds)
+{
+    std::printf("each side in %d fresh processes taken in turns (A B A B ...): median (lowest-highest)\n", rounds);
 }
 
 // A plain TCP socket listening on 127.0.0.1 at a free port (written to `port`); -1 on failure.

@@ -1,13 +1,17 @@
 // Figures of the calculator: 1,000 expressions over 100 inputs, evaluated selectively when one
 // input changes and when all 100 change in one pass, against evaluating all 1,000; and one
-// changed input beside a reference parser (muParser) evaluating the same expressions. Every
-// measurement runs first in a fresh process.
+// changed input beside a reference parser (muParser) evaluating the same expressions: those that
+// name the input. The calculator selects by a substring test (in1 also selects the expressions
+// naming in10 to in19), the reference by the names an expression holds, so the calculator
+// evaluates more expressions per input than depend on it; both counts are printed. Every
+// measurement runs first in a fresh process, several processes each, the sides in turns.
 #include "BenchSupport.h"
 #include "CCalculator.h"
 
 #include <muParser.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -42,10 +46,11 @@ void Fill(CCalculator& calculator)
 
 std::string InputStatement(int n, int value) { return "in" + std::to_string(n) + "=" + std::to_string(value); }
 
-void Report(const char* what, long passes, long evaluated, double seconds)
+void Report(long passes, long evaluated, double seconds)
 {
-    printf("%-34s %8.1f us/pass  %6.1f expressions/pass  %12.0f expressions/s\n", what, seconds / passes * 1e6,
-           double(evaluated) / passes, evaluated / seconds);
+    ReportFigure("us_pass", seconds / passes * 1e6);
+    ReportFigure("per_pass", double(evaluated) / passes);
+    ReportFigure("per_second", evaluated / seconds);
 }
 
 void BenchOneInput(CCalculator& calculator)
@@ -55,7 +60,7 @@ void BenchOneInput(CCalculator& calculator)
     const auto start = Clock::now();
     for (long pass = 0; pass < passes; ++pass)
         evaluated += calculator.EvaluateLine(InputStatement(int(pass % INPUTS) + 1, int(pass)));
-    Report("one input changes (selective):", passes, evaluated, Seconds(start));
+    Report(passes, evaluated, Seconds(start));
 }
 
 void BenchAllInputs(CCalculator& calculator)
@@ -66,7 +71,7 @@ void BenchAllInputs(CCalculator& calculator)
     for (long pass = 0; pass < passes; ++pass)
         for (int n = 1; n <= INPUTS; ++n)
             evaluated += calculator.EvaluateLine(InputStatement(n, int(pass * INPUTS + n)));
-    Report("all 100 inputs change:", passes, evaluated, Seconds(start));
+    Report(passes, evaluated, Seconds(start));
 }
 
 void BenchEverything(CCalculator& calculator)
@@ -77,7 +82,7 @@ void BenchEverything(CCalculator& calculator)
     for (long pass = 0; pass < passes; ++pass)
         for (int i = 0; i < EXPRESSIONS; ++i, ++evaluated)
             calculator.SetExpression(i, std::string(calculator.GetExpression(i)));
-    Report("every expression evaluated:", passes, evaluated, Seconds(start));
+    Report(passes, evaluated, Seconds(start));
 }
 
 // The same sequence of changes for the calculator and the reference.
@@ -104,8 +109,18 @@ void MeasureOurs()
     ReportFigure("evaluated", double(evaluated) / kPasses);
 }
 
+// Whether the text names `name` as a whole word (in1 is not named by in10).
+bool Names(const std::string& text, const std::string& name)
+{
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+        if ((at == 0 || !isWord(text[at - 1])) && (at + name.size() == text.size() || !isWord(text[at + name.size()])))
+            return true;
+    return false;
+}
+
 // The reference parser gets the same expressions, compiled once each, and for every changed
-// input evaluates the ones the calculator re-evaluates: those whose text names the input.
+// input evaluates the ones that depend on it: those that name the input.
 void MeasureReference()
 {
     std::array<double, INPUTS + 1> inputs{};
@@ -123,7 +138,7 @@ void MeasureReference()
     std::array<std::vector<int>, INPUTS + 1> dependants;
     for (int n = 1; n <= INPUTS; ++n)
         for (int i = 0; i < EXPRESSIONS; ++i)
-            if (ExpressionText(i).find("in" + std::to_string(n)) != std::string::npos)
+            if (Names(ExpressionText(i), "in" + std::to_string(n)))
                 dependants[size_t(n)].push_back(i);
     const std::vector<std::string> statements = Statements(kPasses);  // made as on the calculator's side
 
@@ -168,18 +183,28 @@ int main(int argc, char** argv)
     }
     constexpr double bound = 5.0;
     PrintMachineLoad();
-    printf("%d expressions over %d inputs; each line the first run in a fresh process\n", EXPRESSIONS, INPUTS);
-    for (const char* part : {"one", "all", "every"})
-        if (!RunFresh(part).ok)
-            return 1;
-    const FreshRun ours = RunFresh("ours");
-    const FreshRun reference = RunFresh("reference");
-    if (!ours.ok || !reference.ok)
+    printf("%d expressions over %d inputs; each figure the first run in a fresh process\n", EXPRESSIONS, INPUTS);
+    PrintTurns();
+    const auto parts = RunInTurns({{"one", {}}, {"all", {}}, {"every", {}}});
+    if (parts.empty())
         return 1;
-    printf("one changed input, %.1f expressions each (reference: %.1f; checksum %g):\n", ours["evaluated"],
-           reference["evaluated"], reference["checksum"]);
-    const double ratio = ours["us"] / reference["us"];
-    printf("  calculator %.3f us, muParser %.3f us, ratio %.2f (bound %.0f): %s\n", ours["us"], reference["us"], ratio,
-           bound, ratio <= bound ? "within" : "OVER, MISSED");
+    const char* titles[] = {"one input changes (selective):", "all 100 inputs change:", "every expression evaluated:"};
+    for (size_t part = 0; part < parts.size(); ++part)
+        printf("%-34s %s us/pass  %.1f expressions/pass  %s expressions/s\n", titles[part],
+               SpreadOf(parts[part], "us_pass").Text("%.1f").c_str(), parts[part][0]["per_pass"],
+               SpreadOf(parts[part], "per_second").Text("%.0f").c_str());
+    const auto runs = RunInTurns({{"ours", {}}, {"reference", {}}});
+    if (runs.empty())
+        return 1;
+    const auto& ours = runs[0];
+    const auto& reference = runs[1];
+    printf(
+        "one changed input: the calculator evaluates %.1f expressions (substring selection), the reference the "
+        "%.1f that name it (checksum %g):\n",
+        ours[0]["evaluated"], reference[0]["evaluated"], reference[0]["checksum"]);
+    const Spread ratio = RatioOf(ours, reference, "us");
+    printf("  calculator %s us, muParser %s us\n  ratio %s (bound %.0f): %s\n",
+           SpreadOf(ours, "us").Text("%.3f").c_str(), SpreadOf(reference, "us").Text("%.3f").c_str(),
+           ratio.Text().c_str(), bound, ratio.median <= bound ? "within" : "OVER, MISSED");
     return 0;
 }

@@ -88,18 +88,27 @@ int main(int argc, char** argv)
         return MeasureFit(what == "thread");
 
     PrintMachineLoad();
-    const FreshRun search = RunFresh("search");
-    const FreshRun thread = RunFresh("thread");
-    const FreshRun bound = RunFresh("bound", {std::to_string(long(search["evaluations"]))});
-    if (!search.ok || !thread.ok || !bound.ok)
+    // The bound makes as many evaluations as the search: a first search tells how many.
+    const FreshRun counted = RunFresh("search");
+    if (!counted.ok)
         return 1;
-    printf("curve fit, 201 points, residual %.3g; each figure the first run in a fresh process\n", search["residual"]);
-    printf("  iterations                    %10.0f\n", search["iterations"]);
-    printf("  objective evaluations         %10.0f\n", search["evaluations"]);
-    printf("  search                        %10.3f ms  %12.0f iterations/s\n", search["ms"],
-           search["iterations"] / search["ms"] * 1e3);
-    printf("  start to \"ready\" (thread)     %10.3f ms\n", thread["ms"]);
-    printf("  bound: plain loop, same evals %10.3f ms  (search / bound = %.2f)  (checksum %g)\n", bound["ms"],
-           search["ms"] / bound["ms"], bound["checksum"]);
+    const auto runs =
+        RunInTurns({{"search", {}}, {"thread", {}}, {"bound", {std::to_string(long(counted["evaluations"]))}}});
+    if (runs.empty())
+        return 1;
+    const auto& search = runs[0];
+    const auto& thread = runs[1];
+    const auto& bound = runs[2];
+    printf("curve fit, 201 points, residual %.3g; each figure the first run in a fresh process\n",
+           search[0]["residual"]);
+    PrintTurns();
+    printf("  iterations                    %10.0f\n", search[0]["iterations"]);
+    printf("  objective evaluations         %10.0f\n", search[0]["evaluations"]);
+    printf("  search                        %s ms  %.0f iterations/s\n", SpreadOf(search, "ms").Text("%.3f").c_str(),
+           search[0]["iterations"] / SpreadOf(search, "ms").median * 1e3);
+    printf("  start to \"ready\" (thread)     %s ms\n", SpreadOf(thread, "ms").Text("%.3f").c_str());
+    printf("  bound: plain loop, same evals %s ms  (checksum %g)\n", SpreadOf(bound, "ms").Text("%.3f").c_str(),
+           bound[0]["checksum"]);
+    printf("  search / bound                %s\n", RatioOf(search, bound, "ms").Text().c_str());
     return 0;
 }

@@ -1,10 +1,11 @@
 // The EQ response of 1,000 grid points and 10 sections (Recompute: design and one pass per
-// section), beside the bound: a bare loop that evaluates the same ten designed biquads with
-// std::complex at the same 1,000 frequencies and sums their levels. Each in a fresh process.
+// section), beside the bound: a bare loop in real arithmetic that evaluates the same ten designed
+// biquads at the same 1,000 frequencies by the same formula (|N/D|^2 from the sine and cosine of
+// w and 2w, made once as the grid is) and sums their levels. Each side in fresh processes, in turns.
 #include "BenchSupport.h"
 #include "FILTERRESPONSE.h"
 
-#include <complex>
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <vector>
@@ -45,17 +46,23 @@ int MeasureBound()
     std::vector<EQCOEFFICIENTS> c;
     for (int k = 0; k < 10; ++k)
         c.push_back(designed.Coefficients(k));
-    std::vector<std::complex<double>> z(kPoints);  // e^-jw per point, made once as the grid is
-    for (int i = 0; i < kPoints; ++i)
-        z[size_t(i)] = std::polar(1.0, -2 * std::numbers::pi * 20 * std::pow(10.0, 3.0 * i / kPoints) / kFs);
+    // sin and cos of w and 2w per point, made once as the grid is.
+    std::vector<double> sinW(kPoints), sin2W(kPoints), cosW(kPoints), cos2W(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double w = 2 * std::numbers::pi * 20 * std::pow(10.0, 3.0 * i / kPoints) / kFs;
+        sinW[size_t(i)] = std::sin(w);
+        sin2W[size_t(i)] = std::sin(2 * w);
+        cosW[size_t(i)] = std::cos(w);
+        cos2W[size_t(i)] = std::cos(2 * w);
+    }
     std::vector<double> magnitude(kPoints);
     auto pass = [&] {
         std::fill(magnitude.begin(), magnitude.end(), 0.0);
         for (const EQCOEFFICIENTS& s : c)
-            for (int i = 0; i < kPoints; ++i) {
-                const std::complex<double> z1 = z[size_t(i)], z2 = z1 * z1;
-                const std::complex<double> h = (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2);
-                magnitude[size_t(i)] += 10 * std::log10(std::norm(h));
+            for (size_t i = 0; i < size_t(kPoints); ++i) {
+                const double nr = s.b0 * cos2W[i] + s.b1 * cosW[i] + s.b2, ni = s.b0 * sin2W[i] + s.b1 * sinW[i];
+                const double dr = cos2W[i] + s.a1 * cosW[i] + s.a2, di = sin2W[i] + s.a1 * sinW[i];
+                magnitude[i] += 10 * std::log10((nr * nr + ni * ni) / (dr * dr + di * di));
             }
     };
     Stopwatch first;
@@ -80,16 +87,19 @@ int main(int argc, char** argv)
         return MeasureBound();
 
     PrintMachineLoad();
-    const FreshRun response = RunFresh("response");
-    const FreshRun bound = RunFresh("bound");
-    if (!response.ok || !bound.ok)
+    const auto runs = RunInTurns({{"response", {}}, {"bound", {}}});
+    if (runs.empty())
         return 1;
-    printf("EQ response, %d points x 10 sections, mean of %d recomputes after the first; fresh process each\n",
-           kPoints, kRounds);
-    printf("  Recompute           %8.2f us (first %8.2f us)  level at point 500: %.6f dB\n", response["us"],
-           response["first_us"], response["checksum"]);
-    printf("  bound: std::complex %8.2f us (first %8.2f us)  level at point 500: %.6f dB\n", bound["us"],
-           bound["first_us"], bound["checksum"]);
-    printf("  Recompute / bound = %.2f\n", response["us"] / bound["us"]);
+    const auto& response = runs[0];
+    const auto& bound = runs[1];
+    printf("EQ response, %d points x 10 sections, mean of %d recomputes after the first\n", kPoints, kRounds);
+    PrintTurns();
+    printf("  Recompute            %s us (first %s us)  level at point 500: %.6f dB\n",
+           SpreadOf(response, "us").Text().c_str(), SpreadOf(response, "first_us").Text().c_str(),
+           response[0]["checksum"]);
+    printf("  bound: real loop     %s us (first %s us)  level at point 500: %.6f dB\n",
+           SpreadOf(bound, "us").Text().c_str(), SpreadOf(bound, "first_us").Text().c_str(), bound[0]["checksum"]);
+    printf("  Recompute / bound    %s (first %s)\n", RatioOf(response, bound, "us").Text().c_str(),
+           RatioOf(response, bound, "first_us").Text().c_str());
     return 0;
 }

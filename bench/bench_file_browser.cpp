@@ -1,7 +1,8 @@
 // Listing a folder of 50,000 files into the file browser: `dir` set on a fresh control until its
-// list holds every entry, and until the list has been laid out and drawn once. The bound is the
-// shell's unsorted listing of the same folder counted by wc (`ls -f DIR | wc -l`), in the same
-// run. Every figure is the first run in a fresh process.
+// list holds every entry, and until the list has been laid out and drawn once. The bound is an
+// unsorted listing of the same folder in the same kind of process: opendir and readdir until the
+// end, every name kept in a vector, in the same run. Every figure is the first run in a fresh
+// process, several processes each, the measurements in turns.
 #include "BenchSupport.h"
 #include "CUserControlWindow.h"
 #include "FILEBROWSERPROPERTIES.h"
@@ -10,12 +11,14 @@
 #include <QListView>
 #include <QPixmap>
 
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,16 +47,16 @@ int MeasureBrowser(const std::string& folder, bool shown)
 
 int MeasureBound(const std::string& folder)
 {
-    const std::string command = "ls -f '" + folder + "' | wc -l";
     Stopwatch watch;
-    FILE* pipe = popen(command.c_str(), "r");
-    long count = 0;
-    if (!pipe || fscanf(pipe, "%ld", &count) != 1)
-        count = -1;
-    if (pipe)
-        pclose(pipe);
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return 1;
+    while (const dirent* entry = readdir(listing))
+        names.emplace_back(entry->d_name);
+    closedir(listing);
     watch.Report("ms");
-    ReportFigure("entries", double(count));
+    ReportFigure("entries", double(names.size()));
     return 0;
 }
 
@@ -91,20 +94,25 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot make the folder of %d files\n", kFiles);
         return 1;
     }
-    const FreshRun filled = RunFresh("filled", {folder});
-    const FreshRun shown = RunFresh("shown", {folder});
-    const FreshRun bound = RunFresh("bound", {folder});
+    const auto runs = RunInTurns({{"filled", {folder}}, {"shown", {folder}}, {"bound", {folder}}});
     std::filesystem::remove_all(folder);
-    if (!filled.ok || !shown.ok || !bound.ok)
+    if (runs.empty())
         return 1;
+    const auto& filled = runs[0];
+    const auto& shown = runs[1];
+    const auto& bound = runs[2];
     printf("file browser, a folder of %d files; each figure the first run in a fresh process\n", kFiles);
-    printf("  dir set, list filled          %10.1f ms (cpu %.1f ms)  %6.0f entries\n", filled["ms"], filled["ms_cpu"],
-           filled["entries"]);
-    printf("  dir set, list laid out, drawn %10.1f ms (cpu %.1f ms)  %6.0f entries\n", shown["ms"], shown["ms_cpu"],
-           shown["entries"]);
-    printf("  bound: ls -f | wc -l          %10.1f ms                %6.0f entries (with . and ..)\n", bound["ms"],
-           bound["entries"]);
-    printf("  browser / bound               %10.1f (filled)  %.1f (drawn)\n", filled["ms"] / bound["ms"],
-           shown["ms"] / bound["ms"]);
+    PrintTurns();
+    printf("  dir set, list filled          %s ms (cpu %s ms)  %.0f entries\n",
+           SpreadOf(filled, "ms").Text("%.1f").c_str(), SpreadOf(filled, "ms_cpu").Text("%.1f").c_str(),
+           filled[0]["entries"]);
+    printf("  dir set, list laid out, drawn %s ms (cpu %s ms)  %.0f entries\n",
+           SpreadOf(shown, "ms").Text("%.1f").c_str(), SpreadOf(shown, "ms_cpu").Text("%.1f").c_str(),
+           shown[0]["entries"]);
+    printf("  bound: readdir into a vector  %s ms (cpu %s ms)  %.0f entries (with . and ..)\n",
+           SpreadOf(bound, "ms").Text("%.1f").c_str(), SpreadOf(bound, "ms_cpu").Text("%.1f").c_str(),
+           bound[0]["entries"]);
+    printf("  browser / bound               %s (filled)  %s (drawn)\n",
+           RatioOf(filled, bound, "ms").Text("%.1f").c_str(), RatioOf(shown, bound, "ms").Text("%.1f").c_str());
     return 0;
 }

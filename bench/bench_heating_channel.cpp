@@ -1,10 +1,12 @@
-// Gateway datagrams taken per second by 50 heating controllers on one computer (50 channels,
-// each with its own receive thread and socket on port 1501, every datagram stored into the
-// controller's data image), beside the bound: 50 bare threads that only call recvfrom on
+// The CPU that 50 heating controllers on one computer spend receiving their gateway's datagrams
+// (50 channels, each with its own receive thread and socket on port 1501, every datagram stored
+// into the controller's data image), beside the bound: 50 bare threads that only call recvfrom on
 // sockets set up the same way (address reuse, loop-back off, the group joined on the loopback
-// interface). One sender blasts 384-byte datagrams at the group for a fixed time; a datagram
-// counts once for every channel that took it. Goal: the channels reach at least 0.5x the bound.
-// Each side runs in a fresh process, in a network namespace of its own where one can be made.
+// interface). One sender paces 384-byte datagrams at the group at a fixed rate well below what
+// either side can take, so both sides get the same work; the figures are the receivers' CPU (the
+// process's, less the sender thread's) and the share of the datagrams each receiver took.
+// Goal: the channels' CPU at most 2x the bound's. Each side runs in fresh processes, the sides in
+// turns, in a network namespace of their own where one can be made.
 #include "BenchSupport.h"
 #include "CLogamaticData.h"
 #include "CMulticastLink.h"
@@ -29,6 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kControllers = 50;
 constexpr auto kPhase = std::chrono::seconds(2);
+constexpr int kPerSecond = 2000;
 constexpr uint16_t kPort = 1501;
 constexpr const char* kGroup = "224.0.0.100";
 constexpr const char* kInterface = "127.0.0.1";
@@ -41,8 +44,9 @@ std::vector<uint8_t> GatewayDatagram()
     return datagram;
 }
 
-// Sends for the phase; answers how many datagrams went out.
-long Blast(const std::atomic<bool>& begin)
+// Sends `kPerSecond` datagrams a second for the phase; answers how many went out and, in
+// `cpuMs`, the CPU this sending thread used.
+long Pace(const std::atomic<bool>& begin, double& cpuMs)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     in_addr local{};
@@ -55,28 +59,38 @@ long Blast(const std::atomic<bool>& begin)
     const std::vector<uint8_t> datagram = GatewayDatagram();
     while (!begin)
         std::this_thread::yield();
+    const double cpu = ThreadCpuMs();
     long sent = 0;
-    const auto end = Clock::now() + kPhase;
-    while (Clock::now() < end)
+    const auto start = Clock::now();
+    constexpr long kCount = kPerSecond * std::chrono::duration_cast<std::chrono::milliseconds>(kPhase).count() / 1000;
+    for (long n = 0; n < kCount; ++n) {
         sent += sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof group) > 0;
+        std::this_thread::sleep_until(start + std::chrono::microseconds((n + 1) * 1000000 / kPerSecond));
+    }
     close(fd);
+    cpuMs = ThreadCpuMs() - cpu;
     return sent;
 }
 
-// One side's phase: the sender blasts while the receivers count; the figures are the datagrams
-// taken by all receivers, and those sent, per second of the phase.
-void Phase(const char* name, const std::atomic<long>& taken)
+// One side's phase: the sender paces while the receivers take. The figures: the receivers' CPU in
+// percent of one core, the share of the datagrams sent that each receiver took, and the datagrams
+// sent per second.
+void Phase(const std::atomic<long>& taken)
 {
     std::atomic<bool> begin{false};
     long sent = 0;
-    std::thread sender([&] { sent = Blast(begin); });
+    double senderMs = 0;
+    std::thread sender([&] { sent = Pace(begin, senderMs); });
     const long before = taken.load();
-    const auto start = Clock::now();
+    const Stopwatch phase;
     begin = true;
     sender.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ReportFigure(name, double(taken.load() - before) / seconds);
-    ReportFigure((std::string(name) + "_sent").c_str(), double(sent) / seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last datagrams reach every receiver
+    const double wallMs = phase.WallMs();
+    const double receiversMs = phase.CpuMs() - senderMs;
+    ReportFigure("cpu", 100.0 * receiversMs / wallMs);
+    ReportFigure("taken", sent ? double(taken.load() - before) / (double(sent) * kControllers) : 0);
+    ReportFigure("sent", double(sent) / (wallMs / 1000));
 }
 
 void MeasureChannels()
@@ -97,7 +111,7 @@ void MeasureChannels()
     for (const auto& link : links)
         while (!link->IsReady())
             std::this_thread::yield();
-    Phase("channels", taken);
+    Phase(taken);
     for (const auto& link : links)
         link->Stop();
 }
@@ -134,7 +148,7 @@ void MeasureBare()
             }
         });
     }
-    Phase("bare", taken);
+    Phase(taken);
     stop = true;
     for (int fd : sockets)
         shutdown(fd, SHUT_RDWR);
@@ -167,16 +181,20 @@ int main(int argc, char** argv)
     }
     unlink(settings);
     PrintMachineLoad();
-    const FreshRun channels = RunFresh("channels");
-    const FreshRun bare = RunFresh("bare");
-    if (!channels.ok || !bare.ok)
+    const auto runs = RunInTurns({{"channels", {}}, {"bare", {}}});
+    if (runs.empty())
         return 1;
-    const double ratio = bare["bare"] > 0 ? channels["channels"] / bare["bare"] : 0;
-    std::printf("gateway datagrams taken per second by %d receivers (each datagram counts once per receiver):\n",
-                kControllers);
-    std::printf("  heating-controller channels: %12.0f  (gateway sent %.0f/s)\n", channels["channels"],
-                channels["channels_sent"]);
-    std::printf("  bare recvfrom loops (bound): %12.0f  (gateway sent %.0f/s)\n", bare["bare"], bare["bare_sent"]);
-    std::printf("  ratio %.2f, goal at least 0.50: %s\n", ratio, ratio >= 0.5 ? "met" : "MISSED");
+    const auto& channels = runs[0];
+    const auto& bare = runs[1];
+    std::printf("%d receivers of one gateway sending %d datagrams/s for %lld s (sent %.0f/s):\n", kControllers,
+                kPerSecond, static_cast<long long>(kPhase.count()), SpreadOf(channels, "sent").median);
+    PrintTurns();
+    std::printf("  heating-controller channels: CPU %s %% of a core, each took %s of the datagrams\n",
+                SpreadOf(channels, "cpu").Text().c_str(), SpreadOf(channels, "taken").Text("%.4f").c_str());
+    std::printf("  bare recvfrom loops (bound): CPU %s %% of a core, each took %s of the datagrams\n",
+                SpreadOf(bare, "cpu").Text().c_str(), SpreadOf(bare, "taken").Text("%.4f").c_str());
+    const Spread ratio = RatioOf(channels, bare, "cpu");
+    std::printf("  CPU ratio %s, goal at most 2.00: %s\n", ratio.Text().c_str(),
+                ratio.median <= 2.0 ? "met" : "MISSED");
     return 0;
 }

@@ -112,20 +112,20 @@ int main(int argc, char** argv)
         return Measure(what == "bare");
 
     PrintMachineLoad();
-    std::vector<FreshRun> probes;
-    std::vector<FreshRun> bare;
-    for (int round = 0; round < 5; ++round) {
-        probes.push_back(RunFresh("probe"));
-        bare.push_back(RunFresh("bare"));
-        if (!probes.back().ok || !bare.back().ok)
-            return 1;
-    }
-    printf("echo probe: %d probes at once to %d loopback addresses, %s socket; each figure the first run\n"
-           "in a fresh process, median of %zu\n",
-           kProbes, kProbes, probes[0]["raw"] ? "raw" : "datagram", probes.size());
-    printf("  Ping, one thread per address      %8.2f ms  (%.0f of %d answered)\n", Median(probes, "ms"),
+    const auto runs = RunInTurns({{"probe", {}}, {"bare", {}}});
+    if (runs.empty())
+        return 1;
+    const auto& probes = runs[0];
+    const auto& bare = runs[1];
+    printf(
+        "echo probe: %d probes at once to %d loopback addresses, %s socket; each figure the first run\n"
+        "in a fresh process\n",
+        kProbes, kProbes, probes[0]["raw"] ? "raw" : "datagram");
+    PrintTurns();
+    printf("  Ping, one thread per address      %s ms  (%.0f of %d answered)\n", SpreadOf(probes, "ms").Text().c_str(),
            probes[0]["answered"], kProbes);
-    printf("  bound: bare socket calls          %8.2f ms  (%.0f of %d answered)  (probe / bound = %.2f)\n",
-           Median(bare, "ms"), bare[0]["answered"], kProbes, Median(probes, "ms") / Median(bare, "ms"));
+    printf("  bound: bare socket calls          %s ms  (%.0f of %d answered)\n", SpreadOf(bare, "ms").Text().c_str(),
+           bare[0]["answered"], kProbes);
+    printf("  probe / bound                     %s\n", RatioOf(probes, bare, "ms").Text().c_str());
     return 0;
 }

@@ -1,10 +1,12 @@
 // Reading every menu file of a program folder into the object bar's model: the shipped files plus
-// a generated set, beside checking the same files with `xmllint --noout` in the same run (the
-// bound: a well-formedness check alone, process start included). Each side is the first reading
-// in a fresh process; the two take turns.
+// a generated set, beside parsing the same files with the XML library's bare call in the same kind
+// of process (the bound: xmlReadFile and xmlFreeDoc per file, a well-formedness check alone).
+// Each side is the first reading in a fresh process, several processes each, the sides in turns.
 #include "BenchSupport.h"
 #include "CObjectBarModel.h"
 #include "basalt.h"
+
+#include <libxml/parser.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,18 +75,24 @@ int MeasureModel(const std::string& folder)
     return 0;
 }
 
-int MeasureLint(const fs::path& folder)
+int MeasureParse(const fs::path& folder)
 {
-    std::string files;
+    std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder / "Menu")) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".xml" && name != "objects.xml")
-            files += " '" + entry.path().string() + "'";
+            files.push_back(entry.path().string());
     }
     const auto start = Clock::now();
-    const int status = std::system(("xmllint --noout" + files).c_str());
+    int parsed = 0;
+    for (const std::string& file : files)
+        if (xmlDocPtr document = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET)) {
+            xmlFreeDoc(document);
+            ++parsed;
+        }
     ReportFigure("ms", Ms(start));
-    return status == 0 ? 0 : 1;
+    ReportFigure("files", parsed);
+    return parsed == int(files.size()) ? 0 : 1;
 }
 
 }  // namespace
@@ -95,8 +103,8 @@ int main(int argc, char** argv)
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (what == "model" && !rest.empty())
         return MeasureModel(rest[0]);
-    if (what == "lint" && !rest.empty())
-        return MeasureLint(rest[0]);
+    if (what == "parse" && !rest.empty())
+        return MeasureParse(rest[0]);
 
     std::string pattern = (fs::temp_directory_path() / "kelonet-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -104,30 +112,21 @@ int main(int argc, char** argv)
     const fs::path folder = pattern;
     fs::copy(KELONET_BIN_DIR "/Menu", folder / "Menu", fs::copy_options::recursive);
     WriteGenerated(folder / "Menu");
-    const bool haveLint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
-
     PrintMachineLoad();
-    constexpr int kRounds = 3;
-    std::vector<double> model, lint;
-    FreshRun last;
-    for (int round = 0; round < kRounds; ++round) {
-        last = RunFresh("model", {folder.string()});
-        model.push_back(last["ms"]);
-        if (haveLint)
-            lint.push_back(RunFresh("lint", {folder.string()})["ms"]);
-    }
-    std::printf("object bar menus: %.0f tabs, %.0f entries from %d generated files of %d entries and the shipped "
-                "ones;\neach figure the first reading in a fresh process, median of %d processes taken in turn\n",
-                last["tabs"], last["entries"], kFiles, kGroups * kEntriesPerGroup, kRounds);
-    const double loadMs = Median(model);
-    std::printf("  read into the model:          %8.2f ms\n", loadMs);
-    if (haveLint) {
-        const double lintMs = Median(lint);
-        std::printf("  bound, xmllint --noout:       %8.2f ms   ratio %.2f\n", lintMs, loadMs / lintMs);
-    } else {
-        std::printf("  bound, xmllint --noout:       not installed\n");
-    }
+    const auto runs = RunInTurns({{"model", {folder.string()}}, {"parse", {folder.string()}}});
     std::error_code ec;
     fs::remove_all(folder, ec);
+    if (runs.empty())
+        return 1;
+    const auto& model = runs[0];
+    const auto& parse = runs[1];
+    std::printf(
+        "object bar menus: %.0f tabs, %.0f entries from %d generated files of %d entries and the shipped "
+        "ones (%.0f files);\neach figure the first reading in a fresh process\n",
+        model[0]["tabs"], model[0]["entries"], kFiles, kGroups * kEntriesPerGroup, parse[0]["files"]);
+    PrintTurns();
+    std::printf("  read into the model:             %s ms\n", SpreadOf(model, "ms").Text().c_str());
+    std::printf("  bound, xmlReadFile per file:     %s ms\n", SpreadOf(parse, "ms").Text().c_str());
+    std::printf("  ratio                            %s\n", RatioOf(model, parse, "ms").Text().c_str());
     return 0;
 }

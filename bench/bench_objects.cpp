@@ -150,8 +150,8 @@ void BenchTraceWithoutReader()
     for (int i = 0; i < calls; ++i)
         TRACE("value %d of %s\n", i, "Fader1");
     double s = Seconds(start);
-    printf("TRACE without a reader: %.2f ns per call; bound (an empty call): %.2f ns; ratio %.2f\n", s / calls * 1e9,
-           bound / calls * 1e9, s / bound);
+    ReportFigure("ns", s / calls * 1e9);
+    ReportFigure("bound_ns", bound / calls * 1e9);
 }
 
 constexpr int kTrips = 40000;
@@ -203,16 +203,28 @@ int main(int argc, char** argv)
     }
     PrintMachineLoad();
     printf("each figure the first run in a fresh process\n");
-    const FreshRun loadLine = RunFresh("loadline");
-    const FreshRun bareLine = RunFresh("bareline");
-    printf("LoadLine to a control: %.0f lines/s; bound (split by hand, a hash map by name): %.0f lines/s; ratio %.2f\n",
-           loadLine["rate"], bareLine["rate"], loadLine["rate"] / bareLine["rate"]);
+    PrintTurns();
+    const auto lines = RunInTurns({{"loadline", {}}, {"bareline", {}}});
+    if (lines.empty())
+        return 1;
+    printf("LoadLine to a control: %s lines/s\n  bound (split by hand, a hash map by name): %s lines/s; ratio %s\n",
+           SpreadOf(lines[0], "rate").Text("%.0f").c_str(), SpreadOf(lines[1], "rate").Text("%.0f").c_str(),
+           RatioOf(lines[0], lines[1], "rate").Text().c_str());
     for (int senders : {1, 8}) {
-        const FreshRun send = RunFresh("send", {std::to_string(senders)});
-        const FreshRun bare = RunFresh("bare", {std::to_string(senders)});
-        printf("SendMessage from %d worker%s: %.0f round trips/s; bound (a bare queue, a condition variable per "
-               "call): %.0f round trips/s; ratio to the bound %.2f\n",
-               senders, senders == 1 ? "" : "s", send["rate"], bare["rate"], send["rate"] / bare["rate"]);
+        const auto trips = RunInTurns({{"send", {std::to_string(senders)}}, {"bare", {std::to_string(senders)}}});
+        if (trips.empty())
+            return 1;
+        printf(
+            "SendMessage from %d worker%s: %s round trips/s\n  bound (a bare queue, a condition variable per "
+            "call): %s round trips/s; ratio to the bound %s\n",
+            senders, senders == 1 ? "" : "s", SpreadOf(trips[0], "rate").Text("%.0f").c_str(),
+            SpreadOf(trips[1], "rate").Text("%.0f").c_str(), RatioOf(trips[0], trips[1], "rate").Text().c_str());
     }
-    return RunFresh("tree").ok && RunFresh("trace").ok ? 0 : 1;
+    const auto trace = RunInTurns({{"trace", {}}});
+    if (trace.empty())
+        return 1;
+    printf("TRACE without a reader: %s ns per call; bound (an empty call in the same process): %s ns; ratio %s\n",
+           SpreadOf(trace[0], "ns").Text().c_str(), SpreadOf(trace[0], "bound_ns").Text().c_str(),
+           RatioOf(trace[0], "ns", trace[0], "bound_ns").Text().c_str());
+    return RunFresh("tree").ok ? 0 : 1;
 }

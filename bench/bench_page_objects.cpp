@@ -197,10 +197,11 @@ int MeasureBare(const std::string& folder, QSize pageSize)
 void Print(const char* what, const std::vector<FreshRun>& page, const std::vector<FreshRun>& bare,
            const std::string& figure, const std::string& bound)
 {
-    const double ms = Median(page, figure), boundMs = Median(bare, bound);
-    printf("%-52s %8.1f ms   bare loop %8.1f ms   ratio %5.2f (goal <= 2.00)%s   CPU %.1f / %.1f ms\n", what, ms,
-           boundMs, ms / boundMs, ms / boundMs <= 2.0 ? "" : "  MISSED", Median(page, figure + "_cpu"),
-           Median(bare, bound + "_cpu"));
+    const Spread ratio = RatioOf(page, figure, bare, bound);
+    printf("%s\n  %s ms   bare loop %s ms   ratio %s (goal <= 2.00)%s\n  CPU %s / %s ms\n", what,
+           SpreadOf(page, figure).Text("%.1f").c_str(), SpreadOf(bare, bound).Text("%.1f").c_str(),
+           ratio.Text().c_str(), ratio.median <= 2.0 ? "" : "  MISSED",
+           SpreadOf(page, figure + "_cpu").Text("%.1f").c_str(), SpreadOf(bare, bound + "_cpu").Text("%.1f").c_str());
 }
 
 }  // namespace
@@ -233,10 +234,10 @@ int main(int argc, char** argv)
         if (!page.back().ok || !bare.back().ok)
             return 1;
     }
-    printf("page %.0fx%.0f, client 1280x1024: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
-           "each figure the first in a fresh process, median of %d processes taken in turn\n",
-           page[0]["width"], page[0]["height"], TEXTBOXES, PICTURES, content.Lines().size(), Median(page, "made"),
-           ROUNDS);
+    printf(
+        "page %.0fx%.0f, client 1280x1024: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
+        "each figure the first in a fresh process, median of %d processes taken in turn (lowest-highest)\n",
+        page[0]["width"], page[0]["height"], TEXTBOXES, PICTURES, content.Lines().size(), Median(page, "made"), ROUNDS);
     Print("open and first paint (lines, objects, page, client)", page, bare, "open", "open");
     Print("whole page composed again (every object drawn)", page, bare, "draw", "draw");
     Print("client area repaint (from the composed page)", page, bare, "client", "client");

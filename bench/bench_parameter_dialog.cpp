@@ -156,18 +156,24 @@ int main(int argc, char** argv)
         return RunOffscreen(argc, argv, [&] { return what == "dialog" ? MeasureDialog() : MeasureBound(); });
     }
     PrintMachineLoad();
-    const FreshRun dialog = RunFresh("dialog");
-    const FreshRun bound = RunFresh("bound");
-    if (!dialog.ok || !bound.ok)
+    const auto runs = RunInTurns({{"dialog", {}}, {"bound", {}}});
+    if (runs.empty())
         return 1;
-    const double pressMs = dialog["press"];
-    std::printf("parameter dialog: %d objects x %d keywords, %d listed at opening; each side first in a fresh process\n",
-                kObjects, kKeywords, int(dialog["listed"]));
-    std::printf("  open (fill and show):   %8.2f ms (CPU %.2f ms)\n", dialog["open"], dialog["open_cpu"]);
-    std::printf("  filter key press:       %8.2f ms (CPU %.2f ms; goal below %.0f ms: %.2f of it%s), %zu presses\n",
-                pressMs, dialog["press_cpu"], kGoalMs, pressMs / kGoalMs, pressMs < kGoalMs ? "" : ", MISSED",
-                std::size(kTyped));
-    std::printf("  bound, bare filter loop:%8.2f ms per press (CPU %.2f ms; %d passing) -> dialog/bound %.1fx\n",
-                bound["press"], bound["press_cpu"], int(bound["passing"]), pressMs / bound["press"]);
-    return pressMs < kGoalMs ? 0 : 1;
+    const auto& dialog = runs[0];
+    const auto& bound = runs[1];
+    const Spread press = SpreadOf(dialog, "press");
+    std::printf(
+        "parameter dialog: %d objects x %d keywords, %d listed at opening; each side first in a fresh process\n",
+        kObjects, kKeywords, int(dialog[0]["listed"]));
+    PrintTurns();
+    std::printf("  open (fill and show):   %s ms (CPU %s ms)\n", SpreadOf(dialog, "open").Text().c_str(),
+                SpreadOf(dialog, "open_cpu").Text().c_str());
+    std::printf("  filter key press:       %s ms (CPU %s ms; goal below %.0f ms: %.2f of it%s), %zu presses\n",
+                press.Text().c_str(), SpreadOf(dialog, "press_cpu").Text().c_str(), kGoalMs, press.median / kGoalMs,
+                press.median < kGoalMs ? "" : ", MISSED", std::size(kTyped));
+    std::printf("  bound, bare filter loop:%s ms per press (CPU %s ms; %d passing)\n",
+                SpreadOf(bound, "press").Text().c_str(), SpreadOf(bound, "press_cpu").Text().c_str(),
+                int(bound[0]["passing"]));
+    std::printf("  dialog / bound          %s\n", RatioOf(dialog, bound, "press").Text("%.1f").c_str());
+    return press.median < kGoalMs ? 0 : 1;
 }

@@ -1,16 +1,19 @@
 // Figures of project files: opening (unpack the archive into Temp and read the main file's
 // lines) and saving (pack Temp) for a generated project of 10,000 objects, as an archive, as
-// plain text and as bzip2, beside the unzip and zip commands on the same archive. Every figure
-// is the first run in a fresh process; the measurements take turns, median of three rounds.
+// plain text and as bzip2, beside the zip library's bare calls on the same archive in the same kind
+// of process (the bound: every entry unpacked to a file; every file of Temp packed, deflated at the
+// default level). Every figure is the first run in a fresh process; the measurements take turns,
+// several processes each.
 #include "BenchSupport.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "CUserArchive.h"
 #include "basalt.h"
 
-#include <sys/resource.h>
+#include <unzip.h>
+#include <zip.h>
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +33,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int OBJECTS = 10000;
 constexpr int BITMAPS = 20;
-constexpr int RUNS = 3;
+constexpr int RUNS = kFreshRounds;
 
 struct Figure {
     double milliseconds = 0;
-    double peakMiB = 0;    // own: growth of the resident set during the run; child: its whole peak
-    double residentMiB = 0;  // own: the resident set before the run
+    double peakMiB = 0;      // growth of the resident set during the run
+    double residentMiB = 0;  // the resident set before the run
 };
 
 // Starts the peak of the resident set anew at the current level.
@@ -61,33 +64,61 @@ Figure Measure(const std::function<bool()>& work, const char* what)
     return figure;
 }
 
-// Runs a program (no shell) in a folder; its time and its own peak memory.
-Figure RunProgram(const std::vector<std::string>& arguments, const std::string& folder)
+// Unpacks every entry of `archive` below `folder` with the zip library's bare calls (names with
+// backslashes made paths).
+bool BareUnzip(const std::string& archive, const std::string& folder)
 {
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        freopen("/dev/null", "w", stderr);  // unzip warns about the backslash names
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+    unzFile zip = unzOpen64(archive.c_str());
+    if (!zip)
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (int more = unzGoToFirstFile(zip); ok && more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(zip) == UNZ_OK;
+        std::string path = name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        path = folder + "/" + path;
+        fs::create_directories(fs::path(path).parent_path());
+        FILE* out = ok ? std::fopen(path.c_str(), "wb") : nullptr;
+        ok = ok && out;
+        for (int read = 0; ok && (read = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) != 0;)
+            ok = read > 0 && std::fwrite(buffer.data(), 1, size_t(read), out) == size_t(read);
+        if (out)
+            ok = std::fclose(out) == 0 && ok;
+        ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
     }
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    Figure figure;
-    figure.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    figure.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        fprintf(stderr, "%s failed\n", arguments[0].c_str());
-        exit(1);
+    return unzClose(zip) == UNZ_OK && ok;
+}
+
+// Packs every file below `folder` into `archive` with the zip library's bare calls, deflated at
+// the default level.
+bool BareZip(const std::string& folder, const std::string& archive)
+{
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!ok)
+            break;
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = fs::relative(entry.path(), folder).string();
+        zip_fileinfo info{};
+        FILE* in = std::fopen(entry.path().c_str(), "rb");
+        ok = in && zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+        for (size_t read = 0; ok && (read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+            ok = zipWriteInFileInZip(zip, buffer.data(), unsigned(read)) == ZIP_OK;
+        if (in)
+            std::fclose(in);
+        ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     }
-    return figure;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 // The keyword lines of a project: five lines per object, as controls and their settings.
@@ -131,13 +162,17 @@ double MiB(const std::string& path)
     return double(fs::file_size(path)) / (1024.0 * 1024.0);
 }
 
-void Print(const char* what, const Figure& figure)
+// A measurement's time over its runs and the memory figures of its median run.
+struct Summary {
+    Spread ms;
+    double peakMiB = 0;
+    double residentMiB = 0;
+};
+
+void Print(const char* what, const Summary& figure)
 {
-    if (figure.residentMiB > 0)
-        printf("%-44s %8.1f ms   peak +%.1f MiB over %.1f MiB resident\n", what, figure.milliseconds, figure.peakMiB,
-               figure.residentMiB);
-    else
-        printf("%-44s %8.1f ms   peak %.1f MiB (the whole child process)\n", what, figure.milliseconds, figure.peakMiB);
+    printf("%-40s %s ms   peak +%.1f MiB over %.1f MiB resident\n", what, figure.ms.Text("%.1f").c_str(),
+           figure.peakMiB, figure.residentMiB);
 }
 
 // The project's files below `folder`: Temp (main.pn, the user archive, the pictures) and in
@@ -191,25 +226,23 @@ int MeasureOne(const std::string& what, const Project& project)
         Report(Measure([&] { return PackTempFolder(nullptr, (project.work + "/saved.pn").c_str()) == TRUE; }, "save"));
     } else if (what == "unzip") {
         fs::remove_all(project.work + "/unzipped");
-        Report(RunProgram({"unzip", "-q", "-o", project.archive, "-d", project.work + "/unzipped"}, project.work));
+        Report(Measure([&] { return BareUnzip(project.archive, project.work + "/unzipped"); }, "unzip"));
     } else if (what == "zip") {
         project.FillTemp();
         fs::remove(project.work + "/zipped.zip");
-        Report(RunProgram({"zip", "-q", "-r", project.work + "/zipped.zip", "."}, project.temp));
+        Report(Measure([&] { return BareZip(project.temp, project.work + "/zipped.zip"); }, "zip"));
     } else {
         return 2;
     }
     return 0;
 }
 
-Figure Median(const std::vector<FreshRun>& runs)
+Summary Summarize(const std::vector<FreshRun>& runs)
 {
-    std::vector<Figure> figures;
-    for (const FreshRun& run : runs)
-        figures.push_back({run["ms"], run["peak"], run["resident"]});
-    std::sort(figures.begin(), figures.end(),
-              [](const Figure& a, const Figure& b) { return a.milliseconds < b.milliseconds; });
-    return figures[figures.size() / 2];
+    std::vector<FreshRun> sorted = runs;
+    std::sort(sorted.begin(), sorted.end(), [](const FreshRun& a, const FreshRun& b) { return a["ms"] < b["ms"]; });
+    const FreshRun& median = sorted[sorted.size() / 2];
+    return {SpreadOf(runs, "ms"), median["peak"], median["resident"]};
 }
 
 }  // namespace
@@ -238,8 +271,9 @@ int main(int argc, char** argv)
            OBJECTS, project.mainText.size() / 1024,
            int(std::count(project.mainText.begin(), project.mainText.end(), '\n')), BITMAPS, MiB(project.archive),
            MiB(project.work + "/main.pn.bz2"));
-    printf("each figure the first run in a fresh process, median of %d processes, the measurements taken in turn\n\n",
-           RUNS);
+    printf("each figure the first run in a fresh process\n");
+    PrintTurns(RUNS);
+    printf("\n");
     const struct {
         const char* what;
         const char* title;
@@ -249,21 +283,19 @@ int main(int argc, char** argv)
         {"text", "open plain text (read lines)"},
         {"bzip2", "open bzip2 (read lines)"},
         {"save", "save (pack Temp to the archive)"},
-        {"unzip", "bound: unzip -q -o (same archive)"},
-        {"zip", "bound: zip -q -r (same Temp folder)"},
+        {"unzip", "bound: unzOpen64.. (same archive)"},
+        {"zip", "bound: zipOpen64.. (same Temp folder)"},
     };
-    std::map<std::string, std::vector<FreshRun>> runs;
-    for (int round = 0; round < RUNS; ++round)
-        for (const auto& row : rows) {
-            runs[row.what].push_back(RunFresh(row.what, {project.folder}));
-            if (!runs[row.what].back().ok)
-                return 1;
-        }
+    std::vector<FreshSide> sides;
     for (const auto& row : rows)
-        Print(row.title, Median(runs[row.what]));
-    const double open = Median(runs["open"]).milliseconds, unzip = Median(runs["unzip"]).milliseconds;
-    const double save = Median(runs["save"]).milliseconds, zip = Median(runs["zip"]).milliseconds;
-    printf("\nopen / unzip %.2f, save / zip %.2f\n", open / unzip, save / zip);
+        sides.push_back({row.what, {project.folder}});
+    const auto runs = RunInTurns(sides, RUNS);
+    if (runs.empty())
+        return 1;
+    for (size_t row = 0; row < sides.size(); ++row)
+        Print(rows[row].title, Summarize(runs[row]));
+    printf("\nopen / unzip %s, save / zip %s\n", RatioOf(runs[0], runs[5], "ms").Text().c_str(),
+           RatioOf(runs[4], runs[6], "ms").Text().c_str());
     fs::remove_all(project.folder);
     return 0;
 }

@@ -165,17 +165,19 @@ int main(int argc, char** argv)
         return MeasureBound(width);
 
     PrintMachineLoad();
-    printf("scope spectrum tick without painting, mean of %d ticks after the first; fresh process each\n", kTicks);
-    bool ok = true;
+    printf("scope spectrum tick without painting, mean of %d ticks after the first; fresh processes\n", kTicks);
+    PrintTurns();
     for (int w : {200, 1000}) {
-        const FreshRun scope = RunFresh("scope", {std::to_string(w)});
-        const FreshRun bound = RunFresh("bound", {std::to_string(w)});
-        ok = ok && scope.ok && bound.ok;
-        const double ratio = scope["tick_us"] / bound["tick_us"];
-        printf("  width %4d: scope %8.2f us/tick (first %8.2f us), bound %8.2f us/tick (first %8.2f us), "
-               "scope / bound = %.2f (goal 1.2: %s)\n",
-               w, scope["tick_us"], scope["first_us"], bound["tick_us"], bound["first_us"], ratio,
-               ratio <= 1.2 ? "met" : "missed");
+        const auto runs = RunInTurns({{"scope", {std::to_string(w)}}, {"bound", {std::to_string(w)}}});
+        if (runs.empty())
+            return 1;
+        const Spread ratio = RatioOf(runs[0], runs[1], "tick_us");
+        printf("  width %4d: scope %s us/tick (first %s us)\n", w, SpreadOf(runs[0], "tick_us").Text().c_str(),
+               SpreadOf(runs[0], "first_us").Text().c_str());
+        printf("              bound %s us/tick (first %s us)\n", SpreadOf(runs[1], "tick_us").Text().c_str(),
+               SpreadOf(runs[1], "first_us").Text().c_str());
+        printf("              scope / bound = %s (goal 1.2: %s)\n", ratio.Text().c_str(),
+               ratio.median <= 1.2 ? "met" : "missed");
     }
-    return ok ? 0 : 1;
+    return 0;
 }

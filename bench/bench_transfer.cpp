@@ -121,9 +121,14 @@ int MeasureCopy(bool service, const fs::path& folder)
 
 void Print(const char* title, const std::vector<FreshRun>& runs)
 {
-    const double mb = kFileSize / 1e6, seconds = Median(runs, "copy") / 1e3;
-    printf("%-26s %8.1f MB/s  %6.3f CPU s/GB  (%.3f s)\n", title, mb / seconds,
-           Median(runs, "copy_cpu") / 1e3 / (kFileSize / 1e9), seconds);
+    std::vector<double> rates, cpu, seconds;
+    for (const FreshRun& run : runs) {
+        rates.push_back(kFileSize / 1e6 / (run["copy"] / 1e3));
+        cpu.push_back(run["copy_cpu"] / 1e3 / (kFileSize / 1e9));
+        seconds.push_back(run["copy"] / 1e3);
+    }
+    printf("%-26s %s MB/s  %s CPU s/GB  (%s s)\n", title, SpreadOf(rates).Text("%.1f").c_str(),
+           SpreadOf(cpu).Text("%.3f").c_str(), SpreadOf(seconds).Text("%.3f").c_str());
 }
 
 } // namespace
@@ -147,19 +152,18 @@ int main(int argc, char** argv)
             .write(reinterpret_cast<const char*>(bytes.data()), kFileSize);
     }
     PrintMachineLoad();
-    std::vector<FreshRun> bare, service;
-    bool complete = true;
-    for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(RunFresh("bare", {folder.string()}));
-        service.push_back(RunFresh("service", {folder.string()}));
-        complete = complete && bare.back().ok && service.back().ok;
-    }
-    printf("200 MB over 127.0.0.1; each copy the first in a fresh process, median of %d taken in turn; %s\n", kRounds,
+    const auto runs = RunInTurns({{"bare", {folder.string()}}, {"service", {folder.string()}}}, kRounds);
+    const bool complete = !runs.empty();
+    printf("200 MB over 127.0.0.1; each copy the first in a fresh process; %s\n",
            complete ? "every copy complete" : "A COPY FAILED");
-    Print("bare socket copy (bound):", bare);
-    Print("project transfer:", service);
-    const double ratio = Median(bare, "copy") / Median(service, "copy");
-    printf("transfer / bare throughput: %.2fx (goal at least 0.80x%s)\n", ratio, ratio >= 0.8 ? "" : ": MISSED");
+    if (complete) {
+        PrintTurns(kRounds);
+        Print("bare socket copy (bound):", runs[0]);
+        Print("project transfer:", runs[1]);
+        const Spread ratio = RatioOf(runs[0], runs[1], "copy");
+        printf("transfer / bare throughput: %s (goal at least 0.80x%s)\n", ratio.Text().c_str(),
+               ratio.median >= 0.8 ? "" : ": MISSED");
+    }
     fs::remove_all(folder);
     return complete ? 0 : 1;
 }

@@ -245,16 +245,16 @@ int main(int argc, char** argv)
         return RunOffscreen(argc, argv, [&] { return what == "library" ? MeasureLibrary() : MeasureBound(); });
     }
     PrintMachineLoad();
-    std::vector<FreshRun> library, bound;
-    for (int round = 0; round < kRounds; ++round) {
-        library.push_back(RunFresh("library"));
-        bound.push_back(RunFresh("bound"));
-        if (!library.back().ok || !bound.back().ok)
-            return 1;
-    }
-    printf("%d loudspeaker buttons beside %d plain Qt widgets painting the same face (the bound);\n"
-           "each figure the first in a fresh process, median of %d processes each, taken in turn\n",
-           kControls, kControls, kRounds);
+    const auto runs = RunInTurns({{"library", {}}, {"bound", {}}}, kRounds);
+    if (runs.empty())
+        return 1;
+    const auto& library = runs[0];
+    const auto& bound = runs[1];
+    printf(
+        "%d loudspeaker buttons beside %d plain Qt widgets painting the same face (the bound);\n"
+        "each figure the first in a fresh process\n",
+        kControls, kControls);
+    PrintTurns(kRounds);
     const struct {
         const char* name;
         const char* what;
@@ -265,13 +265,13 @@ int main(int argc, char** argv)
         {"trips", "set-value round trips from a worker", "/s"},
     };
     for (const auto& row : rows) {
-        const double ours = Median(library, row.name), bare = Median(bound, row.name);
-        printf("  %-40s %10.1f %s   bound %10.1f %s   ratio %.2f", row.what, ours, row.unit, bare, row.unit,
-               ours / bare);
+        printf("  %-40s %s %s   bound %s %s   ratio %s", row.what, SpreadOf(library, row.name).Text("%.1f").c_str(),
+               row.unit, SpreadOf(bound, row.name).Text("%.1f").c_str(), row.unit,
+               RatioOf(library, bound, row.name).Text().c_str());
         const std::string cpu = std::string(row.name) + "_cpu";
         if (library[0].figures.count(cpu))
-            printf("   (CPU %.1f / %.1f ms = %.2f)", Median(library, cpu.c_str()), Median(bound, cpu.c_str()),
-                   Median(library, cpu.c_str()) / Median(bound, cpu.c_str()));
+            printf("   (CPU %s / %s ms = %s)", SpreadOf(library, cpu).Text("%.1f").c_str(),
+                   SpreadOf(bound, cpu).Text("%.1f").c_str(), RatioOf(library, bound, cpu).Text().c_str());
         printf("\n");
     }
     printf("  loading the library module before the page: %.1f ms (no counterpart in the bound)\n",

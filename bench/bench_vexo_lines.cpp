@@ -183,21 +183,20 @@ int main(int argc, char** argv)
         return 1;
     close(fd);
     PrintMachineLoad();
-    std::map<std::string, FreshRun> runs;
-    for (const char* part : {"save", "baresave", "load", "bareload"}) {  // save first: it writes the text
-        runs[part] = RunFresh(part, {file});
-        if (!runs[part].ok) {
-            fprintf(stderr, "%s: the lines read back differ or the run failed\n", part);
-            return 1;
-        }
-    }
+    // Save first in every round: it writes the text the loads read.
+    const auto runs = RunInTurns({{"save", {file}}, {"baresave", {file}}, {"load", {file}}, {"bareload", {file}}});
     std::remove(file);
-    const double save = runs["save"]["rate"], bareSave = runs["baresave"]["rate"];
-    const double load = runs["load"]["rate"], bareLoad = runs["bareload"]["rate"];
+    if (runs.empty()) {
+        fprintf(stderr, "the lines read back differ or a run failed\n");
+        return 1;
+    }
     printf("%d stations, each figure the first run in a fresh process:\n", STATIONS);
-    printf("  save %.0f lines/s; bound (the same lines written from plain strings) %.0f lines/s; ratio %.2f\n", save,
-           bareSave, save / bareSave);
-    printf("  load %.0f lines/s; bound (split by hand into plain lists) %.0f lines/s; ratio %.2f\n", load, bareLoad,
-           load / bareLoad);
+    PrintTurns();
+    printf("  save %s lines/s\n  bound (the same lines written from plain strings) %s lines/s\n  ratio %s\n",
+           SpreadOf(runs[0], "rate").Text("%.0f").c_str(), SpreadOf(runs[1], "rate").Text("%.0f").c_str(),
+           RatioOf(runs[0], runs[1], "rate").Text().c_str());
+    printf("  load %s lines/s\n  bound (split by hand into plain lists) %s lines/s\n  ratio %s\n",
+           SpreadOf(runs[2], "rate").Text("%.0f").c_str(), SpreadOf(runs[3], "rate").Text("%.0f").c_str(),
+           RatioOf(runs[2], runs[3], "rate").Text().c_str());
     return 0;
 }

@@ -2,7 +2,12 @@
 // SendMessage set-value round trips per second from a worker thread while the page is shown
 // (each set repaints the control, as a value display does). Beside each figure its bound: the same
 // plain widgets on a plain Qt page in a scroller, set through a blocking cross-thread call. Each
-// figure is the first in a fresh process.
+// figure is the first in a fresh process, several processes each, the sides in turns; beside the
+// repaints the paint events of the controls on each side, to show that both draw the same.
+// Both sides' processes take large buffers from the heap and keep the memory they free: a grab
+// takes and frees a large buffer for every control it paints, and in a process with a small heap
+// each would be mapped and handed back to the system anew, a cost of the heap's size and not of
+// the painting.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "PlainPage.h"
@@ -12,6 +17,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +53,7 @@ public:
         a_AddHostinfo(root, &m_object);
     }
     ~BenchControl() override { a_RemoveHostinfo(m_object.m_pParent, &m_object); }
+    static inline int painted = 0;  // paint events of all bench controls, to show what a figure drew
 
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
@@ -66,6 +74,7 @@ protected:
     {
         QPainter dc(this);
         PaintValue(dc, rect(), m_value);
+        ++painted;
     }
 
 private:
@@ -96,20 +105,26 @@ struct Page : ShownPage {
 };
 
 // What the page shows, first in this process: ShowActiveLayer (or the plain page shown), the
-// client area, the whole page.
+// client area, the whole page; beside each the paint events of the controls (`painted` counts them).
 template <typename Show, typename Client, typename Whole>
-void MeasureRepaint(Show show, Client client, Whole whole)
+void MeasureRepaint(Show show, Client client, Whole whole, const int& painted)
 {
+    int before = painted;
     const Stopwatch shown;
     show();
     QCoreApplication::processEvents();
     shown.Report("show");
+    ReportFigure("show_painted", painted - before);
+    before = painted;
     const Stopwatch clientArea;
     (void)client().toImage();
     clientArea.Report("client");
+    ReportFigure("client_painted", painted - before);
+    before = painted;
     const Stopwatch wholePage;
     (void)whole().toImage();
     wholePage.Report("whole");
+    ReportFigure("whole_painted", painted - before);
 }
 
 template <typename Call, typename Serve>
@@ -134,7 +149,7 @@ int MeasureView(int count, bool trips)
     Page page(count);
     if (!trips) {
         MeasureRepaint([&] { page.view->ShowActiveLayer(); }, [&] { return page.scroller->viewport()->grab(); },
-                       [&] { return page.view->grab(); });
+                       [&] { return page.view->grab(); }, BenchControl::painted);
         return 0;
     }
     std::vector<HWND> targets;
@@ -172,9 +187,8 @@ int MeasureBound(int count, bool trips)
     plain.Show();  // as the view's page is shown once it is made
     if (!trips) {
         // A plain page has no layer to show again: its figure is the client area's, below.
-        const int before = PlainControl::painted;
-        MeasureRepaint([] {}, [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); });
-        ReportFigure("painted", PlainControl::painted - before);
+        MeasureRepaint([] {}, [&] { return plain.scroller.viewport()->grab(); }, [&] { return plain.page->grab(); },
+                       PlainControl::painted);
         return 0;
     }
     MeasureTrips(
@@ -198,6 +212,8 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && rest.size() == 2) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         return RunOffscreen(argc, argv, [&] {
             const int count = std::atoi(rest[0].c_str());
             const bool trips = rest[1] == "trips";
@@ -207,29 +223,36 @@ int main(int argc, char** argv)
     PrintMachineLoad();
     printf("offscreen, 1280x1024 client; bound: the same plain widgets on a plain Qt page; each figure the first in a "
            "fresh process\n");
+    PrintTurns();
     for (int count : {2000, 5000}) {
-        const FreshRun view = RunFresh("view", {std::to_string(count), "paint"});
-        const FreshRun bare = RunFresh("bound", {std::to_string(count), "paint"});
-        const FreshRun viewTrips = RunFresh("view", {std::to_string(count), "trips"});
-        const FreshRun bareTrips = RunFresh("bound", {std::to_string(count), "trips"});
-        if (!view.ok || !bare.ok || !viewTrips.ok || !bareTrips.ok)
+        const std::string n = std::to_string(count);
+        const auto runs = RunInTurns(
+            {{"view", {n, "paint"}}, {"bound", {n, "paint"}}, {"view", {n, "trips"}}, {"bound", {n, "trips"}}});
+        if (runs.empty())
             return 1;
+        const auto& view = runs[0];
+        const auto& bare = runs[1];
+        const auto& viewTrips = runs[2];
+        const auto& bareTrips = runs[3];
         printf("%d controls:\n", count);
-        printf("  %-42s %8.1f ms   (CPU %.1f ms; its bound is the client area's below)\n",
-               "ShowActiveLayer (recompose, show, paint)", view["show"], view["show_cpu"]);
+        printf("  %-40s %s ms   (CPU %s ms; %.0f control paints; its bound is the client area's below)\n",
+               "ShowActiveLayer (recompose, show, paint)", SpreadOf(view, "show").Text("%.1f").c_str(),
+               SpreadOf(view, "show_cpu").Text("%.1f").c_str(), view[0]["show_painted"]);
         const struct {
             const char* name;
             const char* what;
         } rows[] = {{"client", "client area repaint"}, {"whole", "whole 2048x2048 page with every control"}};
         for (const auto& row : rows) {
-            const std::string cpu = std::string(row.name) + "_cpu";
-            printf("  %-42s %8.1f ms   bound %8.1f ms   ratio %5.2f   (CPU %.1f / %.1f ms)\n", row.what,
-                   view[row.name], bare[row.name], view[row.name] / bare[row.name], view[cpu], bare[cpu]);
+            const std::string name = row.name, cpu = name + "_cpu", painted = name + "_painted";
+            printf("  %-40s %s ms   bound %s ms   ratio %s\n", row.what, SpreadOf(view, name).Text("%.1f").c_str(),
+                   SpreadOf(bare, name).Text("%.1f").c_str(), RatioOf(view, bare, name).Text().c_str());
+            printf("  %-40s CPU %s / %s ms; control paints %.0f / %.0f\n", "", SpreadOf(view, cpu).Text("%.1f").c_str(),
+                   SpreadOf(bare, cpu).Text("%.1f").c_str(), view[0][painted], bare[0][painted]);
         }
-        printf("  the bound's controls painted %.0f times in all (each figure really draws)\n", bare["painted"]);
-        printf("  %-42s %8.0f /s   bound %8.0f /s   ratio %5.2f   (%d / %d answered)\n",
-               "set-value round trips from a worker", viewTrips["trips"], bareTrips["trips"],
-               viewTrips["trips"] / bareTrips["trips"], int(viewTrips["answered"]), int(bareTrips["answered"]));
+        printf("  %-40s %s /s   bound %s /s   ratio %s   (%d / %d answered)\n", "set-value round trips from a worker",
+               SpreadOf(viewTrips, "trips").Text("%.0f").c_str(), SpreadOf(bareTrips, "trips").Text("%.0f").c_str(),
+               RatioOf(viewTrips, bareTrips, "trips").Text().c_str(), int(viewTrips[0]["answered"]),
+               int(bareTrips[0]["answered"]));
     }
     return 0;
 }

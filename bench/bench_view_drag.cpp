@@ -191,21 +191,25 @@ int main(int argc, char** argv)
         return RunOffscreen(argc, argv, [&] { return what == "drag" ? MeasureDrag() : MeasureBound(); });
     }
     PrintMachineLoad();
-    const FreshRun drag = RunFresh("drag");
-    const FreshRun bound = RunFresh("bound");
-    if (!drag.ok || !bound.ok)
+    const auto runs = RunInTurns({{"drag", {}}, {"bound", {}}});
+    if (runs.empty())
         return 1;
-    const double stepMs = drag["step"];
-    printf("page %.0fx%.0f, client 1280x1024: %d controls, %d selected, %d mouse-move steps; each side the first "
-           "drag in a fresh process\n",
-           drag["width"], drag["height"], CONTROLS, SELECTED, STEPS);
-    printf("%-44s %8.2f ms (worst %.2f)   goal < %.0f ms%s\n", "mouse-move step (frames + client paint)", stepMs,
-           drag["worst"], GOAL_MS, stepMs < GOAL_MS ? "" : "  MISSED");
-    printf("%-44s %8.2f ms (worst %.2f)   ratio %.2f   (%.0f overlay paints)\n",
-           "  bound: plain overlay of the same frames", bound["step"], bound["worst"], stepMs / bound["step"],
-           bound["painted"]);
-    printf("%-44s %8.2f ms\n", "  of which the frames computed", drag["dragto"]);
-    printf("%-44s %8.2f ms\n", "client area repaint after the move", drag["repaint"]);
-    printf("%-44s %8.2f ms\n", "end of the move (500 objects moved, painted)", drag["end"]);
+    const auto& drag = runs[0];
+    const auto& bound = runs[1];
+    const Spread step = SpreadOf(drag, "step");
+    printf(
+        "page %.0fx%.0f, client 1280x1024: %d controls, %d selected, %d mouse-move steps; each side the first "
+        "drag in a fresh process\n",
+        drag[0]["width"], drag[0]["height"], CONTROLS, SELECTED, STEPS);
+    PrintTurns();
+    printf("%-44s %s ms (worst %s)   goal < %.0f ms%s\n", "mouse-move step (frames + client paint)",
+           step.Text().c_str(), SpreadOf(drag, "worst").Text().c_str(), GOAL_MS,
+           step.median < GOAL_MS ? "" : "  MISSED");
+    printf("%-44s %s ms (worst %s)   (%.0f overlay paints)\n", "  bound: plain overlay of the same frames",
+           SpreadOf(bound, "step").Text().c_str(), SpreadOf(bound, "worst").Text().c_str(), bound[0]["painted"]);
+    printf("%-44s %s\n", "  step / bound", RatioOf(drag, bound, "step").Text().c_str());
+    printf("%-44s %s ms\n", "  of which the frames computed", SpreadOf(drag, "dragto").Text().c_str());
+    printf("%-44s %s ms\n", "client area repaint after the move", SpreadOf(drag, "repaint").Text().c_str());
+    printf("%-44s %s ms\n", "end of the move (500 objects moved, painted)", SpreadOf(drag, "end").Text().c_str());
     return 0;
 }
