@@ -1,6 +1,7 @@
 // How long stopping a worker takes while its peer does the worst it can: a pin module that keeps
 // answering but never reads, a resolver that never answers, a touch display that never
-// acknowledges or whose line is held, a program that ignores its end. Each figure is the time from
+// acknowledges or whose line is held, a program that ignores its end, a serial parser whose line
+// stays silent. Each figure is the time from
 // the stop request to the end of the join (or of the destructor), the worst and the median of
 // kRuns, beside the bound of 2 s. It runs in a network namespace of its own, where the TCP send
 // buffers are 4096 bytes; where it can also make a mount namespace the resolver is a silent
@@ -13,6 +14,7 @@
 #include "ILCDPROPERTIES.h"
 #include "IsolatedNetwork.h"
 #include "LOGAMATICPROPERTIES.h"
+#include "RS232PARSERPROPERTIES.h"
 #include "UniqueFd.h"
 
 #include <arpa/inet.h>
@@ -235,6 +237,18 @@ void StubbornProgram(Figure& figure)
     }
 }
 
+// A serial parser whose line stays silent: its worker idles between checks. The stop comes at a
+// different point of the idle step each run (the step is up to a second), and the figure is the
+// parser's destruction.
+void SilentSerialParser(Figure& figure)
+{
+    for (int run = 0; run < kRuns; ++run) {
+        auto parser = std::make_unique<RS232PARSERPROPERTIES>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 110 * run));
+        Measure(figure, true, [&] { parser.reset(); });
+    }
+}
+
 }  // namespace
 
 int main(int, char** argv)
@@ -250,7 +264,7 @@ int main(int, char** argv)
     std::printf("resolver: %s\n", resolver.Real() ? "the system's, against a silent server (time-out 30 s, 2 tries)"
                                                  : "a stand-in that blocks (no mount namespace)");
 
-    Figure pins, pinLookup, wolLookup, linkLookup, touchAck, touchHeld, program;
+    Figure pins, pinLookup, wolLookup, linkLookup, touchAck, touchHeld, program, parser;
     PinModuleThatNeverReads(pins);
     StopDuringLookup<std::unique_ptr<CXPortWorker>>(
         pinLookup, resolver, "pins.example",
@@ -280,6 +294,7 @@ int main(int, char** argv)
     TouchDisplay(touchAck, false);
     TouchDisplay(touchHeld, true);
     StubbornProgram(program);
+    SilentSerialParser(parser);
 
     pins.Print("pin controller, module never reads");
     pinLookup.Print("pin controller, resolver never answers");
@@ -288,6 +303,7 @@ int main(int, char** argv)
     touchAck.Print("touch display, never acknowledges");
     touchHeld.Print("touch display, line held (XOFF)");
     program.Print("command job, program ignores SIGTERM");
+    parser.Print("serial parser, line silent");
     resolver.Release();
     std::filesystem::remove("/tmp/kelonet-silent-resolv.conf");
     std::filesystem::remove("/tmp/kelonet-bench-started");

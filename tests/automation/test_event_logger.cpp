@@ -2,10 +2,9 @@
 // table, the level filter, events from many threads, the batches at stop and at a file switch,
 // and the start failures that must leave the program running.
 #include "CEventLogger.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
@@ -33,12 +32,8 @@ namespace fs = std::filesystem;
 // Runs the sqlite3 tool on a database file; its standard output, or "" when it failed.
 std::string Sqlite(const std::string& file, const std::string& sql)
 {
-    QProcess tool;
-    tool.start("sqlite3", QStringList{"-batch", "-separator", "|", QString::fromStdString(file),
-                                      QString::fromStdString(sql)});
-    if (!tool.waitForFinished(UNTIL_DONE) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return {};
-    return tool.readAllStandardOutput().toStdString();
+    const ProgramRun run = RunProgram({"sqlite3", "-batch", "-separator", "|", file, sql});
+    return run.exited && run.exitCode == 0 ? run.output : std::string();
 }
 
 const char kAllColumns[] =

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,27 +56,6 @@ void TempProgramFolder::installTestModule(const std::string& name, const std::st
     fs::create_directories(target);
     fs::copy_file(fs::path(TEST_MODULE_DIR) / (name + ".so"), target / (name + ".so"),
                   fs::copy_options::overwrite_existing);
-}
-
-LoadedTestModule::LoadedTestModule(const TempProgramFolder& folder, const std::string& name,
-                                   const std::string& subfolder)
-{
-    folder.installTestModule(name, subfolder);
-    if (a_LoadLibrarys(subfolder.c_str()) != 1)
-        return;
-    m_handle = dlopen(a_GetModulePath(a_GetModuleByName(name.c_str())).c_str(), RTLD_NOW | RTLD_NOLOAD);
-}
-
-LoadedTestModule::~LoadedTestModule()
-{
-    if (m_handle)
-        dlclose(m_handle);
-    a_UnloadLibrarys();
-}
-
-void* LoadedTestModule::RawSymbol(const char* name) const
-{
-    return m_handle ? dlsym(m_handle, name) : nullptr;
 }
 
 ManualTickSource::ManualTickSource(uint32_t start)

@@ -30,6 +30,23 @@ isolate_network() {
 }
 
 # require_isolation: a script that talks to the services skips (77) outside a namespace.
+# Skips the script (exit code 77) unless every tool named is on the search path.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    done
+}
+
+# Runs the script again, once, on a virtual X display of its own: the program, the pointer and
+# the screen dumps meet on one display for the whole script. Give it the script's arguments.
+use_own_display() {
+    if [ -z "${KELONET_E2E_DISPLAY:-}" ]; then
+        exec env -u QT_QPA_PLATFORM KELONET_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+            bash "$0" "$@"
+    fi
+}
+
 require_isolation() {
     [ "$isolated" = 1 ] || { echo "SKIPPED: no network namespace can be made here"; exit 77; }
 }

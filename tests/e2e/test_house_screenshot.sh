@@ -10,8 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
 require_isolation
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 missing"; exit 77; }
+require_tools xvfb-run python3
 begin_run "$bin"
 ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
 out=$work/out

@@ -13,14 +13,8 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-for tool in xvfb-run xdotool xwd "$python"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-# One display for the whole script: the program, the pointer and the screen dumps meet on it.
-if [ -z "${KELONET_E2E_DISPLAY:-}" ]; then
-    exec env -u QT_QPA_PLATFORM KELONET_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$0" "$@"
-fi
+require_tools xvfb-run xdotool xwd "$python"
+use_own_display "$@"
 begin_run "$bin"
 demo=$here/../../demo/Demo.pn
 out=$work/out

@@ -9,7 +9,7 @@ build=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-command -v python3 >/dev/null || { echo "SKIPPED: python3 missing"; exit 77; }
+require_tools python3
 sender=$build/tests/update_send
 [ -x "$sender" ] || fail "$sender is not built"
 begin_run "$bin"

@@ -11,8 +11,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 missing"; exit 77; }
+require_tools xvfb-run python3
 begin_run "$bin"
 demo=$here/../../demo/Demo.pn
 out=$work/out

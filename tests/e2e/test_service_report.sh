@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
 require_isolation
-command -v python3 >/dev/null || { echo "SKIPPED: python3 missing"; exit 77; }
+require_tools python3
 begin_run "$bin"
 out=$work/out
 logs=("$out")

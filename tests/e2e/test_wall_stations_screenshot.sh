@@ -9,8 +9,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
-command -v python3 >/dev/null || { echo "SKIP: python3 missing"; exit 77; }
+require_tools xvfb-run python3
 [ -f "$build/testmodules/Z4700.so" ] || fail "the test device module is not built"
 begin_run "$bin"
 cp "$build/testmodules/Z4700.so" "$pf/Devices/"

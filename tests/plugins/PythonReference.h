@@ -4,6 +4,7 @@
 #include "PythonInterpreter.h"
 #include "RunProgram.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ inline std::vector<std::string> FilterReference(const std::vector<std::string>& 
     std::vector<std::string> argv{Python().toStdString(), KELONET_SOURCE_DIR "/tests/plugins/filter_reference.py"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const ProgramRun run = RunProgram(argv, input);
-    if (!run.exited || run.exitCode != 0)
+    if (!run.exited || run.exitCode != 0) {
+        std::fputs(run.errors.c_str(), stderr);
         return {};
+    }
     std::vector<std::string> lines;
     std::istringstream output(run.output);
     for (std::string line; std::getline(output, line);)

@@ -4,12 +4,13 @@
 // program of its own that owns a titled window (tools/player_window). Every question is a round
 // trip, so it sees whatever other clients' requests the server carried out before it.
 
-#include <xcb/xcb.h>
+#include "RunProgram.h"
 
-#include <QProcess>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 class X11Screen {
 public:
@@ -63,23 +64,21 @@ private:
 // window goes, with this object.
 class PlayerWindowProgram {
 public:
-    PlayerWindowProgram(const char* title, bool shown)
+    PlayerWindowProgram(const char* title, bool shown) : m_process({PLAYER_WINDOW_PROGRAM, title, shown ? "shown" : "hidden"})
     {
-        m_process.start(PLAYER_WINDOW_PROGRAM, {title, shown ? "shown" : "hidden"});
         // The id comes once the window stands; a program that ends first leaves it 0.
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(-1)) {
-        }
-        if (m_process.canReadLine())
-            m_window = xcb_window_t(m_process.readLine().trimmed().toUInt(nullptr, 0));
+        std::string line;
+        if (m_process.ReadLine(line))
+            m_window = xcb_window_t(std::strtoul(line.c_str(), nullptr, 0));
     }
     ~PlayerWindowProgram()
     {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(-1);
+        m_process.CloseInput();
+        m_process.Wait();
     }
     xcb_window_t Window() const { return m_window; }
 
 private:
-    QProcess m_process;
+    ChildProgram m_process;
     xcb_window_t m_window = 0;
 };

@@ -117,9 +117,8 @@ TEST(SerialPortRead, ReturnsWhatCameOrNothingAfterTheTimeOut)
     CSerialPort port;
     ASSERT_TRUE(port.Open(display.Path()));
     uint8_t bytes[20];
-    const auto start = std::chrono::steady_clock::now();
+    // That the read waits for its time-out shows the cancel test below, with an hour's time-out.
     EXPECT_EQ(port.Read(bytes, sizeof bytes), 0u);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
     display.Send({'K', 1, 0, 8});
     EXPECT_EQ(port.Read(bytes, sizeof bytes), 4u);
 }

@@ -4,15 +4,15 @@
 
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
-#include "RootWindowProc.h"
 #include "PythonInterpreter.h"
+#include "RootWindowProc.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -194,50 +194,39 @@ struct ClientRun {
 // Starts the python client on the clients' steps; the caller serves while it runs.
 class ConsoleClient {
 public:
-    ConsoleClient(uint16_t port, const QJsonArray& clients)
+    ConsoleClient(uint16_t port, const QJsonArray& clients) : m_script(WriteScript(m_folder, clients)),
+        m_process({Python().toStdString(), KELONET_SOURCE_DIR "/tests/services/telnet_conversation.py", "--port",
+                   std::to_string(port), "--script", m_script})
     {
-        m_script = m_folder.filePath("conversation.json").toStdString();
-        std::ofstream(m_script) << QJsonDocument(clients).toJson().toStdString();
-        m_process.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/services/telnet_conversation.py",
-                                               "--port", QString::number(port), "--script",
-                                               QString::fromStdString(m_script)});
-        m_process.waitForStarted(UNTIL_DONE);
-    }
-    ~ConsoleClient()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
     }
 
     // Serves the console's requests until the client ends (or the time-out, when one is given).
     ClientRun Wait(int timeoutMs = UNTIL_DONE)
     {
         ClientRun run;
-        run.finished = a_WaitServing([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
-        run.exitCode = run.finished ? m_process.exitCode() : -1;
-        run.output = m_seen + m_process.readAllStandardOutput().toStdString() +
-                     m_process.readAllStandardError().toStdString();
+        run.finished = a_WaitServing([&] { return m_process.Ended(); }, timeoutMs);
+        run.exitCode = run.finished ? m_process.ExitCode() : -1;
+        run.output = m_process.Output() + m_process.Errors();
         return run;
     }
 
     // Blocks without serving until the client printed `marker` (false when it ended first).
     bool WaitForMarker(const std::string& marker, int timeoutMs = UNTIL_DONE)
     {
-        while (m_seen.find(marker) == std::string::npos) {
-            if (!m_process.waitForReadyRead(timeoutMs))
-                return false;
-            m_seen += m_process.readAllStandardOutput().toStdString();
-        }
-        return true;
+        return m_process.WaitForOutput(marker, timeoutMs);
     }
 
 private:
+    static std::string WriteScript(const QTemporaryDir& folder, const QJsonArray& clients)
+    {
+        const std::string script = folder.filePath("conversation.json").toStdString();
+        std::ofstream(script) << QJsonDocument(clients).toJson().toStdString();
+        return script;
+    }
+
     QTemporaryDir m_folder;
     std::string m_script;
-    QProcess m_process;
-    std::string m_seen;
+    ChildProgram m_process;
 };
 
 }  // namespace telnettest

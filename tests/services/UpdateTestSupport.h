@@ -3,9 +3,9 @@
 // helpers around the receiver's folder.
 
 #include "PythonInterpreter.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 
-#include <QProcess>
 #include <QStringList>
 
 #include <dirent.h>
@@ -15,49 +15,43 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace updatetest {
+
+// The arguments of a program run: the program, then `arguments`.
+inline std::vector<std::string> ProgramArguments(const QString& program, const QStringList& arguments)
+{
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    return argv;
+}
 
 // One run of the peer; the destructor ends it when it still runs.
 class Peer {
 public:
     explicit Peer(const QStringList& arguments)
+        : m_process(ProgramArguments(
+              Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/services/update_peer.py"} + arguments))
     {
-        m_process.start(Python(), QStringList{QString(KELONET_SOURCE_DIR) + "/tests/services/update_peer.py"} +
-                                      arguments);
-        m_process.waitForStarted(10000);
     }
-    ~Peer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
 
-    // The next line the peer prints ("" when it ends first).
+    // The next line the peer prints, trimmed ("" when it ends first).
     std::string ReadLine(int timeoutMs = UNTIL_DONE)
     {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(timeoutMs))
-                return {};
-        }
-        return m_process.readLine().trimmed().toStdString();
+        std::string line;
+        m_process.ReadLine(line, timeoutMs);
+        return QString::fromStdString(line).trimmed().toStdString();
     }
     // Lets a paused sender go on.
-    void Continue() { m_process.write("go\n"); m_process.waitForBytesWritten(5000); }
+    void Continue() { m_process.Write("go\n"); }
     // Waits for the end; true on a clean exit.
-    bool Finish(int timeoutMs = UNTIL_DONE)
-    {
-        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    std::string Errors() { return m_process.readAllStandardError().toStdString(); }
+    bool Finish(int timeoutMs = UNTIL_DONE) { return m_process.Wait(timeoutMs) && m_process.Succeeded(); }
+    std::string Errors() const { return m_process.Errors(); }
 
 private:
-    QProcess m_process;
+    ChildProgram m_process;
 };
 
 inline QStringList SendArguments(uint16_t port, const std::string& path, const std::string& dataFile)

@@ -151,11 +151,8 @@ TEST_F(FtpServerTest, EveryLineEndRunsTheLine)
     EXPECT_EQ(client->readReply(), "500 '': command not understood\r\n");
 }
 
-TEST_F(FtpServerTest, WrongPasswordIsRefusedAfterTheDelayAndEndsTheSession)
+TEST_F(FtpServerTest, WrongPasswordIsRefusedAndEndsTheSession)
 {
-    m_context.settings.deniedDelay = std::chrono::milliseconds(300);
-    FtpServerStop(&m_context);
-    ASSERT_EQ(FtpServerStart(&m_context), 1);
     struct Case {
         const char* user;
         const char* password;
@@ -164,14 +161,31 @@ TEST_F(FtpServerTest, WrongPasswordIsRefusedAfterTheDelayAndEndsTheSession)
     for (const auto& c : cases) {
         auto client = connected();
         client->command(std::string("USER ") + c.user);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client->command(std::string("PASS ") + c.password), "530 Access denied") << c.user;
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
         EXPECT_TRUE(client->closedByServer()) << c.user;
     }
     // PASS without USER checks an empty name.
     auto client = connected();
     EXPECT_EQ(client->command("PASS secret"), "530 Access denied");
+}
+
+// The refusal waits for its delay: with an hour's delay no reply comes after the refusal was
+// decided, until a stop cuts the wait short.
+TEST_F(FtpServerTest, RefusalWaitsForItsDelayUntilAStop)
+{
+    TraceCollector trace;
+    m_context.settings.deniedDelay = std::chrono::hours(1);
+    FtpServerStop(&m_context);
+    ASSERT_EQ(FtpServerStart(&m_context), 1);
+    auto client = connected();
+    client->command("USER admin");
+    client->send("PASS wrong\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return trace.contains("ftp: login refused for admin\n"); }));
+    EXPECT_EQ(client->readReply(200), "") << "the refusal came before its delay";
+    FtpServerStop(&m_context);
+    const std::string last = client->readReply();
+    EXPECT_TRUE(last.empty() || last == "530 Access denied\r\n") << last;
+    EXPECT_TRUE(last.empty() || client->closedByServer());
 }
 
 TEST_F(FtpServerTest, PasswordsNeverReachTheTrace)

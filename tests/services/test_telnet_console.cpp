@@ -166,9 +166,7 @@ TEST_F(TelnetConsoleTest, IdleClientIsDisconnected)
 {
     TelnetServerStop(&m_context);
     StartConsole(1s);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_CLIENTS_PASS(Converse(QJsonArray{Conversation({Step("expect_close", true)})}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
     EXPECT_TRUE(m_trace.contains("Timeout, leaving...\n"));
 }
 
@@ -181,6 +179,7 @@ TEST_F(TelnetConsoleTest, StopWithAClientConnectedEndsAtOnce)
     TelnetServerStop(&m_context);
     ClientRun run = client.Wait();
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(m_trace.contains("Timeout, leaving...\n")) << "a silent client stays while its time-out is far off";
 }
 
 // The session waits in a request this thread does not serve; the stop serves or fails it and

@@ -5,11 +5,11 @@
 #include "CTextboxObject.h"
 #include "CViewScroller.h"
 #include "PythonInterpreter.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 #include "WindowFunctions.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 
 #include <filesystem>
@@ -143,11 +143,10 @@ TEST_F(UserControlExport, SavedGroupIsInsertedAgainWithItsPlacesAndConnections)
     ASSERT_TRUE(fs::exists(picture));
 
     // An independent reader takes the picture: signature, chunk CRCs, the panel's size.
-    QProcess check;
-    check.start(Python(), {QString(KELONET_SOURCE_DIR) + "/tests/workspace/png_check.py",
-                           QString::fromStdString(picture), QString::number(width), QString::number(height)});
-    ASSERT_TRUE(check.waitForFinished(UNTIL_DONE));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    const ProgramRun check = RunProgram({Python().toStdString(), KELONET_SOURCE_DIR "/tests/workspace/png_check.py",
+                                         picture, std::to_string(width), std::to_string(height)});
+    ASSERT_TRUE(check.exited);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
     // The textbox is drawn into it at its place in the panel; the controls' places stay clear.
     const QImage image(QString::fromStdString(picture));
     ASSERT_EQ(image.size(), QSize(width, height));
