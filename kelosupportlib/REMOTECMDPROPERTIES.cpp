@@ -257,8 +257,7 @@ void REMOTECMDPROPERTIES::Click(int y)
         return;
     }
     const std::string line = "play=" + message.path;
-    if (m_pParent)
-        m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+    a_LoadLine(m_pParent, line.c_str());
     Invalidate();
 }
 
