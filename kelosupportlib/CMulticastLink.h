@@ -30,9 +30,6 @@ struct MulticastKind {
 class CMulticastLink {
 public:
     static constexpr const char* GROUP = "224.0.0.100";
-    // The setting (section Settings) naming the local interface address of the channel; empty
-    // or missing means any interface.
-    static constexpr const char* INTERFACE_SETTING = "MulticastInterface";
     static constexpr size_t RECEIVE_LIMIT = 1024;
 
     // Called on the receive thread with every datagram of the accepted size.

@@ -1,6 +1,7 @@
 #include "REMOTECMDPROPERTIES.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "CommonRow.h"
 #include "MouseMessages.h"
 #include "SplitCommandLine.h"
@@ -214,8 +215,8 @@ void REMOTECMDPROPERTIES::TakeOutput()
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         output.swap(m_shared->output);
     }
-    m_list.Parse(output, CSettingsProfile::ReadString(CSettingsProfile::SECTION, REMOTE_PREFIX_SETTING),
-                 CSettingsProfile::ReadString(CSettingsProfile::SECTION, LOCAL_PREFIX_SETTING));
+    m_list.Parse(output, CSettingsProfile::Read(KeloSupportSettings::REMOTE_PREFIX),
+                 CSettingsProfile::Read(KeloSupportSettings::LOCAL_PREFIX));
     Invalidate();
 }
 
