@@ -1,5 +1,6 @@
 #include "CWolButtonDlg.h"
 
+#include "CMessageBox.h"
 #include "FillControlCombo.h"
 #include "MessageParams.h"
 #include "WOLBUTTONPROPERTIES.h"
@@ -266,8 +267,8 @@ void CWolButtonDlg::Command(int id, UINT code)
     case ID_DELETE:
         DeleteCurrent();
         break;
-    case 1:
-    case 2:
+    case IDOK:
+    case IDCANCEL:
     case ID_CLOSE:
         close();
         break;
@@ -347,7 +348,7 @@ void CWolButtonDlg::DeleteCurrent()
     delete button->m_hWnd;  // the window deletes its control
     m_objects->removeItem(index);
     if (m_objects->count() == 0) {
-        PostMessage(this, WM_COMMAND, MAKEWPARAM(1, 0), 0);
+        PostMessage(this, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         return;
     }
     Select(std::min(index, m_objects->count() - 1));
