@@ -82,7 +82,7 @@ void CVexoBaseDlg::OnCellClicked(int row)
 void CVexoBaseDlg::Notify(UINT message)
 {
     if (parentWidget())
-        SendMessage(parentWidget(), message, 0, reinterpret_cast<LPARAM>(this));
+        a_SendPointer(parentWidget(), message, 0, this);
 }
 
 // A click on a cell picks its row; the cells themselves let the mouse through.

@@ -1,5 +1,7 @@
 #include "CVexoConfigPictures.h"
 
+#include "CVexoDiagnosticsPresenter.h"
+
 #include <QPainter>
 
 namespace {
@@ -90,9 +92,9 @@ CVexoConfigPictures::CVexoConfigPictures()
 const QImage& CVexoConfigPictures::ErrorLamp(int id) const
 {
     switch (id) {
-    case 6060:
+    case CVexoDiagnosticsPresenter::LAMP_SET:
         return m_set;
-    case 6062:
+    case CVexoDiagnosticsPresenter::LAMP_CLEAR:
         return m_clear;
     default:
         return m_unknown;

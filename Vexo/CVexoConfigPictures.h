@@ -15,7 +15,8 @@ public:
     const QImage& Key() const { return m_key; }
     const QImage& Wall() const { return m_wall; }
     const QImage& PageLamp(bool online) const { return online ? m_online : m_offline; }
-    // 6060 set, 6062 clear, 6061 offline.
+    // The picture of a diagnostics lamp id (CVexoDiagnosticsPresenter): red for bits set, green for
+    // bits clear, grey for the offline lamp and any other id.
     const QImage& ErrorLamp(int id) const;
 
 private:

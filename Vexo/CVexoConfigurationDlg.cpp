@@ -6,6 +6,7 @@
 #include "CVexoManager.h"
 #include "CVexoNameList.h"
 #include "CVexoPalette.h"
+#include "MessageParams.h"
 #include "VexoParameterDialog.h"
 #include "VexoControlType.h"
 #include "VexoFittedText.h"
@@ -461,7 +462,7 @@ LRESULT CVexoConfigurationDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return OnLoad(UINT(wParam), long(lParam));
     }
     case WM_VEXO_CELLSELECTED: {
-        auto* view = reinterpret_cast<CVexoBaseDlg*>(lParam);
+        auto* view = a_PointerOf<CVexoBaseDlg>(lParam);
         m_presenter->SelectSlot(view ? &view->Presenter() : nullptr);
         ShowSelection();
         return 0;

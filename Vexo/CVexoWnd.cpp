@@ -4,6 +4,7 @@
 #include "CMessageBox.h"
 #include "CVexoApp.h"
 #include "CVexoDlg.h"
+#include "MessageParams.h"
 #include "VexoKeywords.h"
 
 #include "WindowFunctions.h"
@@ -232,13 +233,13 @@ LRESULT CVexoWnd::WindowMessage(UINT message, WPARAM, LPARAM lParam)
     case WM_APP_GETHOSTINFO:
         return a_AnswerHostinfo(this);
     case WM_APP_KEYWORDLIST:
-        return reinterpret_cast<LRESULT>(VexoListedKeywords());
+        return a_AnswerPointer(VexoListedKeywords());
     case WM_APP_CONTROLKIND:
         return 0;
     case WM_APP_DISPLAYNAME:
         return a_AnswerDisplayName(lParam, ("Vexo Device (" + std::string(GetName()) + ")").c_str()) ? lParam : 0;
     case WM_APP_EXTENDMENU:
-        ExtendMenu(reinterpret_cast<QMenu*>(lParam));
+        ExtendMenu(a_MenuToExtend(lParam));
         return 0;
     case WM_APP_RUNMENU:
         if (UINT(lParam) == ID_CONFIGURATION)

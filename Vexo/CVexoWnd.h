@@ -99,7 +99,11 @@ private:
     void Disconnect(bool tell);
     void BuildRequestNames();
     void Poll();
-    LRESULT SendToDevice(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // A message to the device's window whose LPARAM is an address, as the message defines it.
+    LRESULT SendToDevice(UINT message, WPARAM wParam, const void* pointer) const;
+    // The station as the device's messages carry it: its object part, the address the device
+    // registered.
+    const HOSTINFO* SelfParam() const { return this; }
     void TraceToParent(const char* format, const char* line) const;
     void ExtendMenu(QMenu* menu) const;
     // The place keeps the symbol's size, whatever size a definition line gave it.

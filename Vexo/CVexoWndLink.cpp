@@ -25,9 +25,9 @@ void StoreText(std::string& stored, const std::string& value)
 
 }  // namespace
 
-LRESULT CVexoWnd::SendToDevice(UINT message, WPARAM wParam, LPARAM lParam) const
+LRESULT CVexoWnd::SendToDevice(UINT message, WPARAM wParam, const void* pointer) const
 {
-    return m_device && m_device->m_hWnd ? SendMessage(m_device->m_hWnd, message, wParam, lParam) : 0;
+    return m_device && m_device->m_hWnd ? a_SendPointer(m_device->m_hWnd, message, wParam, pointer) : 0;
 }
 
 void CVexoWnd::Disconnect(bool tell)
@@ -35,7 +35,7 @@ void CVexoWnd::Disconnect(bool tell)
     if (!m_device)
         return;
     if (tell)
-        SendToDevice(WM_APP_VEXO_UNREGISTER, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this)));
+        SendToDevice(WM_APP_VEXO_UNREGISTER, 0, SelfParam());
     m_device = nullptr;
     a_EmptyStringList(m_connections);
     for (CRequestList& list : m_requests)
@@ -55,9 +55,8 @@ int CVexoWnd::Connect(const std::string& name)
     if (address > uint32_t(VEXO_MAX_ADDRESS))
         return 0;
     m_device = device;
-    const auto self = reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this));
     // The first address from the station's own up to the last that the device takes.
-    while (!SendToDevice(WM_APP_VEXO_REGISTER, 0, self)) {
+    while (!SendToDevice(WM_APP_VEXO_REGISTER, 0, SelfParam())) {
         if (m_dwReserved24 >= uint32_t(VEXO_MAX_ADDRESS)) {
             m_dwReserved24 = address;
             m_device = nullptr;
@@ -77,7 +76,7 @@ int CVexoWnd::ChangeAddress(int address)
 {
     if (m_device) {
         const WPARAM move = (WPARAM(m_dwReserved24) & 0xFFFF) | (WPARAM(uint32_t(address)) << 16);
-        if (!SendToDevice(WM_APP_VEXO_CHANGEADDRESS, move, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this))))
+        if (!SendToDevice(WM_APP_VEXO_CHANGEADDRESS, move, SelfParam()))
             return 0;
     }
     m_dwReserved24 = uint32_t(address);
@@ -94,7 +93,7 @@ void CVexoWnd::SendConfiguration()
     VexoConfigRecord record;
     record.units = units.data();
     record.address = m_dwReserved24;
-    if (m_device && !SendToDevice(WM_APP_VEXO_CONFIG, 0, reinterpret_cast<LPARAM>(&record)))
+    if (m_device && !SendToDevice(WM_APP_VEXO_CONFIG, 0, &record))
         a_MessageBox("Error: Generate Vexo Config!!!");
     m_configChanged = false;
 }
@@ -148,8 +147,7 @@ long CVexoWnd::OnTimer(UINT, long)
 
 void CVexoWnd::Poll()
 {
-    const auto status = uint32_t(SendToDevice(WM_APP_VEXO_STATUS, m_dwReserved24,
-                                              reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(this))));
+    const auto status = uint32_t(SendToDevice(WM_APP_VEXO_STATUS, m_dwReserved24, SelfParam()));
     if (status != m_state.status) {
         m_state.status = status;
         Repaint();

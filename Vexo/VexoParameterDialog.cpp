@@ -1,13 +1,14 @@
 #include "VexoParameterDialog.h"
 
 #include "CParameterDialog.h"
+#include "MessageParams.h"
 #include "ObjectWindow.h"
 
 namespace {
 
 const char* const* AskPanelKeywords(HWND window)
 {
-    return reinterpret_cast<const char* const*>(a_SendPointer(window, WM_APP_PANELKEYWORDS, PANELKEYWORDS_TYPE, nullptr));
+    return a_PointerOf<const char* const>(a_SendPointer(window, WM_APP_PANELKEYWORDS, PANELKEYWORDS_TYPE, nullptr));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "CLogamaticData.h"
 #include "CMulticastLink.h"
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "IsolatedNetwork.h"
 #include "LOGAMATICPROPERTIES.h"
 
@@ -170,7 +171,7 @@ int main(int argc, char** argv)
     if (file >= 0)
         close(file);
     CSettingsProfile::SetFile(settings);
-    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CMulticastLink::INTERFACE_SETTING, kInterface);
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::MULTICAST_INTERFACE.key, kInterface);
     if (what == "channels")
         MeasureChannels();
     else if (what == "bare")

@@ -11,6 +11,7 @@
 #include "CMulticastLink.h"
 #include "CRecordDisplay.h"
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "IsolatedNetwork.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -167,7 +168,7 @@ int MeasurePage()
     const std::string folder = MakeProgramFolder();
     a_SetProgramFolder(folder);
     CSettingsProfile::SetFile(folder + "/Kelo.ini");
-    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CMulticastLink::INTERFACE_SETTING, kInterface);
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::MULTICAST_INTERFACE.key, kInterface);
     if (a_LoadLibrarys("Controls") != 1) {
         fprintf(stderr, "the library did not load from %s\n", folder.c_str());
         return 1;

@@ -1,5 +1,6 @@
 #include "CParameterDialog.h"
 
+#include "MessageParams.h"
 #include "ObjectWindow.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ std::unique_ptr<QLabel> MakeDragImage(const QString& text)
 const char* const* ParameterDialogSettings::AskKeywordList(HWND window)
 {
     const char* const* list = nullptr;
-    return reinterpret_cast<const char* const*>(a_SendPointer(window, WM_APP_KEYWORDLIST, TYPE_TEXT, &list));
+    return a_PointerOf<const char* const>(a_SendPointer(window, WM_APP_KEYWORDLIST, TYPE_TEXT, &list));
 }
 
 // The object's keyword array, valid until it is asked again; null when it offers none.

@@ -1,5 +1,6 @@
 #include "CAboutDlg.h"
 
+#include "MessageParams.h"
 #include "ProgramVersion.h"
 #include "basalt.h"
 
@@ -77,7 +78,7 @@ std::string CAboutDlg::BuildModuleListing()
     std::string text = line;
     for (int i = 0; CModule* module = a_GetModule(i); ++i) {
         FNCALLBACK callback = a_GetModuleCallback(module);
-        const char* version = callback ? reinterpret_cast<const char*>(callback(MODULE_VERSION, nullptr, 0)) : nullptr;
+        const auto* version = a_PointerOf<const char>(a_CallModule(callback, MODULE_VERSION, nullptr, nullptr));
         if (!version)
             continue;
         const std::string file = std::filesystem::path(a_GetModulePath(module)).filename().string();

@@ -4,6 +4,7 @@
 // otherwise.
 
 #include "CTextFileWindow.h"
+#include "KeloMenu.h"
 #include "wintypes.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ public:
     // The frame's window: commands are posted to it; a template shown as the user interface hides it.
     virtual HWND GetFrameWindow() = 0;
     // The main menu, where lines insert and remove menu items.
-    virtual HWND GetMainMenu() = 0;
+    virtual KeloMenu GetMainMenu() = 0;
     // The online state changed (the tool bar's online button follows it).
     virtual void OnOnlineChanged(bool online) = 0;
     // A new or opened project is about to replace the current one: the log pane is emptied.

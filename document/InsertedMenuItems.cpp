@@ -40,13 +40,13 @@ int LowestFreeId(const MENUCOMMANDS& commands)
 
 }  // namespace
 
-QWidget* MainMenu(CDocumentHost* root)
+KeloMenu MainMenu(CDocumentHost* root)
 {
     CDocumentFrame* frame = root ? root->GetFrame() : nullptr;
     return frame ? frame->GetMainMenu() : nullptr;
 }
 
-MenuResult InsertMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::string& value,
+MenuResult InsertMenuCommand(MENUCOMMANDS& commands, KeloMenu menu, const std::string& value,
                               std::string& error)
 {
     MenuLine line;
@@ -61,14 +61,14 @@ MenuResult InsertMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::s
         error = "no main menu";
         return MenuResult::NoMenu;
     }
-    int id = int(a_FindMenuItem(menu, line.path.c_str(), line.item.c_str()));
+    int id = int(a_FindMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str()));
     if (id == 0)
         id = LowestFreeId(commands);
     if (id == 0) {
         error = "every inserted-menu command id is taken";
         return MenuResult::NoFreeId;
     }
-    if (!a_AddMenuItem(menu, UINT(id), line.path.c_str(), line.item.c_str())) {
+    if (!a_AddMenuItem(menu.Widget(), UINT(id), line.path.c_str(), line.item.c_str())) {
         error = "the menu refused the entry";
         return MenuResult::NotAdded;
     }
@@ -76,7 +76,7 @@ MenuResult InsertMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::s
     return MenuResult::Done;
 }
 
-MenuResult RemoveMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::string& value, std::string& error)
+MenuResult RemoveMenuCommand(MENUCOMMANDS& commands, KeloMenu menu, const std::string& value, std::string& error)
 {
     MenuLine line;
     if (!SplitMenuLine(value, line, error))
@@ -85,24 +85,24 @@ MenuResult RemoveMenuCommand(MENUCOMMANDS& commands, QWidget* menu, const std::s
         error = "no main menu";
         return MenuResult::NoMenu;
     }
-    const UINT id = a_FindMenuItem(menu, line.path.c_str(), line.item.c_str());
+    const UINT id = a_FindMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
     if (id == 0) {
         error = "no such menu entry";
         return MenuResult::NotFound;
     }
     commands.erase(int(id));
-    a_RemoveMenuItem(menu, line.path.c_str(), line.item.c_str());
+    a_RemoveMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
     return MenuResult::Done;
 }
 
-void RemoveAllMenuCommands(MENUCOMMANDS& commands, QWidget* menu)
+void RemoveAllMenuCommands(MENUCOMMANDS& commands, KeloMenu menu)
 {
     if (menu) {
         for (const auto& [id, value] : commands) {
             MenuLine line;
             std::string error;
             if (SplitMenuLine(value, line, error))
-                a_RemoveMenuItem(menu, line.path.c_str(), line.item.c_str());
+                a_RemoveMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
         }
     }
     commands.clear();

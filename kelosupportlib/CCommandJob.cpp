@@ -1,14 +1,16 @@
 #include "CCommandJob.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "basalt.h"
 
 namespace {
 
+static_assert(KeloSupportSettings::COMMAND_TIME_LIMIT.FallbackNumber() == kCommandTimeLimitMs);
+
 int TimeLimit()
 {
-    const int ms = CSettingsProfile::ReadInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING,
-                                             kCommandTimeLimitMs);
+    const int ms = CSettingsProfile::ReadNumber(KeloSupportSettings::COMMAND_TIME_LIMIT);
     return ms > 0 ? ms : kCommandTimeLimitMs;
 }
 

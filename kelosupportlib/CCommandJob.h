@@ -29,10 +29,6 @@ public:
     void Cancel();
     bool IsFinished() const { return m_finished.load(); }
 
-    // The installation setting of the time a program may run, in milliseconds (default
-    // kCommandTimeLimitMs); tests shorten it.
-    static constexpr const char* TIME_LIMIT_SETTING = "CommandTimeLimitMs";
-
 private:
     void Run(std::vector<std::string> argv, Done done);
 

@@ -1,6 +1,7 @@
 #include "CMulticastLink.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
@@ -16,12 +17,13 @@ namespace {
 
 uint32_t InterfaceFromSettings()
 {
-    const std::string text = CSettingsProfile::ReadString(CSettingsProfile::SECTION, CMulticastLink::INTERFACE_SETTING);
+    const std::string text = CSettingsProfile::Read(KeloSupportSettings::MULTICAST_INTERFACE);
     in_addr address{};
     if (text.empty())
         return htonl(INADDR_ANY);
     if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
-        TRACE("%s=%s is no IPv4 address; any interface is used\n", CMulticastLink::INTERFACE_SETTING, text.c_str());
+        TRACE("%s=%s is no IPv4 address; any interface is used\n", KeloSupportSettings::MULTICAST_INTERFACE.key,
+              text.c_str());
         return htonl(INADDR_ANY);
     }
     return address.s_addr;

@@ -14,25 +14,23 @@
 #include <functional>
 #include <string>
 
-// What tells the channels of the device kinds apart. Trace texts take the socket error (%d or
-// %ld) as their Part says; `silence` is null for a kind that traces no silence.
+// What tells the channels of the device kinds apart. Each kind words its own trace lines, so a
+// log says which channel failed; the link hands every text the same arguments, so a text may use
+// them or leave them out: `silence` is null for a kind that traces no silence.
 struct MulticastKind {
     uint16_t port;
     size_t acceptedSize;
     uint32_t silenceThreshold;  // ms
-    const char* bindFailed;
-    const char* membershipFailed;
-    const char* receiveError;
-    const char* received;  // length and the sender's dotted address
-    const char* silence;   // the time since the last receive
+    const char* bindFailed;        // the socket error as a long (%ld)
+    const char* membershipFailed;  // the socket error as a long (%ld)
+    const char* receiveError;      // the socket error as an int (%d)
+    const char* received;          // the length (%d) and the sender's dotted address (%s)
+    const char* silence;           // the ms since the last receive as a long (%ld)
 };
 
 class CMulticastLink {
 public:
     static constexpr const char* GROUP = "224.0.0.100";
-    // The setting (section Settings) naming the local interface address of the channel; empty
-    // or missing means any interface.
-    static constexpr const char* INTERFACE_SETTING = "MulticastInterface";
     static constexpr size_t RECEIVE_LIMIT = 1024;
 
     // Called on the receive thread with every datagram of the accepted size.

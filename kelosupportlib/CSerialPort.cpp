@@ -1,6 +1,7 @@
 #include "CSerialPort.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "basalt.h"
 
 #include <atomic>
@@ -50,6 +51,14 @@ int ComNumber(const std::string& name)
     return number;
 }
 
+// The pattern with its placeholder replaced by the number.
+std::string Numbered(std::string pattern, std::string_view placeholder, int number)
+{
+    if (const size_t at = pattern.find(placeholder); at != std::string::npos)
+        pattern.replace(at, placeholder.size(), std::to_string(number));
+    return pattern;
+}
+
 // Raw input and output; the speed, framing and flow control bits stay as they are.
 termios RawSettings(termios settings)
 {
@@ -75,11 +84,9 @@ std::optional<std::string> CSerialPort::DevicePath(const std::string& name)
     const int number = ComNumber(name);
     if (number == 0)
         return name;
-    char key[16];
-    char device[32];
-    snprintf(key, sizeof key, "COM%d", number);
-    snprintf(device, sizeof device, "/dev/ttyS%d", number - 1);
-    return CSettingsProfile::ReadString(CSettingsProfile::SECTION, key, device);
+    const ProfileSetting& port = KeloSupportSettings::COM_PORT;
+    return CSettingsProfile::ReadString(CSettingsProfile::SECTION, Numbered(port.key, "<n>", number),
+                                        Numbered(port.fallback, "<n-1>", number - 1));
 }
 
 std::chrono::milliseconds CSerialPort::SetReadTimeout(std::chrono::milliseconds timeout)

@@ -2,6 +2,7 @@
 
 #include "ColorConversion.h"
 #include "KeloBitmap.h"
+#include "MessageParams.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
@@ -39,14 +40,14 @@ bool FillRequestBuffer(std::array<char, REQUEST_TEXT_SIZE>& buffer, const std::s
 bool SetOnWindow(HWND window, std::string keyword, const std::string& value)
 {
     REQUESTITEM find{REQ_FIND, 0, TYPE_TEXT, 0, keyword.data()};
-    SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&find));
+    a_SendWindowRequest(window, &find);
     if (find.dwIndex == 0)
         return false;
     std::array<char, REQUEST_TEXT_SIZE> buffer{};
     if (!FillRequestBuffer(buffer, value, "click command"))
         return true;
     REQUESTITEM set{REQ_SET, find.dwIndex, TYPE_TEXT, 0, buffer.data()};
-    SendMessage(window, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(&set));
+    a_SendWindowRequest(window, &set);
     return true;
 }
 
@@ -148,7 +149,7 @@ void CUserControl::TraceToParent(const char* format, const char* line) const
 
 long CUserControl::OnLoad(UINT code, long line)
 {
-    const char* text = reinterpret_cast<const char*>(line);
+    const char* text = a_LineText(line);
     if (!text)
         return 0;
     std::string keyword;
@@ -165,7 +166,7 @@ long CUserControl::OnLoad(UINT code, long line)
 
 long CUserControl::OnSave(UINT saveCode, long file)
 {
-    auto handle = reinterpret_cast<HANDLE>(file);
+    HANDLE handle = a_SaveFile(file);
     const std::string name = GetName();
     if (saveCode == 0) {
         const size_t star = name.rfind('*');
@@ -198,7 +199,7 @@ long CUserControl::OnSaveToListCtrl(UINT, long listView)
         if (!entry.handler || !entry.flags)
             continue;
         m_table.Get(*this, row, value);
-        a_AddListRow(reinterpret_cast<HWND>(listView), entry.keyword, value.c_str());
+        a_AddListRow(a_ListView(listView), entry.keyword, value.c_str());
     }
     return 0;
 }
@@ -207,7 +208,7 @@ long CUserControl::OnTimer(UINT, long) { return 0; }
 
 long CUserControl::OnMessage(UINT, long param)
 {
-    auto* request = reinterpret_cast<REQUESTITEM*>(param);
+    REQUESTITEM* request = a_RequestOf(param);
     if (!request)
         return 0;
     if (request->pKeyword && request->dwIndex == 0)
@@ -223,10 +224,8 @@ long CUserControl::OnMessage(UINT, long param)
 
 LRESULT CUserControl::WindowMessage(UINT message, WPARAM, LPARAM lParam)
 {
-    if (message == WM_APP_CAPTION && lParam) {
-        auto* buffer = reinterpret_cast<char*>(lParam);
-        snprintf(buffer, CAPTION_SIZE, "%s", a_QStringToAnsi(m_hWnd->windowTitle()).c_str());
-    }
+    if (message == WM_APP_CAPTION)
+        a_AnswerCaption(lParam, a_QStringToAnsi(m_hWnd->windowTitle()).c_str());
     return 0;
 }
 

@@ -45,7 +45,7 @@ LRESULT CUserControlWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     CUserControl& control = *m_control;
     switch (message) {
     case WM_APP_GETHOSTINFO:
-        return reinterpret_cast<LRESULT>(static_cast<HOSTINFO*>(&control));
+        return a_AnswerHostinfo(&control);
     case WM_APP_REQUEST:
         return control.OnMessage(UINT(wParam), long(lParam));
     case WM_APP_LINE:

@@ -1,6 +1,7 @@
 #include "CWeatherHistory.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "SplitCommandLine.h"
 #include "basalt.h"
 
@@ -36,7 +37,7 @@ std::tm CWeatherHistory::CalendarDate() const
 
 std::optional<std::vector<std::string>> CWeatherHistory::CommandLine(int points) const
 {
-    const std::string command = CSettingsProfile::ReadString(CSettingsProfile::SECTION, COMMAND_SETTING);
+    const std::string command = CSettingsProfile::Read(KeloSupportSettings::WEATHER_HISTORY_COMMAND);
     if (command.empty())
         return std::nullopt;
     const std::tm day = CalendarDate();
@@ -51,7 +52,7 @@ bool CWeatherHistory::Fetch(int points)
     m_job.reset();
     std::optional<std::vector<std::string>> argv = CommandLine(points);
     if (!argv) {
-        TRACE("%s: no history command to run\n", COMMAND_SETTING);
+        TRACE("%s: no history command to run\n", KeloSupportSettings::WEATHER_HISTORY_COMMAND.key);
         return false;
     }
     unsigned generation = 0;

@@ -18,8 +18,6 @@
 
 class CWeatherHistory {
 public:
-    // The start of the command line (program and fixed arguments); an installation setting.
-    static constexpr const char* COMMAND_SETTING = "WeatherHistoryCommand";
     // The scale never leaves this range, whatever the samples hold.
     static constexpr int SCALE_LIMIT = 100;
 

@@ -1,7 +1,9 @@
 #include "CWolButtonDlg.h"
 
+#include "CMessageBox.h"
 #include "ColorConversion.h"
 #include "FillControlCombo.h"
+#include "MessageParams.h"
 #include "WOLBUTTONPROPERTIES.h"
 #include "WindowFunctions.h"
 
@@ -63,7 +65,7 @@ HWND CWolButtonDlg::Open(WOLBUTTONPROPERTIES* button)
     auto* dialog = new CWolButtonDlg(button->m_pParent, button, root->m_hWnd);
     dialog->move(QCursor::pos());
     dialog->show();
-    dialog->WindowProc(WM_APP_CHANGED, 0, reinterpret_cast<LPARAM>(static_cast<HOSTINFO*>(button)));
+    dialog->ShowChanged(button);
     return dialog;
 }
 
@@ -141,7 +143,7 @@ WOLBUTTONPROPERTIES* CWolButtonDlg::Current() const
 {
     if (!m_current || !a_IsWindow(m_current))
         return nullptr;
-    auto* object = reinterpret_cast<HOSTINFO*>(SendMessage(m_current, WM_APP_GETHOSTINFO, 0, 0));
+    HOSTINFO* object = a_GetWindowHostinfo(m_current);
     return dynamic_cast<WOLBUTTONPROPERTIES*>(object);
 }
 
@@ -169,6 +171,13 @@ void CWolButtonDlg::Fill()
     m_releasedSwatch->setStyleSheet(BackgroundStyle(button->ReleasedColor()));
 }
 
+void CWolButtonDlg::ShowChanged(HOSTINFO* object)
+{
+    if (object && a_IsWindow(object->m_hWnd))
+        m_current = object->m_hWnd;
+    Fill();
+}
+
 // One row per connection whose object lies under the page: the object's display name and the
 // connection's member part.
 void CWolButtonDlg::FillConnections(WOLBUTTONPROPERTIES& button)
@@ -182,7 +191,7 @@ void CWolButtonDlg::FillConnections(WOLBUTTONPROPERTIES& button)
         if (dot != std::string::npos)
             text += connection.substr(dot);
         auto* item = new QListWidgetItem(a_AnsiToQString(text), m_connections);
-        item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(object)));
     }
 }
 
@@ -193,7 +202,7 @@ void CWolButtonDlg::Select(int index)
     CloseAdvanced();
     m_current = nullptr;
     if (index >= 0 && index < m_objects->count()) {
-        auto* object = reinterpret_cast<HOSTINFO*>(m_objects->itemData(index).value<quintptr>());
+        auto* object = static_cast<HOSTINFO*>(m_objects->itemData(index).value<void*>());
         m_objects->setCurrentIndex(index);
         m_current = object->m_hWnd;
         object->m_hPropertyWnd = this;
@@ -210,9 +219,7 @@ LRESULT CWolButtonDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Command(int(wParam & 0xFFFF), UINT((wParam >> 16) & 0xFFFF));
         return 0;
     case WM_APP_CHANGED:
-        if (auto* object = reinterpret_cast<HOSTINFO*>(lParam); object && a_IsWindow(object->m_hWnd))
-            m_current = object->m_hWnd;
-        Fill();
+        ShowChanged(a_ChangedObject(lParam));
         if (m_advanced)
             SendMessage(m_advanced, message, wParam, lParam);
         return 0;
@@ -256,8 +263,8 @@ void CWolButtonDlg::Command(int id, UINT code)
     case ID_DELETE:
         DeleteCurrent();
         break;
-    case 1:
-    case 2:
+    case IDOK:
+    case IDCANCEL:
     case ID_CLOSE:
         close();
         break;
@@ -337,7 +344,7 @@ void CWolButtonDlg::DeleteCurrent()
     delete button->m_hWnd;  // the window deletes its control
     m_objects->removeItem(index);
     if (m_objects->count() == 0) {
-        PostMessage(this, WM_COMMAND, MAKEWPARAM(1, 0), 0);
+        PostMessage(this, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
         return;
     }
     Select(std::min(index, m_objects->count() - 1));

@@ -55,6 +55,8 @@ private:
     CWolButtonDlg(HOSTINFO* parent, WOLBUTTONPROPERTIES* button, QWidget* owner);
     void BuildControls();
     void Fill();
+    // Shows the object whose value changed (the one it names when its window is alive).
+    void ShowChanged(HOSTINFO* object);
     void FillConnections(WOLBUTTONPROPERTIES& button);
     void Select(int index);
     void Command(int id, UINT code);

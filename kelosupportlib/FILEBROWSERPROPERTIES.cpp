@@ -128,7 +128,7 @@ void FILEBROWSERPROPERTIES::PlaySelected()
             continue;
         }
         const std::string line = "doc*play=" + m_folder.PathOf(size_t(row));
-        m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+        a_LoadLine(m_pParent, line.c_str());
     }
 }
 

@@ -30,7 +30,7 @@ HOSTINFO* FillControlCombo(HWND combo, HOSTINFO* owner, const char* className, H
             continue;
         if (!root || !LiesOnPage(object->m_hWnd, root->m_hWnd))
             continue;
-        box->addItem(a_AnsiToQString(object->GetName()), QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+        box->addItem(a_AnsiToQString(object->GetName()), QVariant::fromValue(static_cast<void*>(object)));
         if (object == selected) {
             box->setCurrentIndex(box->count() - 1);
             listed = object;

@@ -254,11 +254,9 @@ long IAPPROXIMATIONPROPERTIES::OnTimer(UINT, long)
     return 0;
 }
 
-void IAPPROXIMATIONPROPERTIES::TellPropertyWindow() const
+void IAPPROXIMATIONPROPERTIES::TellPropertyWindow()
 {
-    if (m_hPropertyWnd)
-        PostMessage(m_hPropertyWnd, WM_APP_CHANGED, 0,
-                    reinterpret_cast<LPARAM>(static_cast<const HOSTINFO*>(this)));
+    a_NotifyChanged(this);
 }
 
 // ---- window -------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ private:
     // Reads the file's values and starts a fit over them; false when the file does not open.
     bool LoadAndFit(const char* name);
     void Resize(int width, int height);
-    void TellPropertyWindow() const;
+    void TellPropertyWindow();
 
     std::atomic<int> m_finished{0};  // set by the fit thread when this control's run has ended
     int m_shown = 0;                 // a fit has finished: points and curve are drawn

@@ -2,6 +2,7 @@
 
 #include "CommonRow.h"
 #include "KeloBitmap.h"
+#include "MessageParams.h"
 
 #include <QDropEvent>
 #include <QMenu>
@@ -49,7 +50,7 @@ long LOUDSPEAKERPROPERTIES::OnTimer(UINT, long)
 LRESULT LOUDSPEAKERPROPERTIES::WindowMessage(UINT message, WPARAM, LPARAM lParam)
 {
     if (message == WM_APP_EXTENDMENU && lParam) {
-        QMenu* menu = reinterpret_cast<HMENU>(lParam);
+        HMENU menu = a_MenuToExtend(lParam);
         menu->addSeparator();
         menu->addAction(QStringLiteral("Apply"))->setData(ID_APPLY);
     } else if (message == WM_APP_RUNMENU && lParam != 0) {

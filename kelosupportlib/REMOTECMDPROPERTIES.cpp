@@ -1,6 +1,7 @@
 #include "REMOTECMDPROPERTIES.h"
 
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "CommonRow.h"
 #include "MouseMessages.h"
 #include "SplitCommandLine.h"
@@ -214,8 +215,8 @@ void REMOTECMDPROPERTIES::TakeOutput()
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         output.swap(m_shared->output);
     }
-    m_list.Parse(output, CSettingsProfile::ReadString(CSettingsProfile::SECTION, REMOTE_PREFIX_SETTING),
-                 CSettingsProfile::ReadString(CSettingsProfile::SECTION, LOCAL_PREFIX_SETTING));
+    m_list.Parse(output, CSettingsProfile::Read(KeloSupportSettings::REMOTE_PREFIX),
+                 CSettingsProfile::Read(KeloSupportSettings::LOCAL_PREFIX));
     Invalidate();
 }
 
@@ -257,8 +258,7 @@ void REMOTECMDPROPERTIES::Click(int y)
         return;
     }
     const std::string line = "play=" + message.path;
-    if (m_pParent)
-        m_pParent->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+    a_LoadLine(m_pParent, line.c_str());
     Invalidate();
 }
 

@@ -17,10 +17,6 @@
 class REMOTECMDPROPERTIES : public CUserControl {
 public:
     static const Keywords KEYWORDS;
-    // Installation settings: the folder of the messages as the commands report it, and the same
-    // folder as this computer reaches it.
-    static constexpr const char* REMOTE_PREFIX_SETTING = "RemoteCmdRemotePrefix";
-    static constexpr const char* LOCAL_PREFIX_SETTING = "RemoteCmdLocalPrefix";
     static constexpr uint32_t CHECK_PERIOD_MS = 60000;
 
     REMOTECMDPROPERTIES();

@@ -202,7 +202,7 @@ LRESULT WMR928PROPERTIES::WindowMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYUP: {
         char line[16];
         snprintf(line, sizeof line, "info=%c", char(wParam));
-        OnLoad(0, reinterpret_cast<long>(line));
+        a_LoadLine(this, line);
         return 0;
     }
     default:
@@ -224,7 +224,7 @@ bool WMR928PROPERTIES::ShowInfo(int page)
     if (page == 1 || page == 2)
         Toggle(CWMR928InfoWindow::CLASS_NAME, CWMR928InfoWindow::TITLE, m_hWnd, static_cast<HOSTINFO*>(this));
     else if (page == 3)
-        Toggle(CWMR928GraphWindow::CLASS_NAME, CWMR928GraphWindow::TITLE, m_hWnd, reinterpret_cast<void*>(intptr_t(3)));
+        Toggle(CWMR928GraphWindow::CLASS_NAME, CWMR928GraphWindow::TITLE, m_hWnd, nullptr);
     else
         return false;
     if (m_hWnd)

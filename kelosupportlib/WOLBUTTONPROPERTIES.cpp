@@ -5,6 +5,7 @@
 #include "CWolButtonDlg.h"
 #include "CommonRow.h"
 #include "KeloBitmap.h"
+#include "MessageParams.h"
 #include "MouseMessages.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
@@ -213,10 +214,10 @@ long WOLBUTTONPROPERTIES::OnTimer(UINT, long)
 // A connection event for an object this button is connected to binds its functions anew.
 long WOLBUTTONPROPERTIES::OnSystem(UINT code, long param)
 {
-    if (code != SYSTEM_CONNECTION || !a_IsConnected(this, reinterpret_cast<HOSTINFO*>(param), nullptr))
+    if (code != SYSTEM_CONNECTION || !a_IsConnected(this, a_SystemObject(param), nullptr))
         return 0;
     const std::string line = "function=" + a_BuildString(TargetNames());
-    SendMessage(m_hWnd, WM_APP_LINE, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    a_SendLine(m_hWnd, line.c_str());
     return 0;
 }
 
@@ -227,7 +228,7 @@ LRESULT WOLBUTTONPROPERTIES::WindowMessage(UINT message, WPARAM, LPARAM lParam)
     if (message == WM_APP_CONTROLKIND)
         return kControlKind;
     if (message == WM_APP_OWNPROPDLG)
-        OpenPropertyDialog(reinterpret_cast<HWND*>(lParam));
+        OpenPropertyDialog(a_PropertyWindowField(lParam));
     return 0;
 }
 

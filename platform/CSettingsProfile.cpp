@@ -72,6 +72,16 @@ int CSettingsProfile::ReadInt(const std::string& section, const std::string& key
     return ok ? value : fallback;
 }
 
+std::string CSettingsProfile::Read(const ProfileSetting& setting)
+{
+    return ReadString(SECTION, setting.key, setting.fallback);
+}
+
+int CSettingsProfile::ReadNumber(const ProfileSetting& setting)
+{
+    return ReadInt(SECTION, setting.key, setting.FallbackNumber());
+}
+
 bool CSettingsProfile::Contains(const std::string& section, const std::string& key)
 {
     QSettings s = Open(CurrentFile());

@@ -3,6 +3,7 @@
 // file is $KELONET_SETTINGS, else Kelo/Kelo.ini in the user's configuration folder; tests point
 // it at a temporary file.
 
+#include "ProfileSetting.h"
 #include "basalt_export.h"
 
 #include <string>
@@ -18,6 +19,9 @@ public:
     static std::string ReadString(const std::string& section, const std::string& key,
                                   const std::string& fallback = std::string());
     static int ReadInt(const std::string& section, const std::string& key, int fallback = 0);
+    // A value of section "Settings" that a settings table describes, its fallback without a line.
+    static std::string Read(const ProfileSetting& setting);
+    static int ReadNumber(const ProfileSetting& setting);
     static bool Contains(const std::string& section, const std::string& key);
     static bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     static bool WriteInt(const std::string& section, const std::string& key, int value);

@@ -1,12 +1,13 @@
 #include "TelnetCommandWindow.h"
 
+#include "MessageParams.h"
 #include "TelnetCommand.h"
 
 TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root) : CObjectWindow(this), m_root(root) {}
 
 LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM lParam)
 {
-    auto* call = reinterpret_cast<Call*>(lParam);
+    auto* call = a_PointerOf<Call>(lParam);
     if (message != WM_TELNET_COMMAND || !call)
         return 0;
     *call->output = TelnetCommand(m_root, *call->line, *call->state);

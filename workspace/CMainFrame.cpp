@@ -114,7 +114,7 @@ void CMainFrame::SetRootObject(CDocumentHost* root)
         m_root->SetFrame(this);
 }
 
-HWND CMainFrame::GetMainMenu() { return menuBar(); }
+KeloMenu CMainFrame::GetMainMenu() { return menuBar(); }
 
 void CMainFrame::SetStatusText(const char* text)
 {

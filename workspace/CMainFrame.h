@@ -155,7 +155,7 @@ public:
 
     // ---- what the document asks of the frame ----
     HWND GetFrameWindow() override { return this; }
-    HWND GetMainMenu() override;
+    KeloMenu GetMainMenu() override;
     void SetStatusText(const char* text) override;
     void SetProgress(const char* label, int percent) override;
     void HideProgress() override;

@@ -10,6 +10,7 @@
 #include "ColorConversion.h"
 #include "CommandIds.h"
 #include "EmptyWorkspace.h"
+#include "MessageParams.h"
 #include "MouseMessages.h"
 #include "RectConversion.h"
 #include "CDocumentFrame.h"
@@ -166,7 +167,7 @@ LRESULT CPNView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     // Files dropped on an object's window: dropped on the page at that point.
     case WM_DROPFILES:
-        if (const auto* drop = reinterpret_cast<const DROPFILESINFO*>(lParam)) {
+        if (const auto* drop = a_PointerOf<const DROPFILESINFO>(lParam)) {
             QStringList paths;
             for (const std::string& file : drop->files)
                 paths.append(QString::fromStdString(file));

@@ -31,6 +31,12 @@ using contextmenu::MenuTable;
 
 namespace {
 
+// The pair the page menu's "notify object windows" command sends every object window with
+// WM_APP+0x15. The windows that answer it (the framework's and the modules') give it its meaning;
+// the view passes it on as it is.
+constexpr WPARAM NOTIFY_OBJECT_WINDOWS_CODE = 2;
+constexpr LPARAM NOTIFY_OBJECT_WINDOWS_PARAM = 3;
+
 // A popup's items from its table; the states when `menu` is given.
 void AddItems(QMenu& popup, const MenuTable& table, MenuKind menu, const MenuState* state)
 {
@@ -393,7 +399,7 @@ void CViewContextMenu::NotifyObjectWindows()
         if (entry->value && entry->value->m_hWnd)
             windows.push_back(entry->value->m_hWnd);
     for (HWND window : windows)
-        SendMessage(window, WM_APP_FRAMEWORK15, 2, 3);
+        SendMessage(window, WM_APP_FRAMEWORK15, NOTIFY_OBJECT_WINDOWS_CODE, NOTIFY_OBJECT_WINDOWS_PARAM);
 }
 
 // The password administration belongs to the document: it runs once the menu has gone.

@@ -7,7 +7,7 @@
 class NullDocumentFrame : public CDocumentFrame {
 public:
     HWND GetFrameWindow() override { return nullptr; }
-    HWND GetMainMenu() override { return nullptr; }
+    KeloMenu GetMainMenu() override { return nullptr; }
     void OnOnlineChanged(bool) override {}
     void OnProjectStarting() override {}
     void SetStatusText(const char*) override {}

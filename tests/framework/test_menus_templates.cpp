@@ -1,6 +1,7 @@
 // Menu entries by popup path, the template registry and the windows made from templates, and
 // user controls copied into the project.
 
+#include "KeloMenu.h"
 #include "TestObjects.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -106,6 +108,11 @@ TEST_F(MenuTest, RemovingTakesAddedPopupsThatEmptiedButNotTheFramesOwn)
     EXPECT_TRUE(a_RemoveMenuItem(&bar, "Tools", "Project Information"));
     EXPECT_NE(Popup(&bar, "&Tools"), nullptr);
 }
+
+// The menu a frame hands on takes menu bars and popup menus only: a window that is no menu does
+// not become one.
+static_assert(!std::is_convertible_v<QWidget*, KeloMenu>);
+static_assert(std::is_convertible_v<QMenuBar*, KeloMenu> && std::is_convertible_v<QMenu*, KeloMenu>);
 
 TEST_F(MenuTest, BadArgumentsAreTracedAndChangeNothing)
 {

@@ -1,5 +1,6 @@
 // Message delivery to object windows across threads, and the waits that must not deadlock.
 
+#include "MessageParams.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
@@ -16,6 +17,7 @@
 #include <latch>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -281,15 +283,60 @@ TEST(Serving, OneTurnIsQueuedForAllWaitingCalls)
 }
 
 // A window's answer to the display-name question stays inside the asker's buffer.
-TEST(WindowData, DisplayNameAnswerIsCutToTheBuffer)
+TEST(WindowData, TextAnswersAreCutToTheAskersBuffer)
 {
-    std::array<char, DISPLAYNAME_SIZE + 8> buffer;
-    buffer.fill('#');
-    const std::string name(DISPLAYNAME_SIZE + 40, 'n');
-    EXPECT_EQ(a_AnswerDisplayName(reinterpret_cast<LPARAM>(buffer.data()), name.c_str()), 1);
-    EXPECT_EQ(std::string(buffer.data()), name.substr(0, DISPLAYNAME_SIZE - 1));
-    EXPECT_EQ(std::string(buffer.data() + DISPLAYNAME_SIZE, 8), std::string(8, '#'));
-    EXPECT_EQ(a_AnswerDisplayName(0, "doc"), 0) << "no buffer";
+    const struct {
+        const char* message;
+        LRESULT (*answer)(LPARAM, const char*);
+        size_t size;
+    } cases[] = {{"display name", a_AnswerDisplayName, DISPLAYNAME_SIZE}, {"caption", a_AnswerCaption, CAPTION_SIZE}};
+    for (const auto& c : cases) {
+        std::vector<char> buffer(c.size + 8, '#');
+        const std::string text(c.size + 40, 'n');
+        EXPECT_EQ(c.answer(reinterpret_cast<LPARAM>(buffer.data()), text.c_str()), 1) << c.message;
+        EXPECT_EQ(std::string(buffer.data()), text.substr(0, c.size - 1)) << c.message;
+        EXPECT_EQ(std::string(buffer.data() + c.size, 8), std::string(8, '#')) << c.message;
+        EXPECT_EQ(c.answer(0, "doc"), 0) << c.message << ": no buffer";
+    }
+}
+
+// The addresses the framework's messages carry arrive whole, also when a worker sends them and
+// they cross to the user-interface thread, and an address answered comes back whole.
+TEST(WindowData, AddressesCrossMessagesWhole)
+{
+    static constexpr const char* KEYWORDS[] = {"gain", nullptr};
+    struct Receiver : QWidget, CObjectWindow {
+        Receiver() : CObjectWindow(this) {}
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+        {
+            if (message == WM_APP_CHANGED)
+                changed = a_ChangedObject(lParam);
+            else if (message == WM_APP_OWNPROPDLG)
+                *a_PropertyWindowField(lParam) = this;
+            else if (message == WM_APP_EXTENDMENU)
+                menu = a_MenuToExtend(lParam);
+            else if (message == WM_APP_KEYWORDLIST)
+                return a_AnswerPointer(KEYWORDS);
+            return 0;
+        }
+        HOSTINFO* changed = nullptr;
+        HMENU menu = nullptr;
+    } receiver;
+    HOSTINFO object;
+    HWND field = nullptr;
+    auto* menu = reinterpret_cast<HMENU>(uintptr_t(0x1000));  // never used as a menu
+    const char* const* keywords = nullptr;
+    Worker worker([&] {
+        a_SendPointer(&receiver, WM_APP_CHANGED, 0, &object);
+        a_SendPointer(&receiver, WM_APP_OWNPROPDLG, 0, &field);
+        a_SendPointer(&receiver, WM_APP_EXTENDMENU, 0, menu);
+        keywords = a_PointerOf<const char* const>(a_SendPointer(&receiver, WM_APP_KEYWORDLIST, 0, nullptr));
+    });
+    ASSERT_TRUE(worker.joinServing());
+    EXPECT_EQ(receiver.changed, &object);
+    EXPECT_EQ(field, &receiver);
+    EXPECT_EQ(receiver.menu, menu);
+    EXPECT_EQ(keywords, KEYWORDS);
 }
 
 TEST(WindowData, ClassNameAndStyleLiveWithTheWindow)

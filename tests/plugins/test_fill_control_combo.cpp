@@ -50,7 +50,7 @@ TEST_F(FillCombo, ListsTheClassOnThePageAndSelectsTheOneAsked)
     EXPECT_EQ(fill(&combo, &root, "PROBECTL", second), second);
     EXPECT_EQ(Items(), (QStringList{"First", "Second"}));
     EXPECT_EQ(combo.currentIndex(), 1);
-    EXPECT_EQ(reinterpret_cast<HOSTINFO*>(combo.itemData(1).value<quintptr>()), second);
+    EXPECT_EQ(static_cast<HOSTINFO*>(combo.itemData(1).value<void*>()), second);
 
     EXPECT_EQ(fill(&combo, &root, "PROBECTL", nullptr), nullptr);
     EXPECT_EQ(Items(), (QStringList{"First", "Second"})) << "filled anew, not appended";

@@ -3,6 +3,7 @@
 // failures, the time limit, the end of the control, and command lines that a shell would expand.
 #include "CRemoteCmdList.h"
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "ControlPage.h"
 #include "REMOTECMDPROPERTIES.h"
 #include "SplitCommandLine.h"
@@ -102,10 +103,10 @@ protected:
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
         const char* section = CSettingsProfile::SECTION;
-        CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::REMOTE_PREFIX_SETTING, "/srv/msg/");
-        CSettingsProfile::WriteString(section, REMOTECMDPROPERTIES::LOCAL_PREFIX_SETTING, "/mnt/share/");
+        CSettingsProfile::WriteString(section, KeloSupportSettings::REMOTE_PREFIX.key, "/srv/msg/");
+        CSettingsProfile::WriteString(section, KeloSupportSettings::LOCAL_PREFIX.key, "/mnt/share/");
         // The scripts' time limit is far beyond what they take on any machine, however busy.
-        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 3600000);
+        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, KeloSupportSettings::COMMAND_TIME_LIMIT.key, 3600000);
         ControlPage::SetUp();
         Script("check.sh", "cat \"$(dirname \"$0\")/state\"\n");
         Script("main.sh", "echo run >> \"$(dirname \"$0\")/runs\"\ncat \"$(dirname \"$0\")/output\"\n"
@@ -209,7 +210,7 @@ TEST_F(RemoteCmdPage, MessageClickPlaysAndHeaderClickFolds)
 // The check outlives the test runner's time-out unless the limit kills it.
 TEST_F(RemoteCmdPage, EndlessCommandIsKilledAtTheLimit)
 {
-    CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 400);
+    CSettingsProfile::WriteInt(CSettingsProfile::SECTION, KeloSupportSettings::COMMAND_TIME_LIMIT.key, 400);
     Script("check.sh", "echo started; exec sleep 3600\n");
     Cycle();
     EXPECT_EQ(Remote().FileTime(), "") << "a killed check reports nothing";

@@ -2,6 +2,7 @@
 // command line for a day, reading samples, the curve with its extremes and scale, failures, and
 // fetches that are overtaken or outlived.
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "CWeatherHistory.h"
 #include "PaintWMR928Graph.h"
 #include "ScopedTimeZone.h"
@@ -52,8 +53,8 @@ protected:
         m_previousTime = a_SetTimeSource([] { return kTestDay; });
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, CCommandJob::TIME_LIMIT_SETTING, 60000);
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
+        CSettingsProfile::WriteInt(CSettingsProfile::SECTION, KeloSupportSettings::COMMAND_TIME_LIMIT.key, 60000);
+        CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::WEATHER_HISTORY_COMMAND.key,
                                       folder.file("history.sh") + " ");
         Script("echo \"$@\" > \"$(dirname \"$0\")/args\"\n"
                "printf '00:10:00 3.5\\n12:00:00 11.25\\nno sample here\\n23:50:00 -2.0'\n");
@@ -212,8 +213,8 @@ TEST_F(WeatherHistory, NewFetchOrTheEndKillsTheOlderOne)
 TEST_F(WeatherHistory, NoCommandWithoutASettingOrWithAnOptionForAProgram)
 {
     CWeatherHistory history(completed);
-    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING, "");
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::WEATHER_HISTORY_COMMAND.key, "");
     EXPECT_FALSE(history.Fetch(500));
-    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING, "-x ");
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::WEATHER_HISTORY_COMMAND.key, "-x ");
     EXPECT_FALSE(history.Fetch(500));
 }

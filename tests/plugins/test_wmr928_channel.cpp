@@ -3,6 +3,7 @@
 // the channel's own port, so these tests run only in a network namespace of their own
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "CWMR928GraphWindow.h"
 #include "CWMR928InfoWindow.h"
 #include "FakeHeatingGateway.h"
@@ -193,7 +194,7 @@ TEST_F(WeatherPicture, InfoPageAndGraph)
     folder.write("Scripts/weather_history.sh",
                  ReadFile(KELONET_SOURCE_DIR "/programfolder/Scripts/weather_history.sh"));
     ::chmod(folder.file("Scripts/weather_history.sh").c_str(), 0755);
-    CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::WEATHER_HISTORY_COMMAND.key,
                                   "Scripts/weather_history.sh ");
     record.windStatus = 5;
     record.windSpeedMean = 2.5f;

@@ -2,6 +2,7 @@
 // the keys that open and close the windows, clicks into them, and the days the history graph asks
 // of a history script in the test's folder.
 #include "CSettingsProfile.h"
+#include "KeloSupportSettings.h"
 #include "CWMR928GraphWindow.h"
 #include "ScopedTimeZone.h"
 #include "WMR928InfoPages.h"
@@ -152,7 +153,7 @@ protected:
         m_previousTime = a_SetTimeSource([] { return kTestDay; });
         m_previousSettings = CSettingsProfile::GetFile();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        CSettingsProfile::WriteString(CSettingsProfile::SECTION, CWeatherHistory::COMMAND_SETTING,
+        CSettingsProfile::WriteString(CSettingsProfile::SECTION, KeloSupportSettings::WEATHER_HISTORY_COMMAND.key,
                                       folder.file("history.sh") + " ");
         Script("printf '00:10:00 3.5\\n12:00:00 11.25\\n23:50:00 -2.0\\n'\n");
     }

@@ -1,0 +1,31 @@
+#include "MessageParams.h"
+
+#include <cstdio>
+
+HOSTINFO* a_ChangedObject(LPARAM param)
+{
+    return reinterpret_cast<HOSTINFO*>(param);
+}
+
+HWND* a_PropertyWindowField(LPARAM param)
+{
+    return reinterpret_cast<HWND*>(param);
+}
+
+HMENU a_MenuToExtend(LPARAM param)
+{
+    return reinterpret_cast<HMENU>(param);
+}
+
+LRESULT a_AnswerCaption(LPARAM buffer, const char* caption)
+{
+    if (!buffer)
+        return 0;
+    snprintf(reinterpret_cast<char*>(buffer), CAPTION_SIZE, "%s", caption ? caption : "");
+    return 1;
+}
+
+LRESULT a_AnswerPointer(const void* pointer)
+{
+    return reinterpret_cast<LRESULT>(pointer);
+}
