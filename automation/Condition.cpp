@@ -2,6 +2,7 @@
 
 #include "AutomationClock.h"
 #include "KeywordLine.h"
+#include "PrefaultedMemory.h"
 #include "TextFileLines.h"
 #include "TextScanner.h"
 #include "TimeRuleText.h"
@@ -198,6 +199,7 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
     // Refilled in place: the memory of the last reading is used again.
     list.clear();
     list.reserve(file.LineCountBound());
+    PrefaultForWrite(list.data(), list.capacity() * sizeof(Condition));
     LocalTimeMemo memo;
     int lineNumber = 0;
     file.ForEach([&](std::string_view line) {

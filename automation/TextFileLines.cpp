@@ -1,5 +1,7 @@
 #include "TextFileLines.h"
 
+#include "PrefaultedMemory.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,8 @@ bool TextFileLines::Read(const std::string& fsPath)
     struct stat info {};
     const size_t expected = fstat(fileno(file.get()), &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
     // One read for a file that keeps its size; a file that grows meanwhile is read to its end.
+    m_text.reserve(expected + 1);
+    PrefaultForWrite(m_text.data(), m_text.capacity());
     m_text.resize(expected + 1);
     size_t got = 0;
     for (;;) {

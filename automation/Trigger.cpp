@@ -1,5 +1,6 @@
 #include "Trigger.h"
 
+#include "PrefaultedMemory.h"
 #include "TextFileLines.h"
 #include "TextScanner.h"
 #include "basalt.h"
@@ -72,6 +73,7 @@ bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* f
         // Refilled in place: the memory of the last reading is used again.
         list.clear();
         list.reserve(file.LineCountBound());
+        PrefaultForWrite(list.data(), list.capacity() * sizeof(Trigger));
         int lineNumber = 0;
         file.ForEach([&](std::string_view line) {
             ++lineNumber;

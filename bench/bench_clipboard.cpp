@@ -3,7 +3,8 @@
 // image of the page (word wrap, same font) and the client area copied from it; and a text of
 // 100,000 lines and one of a 10 MB line pasted, beside splitting the same text into lines by hand
 // (the bound), with the goal of staying within 2x of it. Each figure is the first run in a fresh
-// process.
+// process; the text pastes and their bound take turns, several times, and print the median with
+// the lowest and highest.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "CPNDoc.h"
@@ -28,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int TEXTBOXES = 1000;
 constexpr int ROUNDS = 5;
+constexpr int TURNS = 5;  // fresh processes per side for the text pastes, taken in turn
 
 double Ms(Clock::time_point since)
 {
@@ -187,11 +189,14 @@ int main(int argc, char** argv)
         const char* title;
     } texts[] = {{"lines", "paste of 100,000 lines"}, {"long", "paste of a 10 MB line"}};
     for (const auto& text : texts) {
-        const FreshRun paste = RunFresh(text.what);
-        const FreshRun bare = RunFresh(std::string("bare") + text.what);
-        if (!paste.ok || !bare.ok)
+        const InTurn runs = RunInTurn(TURNS, text.what, std::string("bare") + text.what);
+        if (!runs.Ok())
             return 1;
-        Print(text.title, paste["ms"], "split into lines by hand", bare["ms"], 2.0);
+        const Spread ours = runs.Ours("ms"), bound = runs.Bound("ms"), ratio = runs.Ratio("ms");
+        printf("%-44s %9.1f ms (%.1f-%.1f)   split into lines by hand %8.1f ms (%.1f-%.1f)   ratio %5.2f (%.2f-%.2f) "
+               "(goal <= 2.00)%s\n",
+               text.title, ours.median, ours.low, ours.high, bound.median, bound.low, bound.high, ratio.median,
+               ratio.low, ratio.high, ratio.median <= 2.0 ? "" : "  MISSED");
     }
     printf("peak memory of the textbox paste's process: %.0f KiB\n", boxes["peak"]);
     return 0;

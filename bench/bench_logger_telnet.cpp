@@ -1,9 +1,12 @@
 // Figures of the event logger and the telnet console: events per second through Log into the
 // database (queued, then written in batches), and console round trips per second for 1 and 8
-// clients on loopback, each setting a value on an object served by the user-interface thread.
-// Bounds: the same rows queued under a plain mutex and inserted with one prepared statement in one
-// transaction into a table of the same shape; and a plain TCP line server whose sessions set the
-// value through a blocking call to the user-interface thread. Each runs first in a fresh process.
+// clients on loopback, each setting a value on an object served by the user-interface thread,
+// which runs its event loop as the program does. Bounds: the same rows queued under a plain mutex
+// and inserted with one prepared statement in one transaction into a table of the same shape; and
+// a bare echo server in C calls, a thread per client answering each line with itself. Each figure
+// is the first run in a fresh process; measurement and bound take turns, several times, and the
+// median is printed with the lowest and highest. The console's processes run on the same four
+// cores.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "CDocumentHost.h"
@@ -14,7 +17,9 @@
 #include "basalt.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <arpa/inet.h>
@@ -39,6 +44,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+
+constexpr int kConsoleTrips = 40000;
+constexpr int kTurns = 5;
+constexpr int kConsoleCores = 4;
 
 double Seconds(Clock::time_point since)
 {
@@ -250,17 +259,27 @@ void ClientTrips(uint16_t port, int clients, int tripsEach,
         thread.join();
     double s = Seconds(start);
     ReportFigure("trips", trips / s);
+    ReportFigure("trips_inverse", s / double(trips));
     ReportFigure("failed", failed ? 1 : 0);
 }
 
+// The user-interface thread runs its event loop, as in the program, until the last client ends.
 void BenchConsole(uint16_t port, int clients, int tripsEach)
 {
-    ClientTrips(port, clients, tripsEach,
-                [](const std::atomic<int>& running) { a_WaitServing([&] { return running == 0; }); });
+    ClientTrips(port, clients, tripsEach, [](const std::atomic<int>& running) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (running == 0)
+                loop.quit();
+        });
+        check.start(5);
+        loop.exec();
+    });
 }
 
-// The console's bound: a plain TCP server, a thread per client; the banner's four lines, then for
-// each line the value set through a blocking call to the user-interface thread and one reply line.
+// The console's bound: a bare echo server, a thread per client; the banner's four lines, then
+// each line sent back as its reply.
 class BareConsole {
 public:
     BareConsole()
@@ -297,18 +316,15 @@ private:
         ssize_t n;
         while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
             pending.append(buffer, size_t(n));
-            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-                const std::string line = pending.substr(0, end);
-                QMetaObject::invokeMethod(&m_values, [this, line] { m_value = line; }, Qt::BlockingQueuedConnection);
-                ::send(fd, "OK\r\n", 4, MSG_NOSIGNAL);
-            }
+            size_t start = 0;
+            for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+                ::send(fd, pending.data() + start, end + 1 - start, MSG_NOSIGNAL);
+            pending.erase(0, start);
         }
         ::close(fd);
     }
     int m_listener = -1;
     uint16_t m_port = 0;
-    QObject m_values;  // lives on the user-interface thread
-    std::string m_value;
     std::thread m_accept;
     std::vector<std::thread> m_sessions;  // joined only after the accept thread ended
 };
@@ -318,7 +334,7 @@ void BareConsoleTrips(int clients, int tripsEach)
     BareConsole console;
     ClientTrips(console.Port(), clients, tripsEach, [](const std::atomic<int>& running) {
         while (running > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
 }
 
@@ -332,7 +348,7 @@ int MeasureOne(const std::string& what, int count)
     else if (what == "barelog")
         BareLogger(folder, count, 100000 / count);
     else if (what == "bareconsole")
-        BareConsoleTrips(count, 20000 / count);
+        BareConsoleTrips(count, kConsoleTrips / count);
     else {
         CDocumentHost root;
         CRootWindow window(&root, RootWindowProc(root));
@@ -344,13 +360,26 @@ int MeasureOne(const std::string& what, int count)
         console.address = "127.0.0.1";
         console.port = 0;
         TelnetServerStart(&console);
-        BenchConsole(TelnetServerPort(&console), count, 20000 / count);
+        BenchConsole(TelnetServerPort(&console), count, kConsoleTrips / count);
         TelnetServerStop(&console);
         for (auto& object : objects)
             a_RemoveHostinfo(&root, &object->m_object);
     }
     fs::remove_all(folder);
     return 0;
+}
+
+
+void PrintSpread(const char* unit, const Spread& spread)
+{
+    printf("%.0f %s (%.0f-%.0f)", spread.median, unit, spread.low, spread.high);
+}
+
+void PrintRatio(const Spread& ratio, double goal)
+{
+    printf("ratio %.2f (%.2f-%.2f)", ratio.median, ratio.low, ratio.high);
+    if (goal > 0)
+        printf(", goal <= %.1f%s", goal, ratio.median <= goal ? "" : ": MISSED");
 }
 
 }  // namespace
@@ -360,6 +389,8 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     const std::string what = MeasureArgument(argc, argv, &rest);
     if (!what.empty() && !rest.empty()) {
+        if (what.find("console") != std::string::npos)
+            PinToFirstCores(kConsoleCores);
         return RunOffscreen(argc, argv, [&] {
             const int result = MeasureOne(what, std::atoi(rest[0].c_str()));
             a_CleanUp();
@@ -367,22 +398,36 @@ int main(int argc, char** argv)
         });
     }
     PrintMachineLoad();
-    printf("100,000 events, 20,000 console round trips; each figure the first in a fresh process\n");
+    printf("100,000 events, %d console round trips; each figure the first in a fresh process, measurement and bound\n"
+           "in turn %d times each: medians (lowest-highest)\n",
+           kConsoleTrips, kTurns);
     for (int threads : {1, 4}) {
-        const FreshRun log = RunFresh("log", {std::to_string(threads)});
-        const FreshRun bare = RunFresh("barelog", {std::to_string(threads)});
-        printf("Log from %d thread%s: queued %.0f events/s (bound %.0f, ratio %.2f); all in the database %.0f events/s "
-               "(bound %.0f, ratio %.2f); rows %.0f / %.0f\n",
-               threads, threads == 1 ? "" : "s", log["queued"], bare["queued"], log["queued"] / bare["queued"],
-               log["written"], bare["written"], log["written"] / bare["written"], log["rows"], bare["rows"]);
+        const InTurn log = RunInTurn(kTurns, "log", "barelog", {std::to_string(threads)});
+        printf("Log from %d thread%s: queued ", threads, threads == 1 ? "" : "s");
+        PrintSpread("events/s", log.Ours("queued"));
+        printf(", bound ");
+        PrintSpread("events/s", log.Bound("queued"));
+        printf(", ");
+        PrintRatio(log.Ratio("queued"), 0);
+        printf("\n    all in the database ");
+        PrintSpread("events/s", log.Ours("written"));
+        printf(", bound ");
+        PrintSpread("events/s", log.Bound("written"));
+        printf(", ");
+        PrintRatio(log.Ratio("written"), 0);
+        printf("; rows %.0f / %.0f\n", log.Ours("rows").low, log.Bound("rows").low);
     }
+    printf("console on %d cores\n", kConsoleCores);
     for (int clients : {1, 8}) {
-        const FreshRun console = RunFresh("console", {std::to_string(clients)});
-        const FreshRun bare = RunFresh("bareconsole", {std::to_string(clients)});
-        printf("Console, %d client%s setting a value: %.0f round trips/s; bound (plain TCP line server) %.0f/s; ratio "
-               "%.2f%s\n",
-               clients, clients == 1 ? "" : "s", console["trips"], bare["trips"], console["trips"] / bare["trips"],
-               console["failed"] || bare["failed"] ? " (a client failed)" : "");
+        const InTurn console = RunInTurn(kTurns, "console", "bareconsole", {std::to_string(clients)});
+        printf("Console, %d client%s setting a value: ", clients, clients == 1 ? "" : "s");
+        PrintSpread("round trips/s", console.Ours("trips"));
+        printf("; bound (bare echo server) ");
+        PrintSpread("round trips/s", console.Bound("trips"));
+        printf("; ");
+        // Round trips per second: the bound's rate over ours is how much longer ours takes.
+        PrintRatio(console.Ratio("trips_inverse"), clients == 8 ? 2.0 : 0);
+        printf("%s\n", console.Ours("failed").high || console.Bound("failed").high ? " (a client failed)" : "");
     }
     return 0;
 }

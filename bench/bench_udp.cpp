@@ -1,8 +1,9 @@
 // Discovery replies per second of the UDP service on 127.0.0.1: one request at a time (round
 // trips) and in bursts, with a fixed adapter list (the socket path alone) and with the
-// system's adapters read at every discovery as the service does; beside the bound: a bare
-// responder thread that answers each request with a reply of the same size through plain socket
-// calls. Each runs first in a fresh process.
+// system's adapters read as the service does; beside the bound: a bare responder thread that
+// answers each request with a reply of the same size through plain socket calls. Each figure is
+// the first run in a fresh process; service and bound take turns, several times, and the median
+// is printed with the lowest and highest.
 #include "BenchSupport.h"
 #include "CNetworkAdapters.h"
 #include "CSocket.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kPhase = std::chrono::seconds(2);
 constexpr int kBurst = 32;
+constexpr int kTurns = 5;
+constexpr double kBurstGoal = 1.5;
 
 class FixedAdapters : public CNetworkAdapters {
 public:
@@ -97,9 +101,11 @@ void Report(Client& client)
     long lost = 0;
     const double sequential = Measure(client, 1, lost);
     ReportFigure("one", sequential);
+    ReportFigure("one_us", 1e6 / sequential);
     ReportFigure("onelost", double(lost));
     const double burst = Measure(client, kBurst, lost);
     ReportFigure("burst", burst);
+    ReportFigure("burst_us", 1e6 / burst);
     ReportFigure("burstlost", double(lost));
 }
 
@@ -166,18 +172,26 @@ int main(int argc, char** argv)
         return 0;
 
     PrintMachineLoad();
-    const FreshRun bare = RunFresh("bare");
-    printf("discovery replies on 127.0.0.1, %lld s per phase; each figure the first in a fresh process\n",
-           static_cast<long long>(kPhase.count()));
-    printf("%-36s one at a time: %9.0f replies/s, %.0f lost   bursts of %d: %9.0f replies/s, %.0f lost\n",
-           "bound (bare responder):", bare["one"], bare["onelost"], kBurst, bare["burst"], bare["burstlost"]);
+    printf("discovery replies on 127.0.0.1, %lld s per phase; each figure the first in a fresh process, service and\n"
+           "bound (bare responder) in turn %d times each: medians (lowest-highest); ratio = time per reply against\n"
+           "the bound's\n",
+           static_cast<long long>(kPhase.count()), kTurns);
     for (const auto& [name, title] : {std::pair{"fixed", "fixed adapter list:"},
-                                      std::pair{"system", "system adapters at each discovery:"}}) {
-        const FreshRun run = RunFresh(name);
-        printf("%-36s one at a time: %9.0f replies/s (%.2f of the bound), %.0f lost   bursts of %d: %9.0f replies/s "
-               "(%.2f), %.0f lost\n",
-               title, run["one"], run["one"] / bare["one"], run["onelost"], kBurst, run["burst"],
-               run["burst"] / bare["burst"], run["burstlost"]);
+                                      std::pair{"system", "system adapters:"}}) {
+        const InTurn runs = RunInTurn(kTurns, name, "bare");
+        printf("%s\n", title);
+        for (const auto& [figure, what, goal] : {std::tuple{"one", "one at a time", 0.0},
+                                                 std::tuple{"burst", "bursts of 32", kBurstGoal}}) {
+            const Spread ours = runs.Ours(figure), bound = runs.Bound(figure);
+            const Spread ratio = runs.Ratio(std::string(figure) + "_us");
+            printf("  %-14s %8.0f replies/s (%.0f-%.0f), bound %8.0f (%.0f-%.0f), ratio %.2f (%.2f-%.2f)", what,
+                   ours.median, ours.low, ours.high, bound.median, bound.low, bound.high, ratio.median, ratio.low,
+                   ratio.high);
+            if (goal > 0)
+                printf(", goal <= %.1f%s", goal, ratio.median <= goal ? "" : ": MISSED");
+            printf("; lost %.0f / %.0f\n", runs.Ours(std::string(figure) + "lost").high,
+                   runs.Bound(std::string(figure) + "lost").high);
+        }
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -60,6 +61,14 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return true;
 }
 
+// An empty line or a comment, as preparing the line would find it, told without copying the line:
+// a pasted comment of megabytes costs one look at its start.
+bool IsSkippedLine(const char* text)
+{
+    const char first = text[strspn(text, " \t")];
+    return first == '\0' || first == '\r' || first == '\n' || first == ';';
+}
+
 }  // namespace
 
 CDocumentHost::CDocumentHost()
@@ -84,7 +93,7 @@ CHashTable<HOSTINFO*>* CDocumentHost::GetHostinfoTable() { return &m_objects; }
 long CDocumentHost::OnLoad(UINT code, long line)
 {
     const char* text = a_LineText(line);
-    if (!text)
+    if (!text || IsSkippedLine(text))
         return 1;
     std::string prepared(text);
     if (!a_PrepareLine(prepared))

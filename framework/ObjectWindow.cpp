@@ -11,6 +11,10 @@
 #include <QThread>
 #include <QWidget>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -90,14 +94,32 @@ bool g_uiThreadSet = false;
 
 // ---- calls waiting for the user-interface thread ----------------------------------------------
 
+// What became of a call. A sender that finds its call unanswered marks it sleeping and sleeps on
+// this word alone, so the answer wakes it once and it takes no lock on the way out.
+enum SendState : int { SEND_WAITING, SEND_SLEEPING, SEND_ANSWERED, SEND_DROPPED };
+
+// The sender sleeps in the kernel until the word changes; no spinning or yielding before, which on
+// a busy machine only takes turns from the thread that is to answer.
+void SleepWhile(std::atomic<int>& word, int value)
+{
+    static_assert(sizeof(std::atomic<int>) == sizeof(int));
+    while (word.load(std::memory_order_acquire) == value)
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+void WakeSleeper(std::atomic<int>& word)
+{
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 struct PendingSend {
     Target target;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     LRESULT result = 0;
-    bool done = false;
-    std::condition_variable answered;  // wakes this call's sender, and no other
+    std::atomic<int> state{SEND_WAITING};
+    bool wakesNext = false;  // woken by the chain: wakes the next answered sleeper when it leaves
 };
 
 // A serving turn runs at most this many calls, then lets the event loop run its timers, signals
@@ -110,6 +132,11 @@ std::deque<std::shared_ptr<PendingSend>> g_pending;
 std::vector<std::shared_ptr<PendingSend>> g_serving;  // out of the queue, window procedure running
 bool g_turnQueued = false;  // a serving turn waits in the application's event queue, or runs
 bool g_shutdown = false;
+// Answered senders still asleep. Waking a thread is the dearest step of a call; the
+// user-interface thread wakes only the first of them, and each woken sender wakes the next on its
+// way out, so the serving thread goes on with the next call while the senders wake each other.
+std::deque<std::shared_ptr<PendingSend>> g_toWake;
+bool g_chainRuns = false;  // a woken sender will wake the next one
 
 bool IsShutDown()
 {
@@ -168,13 +195,27 @@ void ServeTurn()
         QueueTurn();
 }
 
+void LeaveChain(PendingSend& call);
+
+// The calling thread's call record: reused while no queue or serving turn holds it any more, so a
+// worker that sends again and again allocates nothing per call.
+std::shared_ptr<PendingSend> FreeRecord()
+{
+    thread_local std::shared_ptr<PendingSend> record;
+    if (!record || record.use_count() != 1)
+        record = std::make_shared<PendingSend>();
+    return record;
+}
+
 LRESULT SendFromWorker(const Target& target, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto call = std::make_shared<PendingSend>();
+    std::shared_ptr<PendingSend> call = FreeRecord();
     call->target = target;
     call->message = message;
     call->wParam = wParam;
     call->lParam = lParam;
+    call->result = 0;
+    call->state.store(SEND_WAITING, std::memory_order_relaxed);
     bool first = false;
     bool queueTurn = false;
     {
@@ -191,22 +232,83 @@ LRESULT SendFromWorker(const Target& target, UINT message, WPARAM wParam, LPARAM
     if (queueTurn)
         QueueTurn();
 
-    std::unique_lock<std::mutex> lock(g_sendMutex);
-    call->answered.wait(lock, [&] { return call->done || g_shutdown; });
-    return call->done ? call->result : 0;
+    int waiting = SEND_WAITING;
+    if (call->state.compare_exchange_strong(waiting, SEND_SLEEPING, std::memory_order_acq_rel)) {
+        SleepWhile(call->state, SEND_SLEEPING);
+        LeaveChain(*call);
+    }
+    return call->state.load(std::memory_order_acquire) == SEND_ANSWERED ? call->result : 0;
 }
 
-void Answer(const std::shared_ptr<PendingSend>& call, LRESULT result)
+// Under g_sendMutex: takes the next sleeper to wake and hands it the chain; null (and the chain
+// ends) when none is left.
+std::shared_ptr<PendingSend> NextToWake()
 {
+    if (g_toWake.empty()) {
+        g_chainRuns = false;
+        return nullptr;
+    }
+    std::shared_ptr<PendingSend> next = std::move(g_toWake.front());
+    g_toWake.pop_front();
+    next->wakesNext = true;
+    g_chainRuns = true;
+    return next;
+}
+
+// A sender that slept leaves: out of the list if it woke before the chain reached it, and the
+// next sleeper woken if the chain woke it.
+void LeaveChain(PendingSend& call)
+{
+    std::shared_ptr<PendingSend> next;
     {
         std::lock_guard<std::mutex> lock(g_sendMutex);
-        call->result = result;
-        call->done = true;
+        auto it = std::find_if(g_toWake.begin(), g_toWake.end(),
+                               [&](const std::shared_ptr<PendingSend>& entry) { return entry.get() == &call; });
+        if (it != g_toWake.end())
+            g_toWake.erase(it);
+        if (call.wakesNext) {
+            call.wakesNext = false;
+            next = NextToWake();
+        }
+    }
+    if (next)
+        WakeSleeper(next->state);
+}
+
+// Ends a call's wait at the shutdown: its sender returns 0, woken at once.
+void Drop(PendingSend& call)
+{
+    int state = call.state.load(std::memory_order_acquire);
+    while ((state == SEND_WAITING || state == SEND_SLEEPING) &&
+           !call.state.compare_exchange_weak(state, SEND_DROPPED, std::memory_order_acq_rel)) {
+    }
+    if (state == SEND_SLEEPING)
+        WakeSleeper(call.state);
+}
+
+// A sleeping sender joins the chain of those to wake; the first starts it. A call dropped by the
+// shutdown keeps its 0.
+void Answer(const std::shared_ptr<PendingSend>& call, LRESULT result)
+{
+    std::shared_ptr<PendingSend> wake;
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
         auto it = std::find(g_serving.rbegin(), g_serving.rend(), call);
         if (it != g_serving.rend())
             g_serving.erase(std::next(it).base());
+        call->result = result;
+        int state = call->state.load(std::memory_order_acquire);
+        while ((state == SEND_WAITING || state == SEND_SLEEPING) &&
+               !call->state.compare_exchange_weak(state, SEND_ANSWERED, std::memory_order_acq_rel)) {
+        }
+        if (state == SEND_SLEEPING) {
+            g_toWake.push_back(call);
+            if (!g_chainRuns)
+                wake = NextToWake();
+        }
     }
-    call->answered.notify_one();
+    if (wake)
+        WakeSleeper(wake->state);
 }
 
 }  // namespace
@@ -278,19 +380,16 @@ int a_ServePendingSends()
 {
     if (!a_IsUiThread())
         return 0;
-    size_t limit = 0;
-    {
-        std::lock_guard<std::mutex> lock(g_sendMutex);
-        limit = std::min(g_pending.size(), SENDS_PER_TURN);
-    }
+    // Calls that arrive while the turn runs are taken too, up to the bound: a sender answered
+    // early sends its next call while the others are served, and it waits for no other wake.
     int served = 0;
-    for (; size_t(served) < limit; ++served) {
+    for (; size_t(served) < SENDS_PER_TURN; ++served) {
         std::shared_ptr<PendingSend> call;
         {
             std::lock_guard<std::mutex> lock(g_sendMutex);
             if (g_pending.empty())
                 break;
-            call = g_pending.front();
+            call = std::move(g_pending.front());
             g_pending.pop_front();
             g_serving.push_back(call);
         }
@@ -331,15 +430,12 @@ void a_ShutdownMessages()
     {
         std::lock_guard<std::mutex> lock(g_sendMutex);
         g_shutdown = true;
-        for (auto& call : g_pending) {
-            call->result = 0;
-            call->done = true;
-            call->answered.notify_one();
-        }
+        for (auto& call : g_pending)
+            Drop(*call);
         g_pending.clear();
         // Senders whose call is running return 0 at once, as every sender after shutdown.
         for (auto& call : g_serving)
-            call->answered.notify_one();
+            Drop(*call);
     }
     g_sendQueued.notify_all();
 }

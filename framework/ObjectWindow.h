@@ -46,8 +46,9 @@ BASALT_EXPORT bool a_IsUiThread();
 // Marks the calling thread as the user-interface thread (done by the first QApplication user).
 BASALT_EXPORT void a_SetUiThread();
 // Runs the calls that other threads are waiting on; the user-interface thread calls this from
-// any loop that waits for a worker, so the worker's SendMessage never deadlocks. Serves at most
-// the calls waiting when it is called, in a bounded batch, and answers how many it ran.
+// any loop that waits for a worker, so the worker's SendMessage never deadlocks. Serves the calls
+// waiting, and those that arrive meanwhile, in order, in a bounded batch, and answers how many it
+// ran.
 BASALT_EXPORT int a_ServePendingSends();
 // How many calls from other threads wait to be served.
 BASALT_EXPORT size_t a_PendingSendCount();

@@ -13,34 +13,39 @@ constexpr std::array<char16_t, 32> CP1252_HIGH = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
+// The byte a character outside Latin-1's printable ranges maps to: its place in the high table, or
+// '?' when the code page has no such character.
+char HighByte(char16_t u)
+{
+    for (size_t i = 0; i < CP1252_HIGH.size(); ++i)
+        if (CP1252_HIGH[i] == u && u != 0xFFFD)
+            return char(0x80 + i);
+    return '?';
+}
+
 }  // namespace
 
+// Both directions write into storage sized once: a text of megabytes (a pasted line) costs one
+// pass, not a growing append per character.
 QString a_AnsiToQString(std::string_view text)
 {
-    QString result;
-    result.reserve(qsizetype(text.size()));
+    QString result(qsizetype(text.size()), Qt::Uninitialized);
+    QChar* out = result.data();
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        result.append(c >= 0x80 && c < 0xA0 ? QChar(CP1252_HIGH[c - 0x80]) : QChar(c));
+        *out++ = c >= 0x80 && c < 0xA0 ? QChar(CP1252_HIGH[c - 0x80]) : QChar(c);
     }
     return result;
 }
 
 std::string a_QStringToAnsi(const QString& text)
 {
-    std::string result;
-    result.reserve(size_t(text.size()));
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-            result.push_back(char(u));
-            continue;
-        }
-        char mapped = '?';
-        for (size_t i = 0; i < CP1252_HIGH.size(); ++i)
-            if (CP1252_HIGH[i] == u && u != 0xFFFD)
-                mapped = char(0x80 + i);
-        result.push_back(mapped);
+    std::string result(size_t(text.size()), '\0');
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    char* out = result.data();
+    for (size_t i = 0; i < result.size(); ++i) {
+        const char16_t u = in[i];
+        out[i] = u < 0x80 || (u >= 0xA0 && u < 0x100) ? char(u) : HighByte(u);
     }
     return result;
 }

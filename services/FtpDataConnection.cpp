@@ -4,6 +4,7 @@
 #include "FtpConnectionRegistry.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -56,6 +57,21 @@ private:
     bool m_wasPending = false;
 };
 
+// A blocking socket whose send and receive give up after `limit` without progress: transfers
+// sleep in the kernel until it can take or give more, instead of waking to poll. The server's
+// stop shuts the socket down, which ends a blocked call at once.
+bool BlockWithLimit(const CSocket& socket, std::chrono::milliseconds limit)
+{
+    const long long ms = std::max<long long>(limit.count(), 1);  // 0 would mean no limit
+    timeval tv{};
+    tv.tv_sec = time_t(ms / 1000);
+    tv.tv_usec = suseconds_t(ms % 1000 * 1000);
+    const int flags = ::fcntl(socket.Fd(), F_GETFL);
+    return flags >= 0 && ::fcntl(socket.Fd(), F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+           ::setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0 &&
+           ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
 } // namespace
 
 CFtpDataConnection::CFtpDataConnection(CFtpConnectionRegistry& registry, std::chrono::milliseconds stallTimeout)
@@ -103,32 +119,28 @@ FtpConnectResult CFtpDataConnection::Connect(const sockaddr_in& address, std::ch
     if (!m_registry.Add(socket.Fd()))
         return FtpConnectResult::NoConnection;
     m_socket = std::move(socket);
-    if (::connect(m_socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return FtpConnectResult::Connected;
-    if (errno != EINPROGRESS || WaitFor(POLLOUT, timeout) != Wait::Ready) {
-        Close();
-        return FtpConnectResult::NoConnection;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(m_socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+    if (!Connected(address, timeout) || !BlockWithLimit(m_socket, m_stallTimeout)) {
         Close();
         return FtpConnectResult::NoConnection;
     }
     return FtpConnectResult::Connected;
 }
 
-// Waits until the socket is ready again; the result that ends the transfer when it is not.
-std::optional<FtpTransferResult> CFtpDataConnection::StallEnds(short events) const
+bool CFtpDataConnection::Connected(const sockaddr_in& address, std::chrono::milliseconds timeout) const
 {
-    switch (WaitFor(events, m_stallTimeout)) {
-    case Wait::Ready:
-        return std::nullopt;
-    case Wait::Stopped:
-        return FtpTransferResult::Stopped;
-    default:
-        return FtpTransferResult::DataError;
-    }
+    if (::connect(m_socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return true;
+    if (errno != EINPROGRESS || WaitFor(POLLOUT, timeout) != Wait::Ready)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(m_socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// A call that failed: the stop's shutdown, the stall limit (EAGAIN) or a broken connection.
+FtpTransferResult CFtpDataConnection::Failed() const
+{
+    return m_registry.Stopping() ? FtpTransferResult::Stopped : FtpTransferResult::DataError;
 }
 
 FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
@@ -142,12 +154,7 @@ FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (auto ended = StallEnds(POLLOUT))
-                return *ended;
-            continue;
-        }
-        return m_registry.Stopping() ? FtpTransferResult::Stopped : FtpTransferResult::DataError;
+        return Failed();
     }
     return FtpTransferResult::Complete;
 }
@@ -172,11 +179,8 @@ FtpTransferResult CFtpDataConnection::SendFile(int fd)
             return FtpTransferResult::Complete;
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (auto ended = StallEnds(POLLOUT))
-                return *ended;
-            continue;
-        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return Failed();
         // A file system that cannot hand its pages over: copy from where the kernel stopped.
         if ((errno == EINVAL || errno == ENOSYS) && ::lseek(fd, offset, SEEK_SET) == offset)
             return SendByReading(fd);
@@ -220,11 +224,6 @@ FtpTransferResult CFtpDataConnection::ReceiveFile(int fd)
             return FtpTransferResult::Complete;
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (auto ended = StallEnds(POLLIN))
-                return *ended;
-            continue;
-        }
-        return FtpTransferResult::DataError;
+        return Failed();
     }
 }

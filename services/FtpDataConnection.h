@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 
 class CFtpConnectionRegistry;
@@ -34,7 +33,8 @@ public:
 private:
     enum class Wait { Ready, TimedOut, Stopped, Failed };
     Wait WaitFor(short events, std::chrono::milliseconds limit) const;
-    std::optional<FtpTransferResult> StallEnds(short events) const;
+    bool Connected(const sockaddr_in& address, std::chrono::milliseconds timeout) const;
+    FtpTransferResult Failed() const;
     FtpTransferResult SendBytes(const char* data, size_t size);
     FtpTransferResult SendByReading(int fd);
 

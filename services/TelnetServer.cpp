@@ -18,11 +18,22 @@ constexpr size_t kReceiveSize = 4096;
 // Sessions look at the stop flag at least this often while they wait for input.
 constexpr int kPollMs = 200;
 
-void SetSendTimeout(const CSocket& socket, std::chrono::seconds timeout)
+void SetTimeout(const CSocket& socket, int option, std::chrono::milliseconds timeout)
 {
     timeval limit{};
-    limit.tv_sec = timeout.count();
-    setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    limit.tv_sec = time_t(timeout.count() / 1000);
+    limit.tv_usec = suseconds_t(timeout.count() % 1000 * 1000);
+    setsockopt(socket.Fd(), SOL_SOCKET, option, &limit, sizeof limit);
+}
+
+void SetSendTimeout(const CSocket& socket, std::chrono::seconds timeout)
+{
+    SetTimeout(socket, SO_SNDTIMEO, timeout);
+}
+
+void SetReceiveTimeout(const CSocket& socket, std::chrono::milliseconds timeout)
+{
+    SetTimeout(socket, SO_RCVTIMEO, timeout);
 }
 
 }  // namespace
@@ -100,23 +111,21 @@ void TelnetServer::RunSession(CSocket& client)
     TelnetLineEditor editor;
     char buffer[kReceiveSize];
     auto lastInput = std::chrono::steady_clock::now();
+    // One blocking receive per turn: it returns with data, at the stop (which shuts the socket
+    // down) or after the poll time, when the stop flag and the idle time are looked at.
+    SetReceiveTimeout(client, std::chrono::milliseconds(kPollMs));
     while (!Closing()) {
-        int ready = client.WaitReadable(kPollMs);
+        ssize_t received = ::recv(client.Fd(), buffer, sizeof buffer, 0);
         if (Closing())
             return;
-        if (ready < 0) {
-            TRACE("select\n");
-            return;
-        }
-        if (ready == 0) {
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (std::chrono::steady_clock::now() - lastInput >= m_idleTimeout) {
                 TRACE("Timeout, leaving...\n");
                 return;
             }
             continue;
         }
-        ssize_t received = ::recv(client.Fd(), buffer, sizeof buffer, 0);
-        if (received < 0 && (errno == EINTR || errno == EAGAIN))
+        if (received < 0 && errno == EINTR)
             continue;
         if (received < 0) {
             TRACE("Telnetthread Windows Sockets error %d: Couldn't read on socket\n", errno);

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,11 +78,94 @@ bool ToAddress(const std::string& text, uint16_t port, sockaddr_in& address)
     return ::inet_pton(AF_INET, text.empty() ? "0.0.0.0" : text.c_str(), &address.sin_addr) == 1;
 }
 
+// Datagrams taken from the socket with one call, in arrival order.
+class ReceiveBatch {
+public:
+    static constexpr int SIZE = 32;
+
+    ReceiveBatch()
+    {
+        for (int i = 0; i < SIZE; ++i) {
+            m_vectors[i] = {m_buffers[i], UDP_RECEIVE_SIZE};
+            m_headers[i].msg_hdr.msg_iov = &m_vectors[i];
+            m_headers[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+    ReceiveBatch(const ReceiveBatch&) = delete;
+    ReceiveBatch& operator=(const ReceiveBatch&) = delete;
+
+    // How many datagrams arrived (0 when none waits, or on an error).
+    int Receive(const CSocket& socket)
+    {
+        for (int i = 0; i < SIZE; ++i) {
+            m_headers[i].msg_hdr.msg_name = &m_from[i];
+            m_headers[i].msg_hdr.msg_namelen = sizeof m_from[i];
+        }
+        const int received = ::recvmmsg(socket.Fd(), m_headers, SIZE, MSG_DONTWAIT, nullptr);
+        return received < 0 ? 0 : received;
+    }
+    const uint8_t* Data(int i) const { return m_buffers[i]; }
+    size_t Size(int i) const { return m_headers[i].msg_len; }
+    const sockaddr_in& From(int i) const { return m_from[i]; }
+
+private:
+    uint8_t m_buffers[SIZE][UDP_RECEIVE_SIZE];
+    iovec m_vectors[SIZE];
+    mmsghdr m_headers[SIZE]{};
+    sockaddr_in m_from[SIZE]{};
+};
+
+// Discovery replies waiting to go to the reply address, sent with one call in their order.
+class ReplyBatch {
+public:
+    static constexpr size_t SIZE = ReceiveBatch::SIZE;
+    using Reply = std::array<uint8_t, UDP_REPLY_SIZE>;
+
+    void SetAddress(const sockaddr_in& to) { m_to = to; }
+    bool Full() const { return m_count == SIZE; }
+    void Add(const Reply& reply) { m_replies[m_count++] = reply; }
+
+    // Sends what waits; each reply is traced as it was alone.
+    void Send(const CSocket& socket)
+    {
+        size_t done = 0;
+        while (done < m_count) {
+            mmsghdr headers[SIZE]{};
+            iovec vectors[SIZE];
+            for (size_t i = done; i < m_count; ++i) {
+                vectors[i - done] = {m_replies[i].data(), m_replies[i].size()};
+                headers[i - done].msg_hdr.msg_name = &m_to;
+                headers[i - done].msg_hdr.msg_namelen = sizeof m_to;
+                headers[i - done].msg_hdr.msg_iov = &vectors[i - done];
+                headers[i - done].msg_hdr.msg_iovlen = 1;
+            }
+            const int sent = ::sendmmsg(socket.Fd(), headers, unsigned(m_count - done), 0);
+            if (sent <= 0) {
+                TRACE("sendto error %d\n", errno);
+                ++done;  // the failing reply is dropped, the next ones are tried
+                continue;
+            }
+            for (int i = 0; i < sent; ++i)
+                TRACE("%d bytes send\n", int(headers[i].msg_len));
+            done += size_t(sent);
+        }
+        m_count = 0;
+    }
+
+private:
+    sockaddr_in m_to{};
+    std::array<Reply, SIZE> m_replies{};
+    size_t m_count = 0;
+};
+
 class CUdpServerWorker {
 public:
     CUdpServerWorker(UdpServerContext& context, UdpServerSetup setup)
         : m_context(context), m_setup(std::move(setup))
     {
+        sockaddr_in to;
+        ToAddress(m_setup.replyAddress, m_setup.replyPort, to);
+        m_replies.SetAddress(to);
     }
 
     void Run()
@@ -168,22 +252,43 @@ private:
     }
 
     // Serves datagrams until the service stops (false) or an address change asks for a new
-    // socket (true).
+    // socket (true). One wake takes every datagram waiting, up to a batch per call: a burst of
+    // discoveries costs one wait, not one per datagram.
     bool Serve(const CSocket& socket)
     {
-        uint8_t buffer[UDP_RECEIVE_SIZE];
+        ReceiveBatch batch;
         while (!Stopping()) {
             pollfd fds[2] = {{socket.Fd(), POLLIN, 0}, {m_context.stop.Fd(), POLLIN, 0}};
             if (::poll(fds, 2, -1) <= 0 || Stopping())
                 continue;
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof from;
-            ssize_t n = ::recvfrom(socket.Fd(), buffer, sizeof buffer, MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (n <= 0)
+            for (int received; !Stopping() && (received = batch.Receive(socket)) > 0;) {
+                const bool changed = ServeBatch(socket, batch, received);
+                m_replies.Send(socket);
+                if (changed)
+                    return true;
+                if (received < ReceiveBatch::SIZE)
+                    break;  // the socket is empty
+            }
+        }
+        return false;
+    }
+
+    // True when a datagram changed the address: the rest of the batch is dropped, as datagrams
+    // still queued on the socket that closes with it. Replies waiting go before any other command
+    // runs, so they leave in the order of their requests.
+    bool ServeBatch(const CSocket& socket, const ReceiveBatch& batch, int received)
+    {
+        m_batchStation.reset();
+        for (int i = 0; i < received; ++i) {
+            if (batch.Size(i) == 0)
                 continue;
+            const sockaddr_in& from = batch.From(i);
             TRACE("Received cmd from: %s:%d\n", DottedAddress(from.sin_addr.s_addr).c_str(), ntohs(from.sin_port));
-            if (Dispatch(socket, buffer, size_t(n)))
+            if (UdpDatagramCommand(batch.Data(i), batch.Size(i)) != UDP_CMD_DISCOVER) {
+                m_replies.Send(socket);
+                m_batchStation.reset();  // a command may change what the station is
+            }
+            if (Dispatch(socket, batch.Data(i), batch.Size(i)))
                 return true;
         }
         return false;
@@ -228,20 +333,20 @@ private:
         return station;
     }
 
+    // The adapter is picked again and the station described once for the datagrams received
+    // together; the replies wait for the end of the batch and go with one call.
     bool OnDiscover(const CSocket& socket, const uint8_t* data, size_t size)
     {
         std::optional<uint16_t> tag = ParseUdpDiscovery(data, size);
         if (!tag)
             return false;
-        PickAdapter();
-        auto reply = BuildUdpDiscoveryReply(*tag, StationInfo());
-        sockaddr_in to;
-        ToAddress(m_setup.replyAddress, m_setup.replyPort, to);
-        ssize_t sent = ::sendto(socket.Fd(), reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        if (sent < 0)
-            TRACE("sendto error %d\n", errno);
-        else
-            TRACE("%d bytes send\n", int(sent));
+        if (!m_batchStation) {
+            PickAdapter();
+            m_batchStation = StationInfo();
+        }
+        if (m_replies.Full())
+            m_replies.Send(socket);
+        m_replies.Add(BuildUdpDiscoveryReply(*tag, *m_batchStation));
         return false;
     }
 
@@ -312,6 +417,8 @@ private:
     UdpServerContext& m_context;
     UdpServerSetup m_setup;
     std::optional<NetworkAdapter> m_picked;
+    std::optional<UdpStationInfo> m_batchStation;  // described for the batch being served
+    ReplyBatch m_replies;
     bool m_watching = false;
     bool m_dhcpRequested = false;
 };

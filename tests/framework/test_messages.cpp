@@ -282,6 +282,29 @@ TEST(Serving, OneTurnIsQueuedForAllWaitingCalls)
         EXPECT_TRUE(sender->joinServing());
 }
 
+// Senders answered in one turn wake each other: every one of many calls from many senders gets
+// its own answer, in the order each sender made them, whichever sender woke the next.
+TEST(Serving, EveryCallOfManySendersGetsItsOwnAnswer)
+{
+    constexpr int SENDERS = 8;
+    constexpr int CALLS = 500;
+    ProbeWindow window;
+    std::atomic<int> wrong{0};
+    std::vector<std::unique_ptr<Worker>> senders;
+    for (int s = 0; s < SENDERS; ++s)
+        senders.push_back(std::make_unique<Worker>([&, s] {
+            for (int i = 0; i < CALLS; ++i) {
+                const LPARAM sent = LPARAM(s) * 100000 + i;
+                if (SendMessage(&window, WM_PROBE, 0, sent) != sent + 1)
+                    ++wrong;
+            }
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return window.calls == SENDERS * CALLS; }));
+    for (auto& sender : senders)
+        EXPECT_TRUE(sender->joinServing());
+    EXPECT_EQ(wrong, 0);
+}
+
 // A window's answer to the display-name question stays inside the asker's buffer.
 TEST(WindowData, TextAnswersAreCutToTheAskersBuffer)
 {

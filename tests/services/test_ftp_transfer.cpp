@@ -286,6 +286,32 @@ TEST_F(FtpServerTest, VanishedClientLeavesOthersServed)
     EXPECT_EQ(late->command("CWD data"), "250 CWD command successful.");
 }
 
+class FtpStallTest : public FtpServerTest {
+protected:
+    void configure(FtpSettings& settings) override { settings.stallTimeout = std::chrono::milliseconds(200); }
+};
+
+// A peer that stops taking or giving bytes ends its transfer as aborted once the stall limit has
+// passed without progress; the session goes on.
+TEST_F(FtpStallTest, StalledTransfersAreAbortedAndTheSessionGoesOn)
+{
+    m_root.write("large.bin", ftptest::BinaryContent(32 * 1024 * 1024));
+    const struct {
+        const char* command;
+        const char* sent;
+    } cases[] = {{"RETR large.bin", ""}, {"STOR stalled.bin", "partial"}};
+    for (const auto& stall : cases) {
+        auto client = loggedIn();
+        DataListener listener;
+        std::string reply;
+        CSocket data = StartTransfer(*client, listener, stall.command, reply);
+        ASSERT_TRUE(data.IsOpen()) << stall.command;
+        data.SendAll(stall.sent);
+        EXPECT_EQ(client->readReply(), "426 Connection closed; transfer aborted.\r\n") << stall.command;
+        EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.") << stall.command;
+    }
+}
+
 // A stop while sessions wait in every kind of place ends them all at once.
 TEST_F(FtpServerTest, StopEndsSessionsBlockedAnywhere)
 {

@@ -150,6 +150,22 @@ TEST_F(UdpServerTest, WithoutAnAddressedAdapterRepliesAreZeroAndCommandsRefused)
     EXPECT_EQ(m_runner->Count(), 0u);
 }
 
+// A burst larger than one receive takes is answered whole, each reply with its own tag in the order
+// the requests came.
+TEST_F(UdpServerTest, BurstOfDiscoveriesIsAnsweredWhole)
+{
+    Start();
+    constexpr int BURST = 100;
+    for (int i = 0; i < BURST; ++i)
+        Send(DiscoveryRequest(uint16_t(0x1000 + i)));
+    for (int i = 0; i < BURST; ++i) {
+        auto reply = m_client.Receive();
+        ASSERT_TRUE(reply) << "reply " << i;
+        ASSERT_EQ(reply->size(), 140u);
+        EXPECT_EQ(Bytes(reply->begin() + 2, reply->begin() + 4), (Bytes{uint8_t(0x10), uint8_t(i)})) << i;
+    }
+}
+
 TEST_F(UdpServerTest, MalformedAndShortDatagramsAreIgnored)
 {
     Start();
