@@ -320,62 +320,29 @@ inline int ListenOnLoopback(uint16_t& port, int backlog)
     return listener;
 }
 
-// A figure's median over several fresh processes, with the lowest and highest beside it.
-struct Spread {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-inline Spread SpreadOf(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
 // Measurements and their bounds taken in turn (A B A B ...), each in a fresh process: on a shared
 // machine both sides meet the same changes of load.
 struct InTurn {
     std::vector<FreshRun> ours;
     std::vector<FreshRun> bound;
 
-    bool Ok() const
-    {
-        return std::all_of(ours.begin(), ours.end(), [](const FreshRun& run) { return run.ok; }) &&
-               std::all_of(bound.begin(), bound.end(), [](const FreshRun& run) { return run.ok; });
-    }
-    Spread Ours(const std::string& name) const { return Of(ours, name); }
-    Spread Bound(const std::string& name) const { return Of(bound, name); }
+    bool Ok() const { return !ours.empty() && !bound.empty(); }
+    Spread Ours(const std::string& name) const { return SpreadOf(ours, name); }
+    Spread Bound(const std::string& name) const { return SpreadOf(bound, name); }
     // The ratio of each turn's pair (ours / bound), so one slow moment moves one ratio only.
     Spread Ratio(const std::string& name, const std::string& boundName = {}) const
     {
-        std::vector<double> ratios;
-        for (size_t i = 0; i < ours.size() && i < bound.size(); ++i)
-            ratios.push_back(ours[i][name] / bound[i][boundName.empty() ? name : boundName]);
-        return SpreadOf(ratios);
-    }
-
-private:
-    static Spread Of(const std::vector<FreshRun>& runs, const std::string& name)
-    {
-        std::vector<double> values;
-        for (const FreshRun& run : runs)
-            values.push_back(run[name]);
-        return SpreadOf(values);
+        return RatioOf(ours, name, bound, boundName.empty() ? name : boundName);
     }
 };
 
 inline InTurn RunInTurn(int turns, const std::string& ours, const std::string& bound,
                         const std::vector<std::string>& args = {})
 {
-    InTurn runs;
-    for (int i = 0; i < turns; ++i) {
-        runs.ours.push_back(RunFresh(ours, args));
-        runs.bound.push_back(RunFresh(bound, args));
-    }
-    return runs;
+    std::vector<std::vector<FreshRun>> runs = RunInTurns({{ours, args}, {bound, args}}, turns);
+    if (runs.empty())
+        return {};
+    return {std::move(runs[0]), std::move(runs[1])};
 }
 
 // Keeps this process (and the threads it starts afterwards) on the first `cores` processors, so
