@@ -267,6 +267,19 @@ std::vector<std::string> CPNApp::GetServiceReport() const
     return m_frame ? ServiceReport(*m_frame->GetFrame()) : std::vector<std::string>();
 }
 
+void CPNApp::ReportServices() const
+{
+    for (const std::string& line : GetServiceReport()) {
+        if (IsHeadless()) {
+            printf("Kelonet: %s\n", line.c_str());
+            continue;
+        }
+        if (m_logView)
+            EDITTRACE(m_logView->GetTraceWindow(), "%s", line.c_str());
+        TRACE("Kelonet: %s\n", line.c_str());
+    }
+}
+
 QWidget* CPNApp::GetViewArea() const
 {
     return m_view && m_view->GetScroller() ? m_view->GetScroller()->viewport() : nullptr;

@@ -62,6 +62,9 @@ public:
     int GetModuleCount() const { return m_moduleCount; }
     // Where each remote service listens, or why it does not; one line each.
     std::vector<std::string> GetServiceReport() const;
+    // The same lines where the user meets them: printed at a headless start, where no window
+    // shows them; else written into the log pane and traced (KELONET_TRACE=1: the standard error).
+    void ReportServices() const;
     bool IsHeadless() const;
 
     // Start-up progress (10 ... 100, 60, 90), also shown by the splash window.

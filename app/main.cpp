@@ -172,11 +172,9 @@ int main(int argc, char** argv)
         const std::unique_ptr<QTimer> stopSignals = InstallStopSignals(theApp);
         if (theApp.InitInstance(commandLine)) {
             ReportModules(theApp);
-            if (theApp.IsHeadless()) {
-                for (const std::string& line : theApp.GetServiceReport())
-                    printf("Kelonet: %s\n", line.c_str());
+            theApp.ReportServices();
+            if (theApp.IsHeadless())
                 printf("Kelonet: running headless (no display); stop with Ctrl+C or SIGTERM\n");
-            }
             fflush(stdout);
             if (!screenshot.empty())
                 ScheduleScreenshot(theApp, screenshot);

@@ -24,7 +24,8 @@ function(kelonet_module target folder subfolder)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         LIBRARY_OUTPUT_DIRECTORY "${KELONET_BIN}/${subfolder}"
-        BUILD_RPATH "$ORIGIN/..")
+        BUILD_RPATH "$ORIGIN/.."
+        INSTALL_RPATH "$ORIGIN/..")
 endfunction()
 
 # Fails the configuration when a source or header of `target` (in its own folder) includes a

@@ -274,6 +274,14 @@ void COutlookBar::OnMouseMove(POINT point)
     }
 }
 
+// The pointer went elsewhere: nothing of the bar stays hovered.
+void COutlookBar::leaveEvent(QEvent* event)
+{
+    if (!HasCapture())
+        OnMouseMove(POINT{-1, -1});
+    QWidget::leaveEvent(event);
+}
+
 void COutlookBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -364,6 +372,9 @@ void COutlookBar::OnLButtonUp(QPoint global)
 {
     releaseMouse();
     unsetCursor();
+    // The hover follows the pointer, which the drag may have left anywhere.
+    const QPoint here = mapFromGlobal(global);
+    OnMouseMove(rect().contains(here) ? POINT{here.x(), here.y()} : POINT{-1, -1});
     QWidget* target = QApplication::widgetAt(global);
     if (!target)
         return;

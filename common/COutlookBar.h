@@ -56,6 +56,7 @@ public:
     QScrollBar* GetScrollBar() const { return m_scrollBar; }
     const CObjectBarItem& GetDraggedItem() const { return m_dragged; }
     const CObjectBarGroup* GetHoverGroup() const { return m_hoverGroup; }
+    const CObjectBarItem* GetHoverItem() const { return m_hoverItem; }
     // Lists the current tab's folder groups again when their folders changed.
     void OnTimer();
 
@@ -65,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

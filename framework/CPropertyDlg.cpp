@@ -5,7 +5,9 @@
 
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,8 +21,26 @@ constexpr int VALUE_COLUMN = 1;
 // The value the row showed before an edit, so a refused edit can put it back.
 constexpr int SHOWN_ROLE = Qt::UserRole;
 
+// The window's least size; wider when the object's longest keyword needs it, so that no
+// keyword is cut and the value column keeps at least VALUE_WIDTH.
+constexpr int LEAST_WIDTH = 320;
+constexpr int LEAST_HEIGHT = 400;
+constexpr int VALUE_WIDTH = 160;
+
 // Dialogs that are open, for CloseFor; touched on the user-interface thread only.
 std::vector<CPropertyDlg*> g_openDialogs;
+
+// A value as one line of its cell: a value that ends with a line end (a command's output) would
+// otherwise show as two lines and sit higher than its neighbours.
+QString OneLine(QString text)
+{
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace('\n', ' ');
+    text.replace('\r', ' ');
+    return text;
+}
 
 } // namespace
 
@@ -37,10 +57,12 @@ CPropertyDlg::CPropertyDlg(HOSTINFO* object, QWidget* owner)
     auto* layout = new QVBoxLayout(this);  // owned by the window
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    resize(320, 400);
     connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnItemChanged(item); });
     g_openDialogs.push_back(this);
     Refresh();
+    m_list->resizeColumnToContents(KEYWORD_COLUMN);  // every keyword whole; the user may narrow it
+    const int frame = m_list->frameWidth() * 2 + m_list->verticalScrollBar()->sizeHint().width();
+    resize(std::max(LEAST_WIDTH, m_list->columnWidth(KEYWORD_COLUMN) + VALUE_WIDTH + frame), LEAST_HEIGHT);
 }
 
 CPropertyDlg::~CPropertyDlg()
@@ -59,10 +81,14 @@ void CPropertyDlg::Refresh()
         return;
     m_object->OnSaveToListCtrl(0, reinterpret_cast<long>(static_cast<HWND>(m_list)));
     for (int row = 0; row < m_list->rowCount(); ++row) {
-        if (QTableWidgetItem* keyword = m_list->item(row, KEYWORD_COLUMN))
+        if (QTableWidgetItem* keyword = m_list->item(row, KEYWORD_COLUMN)) {
             keyword->setFlags(keyword->flags() & ~Qt::ItemIsEditable);
-        if (QTableWidgetItem* value = m_list->item(row, VALUE_COLUMN))
+            keyword->setToolTip(keyword->text());
+        }
+        if (QTableWidgetItem* value = m_list->item(row, VALUE_COLUMN)) {
+            value->setText(OneLine(value->text()));
             value->setData(SHOWN_ROLE, value->text());
+        }
     }
     if (current >= 0 && current < m_list->rowCount())
         m_list->setCurrentCell(current, VALUE_COLUMN);
@@ -89,6 +115,17 @@ LRESULT CPropertyDlg::WindowProc(UINT message, WPARAM, LPARAM)
     if (message == WM_APP_CHANGED)
         Refresh();
     return 0;
+}
+
+// Escape closes the window as its close button does; an edit in progress takes its Escape
+// itself (the edit is dropped), so only an Escape nobody took arrives here.
+void CPropertyDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CPropertyDlg::CloseFor(HOSTINFO* object)

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's property dialog of an object: a modeless window with the object's rows
-// (keyword, value). A value edited in place is executed as "keyword=value" on the object; the
+// (keyword, value), the keyword column as wide as the longest keyword, each value on one line.
+// Escape closes it. A value edited in place is executed as "keyword=value" on the object; the
 // list follows the object's change notices (WM_APP+4).
 
 #include "HOSTINFO.h"
@@ -33,6 +34,9 @@ public:
 
     // The object is going away: every dialog open for it forgets it and closes.
     static void CloseFor(HOSTINFO* object);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnItemChanged(QTableWidgetItem* item);

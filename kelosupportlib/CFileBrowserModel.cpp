@@ -24,6 +24,7 @@ QVariant CFileBrowserModel::data(const QModelIndex& index, int role) const
     const FILEBROWSERENTRY& entry = m_folder.Entries()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:  // the whole name, where the cell cuts it
         return QString::fromLocal8Bit(entry.name.c_str());
     case Qt::DecorationRole: {
         const QIcon& icon = entry.folder ? m_folderIcon : m_fileIcon;

@@ -109,10 +109,13 @@ void FILEBROWSERPROPERTIES::Select(int row, bool selected)
                                          selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
+// A new folder is shown from its first row, whatever the list showed before.
 void FILEBROWSERPROPERTIES::FillList()
 {
-    if (m_model)
-        m_model->Reload();
+    if (!m_model)
+        return;
+    m_model->Reload();
+    m_list->scrollToTop();
 }
 
 void FILEBROWSERPROPERTIES::PlaySelected()

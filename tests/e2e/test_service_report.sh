@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A headless start says, without any trace switch, where each service listens and which one
 # could not bind, with the system's reason.
+# A start with a window shows the same lines in its log pane.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,7 @@ require_isolation
 require_tools python3
 begin_run "$bin"
 out=$work/out
-logs=("$out")
+logs=("$out" "$work/out.err")
 run_and_stop() {
     : >"$out"  # the earlier run's lines must not answer the wait
     env -u KELONET_TRACE "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$out" 2>&1 &
@@ -39,3 +40,15 @@ run_and_stop
 expect "console (telnet) listening on 0.0.0.0:23"
 expect "UDP discovery listening on 0.0.0.0:2223"
 expect "FTP server listening on 0.0.0.0:21"
+
+# A start with a window writes the same lines into its log pane, and with KELONET_TRACE=1 to the
+# standard error as well.
+if command -v xvfb-run >/dev/null; then
+    KELONET_TRACE=1 program_screenshot "$work/window.png" "$here/../../demo/Demo.pn"
+    for line in "console (telnet) listening on 0.0.0.0:23" "UDP discovery listening on 0.0.0.0:2223" \
+        "FTP server listening on 0.0.0.0:21"; do
+        grep -qxF "Kelonet: log pane $line" "$work/out" || fail "log pane lacks \"$line\""
+        grep -qxF "Kelonet: $line" "$work/out.err" || fail "standard error lacks \"$line\""
+    done
+    echo "window start: the lines are in the log pane and on the standard error"
+fi

@@ -3,8 +3,11 @@
 #include "CPropertyDlg.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -15,9 +18,12 @@
 
 namespace {
 
-// An object with a keyword table: a number, a text in the page's code page, a read-only row.
+// An object with a keyword table: a number, a text in the page's code page, read-only rows (one
+// with a long dotted name, as the building-automation displays have).
 class PropertyObject : public HOSTINFO {
 public:
+    static constexpr const char* LONG_KEYWORD = "data.brenner.betriebsstunden.stufe2.gesamt";
+
     explicit PropertyObject(const char* name) { SetName(name); }
 
     long OnLoad(UINT code, long line) override
@@ -67,6 +73,7 @@ private:
     {
         static const KEYWORDENTRY_T<PropertyObject> rows[] = {
             {"caption", Caption, KW_SAVED},
+            {LONG_KEYWORD, Version, KW_INFO},
             {"gain", Gain, KW_SAVED},
             {"reset", Gain, KW_COMMAND},  // a command: not listed
             {"version", Version, KW_INFO},
@@ -136,11 +143,59 @@ TEST_F(PropertyDialog, ListsTheObjectsRowsInAHiddenWindowKeptInItsField)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->isWindow());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Page1*Fader1"));
-    const std::vector<std::pair<QString, QString>> expected = {
-        {"caption", QString::fromUtf8("Grüße")}, {"gain", "0"}, {"version", "1.0"}};
+    const std::vector<std::pair<QString, QString>> expected = {{"caption", QString::fromUtf8("Grüße")},
+                                                               {PropertyObject::LONG_KEYWORD, "1.0"},
+                                                               {"gain", "0"},
+                                                               {"version", "1.0"}};
     EXPECT_EQ(Rows(List()), expected);
     EXPECT_FALSE(List()->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(List()->item(0, 1)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(PropertyDialog, ShowsEveryKeywordWholeAndEachValueOnOneLine)
+{
+    const QString keyword = PropertyObject::LONG_KEYWORD;
+    const int row = RowOf(List(), keyword);
+    const QFontMetrics metrics(List()->font());
+    EXPECT_GT(List()->columnWidth(0), metrics.horizontalAdvance(keyword)) << "the keyword is not cut";
+    EXPECT_GE(dialog->width() - List()->columnWidth(0), 160) << "and the values keep their room";
+    EXPECT_EQ(List()->item(row, 0)->toolTip(), keyword);
+
+    // A command's output ends with a line end: shown as one line, level with the other values.
+    for (const char* output : {"Mon Dec 14 10:00:00 2026\n", "Mon Dec 14 10:00:00 2026\r\n"}) {
+        object.caption = output;
+        dialog->Refresh();
+        EXPECT_EQ(Shown(List(), "caption"), "Mon Dec 14 10:00:00 2026");
+    }
+    object.caption = "two\nlines";
+    dialog->Refresh();
+    EXPECT_EQ(Shown(List(), "caption"), "two lines");
+}
+
+// Escape closes the window as its close button does, but an edit in progress takes its own Escape
+// (the edit is dropped, the window stays).
+TEST_F(PropertyDialog, EscapeClosesTheWindowUnlessAnEditTakesIt)
+{
+    const auto escape = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    dialog->show();
+    const int row = RowOf(List(), "gain");
+    List()->setCurrentCell(row, 1);
+    List()->editItem(List()->item(row, 1));
+    auto* editor = List()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("99");
+    escape(editor);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(object.gain, "0");
+
+    escape(List());
+    EXPECT_TRUE(Gone(dialog));
+    EXPECT_EQ(object.m_hPropertyWnd, nullptr);
 }
 
 TEST_F(PropertyDialog, AnEditRunsItsLineAndShowsTheObjectsValue)

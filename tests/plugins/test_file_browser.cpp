@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -129,6 +131,36 @@ TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)
     if (rf < b)
         std::swap(expected[0], expected[1]);
     EXPECT_EQ(PlayLines(), expected) << "one line each, the value never begins with '-'";
+}
+
+// Going into a long folder and back with "..", each scrolled to its end first: every folder is
+// shown from its first row. A name is offered whole as the tool tip, where the cell cuts it.
+TEST_F(FileBrowserPage, ANewFolderShowsFromItsFirstRowAndNamesWholeAsTips)
+{
+    for (int i = 0; i < 12; ++i)
+        folder.write("Media/sub/sample_with_a_long_name_" + std::to_string(i) + ".wav", "x");
+    Load("Browser*dir=" + start + "/\n");
+    QListView* list = Browser().ListView();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto toEnd = [&] {
+        list->doItemsLayout();
+        list->scrollToBottom();
+        return list->verticalScrollBar()->value();
+    };
+    ASSERT_GT(toEnd(), 0) << "the start folder scrolls";
+    Browser().Open(RowOf("sub"));
+    ASSERT_GT(toEnd(), 0) << "the sub-folder scrolls";
+    Browser().Open(RowOf(".."));
+    ASSERT_EQ(Browser().Folder().Folder(), start);
+    list->doItemsLayout();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_GE(list->visualRect(list->model()->index(0, 0)).top(), 0) << "the first row is not clipped";
+
+    Browser().Open(RowOf("sub"));
+    const int row = RowOf("sample_with_a_long_name_7.wav");
+    EXPECT_EQ(list->model()->index(row, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("sample_with_a_long_name_7.wav"));
 }
 
 TEST_F(FileBrowserPage, SizeMovesTheListAndIsSavedBack)

@@ -3,6 +3,7 @@
 #include "COutlookBar.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -136,6 +137,18 @@ TEST_F(OutlookBar, HoverMarksHeaderAndButtonAndGoesWithATabChange)
     const RECT again = Group("Short").GetHeaderRect();
     EXPECT_EQ(Pixel(Glyph(again)), Rgb(ol::HEADER_TEXT));
     EXPECT_EQ(Pixel(QPoint(Tab("Long").rect.left + 5, Tab("Long").rect.bottom - 1)), unhovered);
+}
+
+TEST_F(OutlookBar, HoverGoesWhenThePointerLeavesTheBar)
+{
+    const CObjectBarGroup& group = Group("Short");
+    QTest::mouseMove(bar.get(), Inside(group.items.front().rect, 5, 5));
+    ASSERT_EQ(bar->GetHoverItem(), &group.items.front());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar.get(), &leave);
+    EXPECT_EQ(bar->GetHoverItem(), nullptr);
+    EXPECT_EQ(bar->GetHoverGroup(), nullptr);
+    EXPECT_EQ(Pixel(Glyph(group.GetHeaderRect())), Rgb(ol::HEADER_TEXT));
 }
 
 TEST_F(OutlookBar, LineDownAtTheEndStaysAtTheEnd)

@@ -60,6 +60,7 @@ protected:
         ASSERT_LT(entry, items.size());
         const RECT& row = std::next(items.begin(), long(entry))->rect;
         const QPoint start(row.left + 5, row.top + 5);
+        QTest::mouseMove(m_bar.get(), start);  // the entry is hovered when pressed
         QTest::mousePress(m_bar.get(), Qt::LeftButton, {}, start);
         ASSERT_EQ(QWidget::mouseGrabber(), m_bar.get());
         QTest::mouseMove(m_bar.get(), start + QPoint(3, 3));
@@ -115,6 +116,20 @@ TEST_F(OutlookDrop, EntryDroppedOnTheBarItselfMakesNothing)
     Drag(m_bar->mapToGlobal(QPoint(100, 200)));
     EXPECT_EQ(Place("Bitmap_1"), "none");
     EXPECT_EQ(m_bar->GetModel().GetCurrentTab()->groups.front().items.size(), 2u);
+}
+
+// The hover follows the pointer through a drag: let go on the page, nothing of the bar stays
+// hovered; let go on the other entry, that one is.
+TEST_F(OutlookDrop, TheHoverIsWhereTheDragLeftThePointer)
+{
+    const CObjectBarGroup& group = m_bar->GetModel().GetCurrentTab()->groups.front();
+    Drag(m_view->mapToGlobal(QPoint(120, 80)));
+    EXPECT_EQ(m_bar->GetHoverItem(), nullptr);
+    EXPECT_EQ(m_bar->GetHoverGroup(), nullptr);
+
+    const RECT& other = group.items.back().rect;
+    Drag(m_bar->mapToGlobal(QPoint(other.left + 5, other.top + 5)));
+    EXPECT_EQ(m_bar->GetHoverItem(), &group.items.back());
 }
 
 } // namespace
