@@ -3,6 +3,7 @@
 
 #include "basalt.h"
 #include "CPropertyDlg.h"
+#include "IdleTimerQueue.h"
 #include "IdleTimers.h"
 
 #include <cctype>
@@ -40,6 +41,12 @@ void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
 {
     if (ObjectTable* table = TableOf(FindTableOwner(root)))
         table->ForEachValue([&](HOSTINFO* target) { target->OnSystem(code, long(object)); });
+}
+
+// A table emptied at once or gone: nothing the framework keeps for its objects stays.
+void TableCleared(const ObjectTable* table)
+{
+    IdleTimerQueue::Instance().TableCleared(table);
 }
 
 // The key under which `object` is entered: its name, or (after a rename) wherever it is.
@@ -121,6 +128,8 @@ BOOL a_AddHostinfo(HOSTINFO* parent, HOSTINFO* object)
     }
     if (!object->m_pParent && object != parent)
         object->m_pParent = parent;
+    table->SetClearHook(&TableCleared);
+    a_EnterTimer(table, object);
     return TRUE;
 }
 
@@ -137,6 +146,8 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
         std::string name = key;  // the key dies with the entry
         removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
     }
+    if (removed)
+        a_ForgetTimer(object);
     // The owner may cache object pointers (the root's renaming cache): it must drop them.
     owner->OnSystem(SYSTEM_OBJECT_REMOVED, long(object));
     return removed;
@@ -180,6 +191,12 @@ void a_CleanHostinfo(HOSTINFO* object)
     object->m_wReserved30 = 0;
     object->m_dwReserved176 = 0;
     object->m_background = cBackground{};
+}
+
+CHashTable<HOSTINFO*>* a_TableHolding(HOSTINFO* object)
+{
+    ObjectTable* table = object ? TableOf(FindTableOwner(object->m_pParent)) : nullptr;
+    return table && table->Find(object->GetName()) == object ? table : nullptr;
 }
 
 void a_HostinfoCreated(HOSTINFO* root, HOSTINFO* object)
