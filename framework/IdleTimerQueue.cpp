@@ -52,8 +52,10 @@ void IdleTimerQueue::IntervalChanged(Table* table, HOSTINFO* object)
         return;
     }
     // A running timer keeps its last tick; one not started yet still starts at the next pass.
-    if (m_nodes[node].started)
-        Schedule(m_heaps.at(m_nodes[node].table), m_nodes[node].heapPlace, m_nodes[node].last + object->m_dwTimer);
+    if (m_nodes[node].started) {
+        ++m_nodes[node].stamp;
+        Push(m_heaps.at(m_nodes[node].table), node, m_nodes[node].last + object->m_dwTimer);
+    }
 }
 
 void IdleTimerQueue::Pass(Table* table, uint32_t now)
@@ -116,11 +118,15 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
         node = m_free.back();
         m_free.pop_back();
     }
-    Heap& heap = m_heaps[table];
-    m_nodes[node] = Node{object, table, 0, uint32_t(heap.size()), false};
+    Node& added = m_nodes[node];
+    added.object = object;
+    added.table = table;
+    added.last = 0;
+    added.order = ++m_entered;
+    added.started = false;
+    ++added.stamp;
     object->m_dwReserved176 = node + 1;
-    heap.push_back(Due{0, ++m_entered, node});  // due at once: the next pass starts it
-    SiftUp(heap, uint32_t(heap.size() - 1));
+    Push(m_heaps[table], node, 0);  // due at once: the next pass starts it
 }
 
 void IdleTimerQueue::Drop(uint32_t node)
@@ -130,16 +136,9 @@ void IdleTimerQueue::Drop(uint32_t node)
         for (HOSTINFO*& due : m_due)
             if (due == gone.object)
                 due = nullptr;
-    Heap& heap = m_heaps.at(gone.table);
-    const uint32_t place = gone.heapPlace;
-    const Due last = heap.back();
-    heap.pop_back();
-    if (place < heap.size()) {
-        Put(heap, place, last);
-        SiftUp(heap, place);
-        SiftDown(heap, m_nodes[last.node].heapPlace);
-    }
-    gone = Node{};
+    gone.object = nullptr;
+    gone.table = nullptr;
+    ++gone.stamp;  // its entry in the heap is stale now
     m_free.push_back(node);
 }
 
@@ -152,56 +151,65 @@ void IdleTimerQueue::DropTable(const Table* table)
     if (table == m_passing)
         for (HOSTINFO*& due : m_due)
             due = nullptr;
-    for (const Due& due : found->second) {
-        m_nodes[due.node] = Node{};
-        m_free.push_back(due.node);
-    }
+    for (const Due& due : found->second)
+        if (IsLive(due)) {
+            Node& gone = m_nodes[due.node];
+            gone.object = nullptr;
+            gone.table = nullptr;
+            ++gone.stamp;
+            m_free.push_back(due.node);
+        }
     m_heaps.erase(found);
 }
 
-void IdleTimerQueue::Schedule(Heap& heap, uint32_t place, uint64_t at)
+bool IdleTimerQueue::IsLive(const Due& due) const
 {
-    const uint32_t node = heap[place].node;
-    heap[place].at = at;
-    SiftUp(heap, place);
-    SiftDown(heap, m_nodes[node].heapPlace);
+    return m_nodes[due.node].stamp == due.stamp && m_nodes[due.node].object;
 }
 
-void IdleTimerQueue::Put(Heap& heap, uint32_t place, Due due)
+void IdleTimerQueue::Push(Heap& heap, uint32_t node, uint64_t at)
 {
-    heap[place] = due;
-    m_nodes[due.node].heapPlace = place;
+    heap.push_back(Due{at, m_nodes[node].order, node, m_nodes[node].stamp});
+    SiftUp(heap, heap.size() - 1);
 }
 
-void IdleTimerQueue::SiftUp(Heap& heap, uint32_t place)
+void IdleTimerQueue::SiftUp(Heap& heap, size_t place)
 {
     const Due moving = heap[place];
     while (place > 0) {
-        const uint32_t parent = (place - 1) / 2;
+        const size_t parent = (place - 1) / 2;
         if (!(moving < heap[parent]))
             break;
-        Put(heap, place, heap[parent]);
+        heap[place] = heap[parent];
         place = parent;
     }
-    Put(heap, place, moving);
+    heap[place] = moving;
 }
 
-void IdleTimerQueue::SiftDown(Heap& heap, uint32_t place)
+void IdleTimerQueue::SiftDown(Heap& heap, size_t place)
 {
     const Due moving = heap[place];
     const size_t size = heap.size();
     for (;;) {
-        size_t child = 2 * size_t(place) + 1;
+        size_t child = 2 * place + 1;
         if (child >= size)
             break;
         if (child + 1 < size && heap[child + 1] < heap[child])
             ++child;
         if (!(heap[child] < moving))
             break;
-        Put(heap, place, heap[child]);
-        place = uint32_t(child);
+        heap[place] = heap[child];
+        place = child;
     }
-    Put(heap, place, moving);
+    heap[place] = moving;
+}
+
+void IdleTimerQueue::PopTop(Heap& heap)
+{
+    heap.front() = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        SiftDown(heap, 0);
 }
 
 // The tick count wraps every 49.7 days; the timers run on a count that does not.
@@ -218,11 +226,15 @@ uint64_t IdleTimerQueue::Extend(uint32_t now)
 }
 
 // Takes every due timer off the top of the heap and puts it back at its next due time; a new
-// timer starts its interval here without a tick.
+// timer starts its interval here without a tick; a stale entry goes.
 void IdleTimerQueue::CollectDue(Heap& heap, uint64_t now)
 {
     while (!heap.empty() && heap.front().at <= now) {
         ++m_visits;
+        if (!IsLive(heap.front())) {
+            PopTop(heap);
+            continue;
+        }
         Node& node = m_nodes[heap.front().node];
         if (node.started)
             m_due.push_back(node.object);

@@ -39,14 +39,18 @@ private:
         HOSTINFO* object = nullptr;  // null while the node is free
         Table* table = nullptr;
         uint64_t last = 0;            // the last tick (or the start) on the extended clock
-        uint32_t heapPlace = 0;
+        uint64_t order = 0;           // when the object was entered
+        uint32_t stamp = 0;           // counts up whenever the node's entry in the heap goes stale
         bool started = false;
     };
-    // Timers due at the same time tick in the order their objects were entered.
+    // An entry of the heap. A dropped or retimed timer leaves its entry behind, stale (its stamp
+    // no longer the node's), to be discarded when it comes up: the heap is never searched, and
+    // its moves touch nothing but the heap. Timers due at the same time tick in entry order.
     struct Due {
         uint64_t at;
         uint64_t order;
         uint32_t node;
+        uint32_t stamp;
         bool operator<(const Due& other) const { return at != other.at ? at < other.at : order < other.order; }
     };
     using Heap = std::vector<Due>;
@@ -59,10 +63,11 @@ private:
     void Add(Table* table, HOSTINFO* object);
     void Drop(uint32_t node);
     void DropTable(const Table* table);
-    void Schedule(Heap& heap, uint32_t place, uint64_t at);
-    void SiftUp(Heap& heap, uint32_t place);
-    void SiftDown(Heap& heap, uint32_t place);
-    void Put(Heap& heap, uint32_t place, Due due);
+    void Push(Heap& heap, uint32_t node, uint64_t at);
+    static void SiftUp(Heap& heap, size_t place);
+    static void SiftDown(Heap& heap, size_t place);
+    static void PopTop(Heap& heap);
+    bool IsLive(const Due& due) const;
     uint64_t Extend(uint32_t now);
     void CollectDue(Heap& heap, uint64_t now);
 
