@@ -58,7 +58,7 @@ std::string Question(int controls)
 double OpenTime(Clock::time_point start, int controls)
 {
     Console console;
-    if (!console.Connect())
+    if (!console.Connect(30000))  // up to 5 minutes: a large page on a busy machine
         return -1;
     const std::string expected = controls ? std::string("=") + kValue : "=";
     for (int attempt = 0; attempt < 100000; ++attempt) {
@@ -242,10 +242,15 @@ int main(int argc, char** argv)
         for (int round = 0; round < kRounds; ++round) {
             program[size].push_back(RunFresh("program", {std::to_string(size)}));
             bound[size].push_back(RunFresh("bound", {std::to_string(size)}));
-            if (!program[size].back().ok || !bound[size].back().ok)
-                return 1;
         }
     for (int size : kSizes) {
+        const auto failed = [](const std::vector<FreshRun>& runs) {
+            return std::any_of(runs.begin(), runs.end(), [](const FreshRun& run) { return !run.ok; });
+        };
+        if (failed(program[size]) || failed(bound[size]) || failed(program[0]) || failed(bound[0])) {
+            std::printf("  %6d  a measurement failed (above); no figures\n", size);
+            continue;
+        }
         if (size == 0)
             continue;
         for (const auto& [name, label, scale, goal] :
