@@ -4,10 +4,11 @@
 // until it has ended, and its resident memory once open. Figures are net of the demo alone. The
 // bound is bare Qt in a fresh process: the same project file read line by line, a plain widget
 // per control line with its rectangle and its value, a name table, a console that answers the same
-// question, and on SIGTERM every widget deleted. Goals: open and emptying within 2x of the bound,
+// question, and on SIGTERM every widget deleted with the page. Goals: open and emptying within 2x of the bound,
 // memory per control within 1.5x. Each side runs in turn, medians of fresh processes with the
 // lowest and highest. Runs in a network namespace of its own (the console's port); without one
 // it stops.
+//   bench_real_page [rounds] [sizes...]     (default 3 rounds of 5,000, 20,000 and 40,000)
 #include "BenchSupport.h"
 #include "IsolatedNetwork.h"
 #include "RunningProgram.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -30,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSizes[] = {0, 5000, 20000, 40000};
+constexpr int kSizes[] = {5000, 20000, 40000};
 constexpr int kRounds = 3;
 constexpr const char* kValue = "Hall_A";
 
@@ -82,8 +84,8 @@ int RunBound(const std::string& project)
     char name[] = "bound";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QWidget page;
-    page.resize(2048, 2048);
+    auto page = std::make_unique<QWidget>();
+    page->resize(2048, 2048);
     std::unordered_map<std::string, QWidget*> objects;
     std::unordered_map<QWidget*, std::string> values;
     std::ifstream file(project);
@@ -98,7 +100,7 @@ int RunBound(const std::string& project)
             if (open == std::string::npos || close == std::string::npos ||
                 sscanf(line.c_str() + close + 1, " %*s %d,%d,%dx%d", &x, &y, &w, &h) != 4)
                 continue;
-            auto* widget = new QWidget(&page);  // owned by the page
+            auto* widget = new QWidget(page.get());  // owned by the page
             widget->setGeometry(x, y, w, h);
             objects[line.substr(open + 1, close - open - 1)] = widget;
         } else if (const size_t star = line.find('*'); star != std::string::npos) {
@@ -108,7 +110,7 @@ int RunBound(const std::string& project)
                 values[found->second] = line.substr(equals + 1);
         }
     }
-    page.show();
+    page->show();
     // The console: one client, a line in, "name*keyword=value" out.
     uint16_t port = 23;
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -156,9 +158,10 @@ int RunBound(const std::string& project)
     });
     poll.start(1);
     app.exec();
-    for (auto& [key, widget] : objects)
-        delete widget;
+    // Emptying: the widgets go with their page, in one pass over its children.
     objects.clear();
+    values.clear();
+    page.reset();
     shutdown(listener, SHUT_RDWR);
     close(listener);
     console.detach();
@@ -233,17 +236,23 @@ int main(int argc, char** argv)
         std::printf("SKIPPED: the program's console needs a network namespace of its own\n");
         return 0;
     }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRounds;
+    std::vector<int> sizes{0};
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.size() == 1)
+        sizes.insert(sizes.end(), std::begin(kSizes), std::end(kSizes));
     PrintMachineLoad();
     std::printf("the real program (demo + N loudspeaker controls, headless, fresh process) against a bare Qt\n"
                 "bound; figures net of N = 0; median of %d fresh processes each, in turn, (lowest-highest)\n",
-                kRounds);
+                rounds);
     std::map<int, std::vector<FreshRun>> program, bound;
-    for (int size : kSizes)
-        for (int round = 0; round < kRounds; ++round) {
+    for (int size : sizes)
+        for (int round = 0; round < rounds; ++round) {
             program[size].push_back(RunFresh("program", {std::to_string(size)}));
             bound[size].push_back(RunFresh("bound", {std::to_string(size)}));
         }
-    for (int size : kSizes) {
+    for (int size : sizes) {
         const auto failed = [](const std::vector<FreshRun>& runs) {
             return std::any_of(runs.begin(), runs.end(), [](const FreshRun& run) { return !run.ok; });
         };
