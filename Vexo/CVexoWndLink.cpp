@@ -133,10 +133,12 @@ bool CVexoWnd::GetDeviceInt(VexoRequest k, int& value)
 
 // ---- the poll -------------------------------------------------------------------------------
 
-long CVexoWnd::OnTimer(UINT, long)
+// The idle service's tick carries the tick count it was counted on; the poll interval is measured
+// on that clock, so a tick the service found due is never refused for a millisecond it took to come.
+long CVexoWnd::OnTimer(UINT, long passTick)
 {
     KeepSymbolSize();
-    const uint32_t now = a_GetTickCount();
+    const uint32_t now = passTick ? uint32_t(passTick) : a_GetTickCount();
     if (TickDistance(now, m_lastPoll) < POLL_INTERVAL)
         return 0;
     m_lastPoll = now;

@@ -10,6 +10,7 @@
 // (the traffic never leaves it); without one it stops.
 //   bench_channel_flood [seconds per port] [datagrams per second]
 #include "IsolatedNetwork.h"
+#include "RunningProgram.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,21 +45,6 @@ constexpr Channel kChannels[] = {
     {"solar", 1500, 30}, {"heating", 1501, 384}, {"weather", 1502, 460}, {"photovoltaic", 1503, 80},
     {"meter", 1504, 64},
 };
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-long ResidentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
 
 // The n-th datagram of a channel: numbered records where the channel has them, and bytes that
 // change with n (for the weather station the wind direction at offset 4).
@@ -111,51 +97,6 @@ long Flood(const Channel& channel, int seconds, long rate)
     return sent;
 }
 
-class Console {
-public:
-    bool Connect()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(23);
-        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        for (int attempt = 0; attempt < 300; ++attempt) {
-            m_fd = socket(AF_INET, SOCK_STREAM, 0);
-            if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-                return true;
-            close(m_fd);
-            m_fd = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    ~Console()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    // Sends a line and reads until its reply line has come; the time it took, or -1.
-    double Ask(const std::string& line)
-    {
-        const std::string request = line + "\r\n";
-        const auto start = Clock::now();
-        if (send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-            return -1;
-        std::string reply;
-        char buffer[512];
-        while (reply.find("\r\n") == std::string::npos) {
-            const ssize_t length = recv(m_fd, buffer, sizeof buffer, 0);
-            if (length <= 0)
-                return -1;
-            reply.append(buffer, size_t(length));
-        }
-        return Milliseconds(Clock::now() - start);
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct Replies {
     double slowest = 0;
     double median = 0;
@@ -189,55 +130,6 @@ Replies AskWhile(Console& console, const std::atomic<bool>& stop)
     return replies;
 }
 
-std::string TempFolder()
-{
-    char pattern[] = "/tmp/kelonet-flood-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? made : "";
-}
-
-pid_t StartProgram(const std::string& folder)
-{
-    const std::string programFolder = folder + "/program";
-    const std::string copy = "cp -r '" KELONET_BIN_DIR "/.' '" + programFolder + "' && rm -f '" + programFolder +
-                             "/Kelonet.lock' && cp '" KELONET_SOURCE_DIR "/demo/Demo.pn' '" + folder + "/Demo.pn'";
-    if (std::system(("mkdir -p '" + programFolder + "' && " + copy).c_str()) != 0)
-        return -1;
-    std::ofstream(folder + "/Kelo.ini") << "[Settings]\nMulticastInterface=127.0.0.1\n";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        unsetenv("KELONET_TRACE");
-        const std::string log = folder + "/out";
-        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr))
-            _exit(126);
-        const std::string program = programFolder + "/Kelonet";
-        const std::string settings = folder + "/Kelo.ini";
-        const std::string project = folder + "/Demo.pn";
-        execl(program.c_str(), program.c_str(), "--program-folder", programFolder.c_str(), "--settings",
-              settings.c_str(), project.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// SIGTERM and the wait for the end: the time it took, or -1 when the program outlived `limit`
-// (it is then killed).
-double Terminate(pid_t pid, std::chrono::seconds limit)
-{
-    const auto start = Clock::now();
-    kill(pid, SIGTERM);
-    while (Clock::now() - start < limit) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return Milliseconds(Clock::now() - start);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -252,7 +144,7 @@ int main(int argc, char** argv)
     if (std::system("ip route add 224.0.0.0/4 dev lo") != 0)
         std::fprintf(stderr, "note: no route for the group on the loopback\n");
     const std::string folder = TempFolder();
-    const pid_t pid = StartProgram(folder);
+    const pid_t pid = StartProgram(folder, "[Settings]\nMulticastInterface=127.0.0.1\n");
     if (pid <= 0) {
         std::printf("the program could not be started\n");
         return 1;

@@ -3,8 +3,8 @@
 // each in a fresh process, beside their bound, and the cost of one idle tick of an empty project.
 //
 // Run without arguments. It starts itself again for every size: "--project N" opens and empties
-// a project of N objects, "--bound N" does the bare work of the same (a widget per object, every
-// new or departing object announced to every object).
+// a project of N objects, "--bound N" does the bare work of the same (a widget per object; a new
+// or departing object is announced only to the objects that listen, and these objects do not).
 #include "BenchSupport.h"
 #include "CMessageBox.h"
 #include "NullDocumentFrame.h"
@@ -70,7 +70,7 @@ public:
     {
         a_InitializeHostinfo(this, &m_object, root);
     }
-    // As a control does: the departure is announced to every object, then the object leaves.
+    // As a control does: the departure is announced to the tree, then the object leaves.
     ~BenchWindow() override
     {
         if (!m_object.m_pParent)
@@ -137,51 +137,26 @@ struct OpenFigures {
     double empty = 0;
 };
 
-// An object of the bound: a plain widget, told of every new and departing object.
-class BoundObject : public QWidget {
-public:
-    BoundObject(QWidget* parent, int i) : QWidget(parent)
-    {
-        setGeometry((i % 100) * 20, (i / 100) * 20, 16, 16);
-        hide();
-    }
-    virtual void Told(unsigned code, const BoundObject* about)
-    {
-        (void)about;
-        m_told += code;
-    }
-    uint64_t m_told = 0;
-};
-
-// The bare work of opening and emptying: one widget per object; each new object is announced to
-// every object entered so far, each departing one to every object still there.
+// The bare work of opening and emptying: one plain widget per object, made and deleted in turn.
+// The objects do not listen to the tree, so nothing is announced to them.
 OpenFigures MeasureBound(int objects)
 {
     QWidget parent;
-    std::vector<std::unique_ptr<BoundObject>> entered;
+    std::vector<std::unique_ptr<QWidget>> entered;
     OpenFigures figures;
     auto start = Clock::now();
     for (int i = 0; i < objects; ++i) {
-        entered.push_back(std::make_unique<BoundObject>(&parent, i));
-        const BoundObject* added = entered.back().get();
-        for (const auto& told : entered)
-            told->Told(6, added);
+        entered.push_back(std::make_unique<QWidget>(&parent));
+        entered.back()->setGeometry((i % 100) * 20, (i / 100) * 20, 16, 16);
+        entered.back()->hide();
     }
     figures.open = Seconds(start);
-    uint64_t told = 0;
-    for (const auto& object : entered)
-        told += object->m_told;
     start = Clock::now();
-    while (!entered.empty()) {
-        const BoundObject* leaving = entered.back().get();
-        for (const auto& object : entered)
-            object->Told(7, leaving);
-        told += entered.back()->m_told;
+    while (!entered.empty())
         entered.pop_back();
-    }
     figures.empty = Seconds(start);
-    if (told == 0)
-        printf("bound did no work\n");
+    if (parent.children().size() != 0)
+        printf("bound did not empty\n");
     return figures;
 }
 
@@ -240,8 +215,8 @@ OpenFigures MeasureInFreshProcess(const char* self, const char* mode, int object
 
 void TimeFreshOpens(const char* self)
 {
-    printf("first open and emptying (new project), a fresh process each; bound: a plain widget per object,\n"
-           "every new or departing object announced to every object\n");
+    printf("first open and emptying (new project), a fresh process each; bound: a plain widget per object\n"
+           "(the objects listen to no announcement)\n");
     for (int objects : SIZES) {
         const OpenFigures project = MeasureInFreshProcess(self, "--project", objects);
         const OpenFigures bound = MeasureInFreshProcess(self, "--bound", objects);

@@ -1,9 +1,11 @@
 // Figures of wall stations at run time: a shown page of 250 stations connected to a (fake)
 // matrix device, each polling it every 100 ms, run by the idle service at the program's 20 ms
 // idle period for a few seconds: the user-interface thread's CPU share and the time of one idle
-// tick. Beside it, in the same run, the same page with 250 idle test controls in place of the
-// stations. Goal: the stations' share below 10 % of one core. Every figure is the first run in a
-// fresh process; the two pages take turns.
+// tick, and the polls that reached the device, against the 2,500 due each second. Beside it, in
+// the same run, the bound: 250 bare pollers on a bare 20 ms tick, each asking a bare fake device
+// every 100 ms for what a station asks (the status, five texts and five numbers). Goal: the
+// stations' share below 10 % of one core and within 2x of the bound, and every due poll made.
+// Every figure is the first run in a fresh process; stations and bound take turns.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
@@ -30,6 +34,7 @@ constexpr int kObjects = 250;
 constexpr int kRunMs = 3000;
 constexpr int kIdlePeriodMs = 20;
 constexpr int kRounds = 3;
+constexpr uint64_t kPollMs = 100;
 constexpr double kGoalPercent = 10;
 
 std::string Place(int i) { return std::to_string((i % 40) * 30) + "," + std::to_string((i / 40) * 70); }
@@ -50,16 +55,6 @@ std::vector<std::string> StationLines()
     return lines;
 }
 
-std::vector<std::string> ControlLines()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= kObjects; ++i) {
-        const std::string name = "Ctl_" + std::to_string(i);
-        lines.push_back("control=0x00000000 TESTCTL \"" + name + "\" 0x50000000 " + Place(i - 1) + ",29x66");
-        lines.push_back(name + "*layer=0");
-    }
-    return lines;
-}
 
 std::string MakeProgramFolder()
 {
@@ -68,7 +63,6 @@ std::string MakeProgramFolder()
     fs::create_directories(folder + "/Devices");
     fs::copy_file(std::string(KELONET_BIN_DIR) + "/Devices/Vexo.so", folder + "/Devices/Vexo.so");
     fs::copy_file(std::string(TEST_MODULE_DIR) + "/Z4700.so", folder + "/Devices/Z4700.so");
-    fs::copy_file(std::string(TEST_MODULE_DIR) + "/TestCtl.so", folder + "/Devices/TestCtl.so");
     return folder;
 }
 
@@ -83,49 +77,133 @@ int StatusPolls()
     return polls;
 }
 
-int Measure(bool stations)
+// The user-interface thread's CPU share, the mean and longest tick while `tick` runs every 20 ms.
+template <typename Tick>
+void MeasureTicks(Tick tick, const std::function<int()>& polls)
+{
+    const int pollsBefore = polls();
+    double tickMs = 0;
+    double longestMs = 0;
+    int ticks = 0;
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        const auto start = Clock::now();
+        tick();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        tickMs += ms;
+        longestMs = std::max(longestMs, ms);
+        ++ticks;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
+    const double cpuStart = ThreadCpuMs();
+    const auto wallStart = Clock::now();
+    idle.start(kIdlePeriodMs);
+    loop.exec();
+    idle.stop();
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
+    ReportFigure("cpu", 100 * (ThreadCpuMs() - cpuStart) / wallMs);
+    ReportFigure("tick", ticks ? tickMs / ticks : 0);
+    ReportFigure("longest", longestMs);
+    ReportFigure("polls", (polls() - pollsBefore) / (wallMs / 1000));
+}
+
+int MeasureStations()
 {
     const std::string folder = MakeProgramFolder();
     a_SetProgramFolder(folder);
-    if (a_LoadLibrarys("Devices") != 3) {
+    if (a_LoadLibrarys("Devices") != 2) {
         fprintf(stderr, "the modules did not load from %s\n", folder.c_str());
         return 1;
     }
     {
         UpdatedPage page;
-        for (std::string& line : stations ? StationLines() : ControlLines())
+        for (std::string& line : StationLines())
             page.root.OnLoad(1, reinterpret_cast<long>(line.data()));
         QCoreApplication::processEvents();
-        const int pollsBefore = StatusPolls();
-
-        double tickMs = 0;
-        double longestMs = 0;
-        int ticks = 0;
-        QTimer idle;
-        QObject::connect(&idle, &QTimer::timeout, [&] {
-            const auto start = Clock::now();
-            a_OnIdle(&page.root, &page.root, 0, 0);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            tickMs += ms;
-            longestMs = std::max(longestMs, ms);
-            ++ticks;
-        });
-        QEventLoop loop;
-        QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
-        const double cpuStart = ThreadCpuMs();
-        const auto wallStart = Clock::now();
-        idle.start(kIdlePeriodMs);
-        loop.exec();
-        idle.stop();
-        const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
-        ReportFigure("cpu", 100 * (ThreadCpuMs() - cpuStart) / wallMs);
-        ReportFigure("tick", ticks ? tickMs / ticks : 0);
-        ReportFigure("longest", longestMs);
-        ReportFigure("polls", stations ? (StatusPolls() - pollsBefore) / (wallMs / 1000) : 0);
+        MeasureTicks([&] { a_OnIdle(&page.root, &page.root, 0, 0); }, StatusPolls);
         page.root.DestroyObjects();
     }
     a_UnloadLibrarys();
     fs::remove_all(folder);
+    return 0;
+}
+
+// The bound's device: what it answers a station's questions, kept per address.
+struct BareDevice {
+    struct Station {
+        uint32_t status = 2;
+        std::string errorFlags = "00,00,00,00,00,00,00,00";
+        std::string baudrate = "19200";
+        std::string firmware = "1.00";
+        std::string sysErrorFlags = "0";
+        std::string cards = "2 , 1";
+        int online = 1, freeze = 0, runtime = 0, mode = 0;
+    };
+    std::vector<Station> stations = std::vector<Station>(kObjects + 1);
+    int statusPolls = 0;
+};
+
+// A bare poller: every 100 ms it asks the device what a station asks, into a request-sized buffer.
+struct BarePoller {
+    int address = 0;
+    uint64_t lastPoll = 0;
+    uint32_t status = 0;
+    uint8_t errorFlags[8] = {};
+    int online = 0, freeze = 0, runtime = 0, mode = 0, vexo4 = 0, vexo6 = 0;
+    std::string baudrate, firmware, sysErrorFlags;
+
+    static void Text(const std::string& value, std::string& into)
+    {
+        std::string buffer(REQUEST_TEXT_SIZE, '\0');
+        memcpy(buffer.data(), value.data(), value.size());
+        into.assign(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
+    }
+    void Poll(BareDevice& device)
+    {
+        BareDevice::Station& at = device.stations[size_t(address)];
+        ++device.statusPolls;
+        status = at.status;
+        std::string text;
+        Text(at.errorFlags, text);
+        unsigned f[8];
+        if (sscanf(text.c_str(), "%X,%X,%X,%X,%X,%X,%X,%X", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]) == 8)
+            for (size_t i = 0; i < 8; ++i)
+                errorFlags[i] = uint8_t(f[i]);
+        online = at.online;
+        freeze = at.freeze;
+        runtime = at.runtime;
+        mode = at.mode;
+        Text(at.baudrate, baudrate);
+        Text(at.firmware, firmware);
+        Text(at.sysErrorFlags, sysErrorFlags);
+        Text(at.cards, text);
+        sscanf(text.c_str(), "%d , %d", &vexo4, &vexo6);
+    }
+};
+
+int MeasureBound()
+{
+    BareDevice device;
+    std::vector<BarePoller> pollers(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        pollers[size_t(i)].address = i + 1;
+    auto now = [] {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+    };
+    const uint64_t start = now();
+    for (BarePoller& poller : pollers)
+        poller.lastPoll = start;
+    MeasureTicks(
+        [&] {
+            const uint64_t at = now();
+            for (BarePoller& poller : pollers)
+                if (at - poller.lastPoll >= kPollMs) {
+                    poller.lastPoll = at;
+                    poller.Poll(device);
+                }
+        },
+        [&] { return device.statusPolls; });
     return 0;
 }
 
@@ -135,26 +213,40 @@ int main(int argc, char** argv)
 {
     const std::string what = MeasureArgument(argc, argv);
     if (!what.empty())
-        return RunOffscreen(argc, argv, [&] { return Measure(what == "stations"); });
+        return RunOffscreen(argc, argv, [&] { return what == "stations" ? MeasureStations() : MeasureBound(); });
     PrintMachineLoad();
-    std::vector<FreshRun> stations, controls;
+    std::vector<FreshRun> stations, bound;
     for (int round = 0; round < kRounds; ++round) {
         stations.push_back(RunFresh("stations"));
-        controls.push_back(RunFresh("controls"));
-        if (!stations.back().ok || !controls.back().ok)
+        bound.push_back(RunFresh("bound"));
+        if (!stations.back().ok || !bound.back().ok)
             return 1;
     }
-    printf("%d wall stations polling a fake matrix device every 100 ms beside %d idle test controls, a page\n"
-           "shown offscreen, idle service every %d ms for %d ms; median of %d fresh processes each, in turn\n",
-           kObjects, kObjects, kIdlePeriodMs, kRunMs, kRounds);
+    printf("%d wall stations polling a fake matrix device every 100 ms, a page shown offscreen, idle service\n"
+           "every %d ms for %d ms, beside %d bare pollers of a bare device at the same rate; median of %d fresh\n"
+           "processes each, in turn, with the lowest and highest\n",
+           kObjects, kIdlePeriodMs, kRunMs, kObjects, kRounds);
+    auto line = [&](const char* what, const char* name, const char* unit) {
+        auto spread = [&](const std::vector<FreshRun>& runs) {
+            double low = 1e300, high = -1e300;
+            for (const FreshRun& run : runs) {
+                low = std::min(low, run[name]);
+                high = std::max(high, run[name]);
+            }
+            return std::make_pair(low, high);
+        };
+        const auto [sLow, sHigh] = spread(stations);
+        const auto [bLow, bHigh] = spread(bound);
+        printf("  %-28s stations %8.3f %s (%.3f-%.3f)   bound %8.3f %s (%.3f-%.3f)\n", what, Median(stations, name), unit,
+               sLow, sHigh, Median(bound, name), unit, bLow, bHigh);
+    };
+    line("user-interface thread CPU", "cpu", "%");
+    line("idle tick, mean", "tick", "ms");
+    line("idle tick, longest", "longest", "ms");
+    line("status polls reaching device", "polls", "/s");
     const double cpu = Median(stations, "cpu");
-    printf("  user-interface thread CPU   stations %6.2f %%   controls %6.2f %%   goal below %.0f %%: %s\n", cpu,
-           Median(controls, "cpu"), kGoalPercent, cpu < kGoalPercent ? "met" : "MISSED");
-    printf("  idle tick, mean             stations %6.3f ms  controls %6.3f ms\n", Median(stations, "tick"),
-           Median(controls, "tick"));
-    printf("  idle tick, longest          stations %6.3f ms  controls %6.3f ms\n", Median(stations, "longest"),
-           Median(controls, "longest"));
-    printf("  status polls reaching the device: %.0f /s (%d stations at 10 /s would be %d /s)\n",
-           Median(stations, "polls"), kObjects, kObjects * 10);
+    const double ratio = cpu / std::max(Median(bound, "cpu"), 1e-9);
+    printf("  CPU %.2fx the bound, goal 2x: %s; below %.0f %% of a core: %s; polls due %d /s\n", ratio,
+           ratio <= 2 ? "met" : "MISSED", kGoalPercent, cpu < kGoalPercent ? "met" : "MISSED", kObjects * 10);
     return 0;
 }

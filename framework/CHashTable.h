@@ -31,6 +31,8 @@ public:
     using Entry = CHashEntry<T>;
     using Bucket = std::vector<Entry*>;
     using HashFunction = uint32_t (*)(const char*, int);
+    // Told when every entry goes at once: RemoveAll, and the table's own end.
+    using ClearHook = void (*)(const CHashTable* table);
 
     CHashTable() : CHashTable(13, false) {}
     CHashTable(int hashBits, bool sorted)
@@ -126,6 +128,8 @@ public:
         bool removed = false;
         if (!m_buckets)
             return false;
+        if (m_clearHook)
+            m_clearHook(this);
         for (Walk* walk = m_walks; walk; walk = walk->outer) {
             walk->Detach();
             walk->removed.insert(walk->rest.begin() + std::ptrdiff_t(walk->next), walk->rest.end());
@@ -162,6 +166,7 @@ public:
     int GetBucketCount() const { return m_bucketCount; }
     int GetHashBits() const { return m_hashBits; }
     bool IsSorted() const { return m_sorted; }
+    void SetClearHook(ClearHook hook) { m_clearHook = hook; }
 
     // Moves the entry to the front or to the end of the list order; false when the key is absent
     // or the table keeps its entries sorted.
@@ -331,4 +336,5 @@ private:
     std::vector<T> m_values;
     uint32_t m_holes = 0;
     Walk* m_walks = nullptr;
+    ClearHook m_clearHook = nullptr;
 };

@@ -4,6 +4,7 @@
 // the framework and the plug-ins: one header, one compiler, same order. Never reorder.
 
 #include "CHashTable.h"
+#include "TimerInterval.h"
 #include "basalt_export.h"
 #include "wintypes.h"
 
@@ -94,9 +95,9 @@ public:
     HWND m_hPropertyWnd = nullptr;         // told of value changes (WM_APP+4)
     char m_szName[HOSTINFO_NAME_SIZE] = {};
     uint32_t m_dwPlacedKind = 0;           // 1 bitmap object, 2 textbox object
-    uint32_t m_dwReserved176 = 0;
+    uint32_t m_dwReserved176 = 0;          // the framework's: the object's place in the idle timers
     LOGFUNCTION m_pfnLog = nullptr;        // root: the event-log entry
-    uint32_t m_dwTimer = 0;                // timer interval in ms
+    TimerInterval m_dwTimer = 0;           // timer interval in ms
     HANDLE m_hLogFile = nullptr;           // root: the project's temporary log file
     uint32_t m_dwNewLogText = 0;           // root: new text in that log file
     HWND m_hTraceWnd = nullptr;            // where load errors are written

@@ -3,7 +3,9 @@
 
 #include "basalt.h"
 #include "CPropertyDlg.h"
+#include "IdleTimerQueue.h"
 #include "IdleTimers.h"
+#include "TreeListeners.h"
 
 #include <cctype>
 #include <cstring>
@@ -33,13 +35,19 @@ ObjectTable* TableOf(HOSTINFO* owner)
     return owner ? owner->GetHostinfoTable() : nullptr;
 }
 
-// Tells every object of the root's table. A handler may enter, remove or delete objects: an
-// object that left the table before its turn is not told, one entered meanwhile is not told of
-// this (the table's walk).
+// Tells the objects of the root's table. Only those whose class answers OnSystem itself can act
+// on it (the framework's answer does nothing), so only they are called.
 void NotifyAll(HOSTINFO* root, UINT code, HOSTINFO* object)
 {
     if (ObjectTable* table = TableOf(FindTableOwner(root)))
-        table->ForEachValue([&](HOSTINFO* target) { target->OnSystem(code, long(object)); });
+        TreeListeners::Instance().Announce(table, code, object);
+}
+
+// A table emptied at once or gone: nothing the framework keeps for its objects stays.
+void TableCleared(const ObjectTable* table)
+{
+    IdleTimerQueue::Instance().TableCleared(table);
+    TreeListeners::Instance().TableCleared(table);
 }
 
 // The key under which `object` is entered: its name, or (after a rename) wherever it is.
@@ -121,6 +129,9 @@ BOOL a_AddHostinfo(HOSTINFO* parent, HOSTINFO* object)
     }
     if (!object->m_pParent && object != parent)
         object->m_pParent = parent;
+    table->SetClearHook(&TableCleared);
+    a_EnterTimer(table, object);
+    TreeListeners::Instance().Enter(table, object);
     return TRUE;
 }
 
@@ -136,6 +147,10 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
     if (const char* key = KeyOf(*table, object)) {
         std::string name = key;  // the key dies with the entry
         removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
+    }
+    if (removed) {
+        a_ForgetTimer(object);
+        TreeListeners::Instance().Leave(table, object);
     }
     // The owner may cache object pointers (the root's renaming cache): it must drop them.
     owner->OnSystem(SYSTEM_OBJECT_REMOVED, long(object));
@@ -180,6 +195,12 @@ void a_CleanHostinfo(HOSTINFO* object)
     object->m_wReserved30 = 0;
     object->m_dwReserved176 = 0;
     object->m_background = cBackground{};
+}
+
+CHashTable<HOSTINFO*>* a_TableHolding(HOSTINFO* object)
+{
+    ObjectTable* table = object ? TableOf(FindTableOwner(object->m_pParent)) : nullptr;
+    return table && table->Find(object->GetName()) == object ? table : nullptr;
 }
 
 void a_HostinfoCreated(HOSTINFO* root, HOSTINFO* object)

@@ -1,0 +1,246 @@
+#include "IdleTimerQueue.h"
+
+#include "basalt.h"
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+}  // namespace
+
+IdleTimerQueue& IdleTimerQueue::Instance()
+{
+    static IdleTimerQueue queue;
+    return queue;
+}
+
+// The object keeps its node's number (plus one) in the framework's word; the node names the
+// object back, so a stale number of a copied or long gone object never matches.
+uint32_t IdleTimerQueue::NodeOf(const HOSTINFO* object) const
+{
+    const uint32_t node = object->m_dwReserved176 - 1;
+    return node < m_nodes.size() && m_nodes[node].object == object ? node : kNone;
+}
+
+void IdleTimerQueue::Enter(Table* table, HOSTINFO* object)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const uint32_t node = NodeOf(object); node != kNone)
+        Drop(node);
+    if (table && object->m_dwTimer > 0)
+        Add(table, object);
+}
+
+void IdleTimerQueue::Forget(HOSTINFO* object)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const uint32_t node = NodeOf(object); node != kNone)
+        Drop(node);
+}
+
+void IdleTimerQueue::IntervalChanged(Table* table, HOSTINFO* object)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t node = NodeOf(object);
+    if (node == kNone) {
+        if (table && object->m_dwTimer > 0)
+            Add(table, object);
+        return;
+    }
+    if (object->m_dwTimer == 0) {
+        Drop(node);
+        return;
+    }
+    // A running timer keeps its last tick; one not started yet still starts at the next pass.
+    if (m_nodes[node].started) {
+        ++m_nodes[node].stamp;
+        Push(m_heaps.at(m_nodes[node].table), node, m_nodes[node].last + object->m_dwTimer);
+    }
+}
+
+void IdleTimerQueue::Pass(Table* table, uint32_t now)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint64_t at = Extend(now);
+        const auto found = m_heaps.find(table);
+        if (m_passing || found == m_heaps.end())
+            return;
+        m_passing = table;
+        m_due.clear();
+        CollectDue(found->second, at);
+    }
+    // Handlers run outside the lock: they remove, enter and retime objects.
+    for (size_t i = 0;; ++i) {
+        HOSTINFO* object = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (i == m_due.size()) {
+                m_passing = nullptr;
+                return;
+            }
+            object = m_due[i];
+        }
+        if (object)
+            Tick(object, now);
+    }
+}
+
+uint64_t IdleTimerQueue::Visits() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_visits;
+}
+
+void IdleTimerQueue::TableCleared(const Table* table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    DropTable(table);
+}
+
+// The tick carries the tick count of its pass, as a message carries the time it was sent: an
+// object that checks its own interval measures it on the clock its ticks were counted on.
+void IdleTimerQueue::Tick(HOSTINFO* object, uint32_t now)
+{
+    if (object->m_hWnd)
+        SendMessage(object->m_hWnd, WM_TIMER, 0, LPARAM(now));
+    else
+        object->OnTimer(0, long(now));
+}
+
+void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
+{
+    uint32_t node = 0;
+    if (m_free.empty()) {
+        node = uint32_t(m_nodes.size());
+        m_nodes.emplace_back();
+    } else {
+        node = m_free.back();
+        m_free.pop_back();
+    }
+    Node& added = m_nodes[node];
+    added.object = object;
+    added.table = table;
+    added.last = 0;
+    added.order = ++m_entered;
+    added.started = false;
+    ++added.stamp;
+    object->m_dwReserved176 = node + 1;
+    Push(m_heaps[table], node, 0);  // due at once: the next pass starts it
+}
+
+void IdleTimerQueue::Drop(uint32_t node)
+{
+    Node& gone = m_nodes[node];
+    if (gone.table == m_passing)
+        for (HOSTINFO*& due : m_due)
+            if (due == gone.object)
+                due = nullptr;
+    gone.object = nullptr;
+    gone.table = nullptr;
+    ++gone.stamp;  // its entry in the heap is stale now
+    m_free.push_back(node);
+}
+
+// The table and its objects may be gone already: the objects are not touched.
+void IdleTimerQueue::DropTable(const Table* table)
+{
+    const auto found = m_heaps.find(table);
+    if (found == m_heaps.end())
+        return;
+    if (table == m_passing)
+        for (HOSTINFO*& due : m_due)
+            due = nullptr;
+    for (const Due& due : found->second)
+        if (IsLive(due)) {
+            Node& gone = m_nodes[due.node];
+            gone.object = nullptr;
+            gone.table = nullptr;
+            ++gone.stamp;
+            m_free.push_back(due.node);
+        }
+    m_heaps.erase(found);
+}
+
+bool IdleTimerQueue::IsLive(const Due& due) const
+{
+    return m_nodes[due.node].stamp == due.stamp && m_nodes[due.node].object;
+}
+
+void IdleTimerQueue::Push(Heap& heap, uint32_t node, uint64_t at)
+{
+    heap.push_back(Due{at, m_nodes[node].order, node, m_nodes[node].stamp});
+    SiftUp(heap, heap.size() - 1);
+}
+
+void IdleTimerQueue::SiftUp(Heap& heap, size_t place)
+{
+    const Due moving = heap[place];
+    while (place > 0) {
+        const size_t parent = (place - 1) / 2;
+        if (!(moving < heap[parent]))
+            break;
+        heap[place] = heap[parent];
+        place = parent;
+    }
+    heap[place] = moving;
+}
+
+void IdleTimerQueue::SiftDown(Heap& heap, size_t place)
+{
+    const Due moving = heap[place];
+    const size_t size = heap.size();
+    for (;;) {
+        size_t child = 2 * place + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && heap[child + 1] < heap[child])
+            ++child;
+        if (!(heap[child] < moving))
+            break;
+        heap[place] = heap[child];
+        place = child;
+    }
+    heap[place] = moving;
+}
+
+void IdleTimerQueue::PopTop(Heap& heap)
+{
+    heap.front() = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        SiftDown(heap, 0);
+}
+
+// The tick count wraps every 49.7 days; the timers run on a count that does not.
+uint64_t IdleTimerQueue::Extend(uint32_t now)
+{
+    if (!m_clockStarted) {
+        m_clockStarted = true;
+        m_now = now;
+    } else {
+        m_now += uint32_t(now - m_lastTick);
+    }
+    m_lastTick = now;
+    return m_now;
+}
+
+// Takes every due timer off the top of the heap and puts it back at its next due time; a new
+// timer starts its interval here without a tick; a stale entry goes.
+void IdleTimerQueue::CollectDue(Heap& heap, uint64_t now)
+{
+    while (!heap.empty() && heap.front().at <= now) {
+        ++m_visits;
+        if (!IsLive(heap.front())) {
+            PopTop(heap);
+            continue;
+        }
+        Node& node = m_nodes[heap.front().node];
+        if (node.started)
+            m_due.push_back(node.object);
+        node.started = true;
+        node.last = now;
+        heap.front().at = now + node.object->m_dwTimer;
+        SiftDown(heap, 0);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The objects' timers of the idle service, kept in order of their due time per object table, so
+// that one pass of the service looks only at the timers that are due. An object takes part while a
+// table holds it and its interval is above 0; it is told of every change by the object tree and by
+// the interval itself, so no pass ever walks the table.
+
+#include "HOSTINFO.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class IdleTimerQueue {
+public:
+    using Table = CHashTable<HOSTINFO*>;
+
+    static IdleTimerQueue& Instance();
+
+    // The object was entered in `table`: its interval starts at the table's next pass.
+    void Enter(Table* table, HOSTINFO* object);
+    // The object left its table or is going: it gets no more ticks.
+    void Forget(HOSTINFO* object);
+    // The object's interval changed. `table` holds the object (null when none does).
+    void IntervalChanged(Table* table, HOSTINFO* object);
+    // One pass over `table`'s timers at `now`: every due object gets its tick. An object a handler
+    // removes or stops before its turn gets none; one entered during the pass starts next pass. The
+    // tick's parameter is `now`.
+    void Pass(Table* table, uint32_t now);
+
+    // Every entry went at once (RemoveAll, the table's end); the objects are not touched.
+    void TableCleared(const Table* table);
+
+    // Timers looked at by the passes so far (due ones, and new ones that start).
+    uint64_t Visits() const;
+
+private:
+    struct Node {
+        HOSTINFO* object = nullptr;  // null while the node is free
+        Table* table = nullptr;
+        uint64_t last = 0;            // the last tick (or the start) on the extended clock
+        uint64_t order = 0;           // when the object was entered
+        uint32_t stamp = 0;           // counts up whenever the node's entry in the heap goes stale
+        bool started = false;
+    };
+    // An entry of the heap. A dropped or retimed timer leaves its entry behind, stale (its stamp
+    // no longer the node's), to be discarded when it comes up: the heap is never searched, and
+    // its moves touch nothing but the heap. Timers due at the same time tick in entry order.
+    struct Due {
+        uint64_t at;
+        uint64_t order;
+        uint32_t node;
+        uint32_t stamp;
+        bool operator<(const Due& other) const { return at != other.at ? at < other.at : order < other.order; }
+    };
+    using Heap = std::vector<Due>;
+
+    IdleTimerQueue() = default;
+
+    static void Tick(HOSTINFO* object, uint32_t now);
+
+    uint32_t NodeOf(const HOSTINFO* object) const;
+    void Add(Table* table, HOSTINFO* object);
+    void Drop(uint32_t node);
+    void DropTable(const Table* table);
+    void Push(Heap& heap, uint32_t node, uint64_t at);
+    static void SiftUp(Heap& heap, size_t place);
+    static void SiftDown(Heap& heap, size_t place);
+    static void PopTop(Heap& heap);
+    bool IsLive(const Due& due) const;
+    uint64_t Extend(uint32_t now);
+    void CollectDue(Heap& heap, uint64_t now);
+
+    mutable std::mutex m_mutex;
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_free;
+    std::unordered_map<const Table*, Heap> m_heaps;
+    std::vector<HOSTINFO*> m_due;   // the pass in progress: its due objects, null once gone
+    const Table* m_passing = nullptr;
+    uint64_t m_now = 0;
+    uint32_t m_lastTick = 0;
+    bool m_clockStarted = false;
+    uint64_t m_visits = 0;
+    uint64_t m_entered = 0;
+};

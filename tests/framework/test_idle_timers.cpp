@@ -1,0 +1,166 @@
+// The idle service's object timers: what a pass ticks when handlers change the page under it.
+
+#include "IdleTimers.h"
+#include "TestObjects.h"
+#include "TestSupport.h"
+#include "basalt.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace {
+
+// An object without a window whose tick runs what the test gives it.
+class TimedObject : public HOSTINFO {
+public:
+    TimedObject(const std::string& name, uint32_t interval)
+    {
+        SetName(name.c_str());
+        m_dwTimer = interval;
+    }
+    long OnTimer(UINT, long) override
+    {
+        ++ticks;
+        if (onTick)
+            onTick();
+        return 0;
+    }
+    int ticks = 0;
+    std::function<void()> onTick;
+};
+
+class IdleTimers : public ::testing::Test {
+protected:
+    ~IdleTimers() override
+    {
+        for (TimedObject& object : objects)
+            a_CleanHostinfo(&object);
+    }
+    TimedObject& Add(const std::string& name, uint32_t interval)
+    {
+        TimedObject& object = objects.emplace_back(name, interval);
+        EXPECT_TRUE(a_AddHostinfo(&root, &object));
+        return object;
+    }
+    void Pass(uint32_t after = 0)
+    {
+        clock.advance(after);
+        a_OnIdle(&root, &root, 0, 0);
+    }
+
+    ManualTickSource clock{0xFFFFFF00u};
+    TestRoot root;
+    std::deque<TimedObject> objects;
+};
+
+TEST_F(IdleTimers, AHandlerThatRemovesObjectsStopsTheirTicksAtOnce)
+{
+    TimedObject& first = Add("First", 40);
+    TimedObject& second = Add("Second", 40);
+    TimedObject& self = Add("Self", 40);
+    first.onTick = [&] {
+        a_RemoveHostinfo(&root, &second);  // due in the same pass, after this one
+        a_CleanHostinfo(&second);
+    };
+    self.onTick = [&] { a_RemoveHostinfo(&root, &self); };
+    Pass();
+    Pass(40);
+    EXPECT_EQ(first.ticks, 1);
+    EXPECT_EQ(second.ticks, 0);
+    EXPECT_EQ(self.ticks, 1);
+    Pass(40);
+    EXPECT_EQ(first.ticks, 2);
+    EXPECT_EQ(second.ticks, 0);
+    EXPECT_EQ(self.ticks, 1);
+}
+
+TEST_F(IdleTimers, AnObjectEnteredDuringAPassStartsItsIntervalOnTheNext)
+{
+    TimedObject& maker = Add("Maker", 40);
+    TimedObject* made = nullptr;
+    maker.onTick = [&] {
+        if (!made)
+            made = &Add("Made", 10);
+    };
+    Pass();
+    Pass(40);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ticks, 0);
+    Pass(5);  // starts here
+    Pass(9);
+    EXPECT_EQ(made->ticks, 0);
+    Pass(1);
+    EXPECT_EQ(made->ticks, 1);
+}
+
+// An interval changed by a handler, by the property page or by a stop and a start.
+TEST_F(IdleTimers, AChangedIntervalCountsFromTheLastTick)
+{
+    TimedObject& slow = Add("Slow", 100);
+    TimedObject& other = Add("Other", 40);
+    other.onTick = [&] { slow.m_dwTimer = 0; };  // stopped before its turn in the same pass
+    Pass();
+    Pass(100);
+    EXPECT_EQ(other.ticks, 1);
+    EXPECT_EQ(slow.ticks, 0) << "stopped during the pass, before its turn";
+
+    other.onTick = nullptr;
+    slow.m_dwTimer = 100;  // a restarted timer starts at the next pass
+    Pass();
+    slow.m_dwTimer = 30;   // shorter: due 30 after that start, not 100
+    Pass(29);
+    EXPECT_EQ(slow.ticks, 0);
+    Pass(1);
+    EXPECT_EQ(slow.ticks, 1);
+    slow.onTick = [&] { slow.m_dwTimer = 60; };  // a handler sets its own next interval
+    Pass(30);
+    EXPECT_EQ(slow.ticks, 2);
+    Pass(59);
+    EXPECT_EQ(slow.ticks, 2);
+    Pass(1);
+    EXPECT_EQ(slow.ticks, 3);
+}
+
+TEST_F(IdleTimers, IntervalsRunOnAcrossTheWrapOfTheTickCount)
+{
+    TimedObject& object = Add("Wrapping", 300);
+    Pass();  // 0xFFFFFF00: the next tick is due 44 ms after the wrap
+    Pass(299);
+    EXPECT_EQ(object.ticks, 0);
+    Pass(1);
+    EXPECT_EQ(object.ticks, 1);
+    Pass(300);
+    EXPECT_EQ(object.ticks, 2);
+}
+
+// A pass looks at the timers that are due, however many wait.
+TEST_F(IdleTimers, APassLooksOnlyAtTheDueTimers)
+{
+    for (int i = 0; i < 500; ++i)
+        Add("Waiting" + std::to_string(i), 10000);
+    TimedObject& fast = Add("Fast", 20);
+    Pass();  // all start here
+    const uint64_t before = a_IdleTimerVisits();
+    for (int i = 0; i < 10; ++i)
+        Pass(20);
+    EXPECT_EQ(fast.ticks, 10);
+    EXPECT_EQ(a_IdleTimerVisits() - before, 10u);
+}
+
+TEST_F(IdleTimers, ATableEmptiedAtOnceTicksNothingAfterwards)
+{
+    TimedObject& object = Add("Object", 20);
+    Pass();
+    root.table.RemoveAll(false);
+    Pass(20);
+    EXPECT_EQ(object.ticks, 0);
+    ASSERT_TRUE(a_AddHostinfo(&root, &object));  // entered again: starts afresh
+    Pass();
+    Pass(20);
+    EXPECT_EQ(object.ticks, 1);
+}
+
+}  // namespace
