@@ -8,10 +8,12 @@ TreeListeners& TreeListeners::Instance()
     return listeners;
 }
 
+// The body OnSystem has in the object's class, compared with the framework's default body. An
+// override that the compiler folded into that body does nothing either. Reading a virtual
+// function's body through the object is a GCC extension; another compiler tells every object.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
-// The body OnSystem has in the object's class, compared with the framework's default body. An
-// override that the compiler folded into that body does nothing either.
 bool TreeListeners::Listens(HOSTINFO* object)
 {
     using Body = long (*)(HOSTINFO*, UINT, long);
@@ -22,6 +24,12 @@ bool TreeListeners::Listens(HOSTINFO* object)
     return reinterpret_cast<Body>(object->*(&HOSTINFO::OnSystem)) != framework;
 }
 #pragma GCC diagnostic pop
+#else
+bool TreeListeners::Listens(HOSTINFO*)
+{
+    return true;
+}
+#endif
 
 void TreeListeners::Enter(const Table* table, HOSTINFO* object)
 {
