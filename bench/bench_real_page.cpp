@@ -207,18 +207,14 @@ int Measure(bool program, int controls)
     return 0;
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread Of(const std::vector<FreshRun>& runs, const std::vector<FreshRun>& base, const char* name, double scale)
+// A figure of the runs net of the page without controls (the median of `base`), scaled.
+Spread NetOf(const std::vector<FreshRun>& runs, const std::vector<FreshRun>& base, const char* name, double scale)
 {
     std::vector<double> values;
     const double zero = Median(base, name);
     for (const FreshRun& run : runs)
         values.push_back((run[name] - zero) * scale);
-    std::sort(values.begin(), values.end());
-    return {Median(values), values.front(), values.back()};
+    return SpreadOf(values);
 }
 
 }  // namespace
@@ -265,8 +261,8 @@ int main(int argc, char** argv)
         for (const auto& [name, label, scale, goal] :
              {std::tuple{"open", "open, ms", 1.0, 2.0}, std::tuple{"end", "emptying, ms", 1.0, 2.0},
               std::tuple{"kib", "memory, KB per control", 1.0 / size, 1.5}}) {
-            const Spread ours = Of(program[size], program[0], name, scale);
-            const Spread bare = Of(bound[size], bound[0], name, scale);
+            const Spread ours = NetOf(program[size], program[0], name, scale);
+            const Spread bare = NetOf(bound[size], bound[0], name, scale);
             const double ratio = ours.median / std::max(bare.median, 1e-9);
             std::printf("  %6d  %-24s program %9.2f (%.2f-%.2f)   bound %9.2f (%.2f-%.2f)   %.2fx, goal %.1fx: %s\n",
                         size, label, ours.median, ours.low, ours.high, bare.median, bare.low, bare.high, ratio, goal,
