@@ -130,7 +130,7 @@ program_screenshot() {
 # carries the multicast group. With KELONET_SCREENSHOT_DIR set they run on a virtual X display.
 run_channel_tests() {
     require_isolation
-    local program="${KELONET_CHANNEL_TEST:-$1/tests/test_plugins}"
+    local program="${KELONET_CHANNEL_TEST:-$1/tests/test_kelosupportlib}"
     [ -x "$program" ] || { echo "SKIPPED: $program is not built"; exit 77; }
     # Multicast on the loopback needs a route for the group there.
     ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
