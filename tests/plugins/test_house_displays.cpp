@@ -30,7 +30,10 @@ protected:
         store = LoadedModuleEntry<StoreFn>("KeloSupportLib", "RecordDisplayStoreOfModule");
         ASSERT_NE(store, nullptr);
     }
-    void Store(const char* name, const Datagram& datagram) { Store(static_cast<CRecordDisplay*>(Object(name)), datagram); }
+    void Store(const char* name, const Datagram& datagram)
+    {
+        Store(static_cast<CRecordDisplay*>(Object(name)), datagram);
+    }
     void Store(CRecordDisplay* display, const Datagram& datagram) { store(display, datagram.data(), datagram.size()); }
     // The keyword table of the module's class `name`.
     static const CUserControl::Keywords* KeywordsOf(const char* name)
