@@ -75,6 +75,10 @@ StationStateText StationStateOf(uint32_t status)
     return {nullptr, 0};
 }
 
+// The state text of a status, from the table the module paints its stations with: for a test that
+// loads the module.
+MODULE_EXPORT const char* StationStateTextOfModule(uint32_t status) { return StationStateOf(status).text; }
+
 void PaintStation(QPainter& dc, const CStationPictures& pictures, const StationLook& look)
 {
     DrawTransparent(dc, QPoint(0, 0), pictures.Symbol());

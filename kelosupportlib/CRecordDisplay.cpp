@@ -50,6 +50,13 @@ void CRecordDisplay::Store(const uint8_t* datagram, size_t size)
     std::memcpy(m_image.data(), datagram, std::min(size, m_image.size()));
 }
 
+// A record stored into a display the module made, as its receive thread stores it: for a test
+// that loads the module and has no gateway.
+MODULE_EXPORT void RecordDisplayStoreOfModule(CRecordDisplay* display, const uint8_t* datagram, size_t size)
+{
+    display->Store(datagram, size);
+}
+
 void CRecordDisplay::StoreNumbered(const uint8_t* datagram, size_t size)
 {
     const size_t points = m_image.size() / 4;

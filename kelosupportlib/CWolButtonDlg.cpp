@@ -54,6 +54,14 @@ std::string Hex(COLORREF color)
 
 }  // namespace
 
+// The module's property dialog of a button behind `window` (null for another window), and the
+// button it edits: for a test that loads the module.
+MODULE_EXPORT CWolButtonDlg* WolButtonDialogOfModule(QWidget* window) { return dynamic_cast<CWolButtonDlg*>(window); }
+MODULE_EXPORT WOLBUTTONPROPERTIES* WolButtonDialogCurrentOfModule(const CWolButtonDlg* dialog)
+{
+    return dialog->Current();
+}
+
 HWND CWolButtonDlg::Open(WOLBUTTONPROPERTIES* button)
 {
     HOSTINFO* root = button && button->m_pParent ? a_FindRootHostinfo(button) : nullptr;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,8 +78,15 @@ int Pixel(double value)
 
 }  // namespace
 
-// The module's engine, for tests that hold a run with its hook.
+// The module's engine, for tests that hold a run with its hook. Its functions that are not in its
+// header are offered beside it, so that a test that loads the module calls the module's own code.
 MODULE_EXPORT CCurveFitEngine* CurveFitEngineOfModule() { return &CCurveFitEngine::Shared(); }
+MODULE_EXPORT void CurveFitWaitOfModule() { CCurveFitEngine::Shared().WaitForFit(); }
+MODULE_EXPORT void CurveFitTestHookOfModule(CCurveFitEngine::TestHook hook)
+{
+    CCurveFitEngine::Shared().SetTestHook(std::move(hook));
+}
+MODULE_EXPORT double CurveFitLargestValueOfModule() { return CCurveFitEngine::Shared().LargestValue(); }
 
 template <int K>
 BOOL IAPPROXIMATIONPROPERTIES::EndRow(REQUESTITEM* request, IAPPROXIMATIONPROPERTIES*)

@@ -28,3 +28,11 @@ MODULE_EXPORT LRESULT fnCallback(UINT message, HOSTINFO* object, intptr_t parame
 {
     return DispatchModuleMessage(kMessages, message, object, parameter);
 }
+
+// The module's own class list, for a test that loads the module and checks that each class of it
+// was registered.
+MODULE_EXPORT const CSupportModule::ControlClass* ControlClassesOfModule(size_t* count)
+{
+    *count = ControlClasses().size();
+    return ControlClasses().data();
+}

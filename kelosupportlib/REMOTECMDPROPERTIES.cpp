@@ -110,6 +110,10 @@ bool REMOTECMDPROPERTIES::IsBusy() const
     return (m_checkJob && !m_checkJob->IsFinished()) || (m_runJob && !m_runJob->IsFinished());
 }
 
+// Whether a command of a control the module made still runs: for a test that loads the module and
+// waits for the command it started.
+MODULE_EXPORT bool RemoteCmdBusyOfModule(const REMOTECMDPROPERTIES* control) { return control->IsBusy(); }
+
 // ---- keywords -------------------------------------------------------------------------------
 
 BOOL REMOTECMDPROPERTIES::CheckFileRow(REQUESTITEM* request, REMOTECMDPROPERTIES* control)

@@ -24,6 +24,9 @@ constexpr UINT kSecondButtonDefault = 0x100;
 
 }  // namespace
 
+// Whether the probe of a button the module made runs: for a test that loads the module.
+MODULE_EXPORT bool WolButtonProbeRunningOfModule(WOLBUTTONPROPERTIES* button) { return button->Worker().IsRunning(); }
+
 template <BOOL (*Handler)(REQUESTITEM*, WOLBUTTONPROPERTIES*)>
 constexpr auto Row = &KeywordRow<WOLBUTTONPROPERTIES, Handler>;
 

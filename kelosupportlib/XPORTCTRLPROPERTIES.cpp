@@ -66,6 +66,9 @@ BOOL PutNumber(REQUESTITEM* request, int number)
 
 }  // namespace
 
+// Whether the worker of a control the module made still runs: for a test that loads the module.
+MODULE_EXPORT bool XPortWorkerRunningOfModule(XPORTCTRLPROPERTIES* control) { return control->Worker().Running(); }
+
 const CONTROLKEYWORD XPORTCTRLPROPERTIES::s_keywords[] = {
     CommonRow::Nothing,
     {"caption", &KeywordRow<XPORTCTRLPROPERTIES, &XPORTCTRLPROPERTIES::CaptionRow>, KW_SAVED},

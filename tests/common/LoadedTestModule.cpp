@@ -23,3 +23,17 @@ void* LoadedTestModule::RawSymbol(const char* name) const
 {
     return m_handle ? dlsym(m_handle, name) : nullptr;
 }
+
+void* LoadedModuleSymbol(const char* module, const char* name)
+{
+    CModule* loaded = a_GetModuleByName(module);
+    if (!loaded)
+        return nullptr;
+    // The module stays loaded by the framework; this handle only finds its symbols.
+    void* handle = dlopen(a_GetModulePath(loaded).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    void* symbol = dlsym(handle, name);
+    dlclose(handle);
+    return symbol;
+}

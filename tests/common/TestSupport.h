@@ -54,6 +54,16 @@ private:
     void* m_handle = nullptr;
 };
 
+// A function exported by the loaded module `module`, found in the module itself: a test that
+// calls it runs the module's own copy of the code, with the module's statics. Null when the module
+// is not loaded or does not export `name`.
+void* LoadedModuleSymbol(const char* module, const char* name);
+template <class F>
+F LoadedModuleEntry(const char* module, const char* name)
+{
+    return reinterpret_cast<F>(LoadedModuleSymbol(module, name));
+}
+
 // The framework's tick count, moved by hand while it lives (also across the 32-bit wrap);
 // workers may read it while the test moves it.
 class ManualTickSource {

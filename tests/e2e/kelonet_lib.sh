@@ -127,18 +127,28 @@ program_screenshot() {
 
 # run_channel_tests BUILD FILTER: the plug-in tests of the building-automation channel named by
 # the gtest FILTER, inside the script's network namespace (isolate_network), where the loopback
-# carries the multicast group. With KELONET_SCREENSHOT_DIR set they run on a virtual X display.
+# carries the multicast group. They run in each test program of the control library's module
+# (KELONET_CHANNEL_TEST names one instead). With KELONET_SCREENSHOT_DIR set they run on a virtual
+# X display.
 run_channel_tests() {
     require_isolation
-    local program="${KELONET_CHANNEL_TEST:-$1/tests/test_plugins}"
-    [ -x "$program" ] || { echo "SKIPPED: $program is not built"; exit 77; }
+    local programs=("$1/tests/test_kelosupportlib" "$1/tests/test_plugins_mixed") program status=0
+    [ -z "${KELONET_CHANNEL_TEST:-}" ] || programs=("$KELONET_CHANNEL_TEST")
+    for program in "${programs[@]}"; do
+        [ -x "$program" ] || { echo "SKIPPED: $program is not built"; exit 77; }
+    done
     # Multicast on the loopback needs a route for the group there.
     ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
-    if [ -z "${KELONET_SCREENSHOT_DIR:-}" ]; then
-        KELONET_MULTICAST_NETNS=1 QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$2"
-        return
+    if [ -n "${KELONET_SCREENSHOT_DIR:-}" ]; then
+        command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
     fi
-    command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
-    env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_MULTICAST_NETNS=1 \
-        xvfb-run -a -s "-screen 0 1024x768x24" "$program" --gtest_filter="$2"
+    for program in "${programs[@]}"; do
+        if [ -z "${KELONET_SCREENSHOT_DIR:-}" ]; then
+            KELONET_MULTICAST_NETNS=1 QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$2" || status=1
+        else
+            env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_MULTICAST_NETNS=1 \
+                xvfb-run -a -s "-screen 0 1024x768x24" "$program" --gtest_filter="$2" || status=1
+        fi
+    done
+    return $status
 }

@@ -1,14 +1,12 @@
-// Every class of the library's class list: the module registers it, and its keyword table is one
-// the control base can use. A control added to the list is checked here without a test of its own.
-// CONTROL_LIBRARY names the module built from the list, CONTROL_LIBRARY_FILE is its built file.
+// Every class of the library's class list: its keyword table is one the control base can use. A
+// control added to the list is checked here without a test of its own (and its registration by the
+// loaded module in test_control_library.cpp).
 #include "CommonRow.h"
 #include "ControlClasses.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,23 +80,6 @@ TEST(ControlClasses, TableCheckFindsBrokenTables)
         SCOPED_TRACE(&test - cases);
         EXPECT_EQ(TableFaults(test.keywords), test.faults);
     }
-}
-
-class ControlLibrary : public ::testing::Test {
-protected:
-    void TearDown() override { a_UnloadLibrarys(); }
-
-    TempProgramFolder folder;
-};
-
-TEST_F(ControlLibrary, RegistersEveryClassOfTheList)
-{
-    std::filesystem::copy_file(CONTROL_LIBRARY_FILE, folder.file("Controls/" CONTROL_LIBRARY ".so"));
-    ASSERT_EQ(a_LoadLibrarys("Controls"), 1);
-    CModule* module = a_GetModuleByName(CONTROL_LIBRARY);
-    ASSERT_NE(module, nullptr);
-    for (const CSupportModule::ControlClass& control : ControlClasses())
-        EXPECT_EQ(a_GetClassModule(control.name), module) << control.name;
 }
 
 }  // namespace

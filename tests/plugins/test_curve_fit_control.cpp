@@ -2,8 +2,6 @@
 #include "CCurveFitEngine.h"
 #include "ControlPage.h"
 
-#include <dlfcn.h>
-
 #include <QImage>
 #include <QWidget>
 
@@ -32,17 +30,19 @@ protected:
         Load(kControl);
         fit = Window("Fit1");
         ASSERT_NE(fit, nullptr) << testing::PrintToString(trace.lines());
-        void* module = dlopen(a_GetModulePath(a_GetModuleByName("KeloSupportLib")).c_str(), RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(module, nullptr);
-        auto shared = reinterpret_cast<CCurveFitEngine* (*)()>(dlsym(module, "CurveFitEngineOfModule"));
-        dlclose(module);
-        ASSERT_NE(shared, nullptr);
+        // The engine's code is the module's: it is reached through the loaded module.
+        const char* module = "KeloSupportLib";
+        auto shared = LoadedModuleEntry<CCurveFitEngine* (*)()>(module, "CurveFitEngineOfModule");
+        waitForFit = LoadedModuleEntry<void (*)()>(module, "CurveFitWaitOfModule");
+        setTestHook = LoadedModuleEntry<void (*)(CCurveFitEngine::TestHook)>(module, "CurveFitTestHookOfModule");
+        largestValue = LoadedModuleEntry<double (*)()>(module, "CurveFitLargestValueOfModule");
+        ASSERT_TRUE(shared && waitForFit && setTestHook && largestValue);
         engine = shared();
     }
     void TearDown() override
     {
-        if (engine)
-            engine->SetTestHook(nullptr);
+        if (setTestHook)
+            setTestHook(nullptr);
         ControlPage::TearDown();
     }
 
@@ -63,7 +63,7 @@ protected:
         folder.write("values.txt", content);
         ASSERT_EQ(Set("filename", "values.txt"), 1);
         EXPECT_EQ(Get("state"), "calculating");
-        engine->WaitForFit();
+        waitForFit();
         SendMessage(fit, WM_TIMER, 0, 0);
         EXPECT_EQ(Get("state"), "ready");
     }
@@ -79,6 +79,9 @@ protected:
 
     HWND fit = nullptr;
     CCurveFitEngine* engine = nullptr;
+    void (*waitForFit)() = nullptr;
+    void (*setTestHook)(CCurveFitEngine::TestHook) = nullptr;
+    double (*largestValue)() = nullptr;
 };
 
 std::string Lines(int count, const std::function<std::string(int)>& line)
@@ -130,7 +133,7 @@ TEST_P(CurveFitFiles, EndReadyWithAFiniteError)
     FitFile(c.content);
     const double error = std::stod(Get("error"));
     EXPECT_TRUE(std::isfinite(error)) << Get("error");
-    EXPECT_DOUBLE_EQ(engine->LargestValue(), c.largest);
+    EXPECT_DOUBLE_EQ(largestValue(), c.largest);
     EXPECT_EQ(trace.contains("is not a finite number"), c.traced);
 }
 
@@ -184,7 +187,7 @@ TEST_F(CurveFitControl, ASecondFileNeverRunsBesideTheFirst)
     std::atomic<int> running{0};
     std::atomic<int> runs{0};
     std::atomic<bool> overlapped{false};
-    engine->SetTestHook([&](CCurveFitEngine::HookPoint point) {
+    setTestHook([&](CCurveFitEngine::HookPoint point) {
         if (point == CCurveFitEngine::HookPoint::WaitingForRun) {
             release();
             return;
@@ -200,7 +203,7 @@ TEST_F(CurveFitControl, ASecondFileNeverRunsBesideTheFirst)
     ASSERT_EQ(Set("filename", "values.txt"), 1);
     ASSERT_EQ(Set("filename", "values.txt"), 1);
     const bool firstHeld = !released.load() ? (release(), true) : false;
-    engine->WaitForFit();
+    waitForFit();
     EXPECT_FALSE(firstHeld) << "the second file did not end the first fit";
     EXPECT_FALSE(overlapped.load());
     EXPECT_EQ(runs.load(), 2);
@@ -214,7 +217,7 @@ TEST_F(CurveFitControl, AHostileFileEndsWithinTheBudgetOfItsRun)
 {
     const int32_t before = engine->EvaluationCount();
     ASSERT_EQ(Set("filename", kHostileFile), 1);
-    engine->WaitForFit();
+    waitForFit();
     EXPECT_LE(engine->EvaluationCount() - before, CCurveFitEngine::EVALUATION_LIMIT);
     SendMessage(fit, WM_TIMER, 0, 0);
     EXPECT_EQ(Get("state"), "ready");
@@ -223,7 +226,7 @@ TEST_F(CurveFitControl, AHostileFileEndsWithinTheBudgetOfItsRun)
     for (int i : {0, 2, 3, 4, 8})
         EXPECT_TRUE(trace.contains("value " + std::to_string(i) + " of")) << i;
     EXPECT_EQ(engine->Data(1), -83e08);
-    EXPECT_EQ(engine->LargestValue(), 83e08);
+    EXPECT_EQ(largestValue(), 83e08);
 }
 
 // A long fit is running: its first iteration holds until the stop has been asked for and the
@@ -233,7 +236,7 @@ class CurveFitStops : public CurveFitControl {
 protected:
     void StartLongFit()
     {
-        engine->SetTestHook([this](CCurveFitEngine::HookPoint point) {
+        setTestHook([this](CCurveFitEngine::HookPoint point) {
             if (point == CCurveFitEngine::HookPoint::Iterating && !searching.try_wait()) {
                 searching.count_down();
                 stopAsked.wait();
@@ -271,7 +274,7 @@ TEST_F(CurveFitStops, ANewFileEndsTheRunningFitInsteadOfWaitingForIt)
     StartLongFit();
     folder.write("values.txt", Lines(201, Decay));
     ASSERT_EQ(Set("filename", "values.txt"), 1);
-    engine->WaitForFit();
+    waitForFit();
     ASSERT_GE(nextRunFrom.load(), before) << "the new file's fit ran";
     EXPECT_LE(nextRunFrom.load() - before, STOPPED_AT_ONCE) << "the held fit stopped at its next step";
     SendMessage(fit, WM_TIMER, 0, 0);

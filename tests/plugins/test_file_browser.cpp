@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -36,6 +37,19 @@ protected:
         ASSERT_NE(Object("Browser"), nullptr);
     }
     FILEBROWSERPROPERTIES& Browser() { return *static_cast<FILEBROWSERPROPERTIES*>(Object("Browser")); }
+    // Through the browser's list, as the user does: a double click enters the row, a click
+    // selects it. The list's handlers are the module's.
+    void Open(int row)
+    {
+        QListView* list = Browser().ListView();
+        emit list->doubleClicked(list->model()->index(row, 0));
+    }
+    void Select(int row, bool selected)
+    {
+        QListView* list = Browser().ListView();
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    }
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;
@@ -73,12 +87,12 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
     EXPECT_EQ(Names(), (std::vector<std::string>{"-rf", "a.wav", "b.wav", "sub"}))
         << "no \"..\" at the start, no name with a line feed";
     EXPECT_EQ(Browser().ListView()->model()->rowCount(), 4);
-    Browser().Open(RowOf("a.wav"));
+    Open(RowOf("a.wav"));
     EXPECT_EQ(Browser().Folder().Folder(), start) << "a file is not entered";
-    Browser().Open(RowOf("sub"));
+    Open(RowOf("sub"));
     EXPECT_EQ(Browser().Folder().Folder(), start + "/sub");
     EXPECT_EQ(Names(), (std::vector<std::string>{"..", "c.wav"}));
-    Browser().Open(RowOf(".."));
+    Open(RowOf(".."));
     EXPECT_EQ(Browser().Folder().Folder(), start);
     EXPECT_EQ(RowOf(".."), -1);
     EXPECT_EQ(Browser().Folder().Start(), start);
@@ -103,20 +117,20 @@ TEST_F(FileBrowserPage, LinksLeadNowhereOutsideTheStartFolder)
     fs::create_directory_symlink(start, linked);
     Load("Browser*dir=" + linked + "\n");
     for (const char* name : {"escape", "up", "secret.wav", "alias.wav"})
-        Browser().Select(RowOf(name), true);
+        Select(RowOf(name), true);
     EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/alias.wav"})
         << "only what lies inside is played";
     for (const char* name : {"escape", "up"}) {
         Load("Browser*dir=" + linked + "\n");
-        Browser().Open(RowOf(name));
+        Open(RowOf(name));
         EXPECT_EQ(Browser().Folder().Folder(), linked) << name << " is not entered";
     }
 
-    Browser().Open(RowOf("inner"));
+    Open(RowOf("inner"));
     EXPECT_EQ(Browser().Folder().Folder(), linked + "/inner");
-    Browser().Select(RowOf("c.wav"), true);
+    Select(RowOf("c.wav"), true);
     EXPECT_EQ(PlayLines(), std::vector<std::string>{"doc*play=" + linked + "/inner/c.wav"});
-    Browser().Open(RowOf(".."));
+    Open(RowOf(".."));
     EXPECT_EQ(Browser().Folder().Folder(), linked);
 }
 
@@ -125,8 +139,8 @@ TEST_F(FileBrowserPage, OpenPlaysTheSelectedEntriesInListOrder)
     EXPECT_TRUE(PlayLines().empty()) << "nothing selected";
     const int rf = RowOf("-rf");
     const int b = RowOf("b.wav");
-    Browser().Select(b, true);
-    Browser().Select(rf, true);
+    Select(b, true);
+    Select(rf, true);
     std::vector<std::string> expected = {"doc*play=" + start + "/b.wav", "doc*play=" + start + "/-rf"};
     if (rf < b)
         std::swap(expected[0], expected[1]);
@@ -206,7 +220,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "runs on a virtual X display: test_plugins.x11";
+            GTEST_SKIP() << "runs on a virtual X display: test_kelosupportlib.x11";
         FileBrowserPage::SetUp();
         ASSERT_TRUE(screen.Connected());
     }

@@ -2,14 +2,13 @@
 // numbers from stored records, the get that answers only a change, the refused sets, and the
 // serial parser's idle worker. Their channel is tested in test_house_channel.cpp.
 #include "CRecordDisplay.h"
+#include "CSupportModule.h"
 #include "HouseDisplayPage.h"
-#include "PVPROPERTIES.h"
 #include "QueuedCallCount.h"
 #include "RS232PARSERPROPERTIES.h"
-#include "SOLARPROPERTIES.h"
-#include "STROMPROPERTIES.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -23,10 +22,33 @@ struct Reading {
 
 class HouseDisplays : public HouseDisplayPage {
 protected:
+    // The displays' code is the module's: it is reached through the loaded module.
+    using StoreFn = void (*)(CRecordDisplay*, const uint8_t*, size_t);
+    void SetUp() override
+    {
+        HouseDisplayPage::SetUp();
+        store = LoadedModuleEntry<StoreFn>("KeloSupportLib", "RecordDisplayStoreOfModule");
+        ASSERT_NE(store, nullptr);
+    }
     void Store(const char* name, const Datagram& datagram)
     {
-        static_cast<CRecordDisplay*>(Object(name))->Store(datagram.data(), datagram.size());
+        Store(static_cast<CRecordDisplay*>(Object(name)), datagram);
     }
+    void Store(CRecordDisplay* display, const Datagram& datagram) { store(display, datagram.data(), datagram.size()); }
+    // The keyword table of the module's class `name`.
+    static const CUserControl::Keywords* KeywordsOf(const char* name)
+    {
+        auto classesOf = LoadedModuleEntry<const CSupportModule::ControlClass* (*)(size_t*)>("KeloSupportLib",
+                                                                                           "ControlClassesOfModule");
+        size_t count = 0;
+        const CSupportModule::ControlClass* classes = classesOf ? classesOf(&count) : nullptr;
+        for (size_t i = 0; i < count; ++i)
+            if (strcmp(classes[i].name, name) == 0)
+                return classes[i].keywords;
+        return nullptr;
+    }
+
+    StoreFn store = nullptr;
     void ExpectTexts(std::initializer_list<Reading> readings)
     {
         for (const Reading& reading : readings)
@@ -104,13 +126,13 @@ TEST_F(HouseDisplays, AFloodOfRecordsQueuesNothingAndTheNewestReads)
     std::thread receiver([&] {
         for (int32_t n = 1; n <= 5000; ++n) {
             const Datagram solarRecords = SolarRecords({{1, n}});
-            solarDisplay->Store(solarRecords.data(), solarRecords.size());
+            Store(solarDisplay, solarRecords);
             Datagram inverter = InverterRecord();
             Put<int32_t>(inverter, 36, n);
-            pvDisplay->Store(inverter.data(), inverter.size());
+            Store(pvDisplay, inverter);
             Datagram meterRecord = MeterRecord();
             Put<float>(meterRecord, 48, float(n));
-            meterDisplay->Store(meterRecord.data(), meterRecord.size());
+            Store(meterDisplay, meterRecord);
         }
     });
     receiver.join();
@@ -174,12 +196,13 @@ TEST_F(HouseDisplays, ASetOfADataKeywordIsRefusedAndReported)
 {
     Store("Pv1", InverterRecord());
     const std::pair<const char*, const CUserControl::Keywords*> classes[] = {
-        {"Solar1", &SOLARPROPERTIES::KEYWORDS},
-        {"Parser1", &RS232PARSERPROPERTIES::KEYWORDS},
-        {"Pv1", &PVPROPERTIES::KEYWORDS},
-        {"Meter1", &STROMPROPERTIES::KEYWORDS}};
+        {"Solar1", KeywordsOf("SOLAR")},
+        {"Parser1", KeywordsOf("RS232PARSER")},
+        {"Pv1", KeywordsOf("PV")},
+        {"Meter1", KeywordsOf("STROM")}};
     int refused = 0;
     for (const auto& [name, keywords] : classes) {
+        ASSERT_NE(keywords, nullptr) << name;
         for (const CONTROLKEYWORD* row = keywords->rows; row->keyword; ++row) {
             if (row->flags != KW_RUNTIME)
                 continue;

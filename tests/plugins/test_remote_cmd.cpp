@@ -1,98 +1,16 @@
-// The remote-command list: parsing the main command's output, folding, and, placed from project
-// lines with real scripts in the test's folder, the check cycle on the framework's tick count,
-// failures, the time limit, the end of the control, and command lines that a shell would expand.
-#include "CRemoteCmdList.h"
+// The remote-command list placed from project lines with real scripts in the test's folder: the
+// check cycle on the framework's tick count, failures, the time limit, the end of the control, and
+// command lines that a shell would expand. The list alone is tested in test_remote_cmd_list.cpp.
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
 #include "ControlPage.h"
 #include "REMOTECMDPROPERTIES.h"
-#include "SplitCommandLine.h"
+#include "RemoteCmdOutput.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
-
-namespace {
-
-const char kSample[] = "Monday 10:15 4711 0815 /srv/msg/P1 320000\r\n"
-                       "Monday 11:02 4712 0815 /srv/msg/P2 0\r\n";
-
-std::string Lines(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += "Day" + std::to_string(i / 10) + " 10:00 a b /srv/msg/m" + std::to_string(i) + " 16000\n";
-    return text;
-}
-
-}  // namespace
-
-TEST(RemoteCmdList, ParsesGroupsMessagesAndPrefixes)
-{
-    CRemoteCmdList list;
-    list.Parse(kSample, "/srv/msg/", "/mnt/share/");
-    const auto& rows = list.Messages();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].kind, REMOTECMDMESSAGE::HEADER);
-    EXPECT_EQ(rows[0].key, "Monday");
-    EXPECT_EQ(rows[1].Height(), 50);
-    EXPECT_EQ(rows[1].text1, "10:15");
-    EXPECT_EQ(rows[1].text2, "4711");
-    EXPECT_EQ(rows[1].text3, "0815");
-    EXPECT_EQ(rows[1].length, 320000);
-    EXPECT_EQ(rows[1].path, "/mnt/share/P1");
-    EXPECT_EQ(rows[2].Height(), 25);
-    EXPECT_EQ(rows[2].path, "/mnt/share/P2");
-    // Rows under the 50-pixel title: header 50..75, first message 75..125, second 125..150.
-    int top = 0;
-    EXPECT_EQ(list.HitTest(124, &top), 1);
-    EXPECT_EQ(top, 75);
-    EXPECT_EQ(list.HitTest(149), 2);
-    EXPECT_EQ(list.HitTest(150), -1);
-
-    list.Parse(Lines(150), "", "");
-    EXPECT_EQ(std::count_if(list.Messages().begin(), list.Messages().end(),
-                            [](const REMOTECMDMESSAGE& m) { return m.kind == REMOTECMDMESSAGE::MESSAGE; }),
-              CRemoteCmdList::MAX_MESSAGES);
-    EXPECT_EQ(list.Messages().back().path, "/srv/msg/m100");
-
-    list.Parse("single\n", "", "");
-    ASSERT_EQ(list.Messages().size(), 2u);
-    EXPECT_EQ(list.Messages()[1].text1, "single");
-    EXPECT_EQ(list.Messages()[1].text3, "single");
-}
-
-TEST(RemoteCmdList, HeaderFoldsEveryMessageOfItsKey)
-{
-    CRemoteCmdList list;
-    list.Parse("A 1 2 3\nB 1 2 3\nA 4 5 6\n", "", "");
-    ASSERT_EQ(list.Messages().size(), 6u);  // A, a1, B, b1, A, a2
-    ASSERT_TRUE(list.Fold(0));
-    EXPECT_FALSE(list.Messages()[1].visible);
-    EXPECT_FALSE(list.Messages()[5].visible) << "a later group of the same key folds too";
-    EXPECT_TRUE(list.Messages()[3].visible);
-    EXPECT_EQ(list.HitTest(75), 2) << "folded rows take no room";
-    ASSERT_TRUE(list.Fold(4));
-    EXPECT_TRUE(list.Messages()[1].visible);
-    EXPECT_FALSE(list.Fold(1)) << "a message is no header";
-}
-
-TEST(SplitCommandLine, QuotesGroupWordsAndNothingIsExpanded)
-{
-    const struct {
-        const char* line;
-        std::optional<std::vector<std::string>> argv;
-    } cases[] = {
-        {"/bin/x a;b $(id) \"c | d\" '", std::vector<std::string>{"/bin/x", "a;b", "$(id)", "c | d", "'"}},
-        {"  prog\t\"\"  ", std::vector<std::string>{"prog", ""}},
-        {"-rf /", std::nullopt},
-        {"\"-x\" a", std::nullopt},
-        {"   ", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitCommandLine(c.line), c.argv) << c.line;
-}
 
 namespace {
 
@@ -118,6 +36,9 @@ protected:
              "Remote*checkfile=" + folder.file("check.sh") + "\n" +
              "Remote*command=" + folder.file("main.sh") + "\n");
         ASSERT_NE(Object("Remote"), nullptr);
+        // The control's code is the module's: it is reached through the loaded module.
+        isBusy = LoadedModuleEntry<bool (*)(const REMOTECMDPROPERTIES*)>("KeloSupportLib", "RemoteCmdBusyOfModule");
+        ASSERT_NE(isBusy, nullptr);
     }
     void TearDown() override
     {
@@ -137,7 +58,7 @@ protected:
     {
         ticks.set(tick);
         Remote().OnTimer(0, 0);
-        ASSERT_TRUE(pumpUntil([&] { return !Remote().IsBusy(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !isBusy(&Remote()); }));
     }
     // A full cycle: the check, the main command if the check changed, the parse.
     void Cycle()
@@ -153,6 +74,7 @@ protected:
         return int(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
     }
 
+    bool (*isBusy)(const REMOTECMDPROPERTIES*) = nullptr;
     ManualTickSource ticks{0};
     uint32_t next = 0;
     std::string m_previousSettings;
@@ -163,10 +85,10 @@ protected:
 TEST_F(RemoteCmdPage, OnlyAChangedCheckRunsTheMainCommand)
 {
     TickAt(REMOTECMDPROPERTIES::CHECK_PERIOD_MS);
-    EXPECT_EQ(Remote().FileTime(), "") << "a minute has not passed";
+    EXPECT_EQ(Text(Window("Remote"), "filetime"), "") << "a minute has not passed";
     Cycle();
     EXPECT_EQ(Runs(), 1);
-    EXPECT_EQ(Remote().FileTime(), "one\n");
+    EXPECT_EQ(Text(Window("Remote"), "filetime"), "one\n");
     ASSERT_EQ(Remote().List().Messages().size(), 3u);
     EXPECT_EQ(Remote().List().Messages()[1].path, "/mnt/share/P1");
 
@@ -213,7 +135,7 @@ TEST_F(RemoteCmdPage, EndlessCommandIsKilledAtTheLimit)
     CSettingsProfile::WriteInt(CSettingsProfile::SECTION, KeloSupportSettings::COMMAND_TIME_LIMIT.key, 400);
     Script("check.sh", "echo started; exec sleep 3600\n");
     Cycle();
-    EXPECT_EQ(Remote().FileTime(), "") << "a killed check reports nothing";
+    EXPECT_EQ(Text(Window("Remote"), "filetime"), "") << "a killed check reports nothing";
 }
 
 TEST_F(RemoteCmdPage, DestroyingTheControlKillsTheChildAndJoins)

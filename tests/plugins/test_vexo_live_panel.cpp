@@ -1,10 +1,9 @@
 // The wall station's live panel: the controls it creates through the class registry, the lines
-// it sends them, its background picture and its life in the object tree.
-#include "../framework/TestObjects.h"
+// it sends them, its background picture and its life in the object tree. Opened from a station of
+// the loaded module in test_vexo_live_panel_station.cpp.
 #include "CVexoDlg.h"
-#include "TestSupport.h"
 #include "VexoControlType.h"
-#include "WallStationPage.h"
+#include "VexoLivePanelFakes.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,103 +16,6 @@
 #include <vector>
 
 namespace {
-
-// What the panel's controls went through, in order: "create <class> <name> <x>,<y> under <object>"
-// and "<name>: <line>".
-std::vector<std::string> g_events;
-
-// Stands in for the controls of other modules: joins the tree under its creation parameter and
-// records its creation and the lines it receives.
-class FakePanelControl : public QWidget, public CObjectWindow, public HOSTINFO {
-public:
-    explicit FakePanelControl(const CREATESTRUCT& cs) : QWidget(cs.hwndParent), CObjectWindow(this)
-    {
-        auto* parent = static_cast<HOSTINFO*>(cs.lpCreateParams);
-        SetName(cs.name.c_str());
-        a_InitializeHostinfo(this, this, parent);
-        a_AddHostinfo(parent, this);
-        g_events.push_back("create " + cs.className + " " + cs.name + " " + std::to_string(cs.x) + "," +
-                           std::to_string(cs.y) + " under " + (parent ? parent->GetName() : "nothing"));
-    }
-    ~FakePanelControl() override
-    {
-        a_RemoveHostinfo(m_pParent, this);
-        g_events.push_back(std::string("gone ") + GetName());
-    }
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message == WM_APP_GETHOSTINFO)
-            return a_AnswerHostinfo(this);
-        if (message != WM_APP_LINE)
-            return 0;
-        g_events.push_back(std::string(GetName()) + ": " + a_LineText(lParam));
-        return 1;
-    }
-
-    static HWND Create(const CREATESTRUCT& cs) { return new FakePanelControl(cs); }
-};
-
-// The classes of the panel's controls, made by FakePanelControl while this lives.
-class FakePanelClasses {
-public:
-    FakePanelClasses()
-    {
-        g_events.clear();
-        for (const char* name : NAMES)
-            a_RegisterWindowClass(name, &FakePanelControl::Create);
-    }
-    ~FakePanelClasses()
-    {
-        for (const char* name : NAMES)
-            a_UnregisterWindowClass(name);
-    }
-
-private:
-    static constexpr const char* NAMES[] = {"NM_VEXO4", "NM_VEXO6", "BSTATIC", "LED"};
-};
-
-void WritePicture(const TempProgramFolder& folder, int number, QColor colour, QSize size = {300, 200})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    image.save(QString::fromStdString(folder.file("Controls/Vexo_Wallplates_" + std::to_string(number) + ".bmp")),
-               "BMP");
-}
-
-// The panel without its picture: 285 x 178 dialog units of an 8-point font.
-constexpr QSize DIALOG_SIZE(427, 289);
-
-// The panel of Vexo_1 with a Vexo-4 in slot 1 and a Vexo-6 in slot 3, as its controls see it.
-const std::vector<std::string> SLOTS_ONE_AND_THREE = {
-    "create NM_VEXO4 VEXO4_1_1 39,45 under Vexo_1 - Wall Station",
-    "create NM_VEXO6 VEXO6_1_3 267,45 under Vexo_1 - Wall Station",
-    "VEXO4_1_1: connection=Vexo_1.Slot1",
-    "VEXO6_1_3: connection=Vexo_1.Slot3",
-    "create BSTATIC Name 7,24 under Vexo_1 - Wall Station",
-    "Name: connection=Vexo_1",
-    "Name: adoptsize=97x15",
-    "Name: backgroundcolor=0x00D4D0C8",
-    "Name: textcolor=0x00000000,0x00ffffff",
-    "Name: datatype=string",
-    "Name: function=Name",
-    "Name: caption=",
-    "Name: alignment=left",
-    "create LED Online 110,24 under Vexo_1 - Wall Station",
-    "Online: connection=Vexo_1",
-    "Online: bitmap=.\\Controls\\_VexoOnline.bmp",
-    "Online: function=Online",
-};
-
-// Closes the panel as Enter or Escape does; true when its window has gone.
-bool ClosePanel(HWND panel, Qt::Key key = Qt::Key_Escape)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(panel, &press);
-    return pumpUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !a_IsWindow(panel);
-    });
-}
 
 class VexoLivePanel : public ::testing::Test {
 protected:
@@ -241,70 +143,6 @@ TEST_F(VexoLivePanel, EnterAndEscapeCloseThePanelAndItLeavesTheTree)
         EXPECT_EQ(g_events, (std::vector<std::string>{"gone VEXO4_1_1", "gone VEXO4_1_2", "gone Name", "gone Online"}));
         EXPECT_EQ(root.table.GetCount(), 0u) << key;
     }
-}
-
-// A station on a page as the program makes it: its double click opens the panel, a second one
-// finds it open, and after it closed the next one opens it again.
-class VexoLivePanelFromStation : public WallStationPage {
-protected:
-    void DoubleClick(HWND station)
-    {
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), station->mapToGlobal(QPointF(5, 5)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(station, &click);
-    }
-    HWND Panel()
-    {
-        HWND panel = Window("Vexo_1 - Wall Station");
-        return panel && a_IsWindow(panel) ? panel : nullptr;
-    }
-
-    FakePanelClasses classes;
-};
-
-TEST_F(VexoLivePanelFromStation, DoubleClickOpensThePanelOfTheStationsFrontUnits)
-{
-    AddStation("Vexo_1", 5, "");
-    ASSERT_EQ(Line("Vexo_1*slots=Vexo-4,,Vexo-6"), 1);
-    HWND station = Window("Vexo_1");
-    ASSERT_NE(station, nullptr);
-    rootWindow->show();
-    station->show();
-
-    // Without its picture.
-    DoubleClick(station);
-    HWND panel = Panel();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->parentWidget(), rootWindow.get());
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->windowTitle(), "Vexo_1 - Wall Station");
-    auto* notConfigured = panel->findChild<QLabel*>("6001");
-    ASSERT_NE(notConfigured, nullptr);
-    EXPECT_TRUE(notConfigured->isVisibleTo(panel));
-    EXPECT_EQ(panel->size(), DIALOG_SIZE);
-    EXPECT_EQ(g_events, SLOTS_ONE_AND_THREE);
-    for (auto [id, x] : {std::pair{"6154", 39}, std::pair{"6156", 267}}) {
-        auto* control = panel->findChild<QWidget*>(id);
-        ASSERT_NE(control, nullptr) << id;
-        EXPECT_EQ(control->pos(), QPoint(x, 45));
-    }
-    EXPECT_EQ(panel->findChild<QWidget*>("6155"), nullptr);
-
-    // Open: the double click finds it instead of making a second.
-    g_events.clear();
-    DoubleClick(station);
-    EXPECT_EQ(Panel(), panel);
-    EXPECT_TRUE(g_events.empty());
-
-    // Closed, and opened again with the picture for two front units.
-    ASSERT_TRUE(ClosePanel(panel));
-    WritePicture(folder, 2, QColor(10, 120, 200));
-    DoubleClick(station);
-    panel = Panel();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->size(), QSize(300, 200));
-    EXPECT_FALSE(panel->findChild<QLabel*>("6001")->isVisibleTo(panel));
-    EXPECT_EQ(panel->grab().toImage().pixelColor(150, 150), QColor(10, 120, 200));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Wall stations on a page: made by the module, linked to a (fake) matrix device, polled on a
 // hand-moved clock, painted, saved and reopened.
 #include "CCreateDevicePrompt.h"
-#include "StationPainting.h"
 #include "VexoDeviceLink.h"
 #include "VexoStationState.h"
 #include "WallStationPage.h"
@@ -117,6 +116,9 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
         const char* text;
         QRgb fill;
     };
+    // The module's own table of state texts, reached through the loaded module.
+    auto stateText = LoadedModuleEntry<const char* (*)(uint32_t)>("Vexo", "StationStateTextOfModule");
+    ASSERT_NE(stateText, nullptr);
     const Case cases[] = {
         {0x01000000 | VEXO_STATUS_ERROR, "...\nNOT\nUSED\n...", kRed},
         {VEXO_STATUS_ERROR | VEXO_STATUS_UPDATE_FIRMWARE, "...\nERR\n...", kRed},
@@ -128,7 +130,7 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
     for (const Case& c : cases) {
         probe->answers["Z1"].status[7] = c.status;
         Poll();
-        EXPECT_STREQ(StationStateOf(c.status).text, c.text);
+        EXPECT_STREQ(stateText(c.status), c.text);
         const QImage face = window->grab().toImage();
         EXPECT_EQ(face.pixel(1, 1) & 0xFFFFFF, c.fill) << std::hex << c.status;
         EXPECT_EQ(face.pixel(6, 59) & 0xFFFFFF, kRedLamp);
@@ -138,7 +140,7 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
                 dark += qGray(face.pixel(x, y)) < 64;
         EXPECT_GT(dark, 10) << "the state text is drawn";
     }
-    EXPECT_EQ(StationStateOf(VEXO_STATUS_ONLINE).text, nullptr);
+    EXPECT_EQ(stateText(VEXO_STATUS_ONLINE), nullptr);
     // A poll comes only once the interval has passed, also across the wrap of the tick count.
     const int polls = probe->Count(WM_APP_VEXO_STATUS);
     ticks.set(0xFFFFFFF0u);

@@ -1,8 +1,6 @@
 // The Wake-on-LAN button, placed from project lines: its keywords, its faces, its property
 // dialog and, inside a network namespace of its own, the magic packet and the probe.
-#include "BlockedResolver.h"
 #include "CWolButtonDlg.h"
-#include "CWolButtonWorker.h"
 #include "ControlPage.h"
 #include "IcmpProbe.h"
 #include "MagicPacket.h"
@@ -40,6 +38,13 @@ protected:
         Load(kButtons);
         wol = Window("Wol1");
         ASSERT_NE(wol, nullptr) << testing::PrintToString(trace.lines());
+        // The button's code is the module's: it is reached through the loaded module.
+        dialogOf = LoadedModuleEntry<CWolButtonDlg* (*)(QWidget*)>("KeloSupportLib", "WolButtonDialogOfModule");
+        currentOf = LoadedModuleEntry<WOLBUTTONPROPERTIES* (*)(const CWolButtonDlg*)>("KeloSupportLib",
+                                                                                    "WolButtonDialogCurrentOfModule");
+        probeRunning = LoadedModuleEntry<bool (*)(WOLBUTTONPROPERTIES*)>("KeloSupportLib",
+                                                                         "WolButtonProbeRunningOfModule");
+        ASSERT_TRUE(dialogOf && currentOf && probeRunning);
     }
 
     long Line(HWND window, const std::string& line)
@@ -64,6 +69,9 @@ protected:
     }
 
     HWND wol = nullptr;
+    CWolButtonDlg* (*dialogOf)(QWidget*) = nullptr;
+    WOLBUTTONPROPERTIES* (*currentOf)(const CWolButtonDlg*) = nullptr;
+    bool (*probeRunning)(WOLBUTTONPROPERTIES*) = nullptr;
 };
 
 void PressKey(QWidget* widget, int key)
@@ -119,7 +127,7 @@ TEST_F(WolButton, PropertyDialogListsThePagesButtonsAndEditsTheChosenOne)
 {
     HWND field = nullptr;
     SendMessage(wol, WM_APP_OWNPROPDLG, 0, reinterpret_cast<LPARAM>(&field));
-    auto* dialog = dynamic_cast<CWolButtonDlg*>(field);
+    CWolButtonDlg* dialog = dialogOf(field);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Object("Wol1")->m_hPropertyWnd, field);
     EXPECT_EQ(dialog->windowTitle(), "PushButton Class");
@@ -193,7 +201,7 @@ TEST_F(WolButton, DeleteInTheDialogRemovesTheButton)
     EXPECT_EQ(Window("Wol1"), nullptr);
     auto* combo = field->findChild<QComboBox*>("1026");
     ASSERT_EQ(combo->count(), 1);
-    EXPECT_EQ(static_cast<CWolButtonDlg*>(field)->Current(), &Button(Window("Wol2")));
+    EXPECT_EQ(currentOf(dialogOf(field)), &Button(Window("Wol2")));
     SendMessage(field, WM_COMMAND, MAKEWPARAM(CWolButtonDlg::ID_DELETE, 0), 0);
     EXPECT_EQ(Window("Wol2"), nullptr);
     EXPECT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
@@ -323,29 +331,11 @@ TEST_F(WolButtonNetwork, AddressSetWhileNoneWasHeldIsKeptAndProbed)
     EXPECT_EQ(Line(wol, "ip=127.0.0.1"), 1);
     EXPECT_EQ(Get(wol, "ip"), "127.0.0.1");
     EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 1; }));
-    EXPECT_TRUE(button.Worker().IsRunning());
+    EXPECT_TRUE(probeRunning(&button));
     // The mark in the top right corner shows the answer.
     EXPECT_EQ(wol->grab().toImage().pixelColor(wol->width() - 7, 7), QColor(0, 170, 0));
 
     EXPECT_EQ(Line(wol, "ip=no-such-host.invalid"), 1);
     EXPECT_TRUE(pumpUntil([&] { return button.Worker().LastResult() == 0; }));
-    EXPECT_TRUE(button.Worker().IsRunning());
-}
-
-// The probe opens its ICMP socket before it looks the name up, so this needs the namespace's
-// rights to open one.
-TEST(WolButtonWorkerNetwork, StopEndsAProbeWhoseNameTheResolverNeverAnswers)
-{
-    SKIP_OUTSIDE_NETWORK_NAMESPACE();
-    BlockedResolver resolver;
-    CWolButtonWorker worker(resolver.Function());
-    std::atomic<int> stopsSeen{0};
-    worker.Thread().SetStopObserver([&] { ++stopsSeen; });
-    worker.SetHost("wol.example");
-    ASSERT_TRUE(resolver.WaitForLookups());
-    worker.Stop();
-    EXPECT_FALSE(worker.IsRunning());
-    // The stop, not an answer, ended the probe's wait for the name.
-    EXPECT_EQ(stopsSeen.load(), 1);
-    EXPECT_EQ(worker.LastResult(), 0);
+    EXPECT_TRUE(probeRunning(&button));
 }

@@ -105,7 +105,10 @@ TEST_F(XPortCtrlPage, EmptyIpEndsTheWorkerAndLeavesTheIndicatorsOff)
     EXPECT_EQ(PinColours(), (std::vector<QRgb>{kWhite, kWhite, kWhite}));
     const QImage face = pins->grab().toImage();
     EXPECT_EQ(face.pixel(4, 10) & 0xffffff, kWhite & 0xffffff) << "an indicator's outline is drawn";
-    EXPECT_FALSE(static_cast<XPORTCTRLPROPERTIES*>(Object("Pins"))->Worker().Running());
+    // The worker's code is the module's, reached through the loaded module.
+    auto running = LoadedModuleEntry<bool (*)(XPORTCTRLPROPERTIES*)>("KeloSupportLib", "XPortWorkerRunningOfModule");
+    ASSERT_NE(running, nullptr);
+    EXPECT_FALSE(running(static_cast<XPORTCTRLPROPERTIES*>(Object("Pins"))));
 }
 
 TEST_F(XPortCtrlPage, ANewIpReconnectsToIt)
