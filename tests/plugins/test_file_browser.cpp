@@ -163,15 +163,15 @@ TEST_F(FileBrowserPage, ANewFolderShowsFromItsFirstRowAndNamesWholeAsTips)
         return list->verticalScrollBar()->value();
     };
     ASSERT_GT(toEnd(), 0) << "the start folder scrolls";
-    Browser().Open(RowOf("sub"));
+    Open(RowOf("sub"));
     ASSERT_GT(toEnd(), 0) << "the sub-folder scrolls";
-    Browser().Open(RowOf(".."));
+    Open(RowOf(".."));
     ASSERT_EQ(Browser().Folder().Folder(), start);
     list->doItemsLayout();
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
     EXPECT_GE(list->visualRect(list->model()->index(0, 0)).top(), 0) << "the first row is not clipped";
 
-    Browser().Open(RowOf("sub"));
+    Open(RowOf("sub"));
     const int row = RowOf("sample_with_a_long_name_7.wav");
     EXPECT_EQ(list->model()->index(row, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("sample_with_a_long_name_7.wav"));
