@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -17,11 +17,13 @@ void PrefaultForWrite(void* data, size_t size)
 #ifdef MADV_POPULATE_WRITE
     if (!data || size < MIN_SIZE)
         return;
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = uintptr_t(data) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(data) + size + page - 1) & ~(page - 1);
-    // The pages around the range belong to the same mapping; populating leaves their contents.
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    // The whole pages inside the range; the parts of the first and last page fault as they are met.
+    void* start = data;
+    size_t space = size;
+    if (!std::align(page, page, start, space))
+        return;
+    madvise(start, space & ~(page - 1), MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)size;
