@@ -61,14 +61,14 @@ MenuResult InsertMenuCommand(MENUCOMMANDS& commands, KeloMenu menu, const std::s
         error = "no main menu";
         return MenuResult::NoMenu;
     }
-    int id = int(a_FindMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str()));
+    int id = int(a_FindMenuItem(menu, line.path.c_str(), line.item.c_str()));
     if (id == 0)
         id = LowestFreeId(commands);
     if (id == 0) {
         error = "every inserted-menu command id is taken";
         return MenuResult::NoFreeId;
     }
-    if (!a_AddMenuItem(menu.Widget(), UINT(id), line.path.c_str(), line.item.c_str())) {
+    if (!a_AddMenuItem(menu, UINT(id), line.path.c_str(), line.item.c_str())) {
         error = "the menu refused the entry";
         return MenuResult::NotAdded;
     }
@@ -85,13 +85,13 @@ MenuResult RemoveMenuCommand(MENUCOMMANDS& commands, KeloMenu menu, const std::s
         error = "no main menu";
         return MenuResult::NoMenu;
     }
-    const UINT id = a_FindMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
+    const UINT id = a_FindMenuItem(menu, line.path.c_str(), line.item.c_str());
     if (id == 0) {
         error = "no such menu entry";
         return MenuResult::NotFound;
     }
     commands.erase(int(id));
-    a_RemoveMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
+    a_RemoveMenuItem(menu, line.path.c_str(), line.item.c_str());
     return MenuResult::Done;
 }
 
@@ -102,7 +102,7 @@ void RemoveAllMenuCommands(MENUCOMMANDS& commands, KeloMenu menu)
             MenuLine line;
             std::string error;
             if (SplitMenuLine(value, line, error))
-                a_RemoveMenuItem(menu.Widget(), line.path.c_str(), line.item.c_str());
+                a_RemoveMenuItem(menu, line.path.c_str(), line.item.c_str());
         }
     }
     commands.clear();

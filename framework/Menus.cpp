@@ -111,14 +111,9 @@ QAction* FindEntry(QMenu* popup, const QString& text)
     return nullptr;
 }
 
-bool IsMenu(QWidget* menu)
+bool CanUseMenu(KeloMenu menu, const char* what)
 {
-    return qobject_cast<QMenuBar*>(menu) || qobject_cast<QMenu*>(menu);
-}
-
-bool CanUseMenu(QWidget* menu, const char* what)
-{
-    if (!IsMenu(menu)) {
+    if (!menu) {
         TRACE("%s: no menu\n", what);
         return false;
     }
@@ -130,24 +125,24 @@ bool CanUseMenu(QWidget* menu, const char* what)
 }
 
 // The entry of that path and text, or null.
-QAction* LocateEntry(QWidget* menu, const char* path, const char* item, const char* what)
+QAction* LocateEntry(KeloMenu menu, const char* path, const char* item, const char* what)
 {
     std::vector<QString> popups;
     if (!CanUseMenu(menu, what) || !SplitPath(path, popups) || !CheckItem(item))
         return nullptr;
-    std::vector<QMenu*> chain = WalkPath(menu, popups, false);
+    std::vector<QMenu*> chain = WalkPath(menu.Widget(), popups, false);
     return chain.size() == popups.size() ? FindEntry(chain.back(), a_AnsiToQString(item)) : nullptr;
 }
 
 }  // namespace
 
-UINT a_FindMenuItem(QWidget* menu, const char* path, const char* item)
+UINT a_FindMenuItem(KeloMenu menu, const char* path, const char* item)
 {
     QAction* entry = LocateEntry(menu, path, item, "a_FindMenuItem");
     return entry ? entry->data().toUInt() : 0;
 }
 
-BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item)
+BOOL a_AddMenuItem(KeloMenu menu, UINT id, const char* path, const char* item)
 {
     std::vector<QString> popups;
     if (!CanUseMenu(menu, "a_AddMenuItem") || !SplitPath(path, popups) || !CheckItem(item))
@@ -156,7 +151,7 @@ BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item)
         TRACE("a_AddMenuItem: command id 0 for %s*%s\n", path, item);
         return FALSE;
     }
-    QMenu* popup = WalkPath(menu, popups, true).back();
+    QMenu* popup = WalkPath(menu.Widget(), popups, true).back();
     const QString text = a_AnsiToQString(item);
     QAction* entry = FindEntry(popup, text);
     if (!entry)
@@ -165,7 +160,7 @@ BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item)
     return TRUE;
 }
 
-BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item)
+BOOL a_RemoveMenuItem(KeloMenu menu, const char* path, const char* item)
 {
     QAction* entry = LocateEntry(menu, path, item, "a_RemoveMenuItem");
     if (!entry)
@@ -173,7 +168,7 @@ BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item)
     auto* popup = qobject_cast<QMenu*>(entry->parent());
     std::vector<QString> popups;
     SplitPath(path, popups);
-    std::vector<QMenu*> chain = WalkPath(menu, popups, false);
+    std::vector<QMenu*> chain = WalkPath(menu.Widget(), popups, false);
     if (popup)
         popup->removeAction(entry);
     if (entry->parent() == popup)

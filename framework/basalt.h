@@ -4,6 +4,7 @@
 
 #include "Cp1252.h"
 #include "HOSTINFO.h"
+#include "KeloMenu.h"
 #include "ObjectWindow.h"
 #include "basalt_export.h"
 #include "wintypes.h"
@@ -179,16 +180,16 @@ BASALT_EXPORT HWND a_CreateControl(int mode, HOSTINFO* root, HWND parentWindow, 
 BASALT_EXPORT HWND a_CreateMFCControl(int mode, HOSTINFO* root, HWND parentWindow, const char* definition);
 
 // ---- menus ----------------------------------------------------------------------------------
-// `menu` is a QMenuBar or a QMenu. `path` names popups by their text, '*' between nested popups;
+// `menu` is a menu bar or a popup menu. `path` names popups by their text, '*' between nested popups;
 // `item` is the entry's text. Texts are Windows-1252 bytes and match without regard to case and
 // to '&' accelerators ("&Tools" is "tools"). An entry's QAction carries its command id as data.
 constexpr size_t MENU_TEXT_LIMIT = 255;  // characters of one popup or entry text
-BASALT_EXPORT UINT a_FindMenuItem(QWidget* menu, const char* path, const char* item);
+BASALT_EXPORT UINT a_FindMenuItem(KeloMenu menu, const char* path, const char* item);
 // Creates the missing popups; an entry of that text that exists takes the id instead of a second
 // one being added. FALSE (traced) for no menu, an empty text, a text over the limit or id 0.
-BASALT_EXPORT BOOL a_AddMenuItem(QWidget* menu, UINT id, const char* path, const char* item);
+BASALT_EXPORT BOOL a_AddMenuItem(KeloMenu menu, UINT id, const char* path, const char* item);
 // Removes the entry, and the popups on its path that a_AddMenuItem made and that are empty now.
-BASALT_EXPORT BOOL a_RemoveMenuItem(QWidget* menu, const char* path, const char* item);
+BASALT_EXPORT BOOL a_RemoveMenuItem(KeloMenu menu, const char* path, const char* item);
 // ---- templates ------------------------------------------------------------------------------
 // A template is a named factory for a window: a tool window, a dialog or an object's window. The
 // factory gets lpCreateParams = the root, hwndParent, name = the title or object name, x and y,

@@ -118,7 +118,7 @@ TEST_F(MenuTest, BadArgumentsAreTracedAndChangeNothing)
 {
     const std::string longText(MENU_TEXT_LIMIT + 1, 'x');
     struct Case {
-        QWidget* menu;
+        KeloMenu menu;
         UINT id;
         const char* path;
         const char* item;
@@ -129,7 +129,6 @@ TEST_F(MenuTest, BadArgumentsAreTracedAndChangeNothing)
         {&bar, 16384, "Tools", ""},            {&bar, 16384, "Tools", nullptr},
         {&bar, 16384, "Tools", longText.c_str()}, {&bar, 16384, longText.c_str(), "A"},
     };
-    QWidget notAMenu;
     const int before = CountActions(&bar);
     for (const Case& c : cases) {
         trace.clear();
@@ -138,7 +137,6 @@ TEST_F(MenuTest, BadArgumentsAreTracedAndChangeNothing)
         EXPECT_EQ(a_FindMenuItem(c.menu, c.path, c.item), 0u);
         EXPECT_FALSE(a_RemoveMenuItem(c.menu, c.path, c.item));
     }
-    EXPECT_FALSE(a_AddMenuItem(&notAMenu, 16384, "Tools", "A"));
     EXPECT_EQ(CountActions(&bar), before);
 }
 
