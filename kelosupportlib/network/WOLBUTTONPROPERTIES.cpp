@@ -33,7 +33,7 @@ constexpr auto Row = &KeywordRow<WOLBUTTONPROPERTIES, Handler>;
 // Looked up linearly; the order is also that of the saved lines and the property list.
 const CONTROLKEYWORD WOLBUTTONPROPERTIES::s_keywords[] = {
     CommonRow::Nothing,
-    {"bitmap", Row<&BitmapRow>, KW_SAVED},
+    CommonRow::Bitmap,
     {"caption", Row<&CaptionRow>, KW_SAVED},
     {"confirm", Row<&ConfirmRow>, KW_SAVED},
     CommonRow::Connection,
@@ -68,13 +68,6 @@ void WOLBUTTONPROPERTIES::OnCreate(const CREATESTRUCT&)
 }
 
 // ---- keywords -------------------------------------------------------------------------------
-
-BOOL WOLBUTTONPROPERTIES::BitmapRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    if (IsTextGet(request))
-        return PutText(request, control->m_bitmap.Name());
-    return IsTextSet(request) && control->SetBitmap(LineSafe(TextOf(request)));
-}
 
 BOOL WOLBUTTONPROPERTIES::CaptionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
 {
@@ -181,16 +174,16 @@ BOOL WOLBUTTONPROPERTIES::CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERT
 
 bool WOLBUTTONPROPERTIES::SetBitmap(const std::string& name)
 {
+    CSharedBitmap& bitmap = SharedBitmap();
     if (name.empty()) {
-        m_bitmap.Reset();
+        bitmap.Reset();
         return true;
     }
-    CSharedBitmap bitmap(name);
-    m_bitmap = std::move(bitmap);
-    if (!m_bitmap)
+    bitmap = CSharedBitmap(name);
+    if (!bitmap)
         return false;
-    // The two faces lie side by side; the button shows one at half the picture's height.
-    SetSize(m_bitmap.Picture()->GetWidth() / 2, m_bitmap.Picture()->GetHeight() / 2);
+    // The button shows one face at half the picture's height.
+    SetSize(bitmap.Picture()->GetWidth() / 2, bitmap.Picture()->GetHeight() / 2);
     Invalidate();
     return true;
 }
@@ -288,7 +281,7 @@ void WOLBUTTONPROPERTIES::Release()
 
 void WOLBUTTONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
-    if (const KeloBitmap* bitmap = m_bitmap.Picture()) {
+    if (const KeloBitmap* bitmap = Bitmap()) {
         const int width = bitmap->GetWidth() / 2;
         const int height = bitmap->GetHeight();
         const int left = m_pressed ? width : 0;

@@ -4,7 +4,6 @@
 // address of its "mac" keyword. The worker also probes the host of its "ip" keyword every
 // 500 ms. The button has a property dialog of its own (CWolButtonDlg).
 
-#include "CSharedBitmap.h"
 #include "CUserControl.h"
 #include "network/CWolButtonWorker.h"
 
@@ -36,14 +35,12 @@ public:
     COLORREF PressedColor() const { return m_pressedColor; }
     COLORREF ReleasedColor() const { return m_releasedColor; }
     HFONT Font() const { return m_font; }
-    const std::string& BitmapName() const { return m_bitmap.Name(); }
     const CStringList& Functions() { return TargetNames(); }
     const CWolButtonWorker& Worker() const { return m_worker; }
 
 private:
     static const CONTROLKEYWORD s_keywords[];
 
-    static BOOL BitmapRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL CaptionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL ConfirmRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL FontRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
@@ -56,7 +53,8 @@ private:
     template <COLORREF WOLBUTTONPROPERTIES::*Color>
     static BOOL CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
 
-    bool SetBitmap(const std::string& name);
+    // The two faces lie side by side; a name the framework has no picture for leaves none.
+    bool SetBitmap(const std::string& name) override;
     // Repaints when a caption is shown: its colour or font changed.
     void CaptionChanged() const;
     void SetPressed(bool pressed);
@@ -64,7 +62,6 @@ private:
     void OpenPropertyDialog(HWND* field);
     void PaintReachability(QPainter& dc, const QSize& client) const;
 
-    CSharedBitmap m_bitmap;  // left half the released face, right half the pressed face
     std::string m_caption;
     std::string m_confirm;
     COLORREF m_pressedColor = 0;
