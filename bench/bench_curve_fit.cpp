@@ -2,7 +2,7 @@
 // to end, as the control's "state" turns "ready"), beside the bound: a plain loop that evaluates
 // the same model and error sum as often as the search did. Each is the first run in a fresh process.
 #include "BenchSupport.h"
-#include "CCurveFitEngine.h"
+#include "curvefit/CCurveFitEngine.h"
 
 #include <chrono>
 #include <cmath>

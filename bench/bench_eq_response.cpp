@@ -3,7 +3,7 @@
 // biquads at the same 1,000 frequencies by the same formula (|N/D|^2 from the sine and cosine of
 // w and 2w, made once as the grid is) and sums their levels. Each side in fresh processes, in turns.
 #include "BenchSupport.h"
-#include "FILTERRESPONSE.h"
+#include "display/FILTERRESPONSE.h"
 
 #include <cmath>
 #include <cstdio>

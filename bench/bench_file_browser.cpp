@@ -5,7 +5,7 @@
 // process, several processes each, the measurements in turns.
 #include "BenchSupport.h"
 #include "CUserControlWindow.h"
-#include "FILEBROWSERPROPERTIES.h"
+#include "remote/FILEBROWSERPROPERTIES.h"
 #include "OffscreenMeasurement.h"
 
 #include <QListView>

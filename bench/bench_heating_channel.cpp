@@ -8,12 +8,12 @@
 // Goal: the channels' CPU at most 2x the bound's. Each side runs in fresh processes, the sides in
 // turns, in a network namespace of their own where one can be made.
 #include "BenchSupport.h"
-#include "CLogamaticData.h"
+#include "house/CLogamaticData.h"
 #include "CMulticastLink.h"
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
 #include "IsolatedNetwork.h"
-#include "LOGAMATICPROPERTIES.h"
+#include "house/LOGAMATICPROPERTIES.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

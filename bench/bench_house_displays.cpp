@@ -9,7 +9,7 @@
 // fresh processes, the sides in turns, in a network namespace of their own where one can be made.
 #include "BenchSupport.h"
 #include "CMulticastLink.h"
-#include "CRecordDisplay.h"
+#include "house/CRecordDisplay.h"
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
 #include "IsolatedNetwork.h"

@@ -4,7 +4,7 @@
 // Run it inside tests/netns_run.sh, where every address of 127/8 answers and no other traffic
 // meets the raw sockets.
 #include "BenchSupport.h"
-#include "IcmpProbe.h"
+#include "network/IcmpProbe.h"
 
 #include <netdb.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 // measured). Each figure is taken in a fresh process; the scope and the bound's plan are made
 // before the clock starts, as a scope makes its plan at creation.
 #include "BenchSupport.h"
-#include "IDISPLAYPROPERTIES.h"
+#include "display/IDISPLAYPROPERTIES.h"
 
 #include <fftw3.h>
 

@@ -9,12 +9,12 @@
 // that blocks until released stands in.
 #include "CCommandJob.h"
 #include "CMulticastLink.h"
-#include "CWolButtonWorker.h"
-#include "CXPortWorker.h"
-#include "ILCDPROPERTIES.h"
+#include "network/CWolButtonWorker.h"
+#include "network/CXPortWorker.h"
+#include "display/ILCDPROPERTIES.h"
 #include "IsolatedNetwork.h"
-#include "LOGAMATICPROPERTIES.h"
-#include "RS232PARSERPROPERTIES.h"
+#include "house/LOGAMATICPROPERTIES.h"
+#include "house/RS232PARSERPROPERTIES.h"
 #include "UniqueFd.h"
 
 #include <arpa/inet.h>

@@ -78,6 +78,9 @@ public:
     enum class ClickFallback { Targets, Nothing };
     void RunClickCommand(ClickFallback fallback = ClickFallback::Targets);
 
+    // The name of the bitmap shown as the face; empty without one.
+    const std::string& BitmapName() const { return m_bitmap.Name(); }
+
     // Mouse input a control handles in its own way: true when it took the message.
     virtual bool MouseMessage(UINT, WPARAM, LPARAM) { return false; }
 
@@ -97,6 +100,12 @@ protected:
 
     // The bitmap shown as the control's face; null without one.
     const KeloBitmap* Bitmap() const { return m_bitmap.Picture(); }
+    // Shows the bitmap of that name (empty: none); false when the framework has no such picture.
+    // The shared "bitmap" row calls it: a control whose face is laid out in its own way sizes
+    // itself to the picture in its own way.
+    virtual bool SetBitmap(const std::string& name);
+    // The bitmap itself, for such a control's SetBitmap.
+    CSharedBitmap& SharedBitmap() { return m_bitmap; }
     // A class whose font differs from the common one names it when it is made.
     void SetDefaultFont(const char* font) { m_defaultFont = font; }
     // A parameter name that the connections address from the control's creation on.
@@ -121,8 +130,6 @@ private:
     static BOOL LayerRow(REQUESTITEM* request, CUserControl* control);
     static BOOL TextColorRow(REQUESTITEM* request, CUserControl* control);
 
-    // Shows the bitmap of that name (empty: none); false when the framework has no such picture.
-    bool SetBitmap(const std::string& name);
     void TraceToParent(const char* format, const char* line) const;
     using Table = CKeywordTable<CUserControl>;
     BOOL CallRow(int row, REQUESTITEM* request);

@@ -1,7 +1,7 @@
 // Plug-in entry of the user-control library: its window classes and its fnCallback.
-#include "CScopeBitmap.h"
+#include "display/CScopeBitmap.h"
 #include "CSupportModule.h"
-#include "CWMR928Dial.h"
+#include "weather/CWMR928Dial.h"
 #include "ControlClasses.h"
 #include "basalt.h"
 

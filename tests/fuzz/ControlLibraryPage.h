@@ -3,7 +3,7 @@
 // library's shared curve-fit engine back at its first state (so no input depends on the ones
 // before it), every fit run to its end, and the controls taken down with their windows at the end.
 
-#include "CCurveFitEngine.h"
+#include "curvefit/CCurveFitEngine.h"
 #include "ControlPage.h"
 #include "FuzzSupport.h"
 

@@ -4,8 +4,8 @@
 // that is replaced and under none; every row hit and every group folded away and back), and each
 // line is split as a command line. A split word never holds a quote; a command line's program word
 // is a plain path; folding twice gives the rows back.
-#include "CRemoteCmdList.h"
-#include "CWeatherHistory.h"
+#include "remote/CRemoteCmdList.h"
+#include "weather/CWeatherHistory.h"
 #include "FuzzSupport.h"
 #include "SplitCommandLine.h"
 

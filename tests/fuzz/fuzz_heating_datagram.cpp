@@ -3,7 +3,7 @@
 // size is taken), every value of the image is read in each of its forms, and every line is read
 // as a switch-point text and set. A switch point read from a text reads back the same from its own
 // text, and the change datagram holds whole records, never more than a datagram's worth.
-#include "CLogamaticData.h"
+#include "house/CLogamaticData.h"
 #include "FuzzSupport.h"
 
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // every display is read as text, integer and number, as other objects read them. The displays live
 // for the whole run, their images set back to zeros before each input.
 #include "ControlLibraryPage.h"
-#include "PVPROPERTIES.h"
-#include "SOLARPROPERTIES.h"
-#include "STROMPROPERTIES.h"
+#include "house/PVPROPERTIES.h"
+#include "house/SOLARPROPERTIES.h"
+#include "house/STROMPROPERTIES.h"
 
 #include <array>
 #include <cstring>

@@ -4,12 +4,12 @@
 // answer on a raw and on a datagram socket (sent over the loopback from the probed address), and
 // each line as a MAC address (a read one gives the magic packet of it, and its own hex digits read
 // back the same) and, with the next line as mask, as the address a magic packet is broadcast to.
-#include "CILCDReportBuffer.h"
+#include "display/CILCDReportBuffer.h"
 #include "FuzzSupport.h"
-#include "IcmpProbe.h"
-#include "MagicPacket.h"
-#include "XPORTCOMMAND.h"
-#include "XPORTREPLY.h"
+#include "network/IcmpProbe.h"
+#include "network/MagicPacket.h"
+#include "network/XPORTCOMMAND.h"
+#include "network/XPORTREPLY.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

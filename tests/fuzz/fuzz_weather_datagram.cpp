@@ -4,11 +4,11 @@
 // anything; a second, identical one changes nothing; a needle aimed at the direction ends its
 // animation on it, and a needle not aimed (the direction is the one the display already held)
 // stays where it stands.
-#include "CWMR928Data.h"
-#include "CWMR928Needle.h"
-#include "CWMR928Panel.h"
+#include "weather/CWMR928Data.h"
+#include "weather/CWMR928Needle.h"
+#include "weather/CWMR928Panel.h"
 #include "FuzzSupport.h"
-#include "WMR928InfoPages.h"
+#include "weather/WMR928InfoPages.h"
 
 #include <QImage>
 #include <QPainter>

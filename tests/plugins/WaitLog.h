@@ -2,7 +2,7 @@
 // The waits a pin controller's worker begins and those its stop ended, seen through the worker
 // thread's observers, for tests that move the framework's tick count by hand.
 
-#include "CXPortWorker.h"
+#include "network/CXPortWorker.h"
 #include "TestSupport.h"
 
 #include <atomic>

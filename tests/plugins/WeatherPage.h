@@ -3,7 +3,7 @@
 // folder in place, and weather records built field by field.
 
 #include "ControlPage.h"
-#include "WMR928PROPERTIES.h"
+#include "weather/WMR928PROPERTIES.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The curve-fit control on a page: files in, the fit on its thread, keywords and picture out.
-#include "CCurveFitEngine.h"
+#include "curvefit/CCurveFitEngine.h"
 #include "ControlPage.h"
 
 #include <QImage>

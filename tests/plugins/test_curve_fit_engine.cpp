@@ -1,5 +1,5 @@
 // The curve-fit engine on its own: the search, its trace and one run at a time.
-#include "CCurveFitEngine.h"
+#include "curvefit/CCurveFitEngine.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // folder, never out through a link), names that could split a line, playing the selected
 // entries, its size and the media player's window (on an X display, owned by another program).
 #include "ControlPage.h"
-#include "FILEBROWSERPROPERTIES.h"
+#include "remote/FILEBROWSERPROPERTIES.h"
 #include "X11Screen.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The equaliser's design and response, against an independent reference and on its edge cases.
-#include "FILTERRESPONSE.h"
+#include "display/FILTERRESPONSE.h"
 #include "PythonReference.h"
 #include "TestSupport.h"
 

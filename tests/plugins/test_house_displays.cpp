@@ -1,11 +1,11 @@
 // The solar, serial-parser, photovoltaic and meter displays without a network: their texts and
 // numbers from stored records, the get that answers only a change, the refused sets, and the
 // serial parser's idle worker. Their channel is tested in test_house_channel.cpp.
-#include "CRecordDisplay.h"
+#include "house/CRecordDisplay.h"
 #include "CSupportModule.h"
 #include "HouseDisplayPage.h"
 #include "QueuedCallCount.h"
-#include "RS232PARSERPROPERTIES.h"
+#include "house/RS232PARSERPROPERTIES.h"
 
 #include <cmath>
 #include <cstring>

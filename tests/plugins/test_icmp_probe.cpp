@@ -2,7 +2,7 @@
 // unprivileged datagram socket, and neither.
 #include "BlockedResolver.h"
 #include "CStopEvent.h"
-#include "IcmpProbe.h"
+#include "network/IcmpProbe.h"
 #include "NetworkNamespace.h"
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "CMulticastLink.h"
 #include "FakeHeatingGateway.h"
 #include "HeatingControlPage.h"
-#include "LOGAMATICPROPERTIES.h"
+#include "house/LOGAMATICPROPERTIES.h"
 #include "NetworkNamespace.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The heating controller's data image, its change datagram, the switch-point texts and the
 // consumption pop-up's figures, without a window or a network.
-#include "CLogamaticData.h"
-#include "CLogamaticInfoWindow.h"
+#include "house/CLogamaticData.h"
+#include "house/CLogamaticInfoWindow.h"
 #include "FakeHeatingGateway.h"
 #include "TestSupport.h"
 #include "WeekNumber.h"

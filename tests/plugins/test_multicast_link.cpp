@@ -3,7 +3,7 @@
 // hold the stop. No datagram is needed, so this runs outside a network namespace too.
 #include "BlockedResolver.h"
 #include "CMulticastLink.h"
-#include "LOGAMATICPROPERTIES.h"
+#include "house/LOGAMATICPROPERTIES.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
 #include "ControlPage.h"
-#include "REMOTECMDPROPERTIES.h"
+#include "remote/REMOTECMDPROPERTIES.h"
 #include "RemoteCmdOutput.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The remote-command list alone: parsing the main command's output and folding, and the split of
 // a command line into the program's arguments.
-#include "CRemoteCmdList.h"
+#include "remote/CRemoteCmdList.h"
 #include "RemoteCmdOutput.h"
 #include "SplitCommandLine.h"
 

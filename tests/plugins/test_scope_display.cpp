@@ -1,8 +1,8 @@
 // The scope display on a page, fed by a fake producer of sample buffers: spectrum and time trace,
 // its keywords, and the EQ curve it shows with the library's display picture.
-#include "CScopeAnalyzer.h"
+#include "display/CScopeAnalyzer.h"
 #include "ControlPage.h"
-#include "IDISPLAYPROPERTIES.h"
+#include "display/IDISPLAYPROPERTIES.h"
 #include "KeloBitmap.h"
 #include "PythonReference.h"
 

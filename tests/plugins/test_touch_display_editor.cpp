@@ -1,9 +1,9 @@
 // The touch-display EQ editor on a page: two sections exchanged with a device's parameters, the
 // EQ screen drawn on a fake display at a pseudo-terminal, touches turned into sections.
-#include "CSerialPort.h"
+#include "display/CSerialPort.h"
 #include "CSettingsProfile.h"
 #include "ControlPage.h"
-#include "FILTERRESPONSE.h"
+#include "display/FILTERRESPONSE.h"
 #include "FakeTouchDisplay.h"
 
 #include <dlfcn.h>

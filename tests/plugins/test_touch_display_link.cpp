@@ -1,9 +1,9 @@
 // The serial line to the touch display: port names and opening, the command frames with their
 // acknowledges, and the touch reports taken from the byte stream.
 #include "CDeviceWorker.h"
-#include "CILCDReportBuffer.h"
-#include "CILCDWriter.h"
-#include "CSerialPort.h"
+#include "display/CILCDReportBuffer.h"
+#include "display/CILCDWriter.h"
+#include "display/CSerialPort.h"
 #include "CSettingsProfile.h"
 #include "CStopEvent.h"
 #include "FakeTouchDisplay.h"

@@ -3,8 +3,8 @@
 // fetches that are overtaken or outlived.
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
-#include "CWeatherHistory.h"
-#include "PaintWMR928Graph.h"
+#include "weather/CWeatherHistory.h"
+#include "weather/PaintWMR928Graph.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 

@@ -4,8 +4,8 @@
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
-#include "CWMR928GraphWindow.h"
-#include "CWMR928InfoWindow.h"
+#include "weather/CWMR928GraphWindow.h"
+#include "weather/CWMR928InfoWindow.h"
 #include "FakeHeatingGateway.h"
 #include "NetworkNamespace.h"
 #include "WeatherPage.h"

@@ -3,9 +3,9 @@
 // of a history script in the test's folder.
 #include "CSettingsProfile.h"
 #include "KeloSupportSettings.h"
-#include "CWMR928GraphWindow.h"
+#include "weather/CWMR928GraphWindow.h"
 #include "ScopedTimeZone.h"
-#include "WMR928InfoPages.h"
+#include "weather/WMR928InfoPages.h"
 #include "WeatherPage.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The weather display's parts alone: the store of the station's record and the needle's compass.
-#include "CWMR928Data.h"
-#include "CWMR928Needle.h"
+#include "weather/CWMR928Data.h"
+#include "weather/CWMR928Needle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The Wake-on-LAN button, placed from project lines: its keywords, its faces, its property
 // dialog and, inside a network namespace of its own, the magic packet and the probe.
-#include "CWolButtonDlg.h"
+#include "network/CWolButtonDlg.h"
 #include "ControlPage.h"
-#include "IcmpProbe.h"
-#include "MagicPacket.h"
+#include "network/IcmpProbe.h"
+#include "network/MagicPacket.h"
 #include "NetworkNamespace.h"
-#include "WOLBUTTONPROPERTIES.h"
+#include "network/WOLBUTTONPROPERTIES.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The wake-on-LAN button's probe alone.
 #include "BlockedResolver.h"
-#include "CWolButtonWorker.h"
+#include "network/CWolButtonWorker.h"
 #include "NetworkNamespace.h"
 
 #include <gtest/gtest.h>

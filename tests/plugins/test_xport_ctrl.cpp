@@ -5,7 +5,7 @@
 #include "FakePinServer.h"
 #include "NetworkNamespace.h"
 #include "WaitLog.h"
-#include "XPORTCTRLPROPERTIES.h"
+#include "network/XPORTCTRLPROPERTIES.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 // The pin controller's connection against a fake module on a free loopback port. Time is the
 // framework's tick count moved by hand: the worker's waits end when the test moves it.
 #include "BlockedResolver.h"
-#include "CXPortWorker.h"
+#include "network/CXPortWorker.h"
 #include "FakePinServer.h"
 #include "NetworkNamespace.h"
 #include "TestSupport.h"

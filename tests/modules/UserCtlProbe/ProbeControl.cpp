@@ -3,7 +3,7 @@
 
 #include "CommonRow.h"
 #include "ControlClasses.h"
-#include "FillControlCombo.h"
+#include "network/FillControlCombo.h"
 
 namespace {
 

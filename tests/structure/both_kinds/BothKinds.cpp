@@ -1,6 +1,6 @@
 // A program of both kinds: it holds code of a module's core and loads modules. The one-copy
 // check refuses it.
-#include "MagicPacket.h"
+#include "network/MagicPacket.h"
 #include "basalt.h"
 
 int main(int argc, char**)
