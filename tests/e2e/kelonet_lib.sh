@@ -89,6 +89,15 @@ stop_kelonet() {
     return $rc
 }
 
+# start_shown PROJECT: starts the program (`kelonet`, output to $out) on PROJECT in the background,
+# waits for its main window and sets `pid`, `window` and the window's X and Y.
+start_shown() {
+    "${kelonet[@]}" "$1" >"$out" 2>&1 &
+    pid=$!
+    window=$(xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
 fail() {
     for f in "${logs[@]:-}"; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
     echo "FAIL: $*"

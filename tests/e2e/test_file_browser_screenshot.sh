@@ -13,13 +13,8 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-for tool in xvfb-run xdotool xwd "$python"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-if [ -z "${KELONET_E2E_DISPLAY:-}" ]; then
-    exec env -u QT_QPA_PLATFORM KELONET_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$0" "$@"
-fi
+require_tools xvfb-run xdotool xwd "$python"
+use_own_display "$@"
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$work/places")
@@ -47,10 +42,7 @@ view=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*\),\([0-9]*\),\([0-9]*\)x\
 [ -n "$view" ] || fail "view place not reported"
 read -r view_x view_y view_w view_h <<<"$view"
 
-"${kelonet[@]}" "$demo" >"$out" 2>&1 &
-pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_shown "$demo"
 page_x=$((X + view_x)) page_y=$((Y + view_y))
 look() { "$python" "$here/xwd_region.py" --grab "$work/screen.xwd" "$@"; }
 look --until "$((page_x + 20)),$((page_y + view_h - 20))=$layer" >/dev/null || fail "the Media page was not shown"

@@ -48,10 +48,7 @@ read -r view_x view_y <<<"$view"
 read -r header_x header_y <<<"$header"
 read -r tab_x tab_y tab_w tab_h <<<"$bitmaps"
 
-"${kelonet[@]}" "$demo" >"$out" 2>&1 &
-pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_shown "$demo"
 corner_x=$((X + view_x)) corner_y=$((Y + view_y))
 corner="$corner_x,$corner_y,240x48"
 
