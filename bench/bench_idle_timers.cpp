@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
+#include "TickShare.h"
 #include "basalt.h"
 
 #include <QEventLoop>
@@ -35,17 +36,7 @@ constexpr double kGoal = 2.0;
 // The user-interface thread's CPU share while `tick` runs every 20 ms for the run's time.
 double IdleShare(const std::function<void()>& tick)
 {
-    QTimer idle;
-    QObject::connect(&idle, &QTimer::timeout, tick);
-    QEventLoop loop;
-    QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
-    const double cpuStart = ThreadCpuMs();
-    const auto wallStart = Clock::now();
-    idle.start(kIdlePeriodMs);
-    loop.exec();
-    idle.stop();
-    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
-    return 100 * (ThreadCpuMs() - cpuStart) / wallMs;
+    return RunTicks(tick, kIdlePeriodMs, kRunMs).cpuPercent;
 }
 
 std::string MakeProgramFolder()

@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
+#include "TickShare.h"
 #include "basalt.h"
 
 #include "../tests/modules/Z4700/Z4700Probe.h"
@@ -85,27 +86,20 @@ void MeasureTicks(Tick tick, const std::function<int()>& polls)
     double tickMs = 0;
     double longestMs = 0;
     int ticks = 0;
-    QTimer idle;
-    QObject::connect(&idle, &QTimer::timeout, [&] {
-        const auto start = Clock::now();
-        tick();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        tickMs += ms;
-        longestMs = std::max(longestMs, ms);
-        ++ticks;
-    });
-    QEventLoop loop;
-    QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
-    const double cpuStart = ThreadCpuMs();
-    const auto wallStart = Clock::now();
-    idle.start(kIdlePeriodMs);
-    loop.exec();
-    idle.stop();
-    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
-    ReportFigure("cpu", 100 * (ThreadCpuMs() - cpuStart) / wallMs);
+    const TickShare run = RunTicks(
+        [&] {
+            const auto start = Clock::now();
+            tick();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            tickMs += ms;
+            longestMs = std::max(longestMs, ms);
+            ++ticks;
+        },
+        kIdlePeriodMs, kRunMs);
+    ReportFigure("cpu", run.cpuPercent);
     ReportFigure("tick", ticks ? tickMs / ticks : 0);
     ReportFigure("longest", longestMs);
-    ReportFigure("polls", (polls() - pollsBefore) / (wallMs / 1000));
+    ReportFigure("polls", (polls() - pollsBefore) / (run.wallMs / 1000));
 }
 
 int MeasureStations()
