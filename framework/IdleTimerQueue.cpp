@@ -10,8 +10,10 @@ constexpr uint32_t kNone = UINT32_MAX;
 
 IdleTimerQueue& IdleTimerQueue::Instance()
 {
-    static IdleTimerQueue queue;
-    return queue;
+    // Never destroyed: an object that goes at exit after this library's statics (a static page
+    // of a program) still leaves it.
+    static IdleTimerQueue* const queue = new IdleTimerQueue;
+    return *queue;
 }
 
 // The object keeps its node's number (plus one) in the framework's word; the node names the

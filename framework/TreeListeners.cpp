@@ -4,8 +4,10 @@
 
 TreeListeners& TreeListeners::Instance()
 {
-    static TreeListeners listeners;
-    return listeners;
+    // Never destroyed: an object that goes at exit after this library's statics (a static page
+    // of a program) still leaves it.
+    static TreeListeners* const listeners = new TreeListeners;
+    return *listeners;
 }
 
 // The body OnSystem has in the object's class, compared with the framework's default body. An
