@@ -479,3 +479,11 @@ LRESULT CVexoConfigurationDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
 }
+
+// The palette of a configuration page the module made: for a test that loads the module and drags
+// a front unit from it.
+MODULE_EXPORT COutlookBar* VexoPaletteOfModule(QWidget* page)
+{
+    const auto* dialog = dynamic_cast<const CVexoConfigurationDlg*>(page);
+    return dialog && dialog->Palette() ? dialog->Palette()->GetOutlookBar() : nullptr;
+}

@@ -128,6 +128,21 @@ void WMR928PROPERTIES::StoreDatagram(const uint8_t* datagram, size_t size)
         m_newDirection.Cancel();
 }
 
+// A datagram stored into a display the module made, as its receive thread stores it, and the
+// record and change bits it holds: for a test that loads the module.
+MODULE_EXPORT void WeatherStoreOfModule(WMR928PROPERTIES* control, const uint8_t* datagram, size_t size)
+{
+    control->StoreDatagram(datagram, size);
+}
+MODULE_EXPORT void WeatherRecordOfModule(const WMR928PROPERTIES* control, WMR928DATA* record)
+{
+    *record = control->Data().Record();
+}
+MODULE_EXPORT uint32_t WeatherChangeMaskOfModule(const WMR928PROPERTIES* control)
+{
+    return control->Data().ChangeMask();
+}
+
 long WMR928PROPERTIES::OnTimer(UINT, long)
 {
     if (m_hWnd && QWidget::mouseGrabber() == m_hWnd)

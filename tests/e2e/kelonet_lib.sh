@@ -136,12 +136,12 @@ program_screenshot() {
 
 # run_channel_tests BUILD FILTER: the plug-in tests of the building-automation channel named by
 # the gtest FILTER, inside the script's network namespace (isolate_network), where the loopback
-# carries the multicast group. They run in each test program of the control library's module
-# (KELONET_CHANNEL_TEST names one instead). With KELONET_SCREENSHOT_DIR set they run on a virtual
-# X display.
+# carries the multicast group. They run in both test programs of the control library's module, the
+# one that loads it and the one that links its core (KELONET_CHANNEL_TEST names one instead). With
+# KELONET_SCREENSHOT_DIR set they run on a virtual X display.
 run_channel_tests() {
     require_isolation
-    local programs=("$1/tests/test_kelosupportlib" "$1/tests/test_plugins_mixed") program status=0
+    local programs=("$1/tests/test_kelosupportlib" "$1/tests/test_kelosupportlib_cores") program status=0
     [ -z "${KELONET_CHANNEL_TEST:-}" ] || programs=("$KELONET_CHANNEL_TEST")
     for program in "${programs[@]}"; do
         [ -x "$program" ] || { echo "SKIPPED: $program is not built"; exit 77; }

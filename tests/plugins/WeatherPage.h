@@ -1,9 +1,12 @@
 #pragma once
 // A page with one weather display "Weather1" on a test clock, the forecast pictures of the program
-// folder in place, and weather records built field by field.
+// folder in place, and weather records built field by field. The display's code is the loaded
+// module's: what its header does not inline is reached through the module.
 
 #include "ControlPage.h"
 #include "weather/WMR928PROPERTIES.h"
+
+#include <QColor>
 
 #include <array>
 #include <cstring>
@@ -22,9 +25,27 @@ protected:
         Load("control=0x00000000 WMR928 \"Weather1\" 0x50000000 10,10,430x400\n");
         weather = Window("Weather1");
         ASSERT_NE(weather, nullptr) << testing::PrintToString(trace.lines());
+        store = LoadedModuleEntry<StoreFn>("KeloSupportLib", "WeatherStoreOfModule");
+        recordOf = LoadedModuleEntry<RecordFn>("KeloSupportLib", "WeatherRecordOfModule");
+        changeMaskOf = LoadedModuleEntry<ChangeMaskFn>("KeloSupportLib", "WeatherChangeMaskOfModule");
+        ASSERT_TRUE(store && recordOf && changeMaskOf);
     }
 
     WMR928PROPERTIES& Control() { return *static_cast<WMR928PROPERTIES*>(Object("Weather1")); }
+    // A datagram stored as the control's receive thread stores it; callable from any thread.
+    void Store(WMR928PROPERTIES& control, const std::vector<uint8_t>& bytes)
+    {
+        store(&control, bytes.data(), bytes.size());
+    }
+    void Store(const std::vector<uint8_t>& bytes) { Store(Control(), bytes); }
+    // The record the control holds, and its bits of values changed since they were drawn.
+    WMR928DATA Record()
+    {
+        WMR928DATA record{};
+        recordOf(&Control(), &record);
+        return record;
+    }
+    uint32_t ChangeMask() { return changeMaskOf(&Control()); }
 
     static std::vector<uint8_t> Bytes(const WMR928DATA& record)
     {
@@ -36,8 +57,7 @@ protected:
     // reach the needle.
     void Deliver(const WMR928DATA& record)
     {
-        const std::vector<uint8_t> bytes = Bytes(record);
-        Control().StoreDatagram(bytes.data(), bytes.size());
+        Store(Bytes(record));
         const uint32_t target = CWMR928Needle::Normalised(record.windDirection);
         EXPECT_TRUE(pumpUntil([&] { return Control().Needle().Target() == target; }));
     }
@@ -60,7 +80,17 @@ protected:
         SendMessage(weather, WM_TIMER, 0, 0);
     }
 
+    // The colour of the panel's face.
+    static constexpr QColor kFace{170, 213, 255};
     static constexpr uint32_t kStart = 2000000;
     ManualTickSource clock{kStart};
     HWND weather = nullptr;
+
+private:
+    using StoreFn = void (*)(WMR928PROPERTIES*, const uint8_t*, size_t);
+    using RecordFn = void (*)(const WMR928PROPERTIES*, WMR928DATA*);
+    using ChangeMaskFn = uint32_t (*)(const WMR928PROPERTIES*);
+    StoreFn store = nullptr;
+    RecordFn recordOf = nullptr;
+    ChangeMaskFn changeMaskOf = nullptr;
 };

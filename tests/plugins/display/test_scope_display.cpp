@@ -1,16 +1,17 @@
 // The scope display on a page, fed by a fake producer of sample buffers: spectrum and time trace,
-// its keywords, and the EQ curve it shows with the library's display picture.
-#include "display/CScopeAnalyzer.h"
+// its keywords, and the EQ curve it shows with the library's display picture. The spectrum alone
+// is tested in test_scope_analyzer.cpp.
 #include "ControlPage.h"
 #include "display/IDISPLAYPROPERTIES.h"
 #include "KeloBitmap.h"
 #include "PythonReference.h"
+#include "ScopeSine.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -48,15 +49,6 @@ public:
     int requests = 0;
 };
 
-// A full-scale sine on `bin` of the scope's transform, which takes every second sample.
-std::vector<int16_t> Sine(int bin, size_t length)
-{
-    std::vector<int16_t> s(length);
-    for (size_t n = 0; n < length; ++n)
-        s[n] = int16_t(std::lround(32767 * std::sin(2 * std::numbers::pi * bin * double(n) / 2048)));
-    return s;
-}
-
 class ScopeDisplay : public ControlPage {
 protected:
     void SetUp() override
@@ -71,8 +63,8 @@ protected:
              std::to_string(kHeight) + "\nScope1*connection=Gen.samples");
         HOSTINFO* object = Object("Scope1");
         ASSERT_NE(object, nullptr) << testing::PrintToString(trace.lines());
-        scope = dynamic_cast<IDISPLAYPROPERTIES*>(object);
-        ASSERT_NE(scope, nullptr);
+        ASSERT_EQ(SendMessage(Window("Scope1"), WM_APP_CONTROLKIND, 0, 0), 5) << "a scope display";
+        scope = static_cast<IDISPLAYPROPERTIES*>(object);
         a_InitializeHostinfo(nullptr, &producer, &root);
         ASSERT_TRUE(a_AddHostinfo(&root, &producer));
     }
@@ -99,6 +91,13 @@ protected:
     {
         const std::string line = keyword + "=" + value;
         return scope->OnLoad(0, reinterpret_cast<long>(line.c_str()));
+    }
+    // The keyword's row, as the control answers a look-up.
+    int Find(const char* keyword)
+    {
+        REQUESTITEM find{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>(keyword)};
+        scope->OnMessage(0, reinterpret_cast<long>(&find));
+        return int(find.dwIndex);
     }
     std::string Get(const char* keyword)
     {
@@ -137,10 +136,10 @@ TEST_F(ScopeDisplay, StartsInSpectrumModeAndTakesItsKeywords)
     EXPECT_EQ(Get("filename"), ".\\Temp\\wave.wav");
     EXPECT_EQ(Get("interval"), "25");
     // The halving look-up: the first and the last keyword, and a miss above the last.
-    EXPECT_EQ(scope->FindKeyword("connection"), 1);
-    EXPECT_EQ(scope->FindKeyword("layer"), 5);
+    EXPECT_EQ(Find("connection"), 1);
+    EXPECT_EQ(Find("layer"), 5);
     trace.clear();
-    EXPECT_EQ(scope->FindKeyword("level"), 0);
+    EXPECT_EQ(Find("level"), 0);
     EXPECT_TRUE(trace.contains("Display Keyword not found: level")) << testing::PrintToString(trace.lines());
 }
 
@@ -149,32 +148,13 @@ TEST_F(ScopeDisplay, FullScaleSineOnABinPeaksAtTheWindowsLevel)
     const std::vector<std::string> reference = FilterReference({"sine", "40"});
     ASSERT_EQ(reference.size(), 1u) << "the reference script needs python3 with numpy";
     const double level = std::stod(reference[0]);
-    EXPECT_NEAR(level, -5.3, 0.05);
 
-    CScopeAnalyzer analyzer;
-    std::vector<CScopeAnalyzer::POINT32> columns(kWidth);
-    const std::vector<int16_t> sine = Sine(40, 2048);
-    ASSERT_TRUE(analyzer.Spectrum(sine.data(), uint32_t(sine.size()), 0, kHeight, columns));
-    EXPECT_NEAR(analyzer.Decibels()[40], level, 1e-9);
-
-    producer.Fill(Sine(40, 4096));
+    producer.Fill(ScopeSine(40, 4096));
     Tick();
     ASSERT_EQ(producer.requests, 1);
     const std::vector<int32_t> ys = Ys();
     EXPECT_EQ(ys[40], -int32_t(std::trunc(kHeight / 100.0 * level)));
     EXPECT_EQ(*std::min_element(ys.begin(), ys.end()), ys[40]) << "the sine's column is the loudest";
-}
-
-// Wider than 511 columns: a column whose bin range is empty shows the next bin without taking it.
-TEST(ScopeAnalyzer, ColumnsBeyondTheBinsRepeatTheirNeighbours)
-{
-    const std::vector<int16_t> sine = Sine(40, 2048);
-    CScopeAnalyzer analyzer;
-    std::vector<CScopeAnalyzer::POINT32> perBin(511), doubled(1022);
-    ASSERT_TRUE(analyzer.Spectrum(sine.data(), 2048, 0, 1000, perBin));
-    ASSERT_TRUE(analyzer.Spectrum(sine.data(), 2048, 0, 1000, doubled));
-    for (size_t c = 0; c < doubled.size(); ++c)
-        ASSERT_EQ(doubled[c].y, perBin[std::min<size_t>((c + 1) / 2, 510)].y) << c;
 }
 
 TEST_F(ScopeDisplay, ZerosLieOnTheBottomEdgeOrTheMiddleLine)
@@ -213,7 +193,7 @@ TEST_F(ScopeDisplay, SamplesTheCountDoesNotCoverLeaveTheTraceAsItWas)
     producer.Fill(std::vector<int16_t>(4096, 0));
     Tick();
     const std::vector<int32_t> shown = Ys();
-    producer.Fill(Sine(40, 4096));
+    producer.Fill(ScopeSine(40, 4096));
 
     producer.count = 2048 + 2046;  // start 2048 needs s(2048 .. 4094)
     Tick();

@@ -1,12 +1,14 @@
 // The touch-display EQ editor on a page: two sections exchanged with a device's parameters, the
-// EQ screen drawn on a fake display at a pseudo-terminal, touches turned into sections.
-#include "display/CSerialPort.h"
+// EQ screen drawn on a fake display at a pseudo-terminal, touches turned into sections. The
+// screen's curve point by point is tested on the drawing alone in test_touch_display_link.cpp.
 #include "CSettingsProfile.h"
 #include "ControlPage.h"
-#include "display/FILTERRESPONSE.h"
+#include "display/EQSECTION.h"
 #include "FakeTouchDisplay.h"
+#include "UniqueFd.h"
 
-#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <chrono>
 #include <optional>
@@ -70,10 +72,7 @@ protected:
     {
         ControlPage::SetUp();
         CSettingsProfile::SetFile(folder.file("Kelo.ini"));
-        void* module = dlopen(a_GetModulePath(a_GetModuleByName("KeloSupportLib")).c_str(), RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(module, nullptr);
-        setReadTimeout = reinterpret_cast<long (*)(long)>(dlsym(module, "SerialReadTimeoutOfModule"));
-        dlclose(module);
+        setReadTimeout = LoadedModuleEntry<long (*)(long)>("KeloSupportLib", "SerialReadTimeoutOfModule");
         ASSERT_NE(setReadTimeout, nullptr);
         previousTimeout = setReadTimeout(5000);
         a_InitializeHostinfo(nullptr, &device, &root);
@@ -159,13 +158,6 @@ TEST_F(TouchDisplayEditor, APollAnswerIsDrawnOnTheDisplay)
     EXPECT_EQ(screen[5 + 170].opcode, "DL");
     EXPECT_EQ(screen[5 + 170].Word(0), 180);
     EXPECT_EQ(screen[5 + 170].Word(2), 28);
-    FILTERRESPONSE expected;
-    expected.Init(300, 48000);
-    expected.AddSection(*device.answers[0]);
-    expected.AddSection(EQSECTION{0, EQSECTION::PEQ, 1000.0f, 0.0f, 0.4f, 0});
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(screen[size_t(5 + i)].Word(2), expected.Points()[size_t(i)].y / 3 + 18) << i;
-
     EXPECT_EQ(BoxTexts(screen, 0), (std::vector<std::string>{"PEQ", "1000.0 Hz", "12.0 dB", "12 dB", "0.4"}));
     EXPECT_EQ(BoxTexts(screen, 1), (std::vector<std::string>{"PEQ", "1000.0 Hz", "0.0 dB", "0 dB", "0.4"}));
     EXPECT_EQ(screen[305].opcode, "CK");
@@ -243,11 +235,13 @@ TEST_F(TouchDisplayEditor, OnlyATerminalOpensAndTheSamePortReopensCleanly)
         EXPECT_EQ(BoxTexts(Screen(display, opened), 0),
                   (std::vector<std::string>{"LOSHELV", "20.0 Hz", "0.0 dB", "12 dB", "0.7"}));
     }
-    // An empty name closes the port: the device is free for another owner.
+    // An empty name closes the port: the device is free for another owner, who takes the lock
+    // a port holds on its device.
     EXPECT_EQ(SetPort(""), 1);
     EXPECT_EQ(Port(), "");
-    CSerialPort other;
-    EXPECT_TRUE(other.Open(display.Path()));
+    const UniqueFd other(open(display.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(other.IsOpen());
+    EXPECT_EQ(flock(other.Get(), LOCK_EX | LOCK_NB), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "display/CILCDReportBuffer.h"
 #include "display/CILCDWriter.h"
 #include "display/CSerialPort.h"
+#include "display/DrawILCDCurve.h"
 #include "CSettingsProfile.h"
 #include "CStopEvent.h"
 #include "FakeTouchDisplay.h"
@@ -226,6 +227,24 @@ TEST_F(TouchDisplayWriter, AStopEndsTheCommandsAndTheirAcknowledges)
     writer.DT("x");
     ASSERT_TRUE(display.WaitForCommands(1));
     EXPECT_FALSE(display.WaitForCommands(2, 100ms));
+}
+
+// The EQ screen's curve: one line per grid point of the response, at a third of its height below
+// the screen's top rows; a peak of +12 dB with a flat second section.
+TEST_F(TouchDisplayWriter, TheCurveGoesOutAPointAColumnAtAThirdOfItsHeight)
+{
+    FILTERRESPONSE response;
+    response.Init(300, 48000);
+    response.AddSection(EQSECTION{0, EQSECTION::PEQ, 1000.0f, 12.0f, 0.4f, 2});
+    response.AddSection(EQSECTION{0, EQSECTION::PEQ, 1000.0f, 0.0f, 0.4f, 0});
+    DrawILCDCurve(writer, response);
+    // Erase (3), colour, the start point, then the lines.
+    ASSERT_TRUE(display.WaitForCommands(5 + 300));
+    const auto commands = display.Commands();
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(commands[size_t(5 + i)].opcode, "DL") << i;
+        ASSERT_EQ(commands[size_t(5 + i)].Word(2), response.Points()[size_t(i)].y / 3 + 18) << i;
+    }
 }
 
 // ---- touch reports --------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // polls sent on the timer tick, two controls on one port. The controls bind the channel's own
 // port, so these tests run only in a network namespace of their own
 // (tests/e2e/test_channel_netns.sh), where the loopback interface is the channel's.
-#include "CMulticastLink.h"
 #include "FakeHeatingGateway.h"
 #include "HeatingControlPage.h"
 #include "house/LOGAMATICPROPERTIES.h"
@@ -15,9 +14,7 @@
 #include <dirent.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <random>
 
 namespace {
@@ -116,33 +113,6 @@ TEST_F(LogamaticChannel, OtherLengthsChangeNothingAndDoNotCountAsHeard)
     TickAt(30002);
     EXPECT_TRUE(GatewayHolds(2));
     EXPECT_TRUE(trace.contains("Logamatic 30002"));
-}
-
-TEST_F(LogamaticChannel, ADatagramCountsAsHeardWhileItIsStored)
-{
-    // A link whose store step holds its receive thread until the silence check has run.
-    std::promise<void> storing;
-    std::atomic<bool> entered{false};
-    std::promise<void> checked;
-    const std::shared_future<void> release = checked.get_future().share();
-    CMulticastLink link(LOGAMATICPROPERTIES::CHANNEL, [&](const uint8_t*, size_t) {
-        if (!entered.exchange(true))
-            storing.set_value();
-        release.wait();
-    });
-    link.Start();
-    ASSERT_TRUE(pumpUntil([&] { return link.IsReady(); }));
-    std::future<void> stored = storing.get_future();
-    const auto inStore = [&] { return stored.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready; };
-    bool held = false;
-    while (!held) {
-        gateway->Send(Gateway::AllPoints({{1, {0x02}}}));
-        held = inStore();
-    }
-    const CMulticastLink::Silence silence = link.CheckSilence();
-    checked.set_value();
-    ASSERT_TRUE(held);
-    EXPECT_EQ(silence, CMulticastLink::Silence::Heard) << "the check found the link silent";
 }
 
 TEST_F(LogamaticChannel, ChangesGoOutOnTheNextChangeTick)

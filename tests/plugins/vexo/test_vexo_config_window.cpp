@@ -3,7 +3,7 @@
 #include "CObjectBarGroup.h"
 #include "CObjectBarTab.h"
 #include "COutlookBar.h"
-#include "CParameterDialog.h"
+#include "ModuleParameterDialogs.h"
 #include "VexoStationState.h"
 #include "WallStationPage.h"
 
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -104,16 +105,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The first widget of that class below the window, found by its type.
-template <typename T>
-T* FindBelow(QWidget* window)
-{
-    for (QWidget* child : window->findChildren<QWidget*>())
-        if (auto* found = dynamic_cast<T*>(child))
-            return found;
-    return nullptr;
-}
-
 // Presses on the palette's entry of that text, moves a little and lets go at `global`.
 void DragFromPalette(COutlookBar* bar, const std::string& text, QPoint global)
 {
@@ -139,6 +130,10 @@ protected:
         WallStationPage::SetUp();
         std::filesystem::copy_file(std::string(KELONET_SOURCE_DIR) + "/programfolder/Devices/Vexo.xml",
                                    folder.file("Devices/Vexo.xml"));
+        paletteOf = LoadedModuleEntry<COutlookBar* (*)(QWidget*)>("Vexo", "VexoPaletteOfModule");
+        ASSERT_NE(paletteOf, nullptr);
+        dialogs.emplace();
+        ASSERT_TRUE(dialogs->Found());
     }
     HWND Found(const std::string& name)
     {
@@ -179,6 +174,12 @@ protected:
         fclose(file);
         return ReadAll(path);
     }
+    // The functions dialog that is shown, if one is.
+    CParameterDialog* ShownDialog() const
+    {
+        const std::vector<CParameterDialog*> shown = dialogs->Visible();
+        return shown.empty() ? nullptr : shown.back();
+    }
     bool Close(HWND window)
     {
         window->close();
@@ -187,6 +188,10 @@ protected:
             return !a_IsWindow(window);
         });
     }
+
+    // The module's code behind the palette and the functions dialog.
+    COutlookBar* (*paletteOf)(QWidget* page) = nullptr;
+    std::optional<ModuleParameterDialogs> dialogs;
 };
 
 }  // namespace
@@ -220,7 +225,7 @@ TEST_F(VexoConfigWindow, OpensOnceAndTakesADroppedUnitARadioGroupAndLabels)
 
     // The palette's unit let go over slot 3 lands in slot 1.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* palette = FindBelow<COutlookBar>(page);
+    COutlookBar* palette = paletteOf(page);
     ASSERT_NE(palette, nullptr);
     EXPECT_TRUE(palette->isVisible());
     const QPoint slot3 = page->mapToGlobal(QPoint(291 + 228 + 48, 140));
@@ -449,10 +454,7 @@ TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
     Click(ViewAt(page, 1), QPoint(40, 15));
     ASSERT_EQ(Control<QComboBox>(page, 6009)->currentText(), "Push Button");
     Click(Control<QPushButton>(page, 6044), QPoint(10, 10));
-    CParameterDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<CParameterDialog*>(top); found && found->isVisible())
-            dialog = found;
+    CParameterDialog* dialog = ShownDialog();
     ASSERT_NE(dialog, nullptr);
 
     // The keyword of Z1, the rows of both devices selected.
@@ -467,7 +469,7 @@ TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
                 keyword = device->child(k);
     }
     ASSERT_NE(keyword, nullptr);
-    dialog->ScopeButton(ParameterDialogRules::Scope::SameClass)->click();
+    dialogs->scope(dialog, ParameterDialogRules::Scope::SameClass)->click();
     tree->setCurrentItem(keyword);
     QTreeWidget* rows = dialog->List();
     ASSERT_EQ(rows->topLevelItemCount(), 2);
@@ -475,8 +477,8 @@ TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
 
     auto* connections = Control<QListWidget>(page, 1001);
     const QPoint over = connections->viewport()->mapToGlobal(QPoint(20, 20));
-    ASSERT_TRUE(dialog->BeginListDrag());
-    ASSERT_TRUE(dialog->EndListDrag(QApplication::widgetAt(over)));
+    ASSERT_TRUE(dialogs->beginDrag(dialog));
+    ASSERT_TRUE(dialogs->endDrag(dialog, QApplication::widgetAt(over)));
     EXPECT_EQ(connections->count(), 2);
     EXPECT_EQ(Control<QListWidget>(page, 1006)->count(), 1);
     const std::string saved = Saved("Vexo_1");
@@ -486,10 +488,7 @@ TEST_F(VexoConfigWindow, FunctionsDialogDropsOnTheConnectionsList)
     // Opened again it is raised, not doubled; it goes with the window.
     QPointer<QWidget> opened = dialog;
     Click(Control<QPushButton>(page, 6044), QPoint(10, 10));
-    int open = 0;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        open += dynamic_cast<CParameterDialog*>(top) && top->isVisible();
-    EXPECT_EQ(open, 1);
+    EXPECT_EQ(dialogs->Visible(), std::vector<CParameterDialog*>{dialog});
     ASSERT_TRUE(Close(window));
     EXPECT_TRUE(opened.isNull());
 }

@@ -1,9 +1,8 @@
 // The wall-panel module's functions-and-connections dialog over a page with fake matrix devices:
 // only "Z4700" windows that answer the panel keyword query are listed, and a drag onto the
 // configuration page's connections list sends the page its function and connection lines.
-#include "CParameterDialog.h"
+#include "ModuleParameterDialogs.h"
 #include "VexoKeywordQuery.h"
-#include "VexoParameterDialog.h"
 #include "WallStationPage.h"
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using ParameterDialogRules::Scope;
@@ -48,7 +48,9 @@ protected:
     void SetUp() override
     {
         WallStationPage::SetUp();
-        CParameterDialog::ForgetRemembered();
+        dialogs.emplace();
+        ASSERT_TRUE(dialogs->Found());
+        dialogs->forget();
         AddDevice("Z1");
         AddDevice("Z2");
         AddDevice("Silent");
@@ -64,7 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        CParameterDialog::CloseAll(Object("Vexo_1"));
+        if (dialogs && dialogs->Found())
+            dialogs->closeAll(Object("Vexo_1"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         a_RemoveHostinfo(&root, &otherObject);
         other.reset();
@@ -105,13 +108,17 @@ protected:
         return item;
     }
 
+    CParameterDialog* Open() { return dialogs->openFor(Object("Vexo_1")); }
+    QRadioButton* ScopeButton(CParameterDialog* dialog, Scope scope) { return dialogs->scope(dialog, scope); }
+
+    std::optional<ModuleParameterDialogs> dialogs;
     std::unique_ptr<KeywordWindow> other;
     TestObject otherObject{"Other"};
 };
 
 TEST_F(VexoParameterDialog, ListsOnlyMatrixDevicesThatOfferPanelKeywords)
 {
-    CParameterDialog* dialog = OpenVexoParameterDialog(Object("Vexo_1"));
+    CParameterDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -123,7 +130,7 @@ TEST_F(VexoParameterDialog, ListsOnlyMatrixDevicesThatOfferPanelKeywords)
 
     // The scope choices walk every object; only those that answer contribute.
     dialog->Tree()->setCurrentItem(Item(*dialog, {"Z1", "Preset"}));
-    dialog->ScopeButton(Scope::AllObjects)->click();
+    ScopeButton(dialog, Scope::AllObjects)->click();
     EXPECT_EQ(TopTexts(dialog->List()), "Z1 Z2 Other");
 }
 
@@ -131,7 +138,7 @@ TEST_F(VexoParameterDialog, NoMatrixDeviceWithPanelKeywordsShowsAnEmptyTree)
 {
     for (const char* name : {"Z1", "Z2"})
         probe->answers[name].panelKeywords.clear();
-    CParameterDialog* dialog = OpenVexoParameterDialog(Object("Vexo_1"));
+    CParameterDialog* dialog = Open();
     EXPECT_EQ(TopTexts(dialog->Tree()), "");
 }
 
@@ -140,15 +147,15 @@ TEST_F(VexoParameterDialog, KeywordAndTwoDevicesDroppedOnTheConnectionsList)
     LineRecorder page;
     QWidget connections(&page);
     connections.setWindowTitle("Connections");
-    CParameterDialog* dialog = OpenVexoParameterDialog(Object("Vexo_1"));
+    CParameterDialog* dialog = Open();
     dialog->Tree()->setCurrentItem(Item(*dialog, {"Z1", "Input1", "Gain"}));
-    dialog->ScopeButton(Scope::AllObjects)->click();
+    ScopeButton(dialog, Scope::AllObjects)->click();
     ASSERT_EQ(TopTexts(dialog->List()), "Z1.Input1 Z2.Input1");
     for (int i = 0; i < 2; ++i)
         dialog->List()->topLevelItem(i)->setSelected(true);
 
-    ASSERT_TRUE(dialog->BeginListDrag());
-    EXPECT_TRUE(dialog->EndListDrag(&connections));
+    ASSERT_TRUE(dialogs->beginDrag(dialog));
+    EXPECT_TRUE(dialogs->endDrag(dialog, &connections));
     EXPECT_EQ(page.lines, (std::vector<std::string>{"*function=Gain", "*connection=Z1.Input1,Z2.Input1"}));
 }
 
@@ -157,20 +164,18 @@ TEST_F(VexoParameterDialog, KeywordAndTwoDevicesDroppedOnTheConnectionsList)
 TEST_F(VexoParameterDialog, RegroupingAlwaysMakesANewGroupItem)
 {
     struct Case {
-        ParameterDialogSettings settings;
+        bool vexoSettings;  // else the workspace's, asking the fake devices as the module does
         int groups;
     };
-    for (const Case& c : {Case{VexoParameterDialogSettings(), 2}, Case{ParameterDialogSettings{}, 1}}) {
-        SCOPED_TRACE(c.settings.caption);
-        ParameterDialogSettings settings = c.settings;
-        settings.keywords = VexoParameterDialogSettings().keywords;  // both ask the fake devices
-        CParameterDialog dialog(Object("Vexo_1"), settings);
-        QTreeWidgetItem* device = Item(dialog, {"Z1"});
+    for (const Case& c : {Case{true, 2}, Case{false, 1}}) {
+        SCOPED_TRACE(c.vexoSettings ? "the module's settings" : "the workspace's settings");
+        const std::unique_ptr<CParameterDialog> dialog(dialogs->make(Object("Vexo_1"), c.vexoSettings));
+        QTreeWidgetItem* device = Item(*dialog, {"Z1"});
         ASSERT_NE(device, nullptr);
         qDeleteAll(device->takeChildren());
         for (const char* text : {"Input1", "Input1.Gain", "Preset"})
             device->addChild(new QTreeWidgetItem({QString::fromLatin1(text)}));
-        dialog.OnFunctionStructure(device->child(1));
+        dialogs->regroup(dialog.get(), device->child(1));
         int named = 0;
         for (int i = 0; i < device->childCount(); ++i)
             named += device->child(i)->text(0) == "Input1";
@@ -180,12 +185,12 @@ TEST_F(VexoParameterDialog, RegroupingAlwaysMakesANewGroupItem)
 
 TEST_F(VexoParameterDialog, StationThatGoesClosesItsDialogs)
 {
-    QPointer<CParameterDialog> dialog = OpenVexoParameterDialog(Object("Vexo_1"));
-    ASSERT_EQ(CParameterDialog::OpenDialogs().size(), 1u);
+    QPointer<CParameterDialog> dialog = Open();
+    ASSERT_EQ(dialogs->OpenCount(), 1u);
     delete Window("Vexo_1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_TRUE(CParameterDialog::OpenDialogs().empty());
+    EXPECT_EQ(dialogs->OpenCount(), 0u);
 }
 
 }  // namespace

@@ -76,11 +76,10 @@ TEST_F(Weather, AnIdenticalDatagramChangesNothingAndStartsNoAnimation)
     Deliver(record);
     StepsToArrive();
     CheckTick();  // draws the changed items and clears their bits
-    ASSERT_EQ(Control().Data().ChangeMask(), 1u << 0);  // the gauge's bit stays
-    const std::vector<uint8_t> bytes = Bytes(record);
-    Control().StoreDatagram(bytes.data(), bytes.size());
+    ASSERT_EQ(ChangeMask(), 1u << 0);  // the gauge's bit stays
+    Store(Bytes(record));
     pumpUntil([] { return false; }, 50);  // a direction posted by mistake would be in by now
-    EXPECT_EQ(Control().Data().ChangeMask(), 1u << 0);
+    EXPECT_EQ(ChangeMask(), 1u << 0);
     EXPECT_FALSE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER));
 }
 
@@ -94,7 +93,7 @@ TEST_F(Weather, TheForecastCodeChoosesThePicture)
         uint8_t code;
         QColor atCentre, atLeft;
     };
-    for (const Case& c : {Case{12, sun, CWMR928Panel::FACE}, Case{4, QColor(), Qt::white}}) {
+    for (const Case& c : {Case{12, sun, kFace}, Case{4, QColor(), Qt::white}}) {
         WMR928DATA record{};
         record.forecast = c.code;
         Deliver(record);
@@ -123,7 +122,7 @@ TEST_F(Weather, PanelShowsTheValuesWhereTheyChanged)
     EXPECT_NE(before.copy(outdoor), after.copy(outdoor));
     EXPECT_EQ(before.copy(indoor), after.copy(indoor));
     // Nothing changed since: a further check draws no value again.
-    EXPECT_EQ(Control().Data().ChangeMask() & ~1u, 0u);
+    EXPECT_EQ(ChangeMask() & ~1u, 0u);
 }
 
 TEST_F(Weather, InfoTogglesItsWindowsAndRefusesOtherPages)
@@ -195,8 +194,7 @@ TEST_F(Weather, TheReceiveThreadHandsTheDirectionToTheUserInterfaceThread)
             record.windDirection = i % 2 ? 90 : 270;
             record.outdoor.temperature = float(i);
             record.forecast = uint8_t(i);
-            const std::vector<uint8_t> bytes = Bytes(record);
-            Control().StoreDatagram(bytes.data(), bytes.size());
+            Store(Bytes(record));
         }
         done = true;
     });
@@ -211,7 +209,7 @@ TEST_F(Weather, TheReceiveThreadHandsTheDirectionToTheUserInterfaceThread)
     ASSERT_TRUE(pumpUntil([&] { return Control().Needle().Target() == 270; }));
     EXPECT_TRUE(a_HasTimer(weather, WMR928PROPERTIES::NEEDLE_TIMER));
     EXPECT_FALSE(trace.contains("off the user-interface thread"));
-    EXPECT_EQ(Control().Data().Record().outdoor.temperature, 200.0f);
+    EXPECT_EQ(Record().outdoor.temperature, 200.0f);
 }
 
 // A flood of datagrams while the user-interface thread does not run leaves one hand-over in its
@@ -227,8 +225,7 @@ TEST_F(Weather, AFloodOfDirectionsLeavesOneHandOverWithTheNewest)
             WMR928DATA record{};
             for (uint32_t i = 1; i <= 5000; ++i) {
                 record.windDirection = (i * 7 + round) % 360;
-                const std::vector<uint8_t> bytes = Bytes(record);
-                control.StoreDatagram(bytes.data(), bytes.size());
+                Store(control, Bytes(record));
             }
         });
         receiver.join();

@@ -22,6 +22,9 @@ namespace {
 
 using Gateway = FakeHeatingGateway;
 
+// The weather station's port on the channel.
+constexpr uint16_t kWeatherPort = 1502;
+
 class WeatherChannel : public WeatherPage {
 protected:
     void SetUp() override
@@ -29,7 +32,7 @@ protected:
         SKIP_OUTSIDE_CHANNEL_NAMESPACE();
         UseLoopbackChannel(folder.file("Kelo.ini"));
         WeatherPage::SetUp();
-        gateway = std::make_unique<Gateway>(WMR928PROPERTIES::CHANNEL.port);
+        gateway = std::make_unique<Gateway>(kWeatherPort);
         ASSERT_TRUE(gateway->IsBound());
         record.outdoor.temperature = 4.5f;
         record.pressure = 1013;
@@ -48,7 +51,7 @@ protected:
         const std::vector<uint8_t> bytes = Bytes(sent);
         for (;;) {  // a datagram lost on the way is sent again
             gateway->Send(bytes);
-            if (pumpUntil([&] { return Bytes(Control().Data().Record()) == bytes; }, 100))
+            if (pumpUntil([&] { return Bytes(Record()) == bytes; }, 100))
                 return true;
         }
     }
@@ -76,9 +79,9 @@ TEST_F(WeatherChannel, ARecordFromTheGatewayReachesThePanelAndTheNeedle)
     ASSERT_TRUE(pumpUntil([&] { return Control().Needle().Target() == 90; }));
     EXPECT_LE(StepsToArrive(), CWMR928Needle::MAX_STEPS);
     EXPECT_EQ(Control().Needle().Angle(), 90.0);
-    EXPECT_NE(Control().Data().ChangeMask() & (1u << CWMR928Data::OutdoorTemperature), 0u);
+    EXPECT_NE(ChangeMask() & (1u << CWMR928Data::OutdoorTemperature), 0u);
     TickAt(5001);
-    EXPECT_EQ(Control().Data().ChangeMask(), 1u << 0);
+    EXPECT_EQ(ChangeMask(), 1u << 0);
 }
 
 TEST_F(WeatherChannel, OtherSizesChangeNothingAndDoNotCountAsHeard)
@@ -94,7 +97,7 @@ TEST_F(WeatherChannel, OtherSizesChangeNothingAndDoNotCountAsHeard)
     gateway->Send(longer);
     ASSERT_TRUE(pumpUntil([&] { return trace.contains("wmr928 recvfrom 461 bytes"); }));
     EXPECT_TRUE(trace.contains("wmr928 recvfrom 459 bytes"));
-    EXPECT_EQ(Control().Data().Record().outdoor.temperature, 4.5f);
+    EXPECT_EQ(Record().outdoor.temperature, 4.5f);
     // Silent since the start: the next check polls with an empty datagram, and traces nothing.
     TickAt(10003);
     ASSERT_TRUE(GatewayHolds(1));
@@ -130,7 +133,7 @@ TEST_F(WeatherChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
     WMR928DATA last = record;
     last.rainRate = 7;
     ASSERT_TRUE(Send(last));
-    EXPECT_EQ(Control().Data().Record().outdoor.temperature, 4.5f);
+    EXPECT_EQ(Record().outdoor.temperature, 4.5f);
 
     // Records of the right size with any content: every direction ends its animation.
     for (int i = 0; i < 300; ++i) {
@@ -180,7 +183,7 @@ TEST_F(WeatherPicture, Display)
     TickAt(5001);
     pumpUntil([] { return false; }, 200);
     const QImage picture = weather->grab().toImage();
-    EXPECT_EQ(picture.pixelColor(5, 5), CWMR928Panel::FACE);
+    EXPECT_EQ(picture.pixelColor(5, 5), kFace);
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(folderOut) + "/wmr928_display.png"));
 }
 
