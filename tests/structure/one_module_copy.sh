@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One copy of a plug-in module's code and statics per test process. A test program that loads
-# modules defines nothing of a module's core (else the module's and the program's copies would
-# each keep their own statics and locks); a program that links the cores loads no module.
+# modules defines nothing of a module's core or of another library the module links into itself
+# (else the module's and the program's copies would each keep their own statics and locks); a
+# program that links the cores loads no module.
 # Usage: one_module_copy.sh [--loads PROGRAM...] [--links PROGRAM...] --cores ARCHIVE...
 set -uo pipefail
 loads=() links=() cores=() list=
