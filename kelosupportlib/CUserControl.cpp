@@ -345,22 +345,23 @@ BOOL CUserControl::ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed
     return 1;
 }
 
-BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
+BOOL CUserControl::RepaintedColorRow(REQUESTITEM* request, COLORREF& color) const
 {
     bool changed = false;
-    const BOOL handled = ColorRow(request, control->m_backgroundColor, changed);
+    const BOOL handled = ColorRow(request, color, changed);
     if (changed)
-        control->Invalidate();
+        Invalidate();
     return handled;
+}
+
+BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
+{
+    return control->RepaintedColorRow(request, control->m_backgroundColor);
 }
 
 BOOL CUserControl::TextColorRow(REQUESTITEM* request, CUserControl* control)
 {
-    bool changed = false;
-    const BOOL handled = ColorRow(request, control->m_textColor, changed);
-    if (changed)
-        control->Invalidate();
-    return handled;
+    return control->RepaintedColorRow(request, control->m_textColor);
 }
 
 BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)

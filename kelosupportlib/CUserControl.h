@@ -92,6 +92,8 @@ protected:
     // A colour: get gives "0x%08x", set reads "%x" and keeps the colour when nothing is read
     // (`changed` tells); handled either way.
     static BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed);
+    // The same for a colour of the face: a change repaints.
+    BOOL RepaintedColorRow(REQUESTITEM* request, COLORREF& color) const;
     void Invalidate() const;
     // The rectangle and the window take this size; the top left corner stays.
     void SetSize(int width, int height);
