@@ -40,11 +40,11 @@ const CONTROLKEYWORD WOLBUTTONPROPERTIES::s_keywords[] = {
     CommonRow::Click,
     {"font", Row<&FontRow>, KW_SAVED},
     CommonRow::Interval,
-    {"ip", Row<&IpRow>, KW_SAVED},
+    {"ip", Row<&WorkerTextRow<&CWolButtonWorker::Host, &CWolButtonWorker::SetHost>>, KW_SAVED},
     {"function", Row<&FunctionRow>, KW_SAVED},
     CommonRow::Layer,
     CommonRow::Level,
-    {"mac", Row<&MacRow>, KW_SAVED},
+    {"mac", Row<&WorkerTextRow<&CWolButtonWorker::Mac, &CWolButtonWorker::SetMac>>, KW_SAVED},
     {"properties", Row<&PropertiesRow>, KW_SAVED},
     {"textcolor", Row<&TextColorRow>, KW_SAVED},
     {"textcolorwhenpressed", Row<&CaptionColorRow<&WOLBUTTONPROPERTIES::m_pressedColor>>, KW_SAVED},
@@ -99,13 +99,14 @@ BOOL WOLBUTTONPROPERTIES::FontRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* con
     return 1;
 }
 
-BOOL WOLBUTTONPROPERTIES::IpRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
+template <std::string (CWolButtonWorker::*Get)() const, void (CWolButtonWorker::*Set)(const std::string&)>
+BOOL WOLBUTTONPROPERTIES::WorkerTextRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_worker.Host());
+        return PutText(request, (control->m_worker.*Get)());
     if (!IsTextSet(request))
         return 0;
-    control->m_worker.SetHost(LineSafe(TextOf(request)));
+    (control->m_worker.*Set)(LineSafe(TextOf(request)));
     return 1;
 }
 
@@ -117,16 +118,6 @@ BOOL WOLBUTTONPROPERTIES::FunctionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES*
         return 0;
     a_FunctionChanged(LineSafe(TextOf(request)).c_str(), control, control->TargetNames(), control->m_connections,
                       control->Requests());
-    return 1;
-}
-
-BOOL WOLBUTTONPROPERTIES::MacRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    if (IsTextGet(request))
-        return PutText(request, control->m_worker.Mac());
-    if (!IsTextSet(request))
-        return 0;
-    control->m_worker.SetMac(LineSafe(TextOf(request)));
     return 1;
 }
 

@@ -44,11 +44,12 @@ private:
     static BOOL CaptionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL ConfirmRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL FontRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL IpRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL FunctionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL MacRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL PropertiesRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL TextColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
+    // A text the worker keeps ("ip", "mac"), through its accessors.
+    template <std::string (CWolButtonWorker::*Get)() const, void (CWolButtonWorker::*Set)(const std::string&)>
+    static BOOL WorkerTextRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     // The caption's colour while pressed or while released.
     template <COLORREF WOLBUTTONPROPERTIES::*Color>
     static BOOL CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
