@@ -16,6 +16,26 @@ bool InRange(int value, int first, int last)
     return value >= first && value <= last;
 }
 
+// A name the list lacks goes to its end. Blanks around a name would not survive its line: the
+// line's trailing blanks are dropped.
+bool AddName(std::vector<std::string>& names, std::string_view name)
+{
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
+        return false;
+    names.emplace_back(name);
+    return true;
+}
+
+// The first equal entry goes.
+bool RemoveName(std::vector<std::string>& names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return false;
+    names.erase(found);
+    return true;
+}
+
 } // namespace
 
 CVexoManager::CVexoManager(CVexoStation* owner) : m_owner(owner) {}
@@ -210,72 +230,35 @@ std::string CVexoManager::GetLabel(int slot, int n) const
 
 // ---- function and connection names ----------------------------------------------------------
 
-bool CVexoManager::AddNames(std::vector<std::string>& names, std::string_view list)
+void CVexoManager::EachName(VexoPanelControl* control, Names which, std::string_view list, NameStep step)
 {
-    bool added = false;
-    // Blanks around a name would not survive its line: the line's trailing blanks are dropped.
-    for (const std::string& field : a_SplitString(std::string(list).c_str())) {
-        const std::string name(VexoTrimmed(field));
-        if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
-            continue;
-        names.push_back(name);
-        added = true;
-    }
-    if (added)
+    if (!control)
+        return;
+    bool changed = false;
+    for (const std::string& field : a_SplitString(std::string(list).c_str()))
+        changed = step(control->*which, VexoTrimmed(field)) || changed;
+    if (changed)
         SetModified();
-    return added;
 }
 
-bool CVexoManager::RemoveNames(std::vector<std::string>& names, std::string_view list)
-{
-    bool removed = false;
-    for (const std::string& field : a_SplitString(std::string(list).c_str())) {
-        auto found = std::find(names.begin(), names.end(), VexoTrimmed(field));
-        if (found == names.end())
-            continue;
-        names.erase(found);
-        removed = true;
-    }
-    if (removed)
-        SetModified();
-    return removed;
-}
-
-void CVexoManager::AddFunctions(VexoPanelControl* control, std::string_view list)
+void CVexoManager::ClearNames(VexoPanelControl* control, Names which)
 {
     if (control)
-        AddNames(control->functions, list);
+        (control->*which).clear();
 }
 
-void CVexoManager::AddConnections(VexoPanelControl* control, std::string_view list)
+void CVexoManager::AddFunctions(VexoPanelControl* c, std::string_view list) { EachName(c, kFunctions, list, AddName); }
+void CVexoManager::AddConnections(VexoPanelControl* c, std::string_view list) { EachName(c, kConnections, list, AddName); }
+void CVexoManager::RemoveFunctions(VexoPanelControl* c, std::string_view list)
 {
-    if (control)
-        AddNames(control->connections, list);
+    EachName(c, kFunctions, list, RemoveName);
 }
-
-void CVexoManager::RemoveFunctions(VexoPanelControl* control, std::string_view list)
+void CVexoManager::RemoveConnections(VexoPanelControl* c, std::string_view list)
 {
-    if (control)
-        RemoveNames(control->functions, list);
+    EachName(c, kConnections, list, RemoveName);
 }
-
-void CVexoManager::RemoveConnections(VexoPanelControl* control, std::string_view list)
-{
-    if (control)
-        RemoveNames(control->connections, list);
-}
-
-void CVexoManager::ClearFunctions(VexoPanelControl* control)
-{
-    if (control)
-        control->functions.clear();
-}
-
-void CVexoManager::ClearConnections(VexoPanelControl* control)
-{
-    if (control)
-        control->connections.clear();
-}
+void CVexoManager::ClearFunctions(VexoPanelControl* control) { ClearNames(control, kFunctions); }
+void CVexoManager::ClearConnections(VexoPanelControl* control) { ClearNames(control, kConnections); }
 
 std::string CVexoManager::GetFunctionText(const VexoPanelControl* control)
 {

@@ -95,8 +95,16 @@ private:
     VexoFrontUnit* Unit(int slot) const;
     // The placement, with the configuration marked changed when it changed the unit.
     VexoPlacement Marked(const VexoPlacement& placed);
-    bool AddNames(std::vector<std::string>& names, std::string_view list);
-    bool RemoveNames(std::vector<std::string>& names, std::string_view list);
+    // One of a control's name lists; the operations on either are written once.
+    using Names = std::vector<std::string> VexoPanelControl::*;
+    static constexpr Names kFunctions = &VexoPanelControl::functions;
+    static constexpr Names kConnections = &VexoPanelControl::connections;
+    // A change of a list by one name; true when it changed the list.
+    using NameStep = bool (*)(std::vector<std::string>& names, std::string_view name);
+    // The step for each name of the comma-separated list, trimmed; a change marks the
+    // configuration changed. Nothing without a control.
+    void EachName(VexoPanelControl* control, Names which, std::string_view list, NameStep step);
+    static void ClearNames(VexoPanelControl* control, Names which);
 
     std::array<std::unique_ptr<VexoFrontUnit>, VEXO_SLOTS> m_slots;
     CVexoStation* m_owner;

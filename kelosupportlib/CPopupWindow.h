@@ -18,19 +18,6 @@ public:
     // it is no longer the open pop-up of its class; a second call changes nothing.
     static void FadeOutAndDestroy(QWidget* window);
 
-    // The factory of a pop-up that shows a control: the creation parameter is the control (as its
-    // HOSTINFO), the parent window the owner. Null without a control.
-    template <class Window, class Control>
-    static HWND CreateForControl(const CREATESTRUCT& cs)
-    {
-        auto* control = static_cast<Control*>(static_cast<HOSTINFO*>(cs.lpCreateParams));
-        if (!control)
-            return nullptr;
-        auto* window = new Window(cs.hwndParent, *control);
-        window->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-        return window;
-    }
-
 protected:
     CPopupWindow(QWidget* owner, const char* title);
 

@@ -67,7 +67,10 @@ std::string CUserControl::LineSafe(const char* text)
     return value;
 }
 
-CUserControl::CUserControl(const Keywords& keywords) : m_table(keywords.rows), m_keywords(keywords) {}
+CUserControl::CUserControl(const Keywords& keywords, CaptionKind captionKind)
+    : m_captionKind(captionKind), m_table(keywords.rows), m_keywords(keywords)
+{
+}
 
 CUserControl::~CUserControl()
 {
@@ -89,9 +92,10 @@ void CUserControl::Attach(HWND window, const CREATESTRUCT& cs)
     m_exStyle = cs.exStyle;
     if (m_dwTimer == 0)  // a class with an interval of its own set it when it was made
         m_dwTimer = kDefaultInterval;
-    m_font = a_GetFont(m_defaultFont ? m_defaultFont : kDefaultFont);
-    if (m_font)
-        window->setFont(*m_font);
+    HFONT font = a_GetFont(m_defaultFont ? m_defaultFont : kDefaultFont);
+    if (font)
+        window->setFont(*font);
+    m_font = m_captionKind == CaptionKind::Drawn ? nullptr : font;
     if (parent)
         a_HostinfoCreated(a_FindRootHostinfo(this), this);
     OnCreate(cs);
@@ -345,22 +349,23 @@ BOOL CUserControl::ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed
     return 1;
 }
 
-BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
+BOOL CUserControl::RepaintedColorRow(REQUESTITEM* request, COLORREF& color) const
 {
     bool changed = false;
-    const BOOL handled = ColorRow(request, control->m_backgroundColor, changed);
+    const BOOL handled = ColorRow(request, color, changed);
     if (changed)
-        control->Invalidate();
+        Invalidate();
     return handled;
+}
+
+BOOL CUserControl::BackgroundColorRow(REQUESTITEM* request, CUserControl* control)
+{
+    return control->RepaintedColorRow(request, control->m_backgroundColor);
 }
 
 BOOL CUserControl::TextColorRow(REQUESTITEM* request, CUserControl* control)
 {
-    bool changed = false;
-    const BOOL handled = ColorRow(request, control->m_textColor, changed);
-    if (changed)
-        control->Invalidate();
-    return handled;
+    return control->RepaintedColorRow(request, control->m_textColor);
 }
 
 BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)
@@ -370,7 +375,22 @@ BOOL CUserControl::BitmapRow(REQUESTITEM* request, CUserControl* control)
     return IsTextSet(request) && control->SetBitmap(LineSafe(TextOf(request)));
 }
 
-BOOL CUserControl::CaptionRow(REQUESTITEM* request, CUserControl*) { return IsTextSet(request); }
+BOOL CUserControl::CaptionRow(REQUESTITEM* request, CUserControl* control)
+{
+    if (control->m_captionKind == CaptionKind::Title)
+        return IsTextSet(request);
+    if (!TextRow(request, control->m_caption))
+        return 0;
+    if (IsTextSet(request))
+        control->CaptionChanged();
+    return 1;
+}
+
+void CUserControl::CaptionChanged() const
+{
+    if (!m_caption.empty())
+        Invalidate();
+}
 
 BOOL CUserControl::TextRow(REQUESTITEM* request, std::string& text)
 {
@@ -399,13 +419,17 @@ BOOL CUserControl::FontRow(REQUESTITEM* request, CUserControl* control)
         return PutText(request, a_GetFontString(control->m_font));
     if (!IsTextSet(request))
         return 0;
-    HFONT font = a_GetFont(TextOf(request));
-    if (!font)
+    const bool drawn = control->m_captionKind == CaptionKind::Drawn;
+    HFONT font = nullptr;
+    if (!(drawn && !*TextOf(request)) && !(font = a_GetFont(TextOf(request))))
         return 0;
     control->m_font = font;
-    if (control->m_hWnd)
+    if (control->m_hWnd && font)
         control->m_hWnd->setFont(*font);
-    control->Invalidate();
+    if (drawn)
+        control->CaptionChanged();
+    else
+        control->Invalidate();
     return 1;
 }
 

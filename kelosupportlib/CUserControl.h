@@ -36,7 +36,14 @@ public:
         const char* missTrace;
     };
 
-    explicit CUserControl(const Keywords& keywords);
+    // How the base keeps a control's caption and font. Title: the "caption" row takes a value and
+    // keeps none, and the font starts at the class's font; a set needs a font. Drawn: the class
+    // draws a caption of its own, which the base keeps; the font is the caption's alone: none
+    // until one is set (meanwhile the caption shows in the window's font, the class's), an empty
+    // value takes it back to none, and a change of either repaints only while a caption shows.
+    enum class CaptionKind { Title, Drawn };
+
+    explicit CUserControl(const Keywords& keywords, CaptionKind captionKind = CaptionKind::Title);
     CUserControl(const CUserControl& other) = default;
     CUserControl& operator=(const CUserControl& other) = default;
     virtual ~CUserControl();
@@ -80,6 +87,10 @@ public:
 
     // The name of the bitmap shown as the face; empty without one.
     const std::string& BitmapName() const { return m_bitmap.Name(); }
+    // The caption a class of the Drawn kind shows; empty for the Title kind.
+    const std::string& Caption() const { return m_caption; }
+    // The font of the "font" row; null while a Drawn kind's caption has none.
+    HFONT Font() const { return m_font; }
 
     // Mouse input a control handles in its own way: true when it took the message.
     virtual bool MouseMessage(UINT, WPARAM, LPARAM) { return false; }
@@ -92,6 +103,8 @@ protected:
     // A colour: get gives "0x%08x", set reads "%x" and keeps the colour when nothing is read
     // (`changed` tells); handled either way.
     static BOOL ColorRow(REQUESTITEM* request, COLORREF& color, bool& changed);
+    // The same for a colour of the face: a change repaints.
+    BOOL RepaintedColorRow(REQUESTITEM* request, COLORREF& color) const;
     void Invalidate() const;
     // The rectangle and the window take this size; the top left corner stays.
     void SetSize(int width, int height);
@@ -106,6 +119,8 @@ protected:
     virtual bool SetBitmap(const std::string& name);
     // The bitmap itself, for such a control's SetBitmap.
     CSharedBitmap& SharedBitmap() { return m_bitmap; }
+    // Repaints when a caption is shown: something it is drawn with changed.
+    void CaptionChanged() const;
     // A class whose font differs from the common one names it when it is made.
     void SetDefaultFont(const char* font) { m_defaultFont = font; }
     // A parameter name that the connections address from the control's creation on.
@@ -138,6 +153,8 @@ private:
     CRequestList m_requests;    // built from the connections and the target names
     CSharedBitmap m_bitmap;
     std::string m_click;
+    CaptionKind m_captionKind;
+    std::string m_caption;  // the Drawn kind's
     HFONT m_font = nullptr;
     const char* m_defaultFont = nullptr;  // the common font when null
     COLORREF m_textColor = 0x00E6160B;

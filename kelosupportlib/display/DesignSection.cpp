@@ -182,30 +182,32 @@ EQCOEFFICIENTS LowPass1(const Terms& t)
     return r;
 }
 
-EQCOEFFICIENTS HighPass2(const Terms& t)
+// The second-order passes share their poles' denominator and a1; each forms a2 in its own way.
+// Their double zero lies at z = 1 for the high pass (zero = -1) and at z = -1 for the low pass
+// (zero = 1), scaled for unity gain where the pass is open.
+double PassDenominator(const Terms& t) { return 1 + t.K / t.q + t.K * t.K; }
+
+EQCOEFFICIENTS Pass2(double D, double a2, double zero, const Terms& t)
 {
-    const double K = t.K;
-    const double D = 1 + K / t.q + K * K;
     EQCOEFFICIENTS r;
-    r.a1 = 2 * (K * K - 1) / D;
-    r.a2 = (1 - K / t.q + K * K) / D;
-    r.b0 = (1 - r.a1 + r.a2) / 4;
-    r.b1 = -2 * r.b0;
+    r.a1 = 2 * (t.K * t.K - 1) / D;
+    r.a2 = a2;
+    r.b0 = (1 + zero * r.a1 + r.a2) / 4;
+    r.b1 = zero * 2 * r.b0;
     r.b2 = r.b0;
     return r;
 }
 
+EQCOEFFICIENTS HighPass2(const Terms& t)
+{
+    const double D = PassDenominator(t);
+    return Pass2(D, (1 - t.K / t.q + t.K * t.K) / D, -1, t);
+}
+
 EQCOEFFICIENTS LowPass2(const Terms& t)
 {
-    const double K = t.K;
-    const double D = 1 + K / t.q + K * K;
-    EQCOEFFICIENTS r;
-    r.a1 = 2 * (K * K - 1) / D;
-    r.a2 = (D - 2 * K / t.q) / D;
-    r.b0 = (1 + r.a1 + r.a2) / 4;
-    r.b1 = 2 * r.b0;
-    r.b2 = r.b0;
-    return r;
+    const double D = PassDenominator(t);
+    return Pass2(D, (D - 2 * t.K / t.q) / D, 1, t);
 }
 
 EQCOEFFICIENTS AllPass1(const Terms& t)

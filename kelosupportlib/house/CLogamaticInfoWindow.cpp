@@ -4,7 +4,6 @@
 #include "WeekNumber.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -44,16 +43,6 @@ std::array<LogamaticInfoLine, 5> LogamaticInfoLines(const CLogamaticData& data, 
     }};
 }
 
-HWND CLogamaticInfoWindow::Create(const CREATESTRUCT& cs)
-{
-    return CreateForControl<CLogamaticInfoWindow, LOGAMATICPROPERTIES>(cs);
-}
-
-CLogamaticInfoWindow::CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control)
-    : CPopupWindow(owner, TITLE), m_control(control)
-{
-}
-
 void CLogamaticInfoWindow::PaintClient(QPainter& dc, const QSize&)
 {
     QFont font(QStringLiteral("Tahoma"));
@@ -61,7 +50,7 @@ void CLogamaticInfoWindow::PaintClient(QPainter& dc, const QSize&)
     dc.setFont(font);
     dc.setPen(Qt::black);
     int y = 20;
-    for (const LogamaticInfoLine& line : LogamaticInfoLines(m_control.Data(), a_GetLocalTime())) {
+    for (const LogamaticInfoLine& line : LogamaticInfoLines(Shown().Data(), a_GetLocalTime())) {
         // The label's box as designed, wider where the font in use needs it.
         const QString label = a_AnsiToQString(line.label);
         const int width = std::max(y == 40 ? 210 : 180, dc.fontMetrics().horizontalAdvance(label));
@@ -71,13 +60,6 @@ void CLogamaticInfoWindow::PaintClient(QPainter& dc, const QSize&)
         dc.drawText(value, Qt::AlignLeft | Qt::AlignTop, a_AnsiToQString(line.value));
         y += 20;
     }
-}
-
-void CLogamaticInfoWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    FadeOutAndDestroy(this);
 }
 
 void ToggleLogamaticInfo(LOGAMATICPROPERTIES& control)

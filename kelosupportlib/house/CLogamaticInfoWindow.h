@@ -3,7 +3,7 @@
 // month's, this year's and the total fuel consumption, worked out from the burner run-time
 // counters at 2 litres per burner hour. One at a time; a click into it closes it.
 
-#include "CPopupWindow.h"
+#include "CControlPopup.h"
 
 #include <array>
 #include <string>
@@ -13,25 +13,17 @@
 class CLogamaticData;
 class LOGAMATICPROPERTIES;
 
-class CLogamaticInfoWindow : public CPopupWindow {
+class CLogamaticInfoWindow : public CControlPopup<CLogamaticInfoWindow, LOGAMATICPROPERTIES> {
 public:
     static constexpr const char* CLASS_NAME = "LOGAMATICINFO";
     static constexpr const char* TITLE = "LogamaticInfo";
     static constexpr int WIDTH = 330;
     static constexpr int HEIGHT = 140;
 
-    // The window class's factory: the creation parameter is the control whose data it shows,
-    // the parent window its owner.
-    static HWND Create(const CREATESTRUCT& cs);
-
-    CLogamaticInfoWindow(QWidget* owner, const LOGAMATICPROPERTIES& control);
+    using CControlPopup::CControlPopup;
 
 protected:
     void PaintClient(QPainter& dc, const QSize& client) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    const LOGAMATICPROPERTIES& m_control;
 };
 
 // Opens the pop-up for the control in the middle of the screen, or closes the open one.

@@ -1,6 +1,5 @@
 #include "house/PVPROPERTIES.h"
 
-#include "CommonRow.h"
 #include "house/RecordRows.h"
 
 namespace {
@@ -17,12 +16,7 @@ constexpr RecordField kEnergy{52, "%.1f kWh"};
 constexpr RecordField kRun{76, "online", "offline"};
 constexpr RecordField kStatus{77, "ein", "aus"};
 
-constexpr CONTROLKEYWORD kRows[PVPROPERTIES::KEYWORD_ROWS + 1] = {
-    CommonRow::Nothing,
-    CommonRow::BackgroundColor,
-    CommonRow::Bitmap,
-    CommonRow::Caption,
-    CommonRow::Click,
+constexpr auto kRows = RecordDisplayRows({
     RecordRow<&FloatField<kEnergy>>("data.energie"),
     RecordRow<&IntegerField<kGridPower>>("data.netzleistung"),
     RecordRow<&IntegerField<kGridVoltage>>("data.netzspannung"),
@@ -33,17 +27,11 @@ constexpr CONTROLKEYWORD kRows[PVPROPERTIES::KEYWORD_ROWS + 1] = {
     RecordRow<&FloatField<kString1Current>>("data.string1.strom"),
     RecordRow<&IntegerField<kString2Voltage>>("data.string2.spannung"),
     RecordRow<&FloatField<kString2Current>>("data.string2.strom"),
-    CommonRow::Font,
-    CommonRow::Interval,
-    CommonRow::Layer,
-    CommonRow::Level,
-    CommonRow::TextColor,
-    CommonRow::End,
-};
+});
 
 }  // namespace
 
-const CUserControl::Keywords PVPROPERTIES::KEYWORDS{kRows, Lookup::Linear, "PV Keyword not found: %s\n"};
+const CUserControl::Keywords PVPROPERTIES::KEYWORDS{kRows.data(), Lookup::Linear, "PV Keyword not found: %s\n"};
 
 const MulticastKind PVPROPERTIES::CHANNEL{
     1503,

@@ -8,7 +8,6 @@
 class PVPROPERTIES : public CRecordDisplay {
 public:
     static constexpr size_t RECORD_SIZE = 80;
-    static constexpr size_t KEYWORD_ROWS = 20;
     static const Keywords KEYWORDS;
     // The channel of the inverter's gateway: port 1503, one record of 80 bytes.
     static const MulticastKind CHANNEL;

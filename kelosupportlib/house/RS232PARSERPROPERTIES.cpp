@@ -2,7 +2,7 @@
 
 #include "house/SOLARPROPERTIES.h"
 
-const CUserControl::Keywords RS232PARSERPROPERTIES::KEYWORDS{SOLARPROPERTIES::ROWS, Lookup::Linear,
+const CUserControl::Keywords RS232PARSERPROPERTIES::KEYWORDS{SOLARPROPERTIES::ROWS.data(), Lookup::Linear,
                                                              "RS232Parser Keyword not found: %s\n"};
 
 RS232PARSERPROPERTIES::RS232PARSERPROPERTIES()

@@ -2,10 +2,14 @@
 // Keyword rows of the display controls that read one field of their record: the field's offset
 // and text form are the row's template arguments, as in
 // RecordRow<&IntegerField<kGridPower>>("data.netzleistung") with
-// constexpr RecordField kGridPower{36, "%d W"}.
+// constexpr RecordField kGridPower{36, "%d W"}; and the table a record display builds around them.
 
+#include "CommonRow.h"
 #include "house/CRecordDisplay.h"
 #include "house/DataKeyword.h"
+
+#include <algorithm>
+#include <array>
 
 // A field of a record and its text form: a printf format for numbers, the texts for nonzero and
 // zero for a flag byte.
@@ -44,4 +48,20 @@ template <BOOL (*Handler)(REQUESTITEM*, CRecordDisplay*)>
 constexpr CONTROLKEYWORD RecordRow(const char* keyword)
 {
     return {keyword, &KeywordRow<CRecordDisplay, Handler>, KW_RUNTIME};
+}
+
+// The keyword table of a button-like record display: its data rows, which sort between "click"
+// and "font", amid the shared rows every such display has, from the empty row to the end row.
+template <size_t N>
+constexpr std::array<CONTROLKEYWORD, N + 11> RecordDisplayRows(const CONTROLKEYWORD (&dataRows)[N])
+{
+    constexpr CONTROLKEYWORD before[] = {CommonRow::Nothing, CommonRow::BackgroundColor, CommonRow::Bitmap,
+                                         CommonRow::Caption, CommonRow::Click};
+    constexpr CONTROLKEYWORD after[] = {CommonRow::Font,  CommonRow::Interval,  CommonRow::Layer,
+                                        CommonRow::Level, CommonRow::TextColor, CommonRow::End};
+    std::array<CONTROLKEYWORD, N + 11> rows{};
+    auto next = std::copy(std::begin(before), std::end(before), rows.begin());
+    next = std::copy(std::begin(dataRows), std::end(dataRows), next);
+    std::copy(std::begin(after), std::end(after), next);
+    return rows;
 }

@@ -1,7 +1,6 @@
 #include "house/SOLARPROPERTIES.h"
 
-#include "CommonRow.h"
-#include "house/DataKeyword.h"
+#include "house/RecordRows.h"
 
 namespace {
 
@@ -33,34 +32,17 @@ BOOL TagesgesamtzeitRow(REQUESTITEM* request, CRecordDisplay* control)
     return GetDataText(request, DataFormat("%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60));
 }
 
-template <BOOL (*Handler)(REQUESTITEM*, CRecordDisplay*)>
-constexpr CONTROLKEYWORD Row(const char* keyword)
-{
-    return {keyword, &KeywordRow<CRecordDisplay, Handler>, KW_RUNTIME};
-}
-
 }  // namespace
 
-const CONTROLKEYWORD SOLARPROPERTIES::ROWS[KEYWORD_ROWS + 1] = {
-    CommonRow::Nothing,
-    CommonRow::BackgroundColor,
-    CommonRow::Bitmap,
-    CommonRow::Caption,
-    CommonRow::Click,
-    Row<&LaufzeitRow>("data.laufzeit"),
-    Row<&TemperatureRow<KollektorTemperatur>>("data.kollektortemp"),
-    Row<&SolarpumpeRow>("data.solarpumpe"),
-    Row<&TemperatureRow<SpeicherTemperatur>>("data.speichertemp"),
-    Row<&TagesgesamtzeitRow>("data.tagesgesamtzeit"),
-    CommonRow::Font,
-    CommonRow::Interval,
-    CommonRow::Layer,
-    CommonRow::Level,
-    CommonRow::TextColor,
-    CommonRow::End,
-};
+const std::array<CONTROLKEYWORD, SOLARPROPERTIES::KEYWORD_ROWS + 1> SOLARPROPERTIES::ROWS = RecordDisplayRows({
+    RecordRow<&LaufzeitRow>("data.laufzeit"),
+    RecordRow<&TemperatureRow<KollektorTemperatur>>("data.kollektortemp"),
+    RecordRow<&SolarpumpeRow>("data.solarpumpe"),
+    RecordRow<&TemperatureRow<SpeicherTemperatur>>("data.speichertemp"),
+    RecordRow<&TagesgesamtzeitRow>("data.tagesgesamtzeit"),
+});
 
-const CUserControl::Keywords SOLARPROPERTIES::KEYWORDS{ROWS, Lookup::Linear, "Solar Keyword not found: %s\n"};
+const CUserControl::Keywords SOLARPROPERTIES::KEYWORDS{ROWS.data(), Lookup::Linear, "Solar Keyword not found: %s\n"};
 
 const MulticastKind SOLARPROPERTIES::CHANNEL{
     1500,

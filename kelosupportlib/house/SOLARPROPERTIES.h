@@ -6,6 +6,8 @@
 
 #include "house/CRecordDisplay.h"
 
+#include <array>
+
 class SOLARPROPERTIES : public CRecordDisplay {
 public:
     // The points of a datagram, by number; the image holds point n's value at 4 x (n - 1).
@@ -14,7 +16,7 @@ public:
     static constexpr size_t KEYWORD_ROWS = 15;
 
     // The rows of the keyword table, which the serial-parser display shares.
-    static const CONTROLKEYWORD ROWS[KEYWORD_ROWS + 1];
+    static const std::array<CONTROLKEYWORD, KEYWORD_ROWS + 1> ROWS;
     static const Keywords KEYWORDS;
     // The channel of the solar gateway: port 1500, five records of 6 bytes.
     static const MulticastKind CHANNEL;

@@ -1,6 +1,5 @@
 #include "house/STROMPROPERTIES.h"
 
-#include "CommonRow.h"
 #include "house/RecordRows.h"
 
 namespace {
@@ -9,25 +8,14 @@ namespace {
 constexpr RecordField kRun{0, "online", "offline"};
 constexpr RecordField kConsumption{48, "%.1f kWh"};
 
-constexpr CONTROLKEYWORD kRows[STROMPROPERTIES::KEYWORD_ROWS + 1] = {
-    CommonRow::Nothing,
-    CommonRow::BackgroundColor,
-    CommonRow::Bitmap,
-    CommonRow::Caption,
-    CommonRow::Click,
+constexpr auto kRows = RecordDisplayRows({
     RecordRow<&FloatField<kConsumption>>("data.stromverbrauch"),
     RecordRow<&FlagField<kRun>>("data.run"),
-    CommonRow::Font,
-    CommonRow::Interval,
-    CommonRow::Layer,
-    CommonRow::Level,
-    CommonRow::TextColor,
-    CommonRow::End,
-};
+});
 
 }  // namespace
 
-const CUserControl::Keywords STROMPROPERTIES::KEYWORDS{kRows, Lookup::Linear, "STROM Keyword not found: %s\n"};
+const CUserControl::Keywords STROMPROPERTIES::KEYWORDS{kRows.data(), Lookup::Linear, "STROM Keyword not found: %s\n"};
 
 const MulticastKind STROMPROPERTIES::CHANNEL{
     1504,

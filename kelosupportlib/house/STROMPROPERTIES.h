@@ -8,7 +8,6 @@
 class STROMPROPERTIES : public CRecordDisplay {
 public:
     static constexpr size_t RECORD_SIZE = 64;
-    static constexpr size_t KEYWORD_ROWS = 12;
     static const Keywords KEYWORDS;
     // The channel of the meter's gateway: port 1504, one record of 64 bytes.
     static const MulticastKind CHANNEL;

@@ -45,13 +45,6 @@ QLabel* Heading(QWidget* parent, int id, const char* text)
     return label;
 }
 
-std::string Hex(COLORREF color)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%x", color);
-    return text;
-}
-
 }  // namespace
 
 // The module's property dialog of a button behind `window` (null for another window), and the
@@ -300,7 +293,8 @@ void CWolButtonDlg::ChooseColor(bool pressed)
         return;
     COLORREF color = pressed ? button->PressedColor() : button->ReleasedColor();
     if (a_PopupChooseColor(this, &color))
-        SendToCurrent(std::string(pressed ? "textcolorwhenpressed=" : "textcolorwhenunpressed=") + Hex(color));
+        SendToCurrent(std::string(pressed ? "textcolorwhenpressed=" : "textcolorwhenunpressed=") +
+                      ColorrefText(color));
 }
 
 void CWolButtonDlg::ChooseFont()

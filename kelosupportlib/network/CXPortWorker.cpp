@@ -222,22 +222,7 @@ bool CXPortWorker::SendCommand(const XPORTCOMMAND& command)
 
 bool CXPortWorker::WaitForRoom()
 {
-    const uint32_t start = a_GetTickCount();
-    for (uint32_t passed = 0; passed <= kSendWaitMs; passed = a_GetTickCount() - start) {
-        switch (m_worker.WaitFor(m_socket.Get(), POLLOUT, kSendWaitMs - passed)) {
-        case CDeviceWorker::Result::Ready:
-            return true;
-        case CDeviceWorker::Result::Woken:
-            if (BrokenOff())
-                return false;
-            continue;
-        case CDeviceWorker::Result::Stopped:
-        case CDeviceWorker::Result::TimedOut:
-        case CDeviceWorker::Result::Failed:
-            return false;
-        }
-    }
-    return false;
+    return WaitOn(m_socket.Get(), POLLOUT, kSendWaitMs) == CDeviceWorker::Result::Ready;
 }
 
 UniqueFd CXPortWorker::ConnectXPort(const std::string& host)
@@ -274,18 +259,20 @@ UniqueFd CXPortWorker::ConnectXPort(const std::string& host)
 // Readiness and failure both end the wait; the caller looks at what it waited for.
 bool CXPortWorker::WaitUnlessBrokenOff(int fd, short events)
 {
-    for (;;) {
-        switch (m_worker.WaitFor(fd, events, CDeviceWorker::kForever)) {
-        case CDeviceWorker::Result::Stopped:
-            return false;
-        case CDeviceWorker::Result::Woken:
-            if (BrokenOff())
-                return false;
-            continue;
-        default:
-            return true;
-        }
+    const CDeviceWorker::Result result = WaitOn(fd, events, CDeviceWorker::kForever);
+    return result != CDeviceWorker::Result::Stopped && result != CDeviceWorker::Result::Woken;
+}
+
+CDeviceWorker::Result CXPortWorker::WaitOn(int fd, short events, uint32_t ms)
+{
+    const uint32_t start = a_GetTickCount();
+    for (uint32_t passed = 0; ms == CDeviceWorker::kForever || passed <= ms; passed = a_GetTickCount() - start) {
+        const CDeviceWorker::Result result =
+            m_worker.WaitFor(fd, events, ms == CDeviceWorker::kForever ? ms : ms - passed);
+        if (result != CDeviceWorker::Result::Woken || BrokenOff())
+            return result;
     }
+    return CDeviceWorker::Result::TimedOut;
 }
 
 // The control stops drawing the pins before the module sees the connection go.

@@ -78,6 +78,9 @@ private:
     UniqueFd ConnectXPort(const std::string& host);
     // Waits until `fd` has one of `events`; false when a stop or a new host breaks the wait off.
     bool WaitUnlessBrokenOff(int fd, short events);
+    // Both waits: up to `ms` (kForever: without bound) for one of `events` on `fd`, waiting on
+    // after a wake that breaks nothing off. The last wait's result, Woken when broken off.
+    CDeviceWorker::Result WaitOn(int fd, short events, uint32_t ms);
     bool BrokenOff() const { return m_worker.StopRequested() || Requested(RequestReconnect); }
     void Drop();
     void RaiseChange(Change change) { m_changes.fetch_or(change); }

@@ -34,17 +34,17 @@ constexpr auto Row = &KeywordRow<WOLBUTTONPROPERTIES, Handler>;
 const CONTROLKEYWORD WOLBUTTONPROPERTIES::s_keywords[] = {
     CommonRow::Nothing,
     CommonRow::Bitmap,
-    {"caption", Row<&CaptionRow>, KW_SAVED},
+    CommonRow::Caption,
     {"confirm", Row<&ConfirmRow>, KW_SAVED},
     CommonRow::Connection,
     CommonRow::Click,
-    {"font", Row<&FontRow>, KW_SAVED},
+    CommonRow::Font,
     CommonRow::Interval,
-    {"ip", Row<&IpRow>, KW_SAVED},
+    {"ip", Row<&WorkerTextRow<&CWolButtonWorker::Host, &CWolButtonWorker::SetHost>>, KW_SAVED},
     {"function", Row<&FunctionRow>, KW_SAVED},
     CommonRow::Layer,
     CommonRow::Level,
-    {"mac", Row<&MacRow>, KW_SAVED},
+    {"mac", Row<&WorkerTextRow<&CWolButtonWorker::Mac, &CWolButtonWorker::SetMac>>, KW_SAVED},
     {"properties", Row<&PropertiesRow>, KW_SAVED},
     {"textcolor", Row<&TextColorRow>, KW_SAVED},
     {"textcolorwhenpressed", Row<&CaptionColorRow<&WOLBUTTONPROPERTIES::m_pressedColor>>, KW_SAVED},
@@ -55,57 +55,34 @@ const CONTROLKEYWORD WOLBUTTONPROPERTIES::s_keywords[] = {
 const CUserControl::Keywords WOLBUTTONPROPERTIES::KEYWORDS{s_keywords, Lookup::Linear,
                                                            "WolButton Keyword not found: %s\n"};
 
-WOLBUTTONPROPERTIES::WOLBUTTONPROPERTIES() : CUserControl(KEYWORDS) { m_wType = kControlType; }
+// The button draws its caption itself, in a font of its own once one is set.
+WOLBUTTONPROPERTIES::WOLBUTTONPROPERTIES() : CUserControl(KEYWORDS, CaptionKind::Drawn) { m_wType = kControlType; }
 
 WOLBUTTONPROPERTIES::~WOLBUTTONPROPERTIES() { m_worker.Stop(); }
 
 void WOLBUTTONPROPERTIES::OnCreate(const CREATESTRUCT&)
 {
-    // The button keeps the size it was made with until a bitmap gives it one, shows its caption
-    // in the window's own font until it gets one, and acts once a second.
+    // The button keeps the size it was made with until a bitmap gives it one and acts once a
+    // second.
     m_dwTimer = kInterval;
     m_worker.Start();
 }
 
 // ---- keywords -------------------------------------------------------------------------------
 
-BOOL WOLBUTTONPROPERTIES::CaptionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    if (!TextRow(request, control->m_caption))
-        return 0;
-    if (IsTextSet(request) && !control->m_caption.empty())
-        control->Invalidate();
-    return 1;
-}
-
 BOOL WOLBUTTONPROPERTIES::ConfirmRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
 {
     return TextRow(request, control->m_confirm);
 }
 
-BOOL WOLBUTTONPROPERTIES::FontRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
+template <std::string (CWolButtonWorker::*Get)() const, void (CWolButtonWorker::*Set)(const std::string&)>
+BOOL WOLBUTTONPROPERTIES::WorkerTextRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
 {
     if (IsTextGet(request))
-        return PutText(request, a_GetFontString(control->m_font));
+        return PutText(request, (control->m_worker.*Get)());
     if (!IsTextSet(request))
         return 0;
-    HFONT font = nullptr;
-    if (*TextOf(request) && !(font = a_GetFont(TextOf(request))))
-        return 0;
-    control->m_font = font;
-    if (control->m_hWnd && font)
-        control->m_hWnd->setFont(*font);
-    control->CaptionChanged();
-    return 1;
-}
-
-BOOL WOLBUTTONPROPERTIES::IpRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    if (IsTextGet(request))
-        return PutText(request, control->m_worker.Host());
-    if (!IsTextSet(request))
-        return 0;
-    control->m_worker.SetHost(LineSafe(TextOf(request)));
+    (control->m_worker.*Set)(LineSafe(TextOf(request)));
     return 1;
 }
 
@@ -117,16 +94,6 @@ BOOL WOLBUTTONPROPERTIES::FunctionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES*
         return 0;
     a_FunctionChanged(LineSafe(TextOf(request)).c_str(), control, control->TargetNames(), control->m_connections,
                       control->Requests());
-    return 1;
-}
-
-BOOL WOLBUTTONPROPERTIES::MacRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control)
-{
-    if (IsTextGet(request))
-        return PutText(request, control->m_worker.Mac());
-    if (!IsTextSet(request))
-        return 0;
-    control->m_worker.SetMac(LineSafe(TextOf(request)));
     return 1;
 }
 
@@ -186,12 +153,6 @@ bool WOLBUTTONPROPERTIES::SetBitmap(const std::string& name)
     SetSize(bitmap.Picture()->GetWidth() / 2, bitmap.Picture()->GetHeight() / 2);
     Invalidate();
     return true;
-}
-
-void WOLBUTTONPROPERTIES::CaptionChanged() const
-{
-    if (!m_caption.empty())
-        Invalidate();
 }
 
 long WOLBUTTONPROPERTIES::OnTimer(UINT, long)
@@ -273,7 +234,7 @@ void WOLBUTTONPROPERTIES::Release()
 {
     m_captured = false;
     SetPressed(false);
-    if (!m_confirm.empty() && a_MessageBox(m_confirm, MB_YESNO | kSecondButtonDefault, m_caption) != IDYES)
+    if (!m_confirm.empty() && a_MessageBox(m_confirm, MB_YESNO | kSecondButtonDefault, Caption()) != IDYES)
         return;
     RunClickCommand(ClickFallback::Nothing);
     m_worker.RequestWake();
@@ -292,15 +253,15 @@ void WOLBUTTONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
         dc.drawRect(0, 0, m_rcPosition.right - m_rcPosition.left - 1, m_rcPosition.bottom - m_rcPosition.top - 1);
     }
     PaintReachability(dc, client);
-    if (m_caption.empty())
+    if (Caption().empty())
         return;
     QRect area(QPoint(0, 0), client);
     if (m_pressed)
         area.translate(1, 1);
-    if (m_font)
-        dc.setFont(*m_font);
+    if (HFONT font = Font())
+        dc.setFont(*font);
     dc.setPen(ToQColor(m_pressed ? m_pressedColor : m_releasedColor));
-    dc.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, a_AnsiToQString(m_caption));
+    dc.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, a_AnsiToQString(Caption()));
 }
 
 // A button with a host to probe shows in its top right corner whether the host answers.

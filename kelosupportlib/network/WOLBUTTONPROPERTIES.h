@@ -29,44 +29,37 @@ public:
     void PaintFace(QPainter& dc, const QSize& client) override;
     void Drop(const QDropEvent*) override {}
 
-    // What the property dialog shows.
-    const std::string& Caption() const { return m_caption; }
+    // What the property dialog shows beside the base's caption, font and bitmap.
     const std::string& Confirm() const { return m_confirm; }
     COLORREF PressedColor() const { return m_pressedColor; }
     COLORREF ReleasedColor() const { return m_releasedColor; }
-    HFONT Font() const { return m_font; }
     const CStringList& Functions() { return TargetNames(); }
     const CWolButtonWorker& Worker() const { return m_worker; }
 
 private:
     static const CONTROLKEYWORD s_keywords[];
 
-    static BOOL CaptionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL ConfirmRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL FontRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL IpRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL FunctionRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
-    static BOOL MacRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL PropertiesRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     static BOOL TextColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
+    // A text the worker keeps ("ip", "mac"), through its accessors.
+    template <std::string (CWolButtonWorker::*Get)() const, void (CWolButtonWorker::*Set)(const std::string&)>
+    static BOOL WorkerTextRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
     // The caption's colour while pressed or while released.
     template <COLORREF WOLBUTTONPROPERTIES::*Color>
     static BOOL CaptionColorRow(REQUESTITEM* request, WOLBUTTONPROPERTIES* control);
 
     // The two faces lie side by side; a name the framework has no picture for leaves none.
     bool SetBitmap(const std::string& name) override;
-    // Repaints when a caption is shown: its colour or font changed.
-    void CaptionChanged() const;
     void SetPressed(bool pressed);
     void Release();
     void OpenPropertyDialog(HWND* field);
     void PaintReachability(QPainter& dc, const QSize& client) const;
 
-    std::string m_caption;
     std::string m_confirm;
     COLORREF m_pressedColor = 0;
     COLORREF m_releasedColor = 0;
-    HFONT m_font = nullptr;
     int m_properties = 0;
     bool m_pressed = false;
     bool m_captured = false;  // the button holds the mouse between press and release

@@ -173,27 +173,29 @@ long REMOTECMDPROPERTIES::OnTimer(UINT, long)
     return 0;
 }
 
-std::unique_ptr<CCommandJob> REMOTECMDPROPERTIES::StartJob(const std::string& line, CCommandJob::Done done) const
+void REMOTECMDPROPERTIES::StartJob(std::unique_ptr<CCommandJob>& job, const std::string& line, TakeStep take)
 {
+    job.reset();
     std::optional<std::vector<std::string>> argv = SplitCommandLine(line);
     if (!argv) {
         TRACE("RemoteCmd: command line refused: %s\n", line.c_str());
-        return nullptr;
+        return;
     }
-    return std::make_unique<CCommandJob>(std::move(*argv), std::move(done));
+    std::shared_ptr<Shared> shared = m_shared;
+    job = std::make_unique<CCommandJob>(std::move(*argv), [shared, take](CommandResult&& result) {
+        if (!result.Succeeded())
+            return;
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        take(*shared, std::move(result.output));
+    });
 }
 
 void REMOTECMDPROPERTIES::StartCheck()
 {
-    m_checkJob.reset();
-    std::shared_ptr<Shared> shared = m_shared;
-    m_checkJob = StartJob(m_checkCommand, [shared](CommandResult&& result) {
-        if (!result.Succeeded())
-            return;
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (result.output != shared->fileTime) {
-            shared->fileTime = std::move(result.output);
-            shared->checkChanged = true;
+    StartJob(m_checkJob, m_checkCommand, [](Shared& shared, std::string&& output) {
+        if (output != shared.fileTime) {
+            shared.fileTime = std::move(output);
+            shared.checkChanged = true;
         }
     });
 }
@@ -201,14 +203,9 @@ void REMOTECMDPROPERTIES::StartCheck()
 // A main command still running from an earlier change is ended: the newer change wins.
 void REMOTECMDPROPERTIES::StartMainCommand()
 {
-    m_runJob.reset();
-    std::shared_ptr<Shared> shared = m_shared;
-    m_runJob = StartJob(m_command, [shared](CommandResult&& result) {
-        if (!result.Succeeded())
-            return;
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->output = std::move(result.output);
-        shared->outputReady = true;
+    StartJob(m_runJob, m_command, [](Shared& shared, std::string&& output) {
+        shared.output = std::move(output);
+        shared.outputReady = true;
     });
 }
 

@@ -50,8 +50,11 @@ private:
     static BOOL FileTimeRow(REQUESTITEM* request, REMOTECMDPROPERTIES* control);
     static BOOL PlayRow(REQUESTITEM* request, REMOTECMDPROPERTIES* control);
 
-    // A job for the command line; none (traced) when the line is refused.
-    std::unique_ptr<CCommandJob> StartJob(const std::string& line, CCommandJob::Done done) const;
+    // What a job's output changes in the shared state, under its lock.
+    using TakeStep = void (*)(Shared& shared, std::string&& output);
+    // Ends the job in `job` and starts one for the command line there, whose output, when it
+    // succeeds, goes to `take`; none (traced) when the line is refused.
+    void StartJob(std::unique_ptr<CCommandJob>& job, const std::string& line, TakeStep take);
     void StartCheck();
     void StartMainCommand();
     void TakeOutput();

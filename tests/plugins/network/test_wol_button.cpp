@@ -62,6 +62,16 @@ protected:
     {
         return *static_cast<WOLBUTTONPROPERTIES*>(a_GetWindowHostinfo(window));
     }
+    // The first button deleted and made again from saved lines; null when none was made.
+    HWND Reloaded(const std::string& saved)
+    {
+        delete wol;
+        wol = nullptr;
+        std::string lines = saved;
+        std::erase(lines, '\r');
+        Load(lines);
+        return Window("Wol1");
+    }
     void Click(HWND window)
     {
         SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
@@ -113,14 +123,35 @@ TEST_F(WolButton, SavedButtonLoadsTheSame)
     Load("Wol1*caption=Wake server\nWol1*confirm=Really?\nWol1*mac=00A0C9123456\nWol1*properties=3\n"
          "Wol1*font=Arial,12,bold\nWol1*interval=700\n");
     const std::string saved = Saved(wol, 0);
-    delete wol;
-    std::string lines = saved;
-    std::erase(lines, '\r');
-    Load(lines);
-    HWND again = Window("Wol1");
+    HWND again = Reloaded(saved);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Saved(again, 0), saved);
     EXPECT_EQ(Get(again, "caption"), "Wake server");
+}
+
+// Stored projects hold these lines, so their form is fixed: a fresh button saves an empty caption
+// and font (it has none of its own yet), a stored button saves its lines back byte for byte, and
+// an empty font takes a set one back.
+TEST_F(WolButton, SavedLinesKeepTheFormStoredProjectsHold)
+{
+    const std::string definition = "control=0x00000000 WOLBUTTON \"Wol1\" 0x50000000 10,20,80x30\r\n";
+    const std::string fresh = definition +
+                              "Wol1*bitmap=\r\nWol1*caption=\r\nWol1*confirm=\r\nWol1*click=\r\nWol1*font=\r\n"
+                              "Wol1*interval=1000\r\nWol1*ip=\r\nWol1*function=\r\nWol1*mac=\r\nWol1*properties=0\r\n"
+                              "Wol1*textcolor=\r\nWol1*textcolorwhenpressed=0x00000000\r\n"
+                              "Wol1*textcolorwhenunpressed=0x00000000\r\n";
+    EXPECT_EQ(Saved(wol, 0), fresh);
+
+    const std::string stored = definition +
+                               "Wol1*bitmap=\r\nWol1*caption=Wake server\r\nWol1*confirm=Really?\r\nWol1*click=\r\n"
+                               "Wol1*font=Arial,12,bold\r\nWol1*interval=700\r\nWol1*ip=\r\nWol1*function=\r\n"
+                               "Wol1*mac=00A0C9123456\r\nWol1*properties=3\r\nWol1*textcolor=\r\n"
+                               "Wol1*textcolorwhenpressed=0x00123456\r\nWol1*textcolorwhenunpressed=0x00abcdef\r\n";
+    HWND again = Reloaded(stored);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Saved(again, 0), stored);
+    EXPECT_EQ(Line(again, "font="), 1);
+    EXPECT_EQ(Get(again, "font"), "");
 }
 
 TEST_F(WolButton, PropertyDialogListsThePagesButtonsAndEditsTheChosenOne)
