@@ -30,8 +30,8 @@ public:
 
     // Listens on address:port; true when listening now, false while it keeps retrying.
     bool Open(const std::string& address, uint16_t port, size_t maxSessions);
-    // From here on requests of sessions fail at once; ends the retries, the listener and every
-    // session, serving the requests they already sent meanwhile.
+    // From here on sessions hand over no more lines; ends the retries, the listener and every
+    // session. Lines already queued run meanwhile or go with their session, unanswered.
     void Close();
     // Lines the sessions handed over that wait for the user-interface thread.
     size_t WaitingLines() const;
