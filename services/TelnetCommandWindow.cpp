@@ -1,21 +1,86 @@
 #include "TelnetCommandWindow.h"
 
-#include "MessageParams.h"
 #include "TelnetCommand.h"
+#include "TelnetSessionLink.h"
+
+#include <algorithm>
 
 TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root) : CObjectWindow(this), m_root(root) {}
 
-LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM lParam)
+LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM)
 {
-    auto* call = a_PointerOf<Call>(lParam);
-    if (message != WM_TELNET_COMMAND || !call)
+    if (message != WM_TELNET_COMMAND)
         return 0;
-    *call->output = TelnetCommand(m_root, *call->line, *call->state);
+    RunTurn();
     return 1;
 }
 
-bool TelnetCommandWindow::Run(const std::string& line, TelnetSessionState& state, std::string& output)
+bool TelnetCommandWindow::Queue(const std::shared_ptr<TelnetSessionLink>& link)
 {
-    Call call{&line, &state, &output};
-    return a_SendPointer(this, WM_TELNET_COMMAND, 0, &call) != 0;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queued.push_back(link);
+        post = !m_turnPosted;
+        m_turnPosted = true;
+    }
+    if (!post || PostMessage(this, WM_TELNET_COMMAND, 0, 0))
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_turnPosted = false;
+    Erase(*link);
+    return false;
+}
+
+void TelnetCommandWindow::Withdraw(const TelnetSessionLink& link)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Erase(link);
+}
+
+void TelnetCommandWindow::Erase(const TelnetSessionLink& link)
+{
+    auto it = std::find_if(m_queued.begin(), m_queued.end(),
+                           [&](const std::shared_ptr<TelnetSessionLink>& queued) { return queued.get() == &link; });
+    if (it != m_queued.end())
+        m_queued.erase(it);
+}
+
+size_t TelnetCommandWindow::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queued.size();
+}
+
+std::shared_ptr<TelnetSessionLink> TelnetCommandWindow::Next()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_queued.empty())
+        return nullptr;
+    std::shared_ptr<TelnetSessionLink> link = std::move(m_queued.front());
+    m_queued.pop_front();
+    return link;
+}
+
+// Lines that arrive while the turn runs are taken too, up to the bound: a client answered early
+// sends its next line while the others are served.
+void TelnetCommandWindow::RunTurn()
+{
+    for (size_t run = 0; run < LINES_PER_TURN; ++run) {
+        std::shared_ptr<TelnetSessionLink> link = Next();
+        if (!link)
+            break;
+        link->Reply(TelnetCommand(m_root, link->Line(), link->State()));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queued.empty()) {
+            m_turnPosted = false;
+            return;
+        }
+    }
+    if (!PostMessage(this, WM_TELNET_COMMAND, 0, 0)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_turnPosted = false;
+    }
 }

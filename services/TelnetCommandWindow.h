@@ -1,36 +1,48 @@
 #pragma once
-// The console's door to the user-interface thread. Session threads send it their lines and it
-// runs them there, where the object tree lives: path look-ups, the listing and the requests to
-// the objects' windows all happen on that thread, never beside changes to the tree.
+// The console's door to the user-interface thread. Session threads queue their lines here and
+// the user-interface thread runs them in turns, where the object tree lives: path look-ups, the
+// listing and the requests to the objects' windows all happen on that thread, never beside
+// changes to the tree. The same thread writes each reply to its client without blocking, so a
+// session thread is not woken for every reply and a client that does not read holds up no one.
 
 #include "ObjectWindow.h"
-#include "TelnetSessionState.h"
 
 #include <QWidget>
 
-#include <string>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 class HOSTINFO;
+class TelnetSessionLink;
 
 class TelnetCommandWindow : public QWidget, public CObjectWindow {
 public:
-    static constexpr UINT WM_TELNET_COMMAND = WM_APP + 0x200;  // lParam Call*
+    static constexpr UINT WM_TELNET_COMMAND = WM_APP + 0x200;  // a turn: runs the lines queued
+    // A turn runs at most this many lines, then lets the event loop go on before the next.
+    static constexpr size_t LINES_PER_TURN = 64;
 
     // Create on the user-interface thread; the root must outlive the window.
     explicit TelnetCommandWindow(HOSTINFO* root);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // From a session thread: runs the line and fills `output`; false when it did not run
-    // (messages shut down, window gone).
-    bool Run(const std::string& line, TelnetSessionState& state, std::string& output);
+    // From a session thread, whose line is out on the link: queues it to run and be answered on
+    // the user-interface thread; false when it never will (messages shut down).
+    bool Queue(const std::shared_ptr<TelnetSessionLink>& link);
+    // From a session thread that ends: its line, if still queued, does not run.
+    void Withdraw(const TelnetSessionLink& link);
+    // How many lines wait for their turn.
+    size_t Waiting() const;
 
 private:
-    struct Call {
-        const std::string* line;
-        TelnetSessionState* state;
-        std::string* output;
-    };
+    void RunTurn();
+    // The next line of the turn, null when none is left.
+    std::shared_ptr<TelnetSessionLink> Next();
+    void Erase(const TelnetSessionLink& link);  // m_mutex held
 
     HOSTINFO* m_root;
+    mutable std::mutex m_mutex;
+    std::deque<std::shared_ptr<TelnetSessionLink>> m_queued;
+    bool m_turnPosted = false;  // a turn waits in the event queue or runs
 };

@@ -3,9 +3,10 @@
 #include "TelnetCommand.h"
 #include "TelnetCommandWindow.h"
 #include "TelnetLineEditor.h"
-#include "TelnetSessionState.h"
+#include "TelnetSessionLink.h"
 #include "basalt.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -100,22 +101,44 @@ void TelnetServer::RefuseSession(CSocket& client)
     TRACE("telnet: session limit reached, connection from %s closed\n", client.PeerAddress().c_str());
 }
 
+size_t TelnetServer::WaitingLines() const
+{
+    return m_commands ? m_commands->Waiting() : 0;
+}
+
 void TelnetServer::RunSession(CSocket& client)
 {
     TRACE("telnet accepting %s\n", client.PeerAddress().c_str());
     SetSendTimeout(client, SEND_TIMEOUT);
     if (!client.SendAll(kBanner, sizeof kBanner - 1))
         return;
+    auto link = std::make_shared<TelnetSessionLink>(client.Fd());
+    if (!link->IsOpen()) {
+        TRACE("telnet: no descriptor left for the session (errno %d), leaving\n", errno);
+        return;
+    }
+    Converse(client, link);
+    // However the session ended, a line of it still queued does not run.
+    m_commands->Withdraw(*link);
+}
 
-    TelnetSessionState state;
+void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link)
+{
     TelnetLineEditor editor;
     char buffer[kReceiveSize];
     auto lastInput = std::chrono::steady_clock::now();
-    // One blocking receive per turn: it returns with data, at the stop (which shuts the socket
-    // down) or after the poll time, when the stop flag and the idle time are looked at.
+    // With no line out, one blocking receive per turn: it returns with data, at the stop (which
+    // shuts the socket down) or after the poll time, when the stop flag and the idle time are
+    // looked at.
     SetReceiveTimeout(client, std::chrono::milliseconds(kPollMs));
     while (!Closing()) {
-        ssize_t received = ::recv(client.Fd(), buffer, sizeof buffer, 0);
+        const bool lineOut = link->Out();
+        if (!lineOut && !link->SendRest()) {
+            TRACE("telnet: the client takes no reply, leaving\n");
+            return;
+        }
+        ssize_t received = lineOut ? ReceiveWhileOut(client, *link, buffer, sizeof buffer)
+                                   : ::recv(client.Fd(), buffer, sizeof buffer, 0);
         if (Closing())
             return;
         if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -138,26 +161,57 @@ void TelnetServer::RunSession(CSocket& client)
         lastInput = std::chrono::steady_clock::now();
         bool open = true;
         editor.Feed(buffer, size_t(received), [&](const std::string& line, bool overlong) {
-            open = open && RunLine(client, line, overlong, state);
+            open = open && RunLine(client, link, line, overlong);
         });
         if (!open)
             return;
     }
 }
 
-bool TelnetServer::RunLine(const CSocket& client, const std::string& line, bool overlong,
-                           TelnetSessionState& state)
+// While a line is out its return with a rest also ends the wait, as the rest is to be sent
+// before anything else: EAGAIN then, as after the poll time.
+ssize_t TelnetServer::ReceiveWhileOut(const CSocket& client, TelnetSessionLink& link, char* buffer, size_t size)
 {
-    std::string output;
-    if (overlong) {
-        TRACE("telnet: line over %zu bytes discarded\n", TelnetLineEditor::LINE_LIMIT);
-        output = TelnetReplyLine(state);
-    } else if (Closing() || !m_commands->Run(line, state, output)) {
-        return false;  // the console is stopping
+    if (link.Wait(POLLIN, kPollMs) == 0) {
+        errno = EAGAIN;
+        return -1;
     }
-    if (!client.SendAll(output)) {
+    return ::recv(client.Fd(), buffer, size, MSG_DONTWAIT);
+}
+
+// One line out at a time: the next is handed over once the last one's reply is all sent, so the
+// replies keep the order of the lines.
+bool TelnetServer::RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link,
+                           const std::string& line, bool overlong)
+{
+    if (!AwaitReturn(*link))
+        return false;
+    if (!link->SendRest()) {
         TRACE("telnet: the client takes no reply, leaving\n");
         return false;
     }
-    return true;
+    if (overlong) {
+        TRACE("telnet: line over %zu bytes discarded\n", TelnetLineEditor::LINE_LIMIT);
+        if (client.SendAll(TelnetReplyLine(link->State())))
+            return true;
+        TRACE("telnet: the client takes no reply, leaving\n");
+        return false;
+    }
+    if (Closing())
+        return false;  // the console is stopping
+    link->Hand(line);
+    return m_commands->Queue(link);
+}
+
+// False when the line did not come back: the console stops or the connection is gone.
+bool TelnetServer::AwaitReturn(TelnetSessionLink& link)
+{
+    if (!link.Out())
+        return true;
+    link.WakeOnReturn(true);
+    while (link.Out() && !Closing())
+        if (link.Wait(0, kPollMs) & (POLLHUP | POLLERR))
+            break;
+    link.WakeOnReturn(false);
+    return !link.Out();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The console's TCP service: the listener (retrying the bind every second while the port is
-// taken), one thread per session with its line editor and state, and the command window that
-// runs the lines on the user-interface thread.
+// taken), one thread per session with its line editor and its link to the user-interface
+// thread, and the command window that runs the lines there and answers the clients.
 
 #include "CTcpServer.h"
 
@@ -11,11 +11,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 
 class HOSTINFO;
 class TelnetCommandWindow;
-struct TelnetSessionState;
+class TelnetSessionLink;
 
 class TelnetServer : public CTcpServer {
 public:
@@ -29,9 +30,11 @@ public:
 
     // Listens on address:port; true when listening now, false while it keeps retrying.
     bool Open(const std::string& address, uint16_t port, size_t maxSessions);
-    // From here on requests of sessions fail at once; ends the retries, the listener and every
-    // session, serving the requests they already sent meanwhile.
+    // From here on sessions hand over no more lines; ends the retries, the listener and every
+    // session. Lines already queued run meanwhile or go with their session, unanswered.
     void Close();
+    // Lines the sessions handed over that wait for the user-interface thread.
+    size_t WaitingLines() const;
 
 protected:
     void RunSession(CSocket& client) override;
@@ -40,7 +43,11 @@ protected:
 private:
     bool TryListen();
     void RetryBind();
-    bool RunLine(const CSocket& client, const std::string& line, bool overlong, TelnetSessionState& state);
+    void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link);
+    ssize_t ReceiveWhileOut(const CSocket& client, TelnetSessionLink& link, char* buffer, size_t size);
+    bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
+                 bool overlong);
+    bool AwaitReturn(TelnetSessionLink& link);
     bool Closing() const { return m_closing || StopRequested(); }
 
     HOSTINFO* m_root;

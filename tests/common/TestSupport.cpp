@@ -111,16 +111,21 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-bool waitForQueuedSend(int timeoutMs)
+bool waitWithoutServing(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (a_PendingSendCount() == 0) {
+    while (!done()) {
         if (timeoutMs >= 0 && timer.elapsed() > timeoutMs)
             return false;
         std::this_thread::yield();
     }
     return true;
+}
+
+bool waitForQueuedSend(int timeoutMs)
+{
+    return waitWithoutServing([] { return a_PendingSendCount() != 0; }, timeoutMs);
 }
 
 std::string PngClaiming(uint32_t width, uint32_t height)

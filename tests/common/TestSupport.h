@@ -166,6 +166,10 @@ constexpr int UNTIL_DONE = -1;
 // Processes Qt events until `done` (or the time-out in ms, when one is given); true when done.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = UNTIL_DONE);
 
+// Waits, without serving sends or processing events, until `done`; false on the time-out (ms),
+// when one is given.
+bool waitWithoutServing(const std::function<bool()>& done, int timeoutMs = UNTIL_DONE);
+
 // Waits, without serving them or processing events, until a worker's SendMessage to this
 // (the user-interface) thread is queued; false on the time-out (ms), when one is given.
 bool waitForQueuedSend(int timeoutMs = UNTIL_DONE);

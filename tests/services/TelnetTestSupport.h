@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +31,7 @@
 namespace telnettest {
 
 // Text keywords in a map: "fixed" refuses to be set, "long" reads as 4095 characters. Every
-// request notes whether it ran off the user-interface thread.
+// request notes whether it ran off the user-interface thread, and runs the test's hook first.
 class ConsoleObject : public HOSTINFO {
 public:
     static constexpr std::array<const char*, 5> KEYWORDS = {"", "gain", "text", "fixed", "long"};
@@ -40,6 +41,8 @@ public:
         if (!a_IsUiThread())
             offUiThread = true;
         ++requests;
+        if (onRequest)
+            onRequest();
         auto* request = reinterpret_cast<REQUESTITEM*>(param);
         if (!request || request->dwType != TYPE_TEXT || !request->pValue)
             return 0;
@@ -66,6 +69,7 @@ public:
     std::map<std::string, std::string> values{{"gain", "0"}, {"text", ""}, {"fixed", "42"}};
     std::atomic<bool> offUiThread{false};
     std::atomic<int> requests{0};
+    std::function<void()> onRequest;  // runs at the start of every request
 
 private:
     static uint32_t Row(const char* keyword)

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -40,6 +45,29 @@ protected:
         ASSERT_TRUE(TelnetServerStart(&m_context));
         m_port = TelnetServerPort(&m_context);
         ASSERT_NE(m_port, 0);
+    }
+
+    // A client on a socket of the test's own, connected and past the banner.
+    CSocket Connect(CSocket socket = CSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(socket.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(Read(socket, BANNER.size()), BANNER);
+        return socket;
+    }
+
+    static std::string Read(const CSocket& socket, size_t size)
+    {
+        std::string received(size, '\0');
+        size_t got = 0;
+        ssize_t n;
+        while (got < size && (n = ::recv(socket.Fd(), received.data() + got, size - got, 0)) > 0)
+            got += size_t(n);
+        received.resize(got);
+        return received;
     }
 
     ClientRun Converse(const QJsonArray& clients)
@@ -142,6 +170,54 @@ TEST_F(TelnetConsoleTest, ConnectionsBeyondTheSessionLimitAreClosedAtOnce)
     EXPECT_TRUE(m_trace.contains("telnet: session limit reached"));
 }
 
+// Lines that arrive together run one after the other, each reply in its place; a listing
+// between them keeps its place too.
+TEST_F(TelnetConsoleTest, LinesSentTogetherAreAnsweredInTheirOrder)
+{
+    std::string lines = "Fader1*gain=\r\n";
+    std::string replies = "Fader1*gain=0 \r\n";
+    for (int i = 1; i <= 40; ++i) {
+        lines += std::to_string(i) + "\r\n";
+        replies += "Fader1*gain=" + std::to_string(i) + " \r\n";
+        if (i == 20) {
+            lines += "..\r\n..\r\ndir\r\nFader1*gain=\r\n";
+            replies += "Fader1*\r\n\r\nFader1,Fader2,Fader3,Fader4,Fader5,Fader6,Fader7,Fader8,Page1\r\n\r\n"
+                       "Fader1*gain=20 \r\n";
+        }
+    }
+    QJsonArray together = Conversation({Send(lines), Expect(replies)});
+    QJsonArray alongside = Conversation({Line("Fader2*gain=7", "Fader2*gain=7 \r\n"), Line("8", "Fader2*gain=8 \r\n")});
+    EXPECT_CLIENTS_PASS(Converse(QJsonArray{together, alongside}));
+    EXPECT_EQ(m_tree.Object("Fader1").values["gain"], "40");
+}
+
+// The client leaves while its line runs here and its session ends before the reply is made; a
+// client that connects meanwhile reads only its own replies, and the console goes on and stops.
+// (The late reply's own descriptor is the link's test.)
+TEST_F(TelnetConsoleTest, SessionEndingWhileItsLineRunsLeavesTheOthersServed)
+{
+    CSocket leaving = Connect();
+    CSocket later;
+    bool ran = false;
+    m_tree.Object("Fader1").onRequest = [&] {
+        if (std::exchange(ran, true))
+            return;
+        leaving.Close();
+        ASSERT_TRUE(waitWithoutServing([&] { return m_context.server->SessionCount() == 0; }));
+        later = Connect();
+    };
+    ASSERT_EQ(::send(leaving.Fd(), "Fader1*gain=5\r\n", 15, MSG_NOSIGNAL), 15);
+    ASSERT_TRUE(pumpUntil([&] { return ran; }));
+
+    ASSERT_EQ(::send(later.Fd(), "Fader2*gain=6\r\n", 15, MSG_NOSIGNAL), 15);
+    std::string reply;
+    std::thread reader([&] { reply = Read(later, 16); });
+    ASSERT_TRUE(pumpUntil([&] { return m_tree.Object("Fader2").values["gain"] == "6"; }));
+    reader.join();
+    EXPECT_EQ(reply, "Fader2*gain=6 \r\n");
+    TelnetServerStop(&m_context);
+}
+
 // Garbage, a 1 MB line, a half-open connection and a client that leaves mid-request; a
 // well-behaved client is served throughout and afterwards.
 TEST_F(TelnetConsoleTest, BadInputLeavesTheOtherSessionsServed)
@@ -191,8 +267,7 @@ TEST_F(TelnetConsoleTest, StopWhileARequestWaitsOnTheUserInterfaceThread)
     ASSERT_TRUE(client.WaitForMarker("sent"));
     // The session's request waits for this thread, which does not serve it: a stop that waited
     // for the request would not end.
-    ASSERT_TRUE(waitForQueuedSend());
-    ASSERT_EQ(a_PendingSendCount(), 1u);
+    ASSERT_TRUE(waitWithoutServing([&] { return m_context.server->WaitingLines() == 1; }));
     TelnetServerStop(&m_context);
     ClientRun run = client.Wait();
     EXPECT_EQ(run.exitCode, 0) << run.output;
