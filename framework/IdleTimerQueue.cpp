@@ -2,9 +2,12 @@
 
 #include "basalt.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+constexpr size_t kFetchAhead = 8;
 
 }  // namespace
 
@@ -53,6 +56,7 @@ void IdleTimerQueue::IntervalChanged(Table* table, HOSTINFO* object)
         Drop(node);
         return;
     }
+    m_nodes[node].interval = object->m_dwTimer;
     // A running timer keeps its last tick; one not started yet still starts at the next pass.
     if (m_nodes[node].started) {
         ++m_nodes[node].stamp;
@@ -70,22 +74,54 @@ void IdleTimerQueue::Pass(Table* table, uint32_t now)
             return;
         m_passing = table;
         m_due.clear();
+        m_due.reserve(m_nodes.size());  // grows with the page only, never during a pass
         CollectDue(found->second, at);
     }
     // Handlers run outside the lock: they remove, enter and retime objects.
-    for (size_t i = 0;; ++i) {
-        HOSTINFO* object = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (i == m_due.size()) {
-                m_passing = nullptr;
-                return;
-            }
-            object = m_due[i];
-        }
-        if (object)
-            Tick(object, now);
+    const size_t count = m_due.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The objects and windows of a large pass lie all over memory: those a few turns ahead are
+        // fetched while this one runs.
+        if (i + kFetchAhead < count)
+            FetchAhead(m_due[i + kFetchAhead]);
+        DueTick& due = m_due[i];
+        HOSTINFO* object = std::atomic_ref<HOSTINFO*>(due.object).load(std::memory_order_acquire);
+        if (!object)
+            continue;
+        const uint64_t before = due.window.changed;
+        Tick(object, now, due.window);
+        if (due.window.changed != before)
+            KeepWindow(due);
     }
+    EndPass();
+}
+
+void IdleTimerQueue::FetchAhead(DueTick& due)
+{
+    if (HOSTINFO* object = std::atomic_ref<HOSTINFO*>(due.object).load(std::memory_order_relaxed)) {
+        __builtin_prefetch(&object->m_hWnd);
+        __builtin_prefetch(due.window.object);
+    }
+}
+
+void IdleTimerQueue::EndPass()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_passing = nullptr;
+}
+
+// Remembers where an object's ticks went, unless the object left meanwhile (it may be gone: it
+// is not touched).
+void IdleTimerQueue::KeepWindow(const DueTick& due)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (due.node < m_nodes.size() && m_nodes[due.node].object == due.object)
+        m_nodes[due.node].window = due.window;
+}
+
+void IdleTimerQueue::Clear(DueTick& due)
+{
+    std::atomic_ref<HOSTINFO*>(due.object).store(nullptr, std::memory_order_release);
 }
 
 uint64_t IdleTimerQueue::Visits() const
@@ -102,10 +138,10 @@ void IdleTimerQueue::TableCleared(const Table* table)
 
 // The tick carries the tick count of its pass, as a message carries the time it was sent: an
 // object that checks its own interval measures it on the clock its ticks were counted on.
-void IdleTimerQueue::Tick(HOSTINFO* object, uint32_t now)
+void IdleTimerQueue::Tick(HOSTINFO* object, uint32_t now, WindowTarget& window)
 {
     if (object->m_hWnd)
-        SendMessage(object->m_hWnd, WM_TIMER, 0, LPARAM(now));
+        a_SendRemembered(window, object->m_hWnd, WM_TIMER, 0, LPARAM(now));
     else
         object->OnTimer(0, long(now));
 }
@@ -125,7 +161,9 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
     added.table = table;
     added.last = 0;
     added.order = ++m_entered;
+    added.interval = object->m_dwTimer;
     added.started = false;
+    added.window = WindowTarget{};
     ++added.stamp;
     object->m_dwReserved176 = node + 1;
     Push(m_heaps[table], node, 0);  // due at once: the next pass starts it
@@ -135,9 +173,9 @@ void IdleTimerQueue::Drop(uint32_t node)
 {
     Node& gone = m_nodes[node];
     if (gone.table == m_passing)
-        for (HOSTINFO*& due : m_due)
-            if (due == gone.object)
-                due = nullptr;
+        for (DueTick& due : m_due)
+            if (due.object == gone.object)
+                Clear(due);
     gone.object = nullptr;
     gone.table = nullptr;
     ++gone.stamp;  // its entry in the heap is stale now
@@ -151,8 +189,8 @@ void IdleTimerQueue::DropTable(const Table* table)
     if (found == m_heaps.end())
         return;
     if (table == m_passing)
-        for (HOSTINFO*& due : m_due)
-            due = nullptr;
+        for (DueTick& due : m_due)
+            Clear(due);
     for (const Due& due : found->second)
         if (IsLive(due)) {
             Node& gone = m_nodes[due.node];
@@ -239,10 +277,10 @@ void IdleTimerQueue::CollectDue(Heap& heap, uint64_t now)
         }
         Node& node = m_nodes[heap.front().node];
         if (node.started)
-            m_due.push_back(node.object);
+            m_due.push_back(DueTick{node.object, heap.front().node, node.window});
         node.started = true;
         node.last = now;
-        heap.front().at = now + node.object->m_dwTimer;
+        heap.front().at = now + node.interval;
         SiftDown(heap, 0);
     }
 }

@@ -5,6 +5,7 @@
 // the interval itself, so no pass ever walks the table.
 
 #include "HOSTINFO.h"
+#include "ObjectWindow.h"
 
 #include <cstdint>
 #include <mutex>
@@ -41,7 +42,9 @@ private:
         uint64_t last = 0;            // the last tick (or the start) on the extended clock
         uint64_t order = 0;           // when the object was entered
         uint32_t stamp = 0;           // counts up whenever the node's entry in the heap goes stale
+        uint32_t interval = 0;        // the object's interval, as last told
         bool started = false;
+        WindowTarget window;          // where its ticks went last
     };
     // An entry of the heap. A dropped or retimed timer leaves its entry behind, stale (its stamp
     // no longer the node's), to be discarded when it comes up: the heap is never searched, and
@@ -54,10 +57,22 @@ private:
         bool operator<(const Due& other) const { return at != other.at ? at < other.at : order < other.order; }
     };
     using Heap = std::vector<Due>;
+    // A due timer of the pass in progress and where its ticks went last; its object null once
+    // gone. The pass reads the entries without the lock: while it runs nothing else fills the
+    // list, and the object is dropped through an atomic store.
+    struct DueTick {
+        HOSTINFO* object;
+        uint32_t node;
+        WindowTarget window;
+    };
 
     IdleTimerQueue() = default;
 
-    static void Tick(HOSTINFO* object, uint32_t now);
+    static void Tick(HOSTINFO* object, uint32_t now, WindowTarget& window);
+    void KeepWindow(const DueTick& due);
+    void EndPass();
+    static void FetchAhead(DueTick& due);
+    static void Clear(DueTick& due);
 
     uint32_t NodeOf(const HOSTINFO* object) const;
     void Add(Table* table, HOSTINFO* object);
@@ -75,7 +90,7 @@ private:
     std::vector<Node> m_nodes;
     std::vector<uint32_t> m_free;
     std::unordered_map<const Table*, Heap> m_heaps;
-    std::vector<HOSTINFO*> m_due;   // the pass in progress: its due objects, null once gone
+    std::vector<DueTick> m_due;     // the pass in progress
     const Table* m_passing = nullptr;
     uint64_t m_now = 0;
     uint32_t m_lastTick = 0;

@@ -42,6 +42,9 @@ struct WindowRecord {
 std::mutex g_windowsMutex;
 std::unordered_map<QWidget*, WindowRecord> g_windows;
 uint64_t g_nextSerial = 1;
+// Counts up whenever an object window comes or goes: a sender's memory of a window (WindowTarget)
+// holds while it stands still. Starts above 0, so a blank memory never holds.
+std::atomic<uint64_t> g_windowsChanged{1};
 
 // The target of a message as seen when the message was sent.
 struct Target {
@@ -56,6 +59,14 @@ Target Lookup(HWND window)
     if (it == g_windows.end() || !it->second.object)
         return {};
     return {window, it->second.serial};
+}
+
+// The object window registered for `window` now, null when there is none.
+CObjectWindow* ObjectOf(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    auto it = g_windows.find(window);
+    return it == g_windows.end() ? nullptr : it->second.object;
 }
 
 // The object window of a target if it is still the same window.
@@ -88,9 +99,8 @@ WindowRecord& RecordFor(QWidget* window)
 
 // ---- threads ----------------------------------------------------------------------------------
 
-std::mutex g_uiThreadMutex;
-std::thread::id g_uiThread;
-bool g_uiThreadSet = false;
+// No thread until one is marked. Read on every message, so without a lock.
+std::atomic<std::thread::id> g_uiThread;
 
 // ---- calls waiting for the user-interface thread ----------------------------------------------
 
@@ -131,7 +141,7 @@ std::condition_variable g_sendQueued;  // the queue turned non-empty (wakes a_Wa
 std::deque<std::shared_ptr<PendingSend>> g_pending;
 std::vector<std::shared_ptr<PendingSend>> g_serving;  // out of the queue, window procedure running
 bool g_turnQueued = false;  // a serving turn waits in the application's event queue, or runs
-bool g_shutdown = false;
+std::atomic<bool> g_shutdown{false};  // written under g_sendMutex, read on every message
 // Answered senders still asleep. Waking a thread is the dearest step of a call; the
 // user-interface thread wakes only the first of them, and each woken sender wakes the next on its
 // way out, so the serving thread goes on with the next call while the senders wake each other.
@@ -140,8 +150,7 @@ bool g_chainRuns = false;  // a woken sender will wake the next one
 
 bool IsShutDown()
 {
-    std::lock_guard<std::mutex> lock(g_sendMutex);
-    return g_shutdown;
+    return g_shutdown.load(std::memory_order_acquire);
 }
 
 LRESULT Deliver(const Target& target, UINT message, WPARAM wParam, LPARAM lParam)
@@ -321,6 +330,7 @@ CObjectWindow::CObjectWindow(QWidget* self) : m_self(self)
     WindowRecord& record = g_windows[self];
     record.object = this;
     record.serial = g_nextSerial++;
+    g_windowsChanged.fetch_add(1, std::memory_order_acq_rel);
 }
 
 CObjectWindow::~CObjectWindow()
@@ -329,17 +339,15 @@ CObjectWindow::~CObjectWindow()
     auto it = g_windows.find(m_self);
     if (it != g_windows.end() && it->second.object == this)
         g_windows.erase(it);
+    g_windowsChanged.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // ---- threads ----------------------------------------------------------------------------------
 
 bool a_IsUiThread()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_uiThreadMutex);
-        if (g_uiThreadSet)
-            return g_uiThread == std::this_thread::get_id();
-    }
+    if (const std::thread::id marked = g_uiThread.load(std::memory_order_acquire); marked != std::thread::id())
+        return marked == std::this_thread::get_id();
     QCoreApplication* app = QCoreApplication::instance();
     // Without an application and a marked thread every caller counts as the user-interface thread.
     return !app || app->thread() == QThread::currentThread();
@@ -347,21 +355,38 @@ bool a_IsUiThread()
 
 void a_SetUiThread()
 {
-    std::lock_guard<std::mutex> lock(g_uiThreadMutex);
-    g_uiThread = std::this_thread::get_id();
-    g_uiThreadSet = true;
+    g_uiThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
 // ---- messages ---------------------------------------------------------------------------------
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Target target = Lookup(window);
-    if (!target.window || IsShutDown())
+    if (IsShutDown())
         return 0;
-    if (a_IsUiThread())
-        return Deliver(target, message, wParam, lParam);
+    if (a_IsUiThread()) {
+        // Windows go on this thread only: the window found is the one called, with one look-up.
+        CObjectWindow* object = ObjectOf(window);
+        return object ? object->WindowProc(message, wParam, lParam) : 0;
+    }
+    Target target = Lookup(window);
+    if (!target.window)
+        return 0;
     return SendFromWorker(target, message, wParam, lParam);
+}
+
+LRESULT a_SendRemembered(WindowTarget& target, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsShutDown())
+        return 0;
+    if (!a_IsUiThread())
+        return SendMessage(window, message, wParam, lParam);
+    // Object windows come and go on this thread only: unchanged since the memory was taken, the
+    // window remembered is the one registered now.
+    const uint64_t changed = g_windowsChanged.load(std::memory_order_acquire);
+    if (target.window != window || target.changed != changed)
+        target = WindowTarget{window, ObjectOf(window), changed};
+    return target.object ? target.object->WindowProc(message, wParam, lParam) : 0;
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

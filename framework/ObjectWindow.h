@@ -4,6 +4,7 @@
 #include "basalt_export.h"
 #include "wintypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,17 @@ private:
 // to the user-interface thread and blocks until it has run. 0 for windows that are gone and
 // after shutdown.
 BASALT_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A sender's memory of the object window behind a handle, for one that sends to the same window
+// again and again: it holds while no object window has come or gone since, so such a send on the
+// user-interface thread looks nothing up. Blank at first; a_SendRemembered keeps it.
+struct WindowTarget {
+    HWND window = nullptr;
+    CObjectWindow* object = nullptr;
+    uint64_t changed = 0;
+};
+// SendMessage through the sender's memory of `window`: the same answer, the memory brought up to
+// date when windows came or went.
+BASALT_EXPORT LRESULT a_SendRemembered(WindowTarget& target, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the call without waiting; FALSE after shutdown.
 BASALT_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BASALT_EXPORT bool a_IsWindow(HWND window);

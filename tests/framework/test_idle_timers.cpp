@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "basalt.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -30,6 +31,18 @@ public:
     }
     int ticks = 0;
     std::function<void()> onTick;
+};
+
+// Answers the object protocol for a window handle and counts the ticks it is sent.
+class TickCounter : public CObjectWindow {
+public:
+    explicit TickCounter(QWidget* handle) : CObjectWindow(handle) {}
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+    {
+        ticks += message == WM_TIMER;
+        return 0;
+    }
+    int ticks = 0;
 };
 
 class IdleTimers : public ::testing::Test {
@@ -161,6 +174,29 @@ TEST_F(IdleTimers, ATableEmptiedAtOnceTicksNothingAfterwards)
     Pass();
     Pass(20);
     EXPECT_EQ(object.ticks, 1);
+}
+
+// A windowed object's tick goes to the object window its handle has at that pass, however often
+// the same handle was ticked before.
+TEST_F(IdleTimers, TicksGoToTheWindowTheHandleHasNow)
+{
+    QWidget handle;
+    TickCounter first(&handle);
+    TimedObject& object = Add("Windowed", 20);
+    object.m_hWnd = &handle;
+    Pass();
+    Pass(20);
+    EXPECT_EQ(first.ticks, 1);
+    {
+        TickCounter second(&handle);  // takes the handle over
+        Pass(20);
+        EXPECT_EQ(second.ticks, 1);
+        EXPECT_EQ(first.ticks, 1);
+    }
+    Pass(20);  // the handle answers nothing now
+    EXPECT_EQ(first.ticks, 1);
+    EXPECT_EQ(object.ticks, 0) << "a windowed object hears its ticks through its window only";
+    object.m_hWnd = nullptr;
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
         return 0;
     if (request->dwOperation == REQ_FIND) {
         const std::string key = static_cast<const char*>(request->pValue);
-        auto [row, added] = m_rows.emplace(key, uint32_t(m_keys.size() + 1));
+        auto [row, added] = m_rows.try_emplace(key, uint32_t(m_keys.size() + 1));
         if (added)
             m_keys.push_back(key);
         request->dwIndex = row->second;
