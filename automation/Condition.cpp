@@ -9,6 +9,7 @@
 #include "basalt.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -36,44 +37,56 @@ int TypeOfWord(std::string_view word)
 
 bool IsValueCondition(int type) { return type == CONDITION_EQUAL || type == CONDITION_LOWER; }
 
+// A part of a condition's text as the C string the framework's calls take, without allocating.
+class TextPart {
+public:
+    explicit TextPart(std::string_view part) { m_text[part.copy(m_text.data(), CONDITION_TEXT_LIMIT)] = '\0'; }
+    const char* c_str() const { return m_text.data(); }
+
+private:
+    std::array<char, CONDITION_TEXT_LIMIT + 1> m_text;
+};
+
 // The keyword's row as the object confirms it; 0 when it does not.
-uint32_t FindRow(HOSTINFO* object, const std::string& keyword)
+uint32_t FindRow(HOSTINFO* object, std::string_view keyword)
 {
+    TextPart text(keyword);
     REQUESTITEM find;
     find.dwOperation = REQ_FIND;
     find.dwType = FIND_TYPE;
-    find.pValue = const_cast<char*>(keyword.c_str());
+    find.pValue = const_cast<char*>(text.c_str());
     const LRESULT result = a_SendObjectRequest(object, &find);
     if (result == 0)
         return 0;
     return find.dwIndex != 0 ? find.dwIndex : uint32_t(result);
 }
 
-void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string& text)
+void ParseValueCondition(HOSTINFO* root, Condition& condition)
 {
     // The text as a C string sees it: it ends at a NUL byte.
-    const KeywordLineParts parts = SplitKeywordLine(std::string_view(text.c_str()));
-    const std::string path(parts.objectPath);
-    const std::string keyword(parts.keyword);
+    const KeywordLineParts parts = SplitKeywordLine(std::string_view(condition.text.c_str()));
+    const TextPart path(parts.objectPath);
+    const TextPart keyword(parts.keyword);
     int compare = 0;
     TextScanner(parts.value).Int(compare);
     condition.compareValue = compare;
 
     HOSTINFO* top = a_FindRootHostinfo(root);
-    HOSTINFO* object = path.empty() ? nullptr : a_FindHostinfo(top, path.c_str());
+    HOSTINFO* object = parts.objectPath.empty() ? nullptr : a_FindHostinfo(top, path.c_str());
     if (!object) {
         TRACE("condition '%s': no object '%s'\n", condition.name.c_str(), path.c_str());
         return;
     }
-    const uint32_t row = FindRow(object, keyword);
+    const uint32_t row = FindRow(object, parts.keyword);
     if (row == 0) {
         TRACE("condition '%s': object '%s' has no keyword '%s'\n", condition.name.c_str(), path.c_str(),
               keyword.c_str());
         return;
     }
     condition.root = top;
-    condition.targetPath = path;
-    condition.keyword = keyword;
+    condition.pathLength = uint8_t(parts.objectPath.size());
+    condition.keywordBegin = uint8_t(parts.keyword.data() - condition.text.data());
+    condition.keywordLength = uint8_t(parts.keyword.size());
     condition.rowOwner = object;
     condition.row = row;
 }
@@ -82,10 +95,10 @@ void ParseValueCondition(HOSTINFO* root, Condition& condition, const std::string
 // the path. Null while the path names no object that confirms the keyword.
 HOSTINFO* CurrentTarget(Condition& condition)
 {
-    HOSTINFO* object = a_FindHostinfo(condition.root, condition.targetPath.c_str());
+    HOSTINFO* object = a_FindHostinfo(condition.root, TextPart(condition.TargetPath()).c_str());
     if (!object || object == condition.rowOwner)
         return object;
-    const uint32_t row = FindRow(object, condition.keyword);
+    const uint32_t row = FindRow(object, condition.Keyword());
     if (row == 0)
         return nullptr;
     condition.row = row;
@@ -148,8 +161,12 @@ void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& tex
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo)
 {
     condition.state = 0;
-    if (IsValueCondition(condition.type))
-        ParseValueCondition(root, condition, text);
+    if (IsValueCondition(condition.type)) {
+        // Path and keyword are kept as lengths into the condition's own text.
+        if (&text != &condition.text)
+            condition.text.assign(text, 0, CONDITION_TEXT_LIMIT);
+        ParseValueCondition(root, condition);
+    }
     else if (condition.type == CONDITION_TIME)
         condition.rule = ParseTimeRuleText(text, memo);
 }

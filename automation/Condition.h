@@ -6,6 +6,7 @@
 #include "LocalTimeMemo.h"
 #include "TimeRule.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,22 +26,32 @@ constexpr size_t CONDITION_TEXT_LIMIT = 127;
 
 struct Condition {
     std::string name;
-    int id = 0;
+    std::string text;
     // Value conditions: the object is looked up by its path at every evaluation, so an object
-    // deleted at run time is never used; no root means no target.
+    // deleted at run time is never used; no root means no target. Path and keyword are parts of
+    // `text`, kept as places in it: every condition of a large file is read at once, and a string
+    // of their own each would make the list half again as large.
     HOSTINFO* root = nullptr;
-    std::string targetPath;
-    std::string keyword;
-    uint32_t row = 0;                     // the keyword's row, got as an integer
     const HOSTINFO* rowOwner = nullptr;   // the object the row was found on; compared, never used
     TimeRule rule;                        // TIME conditions
-    std::string text;
-    int type = CONDITION_NONE;
-    int state = 0;                        // 1 while true; every condition starts false
+    int id = 0;
     int compareValue = 0;
+    uint32_t row = 0;                     // the keyword's row, got as an integer
+    uint8_t type = CONDITION_NONE;
+    uint8_t state = 0;                    // 1 while true; every condition starts false
+    uint8_t pathLength = 0;               // the path begins the text
+    uint8_t keywordBegin = 0;
+    uint8_t keywordLength = 0;
 
     bool HasTarget() const { return root != nullptr; }
+    std::string_view TargetPath() const { return std::string_view(text).substr(0, pathLength); }
+    std::string_view Keyword() const
+    {
+        return HasTarget() ? std::string_view(text).substr(keywordBegin, keywordLength) : std::string_view();
+    }
 };
+
+static_assert(CONDITION_TEXT_LIMIT <= UINT8_MAX, "path and keyword lengths fit a byte");
 
 // Filled only by ReadConditionFile, with room for every line reserved first: the conditions
 // never move while triggers point at them.
@@ -51,7 +62,7 @@ int FindConditionType(const char* word);
 // One line: "name" id x TYPE text. False when not even the name can be read.
 bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
-// below the top object of `root` and confirm the keyword with it.
+// below the top object of `root` and confirm the keyword with it, and take `text` as their own.
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
 // The same, for one condition of many read together: local times come from `memo`.
 void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo);

@@ -1,53 +1,74 @@
 #include "TextFileLines.h"
 
-#include "PrefaultedMemory.h"
-
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <memory>
-#include <sys/stat.h>
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
-}  // namespace
+#include <fcntl.h>
+#include <unistd.h>
 
 bool TextFileLines::Read(const std::string& fsPath)
 {
-    const std::unique_ptr<FILE, FileCloser> file(fopen(fsPath.c_str(), "rb"));
-    if (!file) {
+    UniqueFd file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen()) {
         TRACE("can not open %s\n", fsPath.c_str());
         return false;
     }
-    struct stat info {};
-    const size_t expected = fstat(fileno(file.get()), &info) == 0 && info.st_size > 0 ? size_t(info.st_size) : 0;
-    // One read for a file that keeps its size; a file that grows meanwhile is read to its end.
-    m_text.reserve(expected + 1);
-    PrefaultForWrite(m_text.data(), m_text.capacity());
-    m_text.resize(expected + 1);
-    size_t got = 0;
-    for (;;) {
-        got += fread(m_text.data() + got, 1, m_text.size() - got, file.get());
-        if (got < m_text.size())
-            break;
-        m_text.resize(m_text.size() * 2);
-    }
-    m_text.resize(got);
-    if (ferror(file.get())) {
-        TRACE("read error in %s\n", fsPath.c_str());
+    m_file = std::move(file);
+    m_path = fsPath;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(CHUNK_SIZE);
+    m_lines = 1;
+    m_size = 0;
+    if (!Rewind())
         return false;
+    while (Fill()) {
+        for (const char* at = m_rest.data(), *end = at + m_rest.size();
+             (at = static_cast<const char*>(memchr(at, '\n', size_t(end - at)))); ++at)
+            ++m_lines;
+        m_size += m_rest.size();
+        m_rest = {};
     }
-    return true;
+    return !m_failed;
 }
 
 size_t TextFileLines::LineCountBound() const
 {
-    size_t lines = 1;
-    const char* const end = m_text.data() + m_text.size();
-    for (const char* at = m_text.data(); (at = static_cast<const char*>(memchr(at, '\n', size_t(end - at)))); ++at)
-        ++lines;
-    return lines + m_text.size() / LINE_PIECE_SIZE;
+    return m_lines + m_size / LINE_PIECE_SIZE;
+}
+
+bool TextFileLines::Rewind()
+{
+    m_rest = {};
+    m_atEnd = false;
+    m_failed = false;
+    if (lseek(m_file.Get(), 0, SEEK_SET) == 0)
+        return true;
+    TRACE("read error in %s: %s\n", m_path.c_str(), strerror(errno));
+    m_failed = true;
+    return false;
+}
+
+bool TextFileLines::Fill()
+{
+    if (m_atEnd)
+        return false;
+    char* const buffer = m_buffer.get();
+    if (!m_rest.empty() && m_rest.data() != buffer)
+        memmove(buffer, m_rest.data(), m_rest.size());
+    const size_t kept = m_rest.size();
+    for (;;) {
+        const ssize_t got = read(m_file.Get(), buffer + kept, CHUNK_SIZE - kept);
+        if (got > 0) {
+            m_rest = std::string_view(buffer, kept + size_t(got));
+            return true;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            TRACE("read error in %s: %s\n", m_path.c_str(), strerror(errno));
+            m_failed = true;
+        }
+        m_atEnd = true;
+        m_rest = std::string_view(buffer, kept);
+        return got == 0 && kept > 0;
+    }
 }

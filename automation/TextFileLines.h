@@ -1,32 +1,52 @@
 #pragma once
-// A text file read in one go and handed out line by line as views into that one buffer, the way
-// a_ReadLines hands out lines: LF ends a line, a CR right before it is dropped, a line longer than
-// LINE_PIECE_SIZE comes in pieces of that size, and a last line without line end is still a line.
+// A text file handed out line by line as views into one reused buffer, the way a_ReadLines hands
+// out lines: LF ends a line, a CR right before it is dropped, a line longer than LINE_PIECE_SIZE
+// comes in pieces of that size, and a last line without line end is still a line. The file is
+// read in chunks of CHUNK_SIZE, so a large file costs no memory of its size: a reader of a file
+// of thousands of lines meets only the pages of one chunk, and those again at the next reading.
 
+#include "UniqueFd.h"
 #include "basalt.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TextFileLines {
 public:
-    // Replaces the text by the file's bytes, in the memory of the last text where it fits; false (traced)
-    // when the file can not be opened or read.
+    // Room for a whole piece and its line end, so that every chunk gives at least one line or piece.
+    static constexpr size_t CHUNK_SIZE = 64 * 1024;
+    static_assert(CHUNK_SIZE >= LINE_PIECE_SIZE + 2);
+
+    // Opens the file and counts its lines; false (traced) when it can not be opened or read.
     bool Read(const std::string& fsPath);
 
-    // At least as many as ForEach hands out, for reserving.
+    // At least as many as ForEach hands out while the file is unchanged, for reserving.
     size_t LineCountBound() const;
 
+    // Reads the file from its start and hands out its lines.
     template <class F>
-    void ForEach(F&& line) const
+    void ForEach(F&& line)
     {
-        std::string_view rest(m_text);
-        while (!rest.empty()) {
-            const size_t end = rest.find('\n');
+        if (!Rewind())
+            return;
+        while (!m_rest.empty() || Fill()) {
+            const size_t end = m_rest.find('\n');
+            if (end == std::string_view::npos && !m_atEnd) {
+                // A line longer than a piece goes before its end is read: with two bytes more than a
+                // piece and no LF among them, what follows the piece is more than a dropped CR.
+                if (m_rest.size() >= LINE_PIECE_SIZE + 2) {
+                    line(m_rest.substr(0, LINE_PIECE_SIZE));
+                    m_rest.remove_prefix(LINE_PIECE_SIZE);
+                } else if (!Fill()) {
+                    return;
+                }
+                continue;
+            }
             const bool last = end == std::string_view::npos;
-            std::string_view text = rest.substr(0, last ? rest.size() : end);
-            rest.remove_prefix(last ? rest.size() : end + 1);
+            std::string_view text = m_rest.substr(0, last ? m_rest.size() : end);
+            m_rest.remove_prefix(last ? m_rest.size() : end + 1);
             if (!text.empty() && text.back() == '\r')
                 text.remove_suffix(1);
             if (last && text.empty())
@@ -40,5 +60,17 @@ public:
     }
 
 private:
-    std::string m_text;
+    bool Rewind();
+    // Moves what is left to the buffer's start and reads on behind it; false at the end of the file
+    // with nothing read, or on a read error (traced).
+    bool Fill();
+
+    UniqueFd m_file;
+    std::string m_path;
+    std::unique_ptr<char[]> m_buffer;
+    std::string_view m_rest;  // in m_buffer: read, not yet handed out
+    bool m_atEnd = false;
+    bool m_failed = false;
+    size_t m_lines = 0;
+    size_t m_size = 0;
 };

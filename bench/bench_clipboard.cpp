@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int TEXTBOXES = 1000;
 constexpr int ROUNDS = 5;
-constexpr int TURNS = 5;  // fresh processes per side for the text pastes, taken in turn
+constexpr int TURNS = 11;  // fresh processes per side for the text pastes, taken in turn
 
 double Ms(Clock::time_point since)
 {

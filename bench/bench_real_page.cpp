@@ -1,6 +1,6 @@
 // Opening and emptying a page of the library's controls in the real program: the built Kelonet,
 // headless, in a fresh process, with the demo project plus 5,000 to 40,000 loudspeaker controls,
-// timed from its start until the console answers the last control's keyword, then from SIGTERM
+// timed from its start until the console answers the last control's keyword, then, after a rest, from SIGTERM
 // until it has ended, and its resident memory once open. Figures are net of the demo alone. The
 // bound is bare Qt in a fresh process: the same project file read line by line, a plain widget
 // per control line with its rectangle and its value, a name table, a console that answers the same
@@ -8,7 +8,7 @@
 // memory per control within 1.5x. Each side runs in turn, medians of fresh processes with the
 // lowest and highest. Runs in a network namespace of its own (the console's port); without one
 // it stops.
-//   bench_real_page [rounds] [sizes...]     (default 3 rounds of 5,000, 20,000 and 40,000)
+//   bench_real_page [rounds] [sizes...]     (default 5 rounds of 5,000, 20,000 and 40,000)
 #include "BenchSupport.h"
 #include "IsolatedNetwork.h"
 #include "RunningProgram.h"
@@ -33,8 +33,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizes[] = {5000, 20000, 40000};
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr const char* kValue = "Hall_A";
+constexpr rlim_t kBoundStack = rlim_t(256) << 20;
+// Both sides rest this long once open before their memory is read and they are stopped: the
+// emptying measured is the page's, not that of work the demo still does after starting.
+constexpr auto kSettle = std::chrono::milliseconds(1500);
 
 std::string Name(int i) { return "Ctl" + std::to_string(i); }
 
@@ -176,6 +180,10 @@ pid_t StartBound(const std::string& folder, int controls, Clock::time_point& sta
     const pid_t pid = fork();
     if (pid == 0) {  // a process of its own, started as the program is
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // A page of tens of thousands of sibling widgets paints them in one recursion per sibling,
+        // deeper than the usual 8 MB of stack at 40,000.
+        const rlimit stack{kBoundStack, kBoundStack};
+        setrlimit(RLIMIT_STACK, &stack);
         execl("/proc/self/exe", "bench_real_page", "--measure", "bare", project.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -193,6 +201,7 @@ int Measure(bool program, int controls)
     if (pid <= 0)
         return 1;
     const double open = OpenTime(start, controls);
+    std::this_thread::sleep_for(kSettle);
     const long kib = ResidentKiB(pid);
     const double ended = Terminate(pid, std::chrono::seconds(120));
     std::system(("rm -rf '" + folder + "'").c_str());
@@ -242,9 +251,10 @@ int main(int argc, char** argv)
     std::printf("the real program (demo + N loudspeaker controls, headless, fresh process) against a bare Qt\n"
                 "bound; figures net of N = 0; median of %d fresh processes each, in turn, (lowest-highest)\n",
                 rounds);
+    // Every size in every round, so the page without controls meets the same load as the others.
     std::map<int, std::vector<FreshRun>> program, bound;
-    for (int size : sizes)
-        for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds; ++round)
+        for (int size : sizes) {
             program[size].push_back(RunFresh("program", {std::to_string(size)}));
             bound[size].push_back(RunFresh("bound", {std::to_string(size)}));
         }
@@ -256,8 +266,13 @@ int main(int argc, char** argv)
             std::printf("  %6d  a measurement failed (above); no figures\n", size);
             continue;
         }
-        if (size == 0)
+        if (size == 0) {
+            for (const char* name : {"open", "end"})
+                std::printf("  %6d  %-24s program %s   bound %s   (subtracted from the sizes below)\n", 0,
+                            name == std::string("open") ? "open, ms" : "emptying, ms",
+                            SpreadOf(program[0], name).Text("%.1f").c_str(), SpreadOf(bound[0], name).Text("%.1f").c_str());
             continue;
+        }
         for (const auto& [name, label, scale, goal] :
              {std::tuple{"open", "open, ms", 1.0, 2.0}, std::tuple{"end", "emptying, ms", 1.0, 2.0},
               std::tuple{"kib", "memory, KB per control", 1.0 / size, 1.5}}) {

@@ -61,14 +61,6 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return true;
 }
 
-// An empty line or a comment, as preparing the line would find it, told without copying the line:
-// a pasted comment of megabytes costs one look at its start.
-bool IsSkippedLine(const char* text)
-{
-    const char first = text[strspn(text, " \t")];
-    return first == '\0' || first == '\r' || first == '\n' || first == ';';
-}
-
 }  // namespace
 
 CDocumentHost::CDocumentHost()
@@ -89,6 +81,14 @@ CDocumentHost::~CDocumentHost()
 bool CDocumentHost::HasHostinfoTable() { return true; }
 
 CHashTable<HOSTINFO*>* CDocumentHost::GetHostinfoTable() { return &m_objects; }
+
+// Told from the line's start without copying the line: a pasted comment of megabytes costs one
+// look at its start.
+bool CDocumentHost::IsSkippedLine(const char* text)
+{
+    const char first = text[strspn(text, " \t")];
+    return first == '\0' || first == '\r' || first == '\n' || first == ';';
+}
 
 long CDocumentHost::OnLoad(UINT code, long line)
 {

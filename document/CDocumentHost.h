@@ -31,6 +31,8 @@ public:
     bool HasHostinfoTable() override;
     CHashTable<HOSTINFO*>* GetHostinfoTable() override;
     long OnLoad(UINT code, long line) override;
+    // An empty line or a comment, as preparing the line would find it: OnLoad does nothing with it.
+    static bool IsSkippedLine(const char* text);
     long OnSave(UINT saveCode, long file) override;
     long OnSaveToListCtrl(UINT code, long listView) override;
     long OnMessage(UINT code, long request) override;

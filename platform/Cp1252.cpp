@@ -40,6 +40,11 @@ QString a_AnsiToQString(std::string_view text)
 
 std::string a_QStringToAnsi(const QString& text)
 {
+    return a_QStringToAnsi(QStringView(text));
+}
+
+std::string a_QStringToAnsi(QStringView text)
+{
     std::string result(size_t(text.size()), '\0');
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     char* out = result.data();

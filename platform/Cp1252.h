@@ -7,7 +7,9 @@
 #include <string_view>
 
 class QString;
+class QStringView;
 
 // Windows-1252 bytes as the text a widget shows, and back ('?' for what the code page lacks).
 BASALT_EXPORT QString a_AnsiToQString(std::string_view text);
 BASALT_EXPORT std::string a_QStringToAnsi(const QString& text);
+BASALT_EXPORT std::string a_QStringToAnsi(QStringView text);

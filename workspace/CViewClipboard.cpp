@@ -24,6 +24,15 @@
 
 namespace {
 
+// The blanks a line begins with and the character after them: enough to tell a skipped line.
+QStringView LineStart(QStringView line)
+{
+    qsizetype blanks = 0;
+    while (blanks < line.size() && (line[blanks] == u' ' || line[blanks] == u'\t'))
+        ++blanks;
+    return line.first(std::min(blanks + 1, line.size()));
+}
+
 // A stdio stream into memory, as the objects' OnSave writes to a file handle.
 class MemoryStream {
 public:
@@ -177,11 +186,16 @@ void CViewClipboard::PasteFromClipboard(QPoint client)
     CDocumentHost* root = m_view.GetRoot();
     if (!root || !ClipboardHasText())
         return;
-    std::string text = a_QStringToAnsi(QGuiApplication::clipboard()->text());
+    const QString text = QGuiApplication::clipboard()->text();
     m_view.SelectObjectsInRect(root, RECT{});
     root->SetInsertPoint(InsertPoint(client));
-    // Whole lines, however long, run one by one as a project text's lines do.
-    clipboardtext::ForEachLine(text, [root](const char* line) { root->LoadLine(line); });
+    // Whole lines, however long, run one by one as a project text's lines do. Each is converted
+    // on its own, and a line the root skips not at all: its start tells, so a pasted comment of
+    // megabytes costs one look for its end.
+    clipboardtext::ForEachLine(text, [root](QStringView line) {
+        if (!CDocumentHost::IsSkippedLine(a_QStringToAnsi(LineStart(line)).c_str()))
+            root->LoadLine(a_QStringToAnsi(line).c_str());
+    });
     root->ResetInsertPoint();
 }
 

@@ -145,6 +145,21 @@ void ForEachLine(std::string& text, const std::function<void(const char* line)>&
     }
 }
 
+void ForEachLine(QStringView text, const std::function<void(QStringView line)>& visit)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.sliced(start, end - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        visit(line);
+        start = end + 1;
+    }
+}
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::string cut(text);

@@ -3,6 +3,8 @@
 // left corner is (0, 0). Pasting the text runs the lines at the paste point. Pure text work, no
 // widgets; lines have no length limit.
 
+#include <QStringView>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,5 +26,7 @@ std::string RewriteLines(const std::vector<std::string>& lines, int left, int to
 // ForEachLine cuts them in place (the text is changed) and hands each on whole.
 void ForEachLine(std::string& text, const std::function<void(const char* line)>& visit);
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines of a text as the clipboard holds it, handed on as views into it: nothing is copied.
+void ForEachLine(QStringView text, const std::function<void(QStringView line)>& visit);
 
 }  // namespace clipboardtext

@@ -80,6 +80,24 @@ TEST_F(TextFileLinesTest, RandomMixesOfLineEndsAndLongLines)
     }
 }
 
+// Lines and pieces that cross the chunks the file is read in, at every offset around a chunk's end.
+TEST_F(TextFileLinesTest, LinesAcrossChunks)
+{
+    const std::string piece(LINE_PIECE_SIZE, 'x');
+    const std::string tails[] = {"\n", "\r\n", "y\r\n", "\r", "\ry\n", piece + "\r\n", piece + "z"};
+    for (size_t before = TextFileLines::CHUNK_SIZE - LINE_PIECE_SIZE - 3; before <= TextFileLines::CHUNK_SIZE + 1;
+         before += 1 + before % 997) {
+        for (const std::string& tail : tails) {
+            std::string content;
+            while (content.size() + 50 < before)
+                content += "\"Line\" 1 x EQUAL a*b=1\r\n";
+            content += std::string(before - content.size(), 'a') + piece + tail + "last";
+            SCOPED_TRACE("before " + std::to_string(before) + " tail " + testing::PrintToString(tail.substr(0, 5)));
+            ExpectSameLines(content);
+        }
+    }
+}
+
 TEST_F(TextFileLinesTest, MissingFileIsNotRead)
 {
     TraceCollector trace;

@@ -144,6 +144,21 @@ TEST_F(ViewClipboard, KeysCutAndPasteAndDeleteMarksTheProjectModified)
     EXPECT_TRUE(Doc().IsModified());
 }
 
+// Each pasted line reaches the page as its Windows-1252 bytes; a line the page skips (a comment,
+// blanks before one, a NUL before anything) is skipped whatever follows.
+TEST_F(ViewClipboard, PastedLinesAreSkippedAndConvertedOneByOne)
+{
+    const std::string control = "control=0x00000000 PAGEOBJ \"%\" 0x50000000 0,0,40x40\r\n";
+    const auto named = [&](const char* name) { return control.substr(0, 28) + name + control.substr(29); };
+    const std::string text = ";" + named("X") + " \t;" + named("Y") + std::string(" \0", 2) + named("W") + "\r\n" +
+                             named("C") + "C*value=\xE2\x82\xAC 5\r\n";
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    m_view->GetClipboard().PasteFromClipboard(QPoint(20, 20));
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"\x80 5 at 20,20,40x40"}));
+    for (const char* skipped : {"X", "Y", "W"})
+        EXPECT_EQ(Object(skipped), nullptr) << skipped;
+}
+
 TEST_F(ViewClipboard, PastedTextWithoutKeywordLinesCreatesNothing)
 {
     m_view->SelectObject(Object("A"));
