@@ -185,6 +185,14 @@ bool ReadAvailable(int fd, std::string& output)
     }
 }
 
+// Appends what is left in the pipes that are still open.
+void ReadRest(const int (&pipes)[2], std::string& output)
+{
+    for (int fd : pipes)
+        if (fd >= 0)
+            ReadAvailable(fd, output);
+}
+
 // Waits for a collecting child: gathers both pipes until it has ended, kills its group at the
 // end of the wait or on cancel. Never leaves it running.
 CommandResult CollectFromChild(pid_t pid, int stdoutFd, int stderrFd, int waitMs, int cancelFd)
@@ -201,9 +209,7 @@ CommandResult CollectFromChild(pid_t pid, int stdoutFd, int stderrFd, int waitMs
         int status = 0;
         pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) {
-            for (int fd : pipes)
-                if (fd >= 0)
-                    ReadAvailable(fd, result.output);
+            ReadRest(pipes, result.output);
             CommandResult ended = ResultOf(status);
             ended.output = std::move(result.output);
             return ended;
@@ -220,6 +226,9 @@ CommandResult CollectFromChild(pid_t pid, int stdoutFd, int stderrFd, int waitMs
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    // What the program wrote before the kill may not have been read yet: a cancel or the end of
+    // the wait can come while its output waits in the pipes.
+    ReadRest(pipes, result.output);
     result.status = CommandResult::Status::Killed;
     return result;
 }

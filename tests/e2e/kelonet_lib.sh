@@ -90,11 +90,15 @@ stop_kelonet() {
 }
 
 # start_shown PROJECT: starts the program (`kelonet`, output to $out) on PROJECT in the background,
-# waits for its main window and sets `pid`, `window` and the window's X and Y.
+# waits for its main window and sets `pid`, `window` and the window's X and Y. A program that ends
+# before its window shows fails the script at once.
 start_shown() {
     "${kelonet[@]}" "$1" >"$out" 2>&1 &
     pid=$!
-    window=$(xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
+    until window=$(xdotool search --onlyvisible --name '^Kelo-Net' | head -1) && [ -n "$window" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "Kelonet ended before its main window showed"
+        sleep 0.1
+    done
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 

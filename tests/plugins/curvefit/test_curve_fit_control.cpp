@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <latch>
+#include <thread>
 
 namespace {
 
@@ -16,6 +17,13 @@ const char kControl[] = "control=0x00000000 IAPPROXIMATION \"Fit1\" 0x50000000 2
 
 int ThreadCount()
 {
+    // The thread sanitizer's runtime starts a thread of its own beside the process's first new
+    // thread: one started and ended before the first count keeps that thread out of the figures.
+    static const bool runtimeThreadsStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)runtimeThreadsStarted;
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
