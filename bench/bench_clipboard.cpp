@@ -1,8 +1,10 @@
 // Figures of the clipboard: 1,000 textboxes copied from one page and pasted onto another, timed
 // to the painted client area, beside the bound: the same texts drawn with a bare painter into an
 // image of the page (word wrap, same font) and the client area copied from it; and a text of
-// 100,000 lines and one of a 10 MB line pasted, beside splitting the same text into lines by hand
-// (the bound), with the goal of staying within 2x of it. Each figure is the first run in a fresh
+// 100,000 comment lines and one 10 MB comment line pasted, beside splitting the same text into
+// lines by hand (the bound); and a 10 MB line the page reads (a keyword it does not know), beside
+// converting the line to 8 bits and splitting it into keyword and value by hand. Each has the goal
+// of staying within 2x of its bound. Each figure is the first run in a fresh
 // process; the text pastes and their bound take turns, several times, and print the median with
 // the lowest and highest.
 #include "BenchSupport.h"
@@ -84,6 +86,21 @@ double SplitByHand(const std::string& text)
     return lines.empty() ? 0 : ms;
 }
 
+// The bound of a line the page reads: the clipboard's text turned into 8 bits, then the keyword
+// and the value cut apart, each kept as a string.
+double ConvertAndSplitByHand(const std::string& text)
+{
+    const QString clipboard = QString::fromStdString(text);
+    const auto start = Clock::now();
+    const QByteArray line = clipboard.toLatin1();
+    const std::string_view view(line.constData(), size_t(line.size()));
+    const size_t equals = view.find('=');
+    const std::string keyword(view.substr(0, equals));
+    const std::string value(view.substr(equals + 1, view.find_first_of("\r\n") - equals - 1));
+    const double ms = Ms(start);
+    return keyword.empty() || value.empty() ? 0 : ms;
+}
+
 // The bound of the textbox paste: the same 1,000 texts drawn with a bare painter into an image of
 // the page's size (the empty page exists before, as on the other side), then the client area.
 double DrawByHand()
@@ -124,6 +141,11 @@ std::string LongLine()
     return ";" + std::string(10 * 1024 * 1024, 'v') + "\r\n";
 }
 
+std::string ReadLine()
+{
+    return "unknownkeyword=" + std::string(10 * 1024 * 1024, 'v') + "\r\n";
+}
+
 // `goal` 0: the ratio is shown without a goal.
 void Print(const char* what, double ms, const char* boundName, double bound, double goal)
 {
@@ -152,8 +174,14 @@ int MeasureOne(const std::string& what)
         ReportFigure("ms", DrawByHand());
         return 0;
     }
+    const bool bare = what.rfind("bare", 0) == 0;
+    if (what.find("read") != std::string::npos) {
+        const std::string text = ReadLine();
+        ReportFigure("ms", bare ? ConvertAndSplitByHand(text) : PasteText(text));
+        return 0;
+    }
     const std::string text = what.find("lines") != std::string::npos ? Lines() : LongLine();
-    ReportFigure("ms", what.rfind("bare", 0) == 0 ? SplitByHand(text) : PasteText(text));
+    ReportFigure("ms", bare ? SplitByHand(text) : PasteText(text));
     return 0;
 }
 
@@ -187,15 +215,18 @@ int main(int argc, char** argv)
     const struct {
         const char* what;
         const char* title;
-    } texts[] = {{"lines", "paste of 100,000 lines"}, {"long", "paste of a 10 MB line"}};
+        const char* bound;
+    } texts[] = {{"lines", "paste of 100,000 comment lines", "split into lines by hand"},
+                 {"long", "paste of a 10 MB comment line", "split into lines by hand"},
+                 {"read", "paste of a 10 MB line the page reads", "converted and split by hand"}};
     for (const auto& text : texts) {
         const InTurn runs = RunInTurn(TURNS, text.what, std::string("bare") + text.what);
         if (!runs.Ok())
             return 1;
         const Spread ours = runs.Ours("ms"), bound = runs.Bound("ms"), ratio = runs.Ratio("ms");
-        printf("%-44s %9.1f ms (%.1f-%.1f)   split into lines by hand %8.1f ms (%.1f-%.1f)   ratio %5.2f (%.2f-%.2f) "
+        printf("%-44s %9.1f ms (%.1f-%.1f)   %-28s %8.1f ms (%.1f-%.1f)   ratio %5.2f (%.2f-%.2f) "
                "(goal <= 2.00)%s\n",
-               text.title, ours.median, ours.low, ours.high, bound.median, bound.low, bound.high, ratio.median,
+               text.title, ours.median, ours.low, ours.high, text.bound, bound.median, bound.low, bound.high, ratio.median,
                ratio.low, ratio.high, ratio.median <= 2.0 ? "" : "  MISSED");
     }
     printf("peak memory of the textbox paste's process: %.0f KiB\n", boxes["peak"]);
