@@ -99,7 +99,7 @@ long CDocumentHost::OnLoad(UINT code, long line)
     if (!a_PrepareLine(prepared))
         return 1;
     CKeywordLine split(prepared);
-    const std::string path = split.GetObjectName();
+    const std::string& path = split.GetObjectName();
     if (path.empty())
         return LoadDocumentLine(code, split.GetKeyword(), split.GetValue(), prepared.c_str());
 

@@ -1,24 +1,21 @@
 #include "CKeywordLine.h"
 
-#include <algorithm>
-#include <utility>
-
-CKeywordLine::CKeywordLine(std::string line)
+// Each part is copied once out of the caller's text; a line of megabytes is not copied whole first.
+CKeywordLine::CKeywordLine(std::string_view line)
 {
-    if (size_t end = std::min(line.find('\r'), line.find('\n')); end != std::string::npos)
-        line.erase(end);
+    line = line.substr(0, line.find_first_of("\r\n"));
     if (!line.empty() && line.front() == ';') {
-        m_objectName = std::move(line);
+        m_objectName = line;
         return;
     }
-    if (size_t equals = line.find('='); equals != std::string::npos) {
+    if (size_t equals = line.find('='); equals != std::string_view::npos) {
         m_value = line.substr(equals + 1);
-        line.erase(equals);
+        line = line.substr(0, equals);
     }
-    if (size_t star = line.rfind('*'); star != std::string::npos) {
+    if (size_t star = line.rfind('*'); star != std::string_view::npos) {
         m_objectName = line.substr(0, star);
         m_keyword = line.substr(star + 1);
     } else {
-        m_keyword = std::move(line);
+        m_keyword = line;
     }
 }
