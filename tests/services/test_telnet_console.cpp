@@ -3,6 +3,7 @@
 // objects, several clients, the session limit, bad input, time-outs, a busy port, and stops
 // that end at once.
 #include "CSocket.h"
+#include "ReadExactly.h"
 #include "TelnetContext.h"
 #include "TelnetTestSupport.h"
 
@@ -59,16 +60,7 @@ protected:
         return socket;
     }
 
-    static std::string Read(const CSocket& socket, size_t size)
-    {
-        std::string received(size, '\0');
-        size_t got = 0;
-        ssize_t n;
-        while (got < size && (n = ::recv(socket.Fd(), received.data() + got, size - got, 0)) > 0)
-            got += size_t(n);
-        received.resize(got);
-        return received;
-    }
+    static std::string Read(const CSocket& socket, size_t size) { return ReadExactly(socket.Fd(), size); }
 
     ClientRun Converse(const QJsonArray& clients)
     {

@@ -2,6 +2,7 @@
 // blocks on a client that does not read, the rest follows from the session thread in order, and
 // a late reply never reaches a connection that got the number of the session's closed one.
 #include "TelnetSessionLink.h"
+#include "ReadExactly.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,6 @@ std::string Fill(const CSocket& socket)
     return written;
 }
 
-std::string ReadExactly(const CSocket& socket, size_t size)
-{
-    std::string received(size, '\0');
-    size_t got = 0;
-    ssize_t n;
-    while (got < size && (n = ::recv(socket.Fd(), received.data() + got, size - got, 0)) > 0)
-        got += size_t(n);
-    received.resize(got);
-    return received;
-}
-
 TEST(TelnetSessionLink, ReplyToAClientThatDoesNotReadReturnsAndTheRestFollowsInOrder)
 {
     Connection connection;
@@ -67,7 +57,8 @@ TEST(TelnetSessionLink, ReplyToAClientThatDoesNotReadReturnsAndTheRestFollowsInO
 
     const std::string next = "Fader1*gain=4 \r\n";
     std::string received;
-    std::thread client([&] { received = ReadExactly(connection.far, unread.size() + reply.size() + next.size()); });
+    const size_t all = unread.size() + reply.size() + next.size();
+    std::thread client([&] { received = ReadExactly(connection.far.Fd(), all); });
     EXPECT_TRUE(link.SendRest());
     link.Hand("4");
     link.Reply(next);
@@ -86,7 +77,7 @@ TEST(TelnetSessionLink, ReturnWakesASessionThatAskedForIt)
     while (link.Out())
         link.Wait(0, -1);  // no time limit: only the return ends the wait
     ui.join();
-    EXPECT_EQ(ReadExactly(connection.far, 3), "a\r\n");
+    EXPECT_EQ(ReadExactly(connection.far.Fd(), 3), "a\r\n");
 }
 
 TEST(TelnetSessionLink, LateReplyNeverReachesAConnectionThatReusedTheNumber)
@@ -101,7 +92,7 @@ TEST(TelnetSessionLink, LateReplyNeverReachesAConnectionThatReusedTheNumber)
 
     link.Reply("Fader1*gain=3 \r\n");
     ASSERT_EQ(::send(later.near.Fd(), "own", 3, 0), 3);
-    EXPECT_EQ(ReadExactly(later.far, 3), "own");
+    EXPECT_EQ(ReadExactly(later.far.Fd(), 3), "own");
 }
 
 }  // namespace
