@@ -152,6 +152,9 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
     if (m_free.empty()) {
         node = uint32_t(m_nodes.size());
         m_nodes.emplace_back();
+        // Room for every node to come free is made while the page grows, so emptying a large
+        // page drops its timers without the free list growing under it.
+        m_free.reserve(m_nodes.capacity());
     } else {
         node = m_free.back();
         m_free.pop_back();
@@ -172,10 +175,11 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
 void IdleTimerQueue::Drop(uint32_t node)
 {
     Node& gone = m_nodes[node];
-    if (gone.table == m_passing)
-        for (DueTick& due : m_due)
-            if (due.object == gone.object)
-                Clear(due);
+    // A timer due in the pass in progress loses its turn; its place is known, so dropping many
+    // during one pass never searches the list. A place left from an earlier pass names another node.
+    if (gone.table == m_passing && gone.due < m_due.size() && m_due[gone.due].node == node &&
+        m_due[gone.due].object == gone.object)
+        Clear(m_due[gone.due]);
     gone.object = nullptr;
     gone.table = nullptr;
     ++gone.stamp;  // its entry in the heap is stale now
@@ -276,8 +280,10 @@ void IdleTimerQueue::CollectDue(Heap& heap, uint64_t now)
             continue;
         }
         Node& node = m_nodes[heap.front().node];
-        if (node.started)
+        if (node.started) {
+            node.due = uint32_t(m_due.size());
             m_due.push_back(DueTick{node.object, heap.front().node, node.window});
+        }
         node.started = true;
         node.last = now;
         heap.front().at = now + node.interval;

@@ -43,6 +43,7 @@ private:
         uint64_t order = 0;           // when the object was entered
         uint32_t stamp = 0;           // counts up whenever the node's entry in the heap goes stale
         uint32_t interval = 0;        // the object's interval, as last told
+        uint32_t due = UINT32_MAX;    // its place in the due list, when it was due in a pass
         bool started = false;
         WindowTarget window;          // where its ticks went last
     };

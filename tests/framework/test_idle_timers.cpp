@@ -90,6 +90,26 @@ TEST_F(IdleTimers, AHandlerThatRemovesObjectsStopsTheirTicksAtOnce)
     EXPECT_EQ(self.ticks, 1);
 }
 
+// The removed object was due in an earlier pass, at the place another object holds in this one.
+TEST_F(IdleTimers, RemovingAnObjectNotDueNowKeepsTheOthersTicks)
+{
+    Add("Early", 15);
+    TimedObject& removed = Add("Removed", 15);
+    TimedObject& remover = Add("Remover", 20);
+    TimedObject& other = Add("Other", 20);
+    remover.onTick = [&] {
+        a_RemoveHostinfo(&root, &removed);
+        a_CleanHostinfo(&removed);
+    };
+    Pass();
+    Pass(15);
+    Pass(5);
+    EXPECT_EQ(remover.ticks, 1);
+    EXPECT_EQ(other.ticks, 1);
+    Pass(10);
+    EXPECT_EQ(removed.ticks, 1);
+}
+
 TEST_F(IdleTimers, AnObjectEnteredDuringAPassStartsItsIntervalOnTheNext)
 {
     TimedObject& maker = Add("Maker", 40);
