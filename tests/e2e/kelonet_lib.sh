@@ -47,6 +47,22 @@ use_own_display() {
     fi
 }
 
+# The start of a script driven with real X events: its own network and display, the tools the
+# given ones beside xvfb-run, xdotool and xwd, and a fresh run of the program in $bin whose output
+# goes to $out. Give it the script's arguments first, then "--", then the further tools.
+begin_screen_run() {
+    local args=() tools=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    tools=("$@")
+    isolate_network "${args[@]}"
+    require_tools xvfb-run xdotool xwd "${tools[@]}"
+    use_own_display "${args[@]}"
+    begin_run "$bin"
+    out=$work/out
+    logs=("$out" "$work/places")
+}
+
 require_isolation() {
     [ "$isolated" = 1 ] || { echo "SKIPPED: no network namespace can be made here"; exit 77; }
 }

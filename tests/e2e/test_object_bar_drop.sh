@@ -12,13 +12,8 @@ bin=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
-isolate_network "$@"
-require_tools xvfb-run xdotool xwd "$python"
-use_own_display "$@"
-begin_run "$bin"
+begin_screen_run "$@" -- "$python"
 demo=$here/../../demo/Demo.pn
-out=$work/out
-logs=("$out" "$work/places")
 picture=$(fresh_screenshot object_bar_drop.png)
 # A placement of its own, the same for both runs below.
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"

@@ -11,12 +11,7 @@ bin=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
-isolate_network "$@"
-require_tools xvfb-run xdotool xwd "$python"
-use_own_display "$@"
-begin_run "$bin"
-out=$work/out
-logs=("$out" "$work/places")
+begin_screen_run "$@" -- "$python"
 picture=$(fresh_screenshot property_dialog.png)
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 

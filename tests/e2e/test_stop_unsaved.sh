@@ -9,12 +9,7 @@ bin=$1
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
-isolate_network "$@"
-require_tools xvfb-run xdotool xwd python3 unzip
-use_own_display "$@"
-begin_run "$bin"
-out=$work/out
-logs=("$out" "$work/places")
+begin_screen_run "$@" -- python3 unzip
 project=$work/Show.pn
 copy=$work/Show.recovery.pn
 cp "$here/../../demo/Demo.pn" "$project"
