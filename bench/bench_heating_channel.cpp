@@ -7,6 +7,7 @@
 // process's, less the sender thread's) and the share of the datagrams each receiver took.
 // Goal: the channels' CPU at most 2x the bound's. Each side runs in fresh processes, the sides in
 // turns, in a network namespace of their own where one can be made.
+#include "BareMulticastSocket.h"
 #include "BenchSupport.h"
 #include "house/CLogamaticData.h"
 #include "CMulticastLink.h"
@@ -124,20 +125,7 @@ void MeasureBare()
     std::vector<int> sockets;
     std::vector<std::thread> threads;
     for (int i = 0; i < kControllers; ++i) {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const unsigned char loop = 0;
-        setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(kPort);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-            std::perror("bind");
-        ip_mreq membership{};
-        inet_pton(AF_INET, kGroup, &membership.imr_multiaddr);
-        inet_pton(AF_INET, kInterface, &membership.imr_interface);
-        setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership);
+        const int fd = BareMulticastSocket(uint16_t(kPort), kGroup, kInterface);
         sockets.push_back(fd);
         threads.emplace_back([fd, &taken, &stop] {
             uint8_t buffer[1024];

@@ -7,6 +7,7 @@
 // user-interface thread's share (its timers and events, the object timers driven every 10 ms as
 // the program's idle tick does) and a whole-page repaint, receiving against idle. Each side in
 // fresh processes, the sides in turns, in a network namespace of their own where one can be made.
+#include "BareMulticastSocket.h"
 #include "BenchSupport.h"
 #include "CMulticastLink.h"
 #include "house/CRecordDisplay.h"
@@ -212,20 +213,7 @@ class BareReceiver {
 public:
     explicit BareReceiver(const Kind& kind) : m_kind(kind), m_image(kind.port == 1500 ? 4 * kSolarPoints : kind.size)
     {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        const int on = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const unsigned char loop = 0;
-        setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(kind.port);
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-            std::perror("bind");
-        ip_mreq membership{};
-        inet_pton(AF_INET, CMulticastLink::GROUP, &membership.imr_multiaddr);
-        inet_pton(AF_INET, kInterface, &membership.imr_interface);
-        setsockopt(m_fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership);
+        m_fd = BareMulticastSocket(uint16_t(kind.port), CMulticastLink::GROUP, kInterface);
         m_thread = std::thread([this] { Receive(); });
     }
     ~BareReceiver()
