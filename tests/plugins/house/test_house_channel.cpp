@@ -219,6 +219,9 @@ TEST_F(HouseChannel, RandomDatagramsChangeNothingButWhatTheyMayChange)
             if (i % 200 == 0)
                 QCoreApplication::processEvents();
         }
+        // All of them are taken before the next kind reads its "before".
+        trace.clear();
+        ASSERT_TRUE(SendUnaccepted(kind, {}));
     }
     EXPECT_TRUE(Deliver(kKinds[0], SolarEdgeCases(), "01:15"));
     EXPECT_EQ(Text(solar, "data.tagesgesamtzeit"), "1:02:05");
