@@ -60,7 +60,7 @@ void IdleTimerQueue::IntervalChanged(Table* table, HOSTINFO* object)
     // A running timer keeps its last tick; one not started yet still starts at the next pass.
     if (m_nodes[node].started) {
         ++m_nodes[node].stamp;
-        Push(m_heaps.at(m_nodes[node].table), node, m_nodes[node].last + object->m_dwTimer);
+        Push(m_calendars.at(m_nodes[node].table), node, m_nodes[node].last + object->m_dwTimer);
     }
 }
 
@@ -69,8 +69,8 @@ void IdleTimerQueue::Pass(Table* table, uint32_t now)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const uint64_t at = Extend(now);
-        const auto found = m_heaps.find(table);
-        if (m_passing || found == m_heaps.end())
+        const auto found = m_calendars.find(table);
+        if (m_passing || found == m_calendars.end())
             return;
         m_passing = table;
         m_due.clear();
@@ -169,7 +169,7 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
     added.window = WindowTarget{};
     ++added.stamp;
     object->m_dwReserved176 = node + 1;
-    Push(m_heaps[table], node, 0);  // due at once: the next pass starts it
+    Push(m_calendars[table], node, 0);  // due at once: the next pass starts it
 }
 
 void IdleTimerQueue::Drop(uint32_t node)
@@ -182,78 +182,39 @@ void IdleTimerQueue::Drop(uint32_t node)
         Clear(m_due[gone.due]);
     gone.object = nullptr;
     gone.table = nullptr;
-    ++gone.stamp;  // its entry in the heap is stale now
+    ++gone.stamp;  // its calendar entry is stale now
     m_free.push_back(node);
 }
 
 // The table and its objects may be gone already: the objects are not touched.
 void IdleTimerQueue::DropTable(const Table* table)
 {
-    const auto found = m_heaps.find(table);
-    if (found == m_heaps.end())
+    const auto found = m_calendars.find(table);
+    if (found == m_calendars.end())
         return;
     if (table == m_passing)
         for (DueTick& due : m_due)
             Clear(due);
-    for (const Due& due : found->second)
-        if (IsLive(due)) {
-            Node& gone = m_nodes[due.node];
+    found->second.ForEach([this](const Entry& entry) {
+        if (IsLive(entry)) {
+            Node& gone = m_nodes[entry.node];
             gone.object = nullptr;
             gone.table = nullptr;
             ++gone.stamp;
-            m_free.push_back(due.node);
+            m_free.push_back(entry.node);
         }
-    m_heaps.erase(found);
+    });
+    m_calendars.erase(found);
 }
 
-bool IdleTimerQueue::IsLive(const Due& due) const
+bool IdleTimerQueue::IsLive(const Entry& entry) const
 {
-    return m_nodes[due.node].stamp == due.stamp && m_nodes[due.node].object;
+    return m_nodes[entry.node].stamp == entry.stamp && m_nodes[entry.node].object;
 }
 
-void IdleTimerQueue::Push(Heap& heap, uint32_t node, uint64_t at)
+void IdleTimerQueue::Push(DueCalendar& calendar, uint32_t node, uint64_t at)
 {
-    heap.push_back(Due{at, m_nodes[node].order, node, m_nodes[node].stamp});
-    SiftUp(heap, heap.size() - 1);
-}
-
-void IdleTimerQueue::SiftUp(Heap& heap, size_t place)
-{
-    const Due moving = heap[place];
-    while (place > 0) {
-        const size_t parent = (place - 1) / 2;
-        if (!(moving < heap[parent]))
-            break;
-        heap[place] = heap[parent];
-        place = parent;
-    }
-    heap[place] = moving;
-}
-
-void IdleTimerQueue::SiftDown(Heap& heap, size_t place)
-{
-    const Due moving = heap[place];
-    const size_t size = heap.size();
-    for (;;) {
-        size_t child = 2 * place + 1;
-        if (child >= size)
-            break;
-        if (child + 1 < size && heap[child + 1] < heap[child])
-            ++child;
-        if (!(heap[child] < moving))
-            break;
-        heap[place] = heap[child];
-        place = child;
-    }
-    heap[place] = moving;
-}
-
-void IdleTimerQueue::PopTop(Heap& heap)
-{
-    heap.front() = heap.back();
-    heap.pop_back();
-    if (!heap.empty())
-        SiftDown(heap, 0);
+    calendar.Add(at, Entry{m_nodes[node].order, node, m_nodes[node].stamp});
 }
 
 // The tick count wraps every 49.7 days; the timers run on a count that does not.
@@ -269,24 +230,24 @@ uint64_t IdleTimerQueue::Extend(uint32_t now)
     return m_now;
 }
 
-// Takes every due timer off the top of the heap and puts it back at its next due time; a new
-// timer starts its interval here without a tick; a stale entry goes.
-void IdleTimerQueue::CollectDue(Heap& heap, uint64_t now)
+// Takes every due timer off the calendar, earliest first, and puts it back at its next due time;
+// a new timer starts its interval here without a tick; a stale entry goes.
+void IdleTimerQueue::CollectDue(DueCalendar& calendar, uint64_t now)
 {
-    while (!heap.empty() && heap.front().at <= now) {
-        ++m_visits;
-        if (!IsLive(heap.front())) {
-            PopTop(heap);
-            continue;
+    while (calendar.HasDue(now)) {
+        calendar.TakeEarliest(m_taken);
+        for (const Entry& entry : m_taken) {
+            ++m_visits;
+            if (!IsLive(entry))
+                continue;
+            Node& node = m_nodes[entry.node];
+            if (node.started) {
+                node.due = uint32_t(m_due.size());
+                m_due.push_back(DueTick{node.object, entry.node, node.window});
+            }
+            node.started = true;
+            node.last = now;
+            calendar.Add(now + node.interval, entry);
         }
-        Node& node = m_nodes[heap.front().node];
-        if (node.started) {
-            node.due = uint32_t(m_due.size());
-            m_due.push_back(DueTick{node.object, heap.front().node, node.window});
-        }
-        node.started = true;
-        node.last = now;
-        heap.front().at = now + node.interval;
-        SiftDown(heap, 0);
     }
 }

@@ -4,6 +4,7 @@
 // table holds it and its interval is above 0; it is told of every change by the object tree and by
 // the interval itself, so no pass ever walks the table.
 
+#include "DueCalendar.h"
 #include "HOSTINFO.h"
 #include "ObjectWindow.h"
 
@@ -41,23 +42,15 @@ private:
         Table* table = nullptr;
         uint64_t last = 0;            // the last tick (or the start) on the extended clock
         uint64_t order = 0;           // when the object was entered
-        uint32_t stamp = 0;           // counts up whenever the node's entry in the heap goes stale
+        uint32_t stamp = 0;           // counts up whenever the node's calendar entry goes stale
         uint32_t interval = 0;        // the object's interval, as last told
         uint32_t due = UINT32_MAX;    // its place in the due list, when it was due in a pass
         bool started = false;
         WindowTarget window;          // where its ticks went last
     };
-    // An entry of the heap. A dropped or retimed timer leaves its entry behind, stale (its stamp
-    // no longer the node's), to be discarded when it comes up: the heap is never searched, and
-    // its moves touch nothing but the heap. Timers due at the same time tick in entry order.
-    struct Due {
-        uint64_t at;
-        uint64_t order;
-        uint32_t node;
-        uint32_t stamp;
-        bool operator<(const Due& other) const { return at != other.at ? at < other.at : order < other.order; }
-    };
-    using Heap = std::vector<Due>;
+    // A dropped or retimed timer leaves its calendar entry behind, stale (its stamp no longer the
+    // node's), to be discarded when it comes up: the calendar is never searched.
+    using Entry = DueCalendar::Entry;
     // A due timer of the pass in progress and where its ticks went last; its object null once
     // gone. The pass reads the entries without the lock: while it runs nothing else fills the
     // list, and the object is dropped through an atomic store.
@@ -79,18 +72,16 @@ private:
     void Add(Table* table, HOSTINFO* object);
     void Drop(uint32_t node);
     void DropTable(const Table* table);
-    void Push(Heap& heap, uint32_t node, uint64_t at);
-    static void SiftUp(Heap& heap, size_t place);
-    static void SiftDown(Heap& heap, size_t place);
-    static void PopTop(Heap& heap);
-    bool IsLive(const Due& due) const;
+    void Push(DueCalendar& calendar, uint32_t node, uint64_t at);
+    bool IsLive(const Entry& entry) const;
     uint64_t Extend(uint32_t now);
-    void CollectDue(Heap& heap, uint64_t now);
+    void CollectDue(DueCalendar& calendar, uint64_t now);
 
     mutable std::mutex m_mutex;
     std::vector<Node> m_nodes;
     std::vector<uint32_t> m_free;
-    std::unordered_map<const Table*, Heap> m_heaps;
+    std::unordered_map<const Table*, DueCalendar> m_calendars;
+    std::vector<Entry> m_taken;     // the entries of one due time, while they are put back
     std::vector<DueTick> m_due;     // the pass in progress
     const Table* m_passing = nullptr;
     uint64_t m_now = 0;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +168,25 @@ TEST_F(IdleTimers, IntervalsRunOnAcrossTheWrapOfTheTickCount)
     EXPECT_EQ(object.ticks, 1);
     Pass(300);
     EXPECT_EQ(object.ticks, 2);
+}
+
+// A pass ticks the earliest due first, and timers due at one time in the order they were entered,
+// however they came to be due then.
+TEST_F(IdleTimers, DueTimersTickEarliestFirstThenInEntryOrder)
+{
+    std::vector<std::string> order;
+    TimedObject& first = Add("First", 50);
+    TimedObject& second = Add("Second", 40);
+    second.onTick = [&] { order.push_back("Second"); };
+    first.onTick = [&] {
+        order.push_back("First");
+        first.m_dwTimer = 40;  // due with Second from now on, which was put there first
+    };
+    Pass();
+    Pass(50);
+    EXPECT_EQ(order, (std::vector<std::string>{"Second", "First"}));
+    Pass(40);
+    EXPECT_EQ(order, (std::vector<std::string>{"Second", "First", "First", "Second"}));
 }
 
 // A pass looks at the timers that are due, however many wait.
