@@ -162,19 +162,19 @@ bool ParseConditionLine(std::string_view line, Condition& condition)
     return true;
 }
 
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text)
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text)
 {
     LocalTimeMemo memo;
     ParseCondition(root, condition, text, memo);
 }
 
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo)
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text, LocalTimeMemo& memo)
 {
     condition.state = 0;
     if (IsValueCondition(condition.type)) {
         // Path and keyword are kept as lengths into the condition's own text.
-        if (&text != &condition.text)
-            condition.text.assign(text, 0, CONDITION_TEXT_LIMIT);
+        if (text.data() != condition.text.data() || text.size() != condition.text.size())
+            condition.text.assign(text.substr(0, CONDITION_TEXT_LIMIT));
         ParseValueCondition(root, condition);
     }
     else if (condition.type == CONDITION_TIME)

@@ -4,6 +4,7 @@
 
 #include "HOSTINFO.h"
 #include "LocalTimeMemo.h"
+#include "ShortText.h"
 #include "TimeRule.h"
 
 #include <cstdint>
@@ -36,8 +37,8 @@ struct ConditionTarget {
 struct Condition {
     Condition() : target() {}
 
-    std::string name;
-    std::string text;
+    ShortText name;
+    ShortText text;
     // A condition is either a value or a time condition, so the two share their room: every
     // condition of a large file is read at once, and each byte of the record is a page of memory
     // per 4,096 conditions that a fresh reading has to fault in. `target` holds for EQUAL and
@@ -71,9 +72,9 @@ int FindConditionType(const char* word);
 bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
 // below the top object of `root` and confirm the keyword with it, and take `text` as their own.
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text);
 // The same, for one condition of many read together: local times come from `memo`.
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo);
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text, LocalTimeMemo& memo);
 // 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);
