@@ -69,7 +69,8 @@ void ParseValueCondition(HOSTINFO* root, Condition& condition)
     const TextPart keyword(parts.keyword);
     int compare = 0;
     TextScanner(parts.value).Int(compare);
-    condition.compareValue = compare;
+    condition.target = ConditionTarget{};
+    condition.target.compareValue = compare;
 
     HOSTINFO* top = a_FindRootHostinfo(root);
     HOSTINFO* object = parts.objectPath.empty() ? nullptr : a_FindHostinfo(top, path.c_str());
@@ -83,45 +84,54 @@ void ParseValueCondition(HOSTINFO* root, Condition& condition)
               keyword.c_str());
         return;
     }
-    condition.root = top;
+    condition.target.root = top;
     condition.pathLength = uint8_t(parts.objectPath.size());
-    condition.keywordBegin = uint8_t(parts.keyword.data() - condition.text.data());
     condition.keywordLength = uint8_t(parts.keyword.size());
-    condition.rowOwner = object;
-    condition.row = row;
+    condition.target.rowOwner = object;
+    condition.target.row = row;
 }
 
 // The target as it is now: looked up by path; the row is found again when another object took
 // the path. Null while the path names no object that confirms the keyword.
 HOSTINFO* CurrentTarget(Condition& condition)
 {
-    HOSTINFO* object = a_FindHostinfo(condition.root, TextPart(condition.TargetPath()).c_str());
-    if (!object || object == condition.rowOwner)
+    ConditionTarget& target = condition.target;
+    HOSTINFO* object = a_FindHostinfo(target.root, TextPart(condition.TargetPath()).c_str());
+    if (!object || object == target.rowOwner)
         return object;
     const uint32_t row = FindRow(object, condition.Keyword());
     if (row == 0)
         return nullptr;
-    condition.row = row;
-    condition.rowOwner = object;
+    target.row = row;
+    target.rowOwner = object;
     return object;
 }
 
 bool ValueTruth(Condition& condition, HOSTINFO* target)
 {
-    int value = condition.compareValue;
+    int value = condition.target.compareValue;
     REQUESTITEM request;
     request.dwOperation = REQ_GET;
-    request.dwIndex = condition.row;
+    request.dwIndex = condition.target.row;
     request.dwType = TYPE_INT;
     request.pValue = &value;
     const LRESULT changed = a_SendObjectRequest(target, &request);
     // Integer gets write (and answer nonzero) only when the value differs from the buffer's.
     if (condition.type == CONDITION_EQUAL)
         return changed == 0;
-    return value < condition.compareValue;
+    return value < condition.target.compareValue;
 }
 
 }  // namespace
+
+bool Condition::HasTarget() const { return IsValueCondition(type) && target.root != nullptr; }
+
+std::string_view Condition::Keyword() const
+{
+    if (!HasTarget() || keywordLength == 0)
+        return {};
+    return std::string_view(text).substr(size_t(pathLength) + 1, keywordLength);
+}
 
 int FindConditionType(const char* word)
 {
@@ -152,19 +162,19 @@ bool ParseConditionLine(std::string_view line, Condition& condition)
     return true;
 }
 
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text)
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text)
 {
     LocalTimeMemo memo;
     ParseCondition(root, condition, text, memo);
 }
 
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo)
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text, LocalTimeMemo& memo)
 {
     condition.state = 0;
     if (IsValueCondition(condition.type)) {
         // Path and keyword are kept as lengths into the condition's own text.
-        if (&text != &condition.text)
-            condition.text.assign(text, 0, CONDITION_TEXT_LIMIT);
+        if (text.data() != condition.text.data() || text.size() != condition.text.size())
+            condition.text.assign(text.substr(0, CONDITION_TEXT_LIMIT));
         ParseValueCondition(root, condition);
     }
     else if (condition.type == CONDITION_TIME)

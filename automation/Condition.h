@@ -4,6 +4,7 @@
 
 #include "HOSTINFO.h"
 #include "LocalTimeMemo.h"
+#include "ShortText.h"
 #include "TimeRule.h"
 
 #include <cstdint>
@@ -24,31 +25,39 @@ constexpr size_t CONDITION_NAME_LIMIT = 63;
 constexpr size_t CONDITION_TYPE_LIMIT = 63;
 constexpr size_t CONDITION_TEXT_LIMIT = 127;
 
-struct Condition {
-    std::string name;
-    std::string text;
-    // Value conditions: the object is looked up by its path at every evaluation, so an object
-    // deleted at run time is never used; no root means no target. Path and keyword are parts of
-    // `text`, kept as places in it: every condition of a large file is read at once, and a string
-    // of their own each would make the list half again as large.
+// Where a value condition reads its value. The object is looked up by its path at every
+// evaluation, so an object deleted at run time is never used; no root means no target.
+struct ConditionTarget {
     HOSTINFO* root = nullptr;
-    const HOSTINFO* rowOwner = nullptr;   // the object the row was found on; compared, never used
-    TimeRule rule;                        // TIME conditions
-    int id = 0;
+    const HOSTINFO* rowOwner = nullptr;  // the object the row was found on; compared, never used
     int compareValue = 0;
-    uint32_t row = 0;                     // the keyword's row, got as an integer
+    uint32_t row = 0;                    // the keyword's row, got as an integer
+};
+
+struct Condition {
+    Condition() : target() {}
+
+    ShortText name;
+    ShortText text;
+    // A condition is either a value or a time condition, so the two share their room: every
+    // condition of a large file is read at once, and each byte of the record is a page of memory
+    // per 4,096 conditions that a fresh reading has to fault in. `target` holds for EQUAL and
+    // LOWER, `rule` for TIME; ParseCondition sets the one of the condition's type.
+    union {
+        ConditionTarget target;
+        TimeRule rule;
+    };
+    int id = 0;
     uint8_t type = CONDITION_NONE;
-    uint8_t state = 0;                    // 1 while true; every condition starts false
-    uint8_t pathLength = 0;               // the path begins the text
-    uint8_t keywordBegin = 0;
+    uint8_t state = 0;          // 1 while true; every condition starts false
+    // Path and keyword are parts of `text`, kept as places in it rather than strings of their
+    // own: the path begins the text, the keyword follows the '*' that ends the path.
+    uint8_t pathLength = 0;
     uint8_t keywordLength = 0;
 
-    bool HasTarget() const { return root != nullptr; }
+    bool HasTarget() const;
     std::string_view TargetPath() const { return std::string_view(text).substr(0, pathLength); }
-    std::string_view Keyword() const
-    {
-        return HasTarget() ? std::string_view(text).substr(keywordBegin, keywordLength) : std::string_view();
-    }
+    std::string_view Keyword() const;
 };
 
 static_assert(CONDITION_TEXT_LIMIT <= UINT8_MAX, "path and keyword lengths fit a byte");
@@ -63,9 +72,9 @@ int FindConditionType(const char* word);
 bool ParseConditionLine(std::string_view line, Condition& condition);
 // Sets the condition up from its text according to its type; value conditions find their object
 // below the top object of `root` and confirm the keyword with it, and take `text` as their own.
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text);
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text);
 // The same, for one condition of many read together: local times come from `memo`.
-void ParseCondition(HOSTINFO* root, Condition& condition, const std::string& text, LocalTimeMemo& memo);
+void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text, LocalTimeMemo& memo);
 // 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);

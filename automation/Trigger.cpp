@@ -6,21 +6,45 @@
 #include "basalt.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 constexpr size_t TRACE_EXCERPT = 80;
 
+// The first entry whose id is not below `id`, where every entry before `hint` is known to be below
+// it: searched in steps that double from the hint. Triggers written in the order of their
+// conditions find theirs a step from the last one's, without a search over the whole list that
+// meets a new stretch of memory at every step.
+template <class Iterator>
+Iterator LowerBoundFrom(Iterator hint, Iterator last, int id)
+{
+    const auto below = [](const auto& entry, int value) { return entry.id < value; };
+    Iterator low = hint;
+    Iterator high = hint;
+    std::ptrdiff_t step = 1;
+    while (high != last && below(*high, id)) {
+        low = std::next(high);
+        high = last - low > step ? low + step : last;
+        step *= 2;
+    }
+    return std::lower_bound(low, high, id, below);
+}
+
 // The first condition of each id, as FindConditionById finds it, without a search through the
 // list per trigger: entries in id order, equal ids in list order.
 template <class Entries, class Pointer>
 void LinkByOrderedIds(TriggerList& list, Entries& entries, Pointer pointer)
 {
+    auto hint = entries.begin();
     for (Trigger& trigger : list) {
-        const auto found = std::lower_bound(entries.begin(), entries.end(), trigger.conditionId,
-                                            [](const auto& entry, int id) { return entry.id < id; });
+        // A smaller id than the last trigger's lies before the hint.
+        if (hint != entries.begin() && !(std::prev(hint)->id < trigger.conditionId))
+            hint = entries.begin();
+        const auto found = LowerBoundFrom(hint, entries.end(), trigger.conditionId);
         trigger.condition = found != entries.end() && found->id == trigger.conditionId ? pointer(*found) : nullptr;
+        hint = found;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Trigger {
-    std::string name;
+    ShortText name;
     Condition* condition = nullptr;  // into the condition list; none when no condition has the id
     int conditionId = 0;
     int macroWhenTrue = 0;

@@ -199,15 +199,20 @@ TEST_F(Conditions, TimeConditionFollowsTheClock)
     EXPECT_EQ(night.state, 0);
 }
 
-// Lists written in id order are searched as they stand, others through a sorted index: both must
-// find the condition FindConditionById finds, the first of equal ids.
+// Lists written in id order are searched as they stand, others through a sorted index; each search
+// starts from where the last trigger's ended. All must find the condition FindConditionById finds,
+// the first of equal ids, whatever the order of the triggers.
 TEST(TriggerLinks, EveryIdOrderLinksTheFirstConditionWithTheId)
 {
     std::vector<int> manyEqual;  // long enough that an unstable sort mixes equal ids
     for (int i = 0; i < 200; ++i)
         manyEqual.push_back((i * 7) % 5);
+    std::vector<int> longSorted;  // gaps and runs of equal ids, far apart
+    for (int i = 0; i < 300; ++i)
+        longSorted.push_back(i < 100 ? i / 3 : i * 2);
     const std::vector<int> orders[] = {
         manyEqual,
+        longSorted,
         {},
         {1, 2, 3},
         {1, 1, 2, 2, 2, 5},
@@ -216,17 +221,27 @@ TEST(TriggerLinks, EveryIdOrderLinksTheFirstConditionWithTheId)
         {5, 5, 5},
         {0, 9, 3, 9, 0},
     };
+    std::vector<int> ascending, descending, jumbled;
+    for (int id = -5; id <= 600; ++id) {
+        ascending.push_back(id);
+        descending.insert(descending.begin(), id);
+        jumbled.push_back((id * 37) % 611 - 5);
+        jumbled.push_back(id % 4);
+    }
     for (const std::vector<int>& ids : orders) {
         SCOPED_TRACE(testing::PrintToString(ids));
         ConditionList conditions(ids.size());
         for (size_t i = 0; i < ids.size(); ++i)
             conditions[i].id = ids[i];
-        TriggerList triggers;
-        for (int id = -5; id <= 10; ++id)
-            triggers.push_back(Trigger{"t", nullptr, id});
-        LinkTriggers(triggers, conditions);
-        for (const Trigger& trigger : triggers)
-            EXPECT_EQ(trigger.condition, FindConditionById(conditions, trigger.conditionId)) << trigger.conditionId;
+        for (const std::vector<int>* triggerIds : {&ascending, &descending, &jumbled}) {
+            TriggerList triggers;
+            for (int id : *triggerIds)
+                triggers.push_back(Trigger{"t", nullptr, id});
+            LinkTriggers(triggers, conditions);
+            for (const Trigger& trigger : triggers)
+                ASSERT_EQ(trigger.condition, FindConditionById(conditions, trigger.conditionId))
+                    << trigger.conditionId;
+        }
     }
 }
 
