@@ -166,7 +166,10 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
     added.order = ++m_entered;
     added.interval = object->m_dwTimer;
     added.started = false;
+    // Looked up while the page is built, where the window was just made, not on the first tick.
     added.window = WindowTarget{};
+    if (object->m_hWnd)
+        a_RememberWindow(added.window, object->m_hWnd);
     ++added.stamp;
     object->m_dwReserved176 = node + 1;
     Push(m_calendars[table], node, 0);  // due at once: the next pass starts it

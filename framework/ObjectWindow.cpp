@@ -42,8 +42,10 @@ struct WindowRecord {
 std::mutex g_windowsMutex;
 std::unordered_map<QWidget*, WindowRecord> g_windows;
 uint64_t g_nextSerial = 1;
-// Counts up whenever an object window comes or goes: a sender's memory of a window (WindowTarget)
-// holds while it stands still. Starts above 0, so a blank memory never holds.
+// Counts up whenever an object window goes or takes over a handle that had one: a sender's memory
+// of a window (WindowTarget) holds while it stands still. A window on a handle of its own leaves
+// it, so the memories of a page hold while the page grows. Starts above 0, so a blank memory
+// never holds.
 std::atomic<uint64_t> g_windowsChanged{1};
 
 // The target of a message as seen when the message was sent.
@@ -328,9 +330,10 @@ CObjectWindow::CObjectWindow(QWidget* self) : m_self(self)
 {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     WindowRecord& record = g_windows[self];
+    if (record.object)
+        g_windowsChanged.fetch_add(1, std::memory_order_acq_rel);
     record.object = this;
     record.serial = g_nextSerial++;
-    g_windowsChanged.fetch_add(1, std::memory_order_acq_rel);
 }
 
 CObjectWindow::~CObjectWindow()
@@ -383,10 +386,18 @@ LRESULT a_SendRemembered(WindowTarget& target, HWND window, UINT message, WPARAM
         return SendMessage(window, message, wParam, lParam);
     // Object windows come and go on this thread only: unchanged since the memory was taken, the
     // window remembered is the one registered now.
-    const uint64_t changed = g_windowsChanged.load(std::memory_order_acquire);
-    if (target.window != window || target.changed != changed)
-        target = WindowTarget{window, ObjectOf(window), changed};
+    if (target.window != window || !target.object ||
+        target.changed != g_windowsChanged.load(std::memory_order_acquire))
+        a_RememberWindow(target, window);
     return target.object ? target.object->WindowProc(message, wParam, lParam) : 0;
+}
+
+void a_RememberWindow(WindowTarget& target, HWND window)
+{
+    // The count is read before the look-up: a window that goes meanwhile leaves a memory that
+    // does not hold.
+    const uint64_t changed = g_windowsChanged.load(std::memory_order_acquire);
+    target = WindowTarget{window, window ? ObjectOf(window) : nullptr, changed};
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -32,16 +32,19 @@ private:
 // after shutdown.
 BASALT_EXPORT LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A sender's memory of the object window behind a handle, for one that sends to the same window
-// again and again: it holds while no object window has come or gone since, so such a send on the
-// user-interface thread looks nothing up. Blank at first; a_SendRemembered keeps it.
+// again and again: it holds while no object window has gone or taken over another's handle since,
+// so such a send on the user-interface thread looks nothing up. A handle remembered without an
+// object window is looked up again on every send. Blank at first; a_SendRemembered keeps it.
 struct WindowTarget {
     HWND window = nullptr;
     CObjectWindow* object = nullptr;
     uint64_t changed = 0;
 };
 // SendMessage through the sender's memory of `window`: the same answer, the memory brought up to
-// date when windows came or went.
+// date when windows went or were replaced.
 BASALT_EXPORT LRESULT a_SendRemembered(WindowTarget& target, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Takes the memory of `window` now, for a sender that knows its handle before its first send.
+BASALT_EXPORT void a_RememberWindow(WindowTarget& target, HWND window);
 // Queues the call without waiting; FALSE after shutdown.
 BASALT_EXPORT BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BASALT_EXPORT bool a_IsWindow(HWND window);

@@ -239,4 +239,19 @@ TEST_F(IdleTimers, TicksGoToTheWindowTheHandleHasNow)
     object.m_hWnd = nullptr;
 }
 
+// A handle that had no object window when its timer began gets its ticks once it has one.
+TEST_F(IdleTimers, AHandleThatGetsItsObjectWindowLateGetsItsTicks)
+{
+    QWidget handle;
+    TimedObject& object = objects.emplace_back("Late", 20);
+    object.m_hWnd = &handle;
+    ASSERT_TRUE(a_AddHostinfo(&root, &object));
+    Pass();
+    Pass(20);
+    TickCounter late(&handle);
+    Pass(20);
+    EXPECT_EQ(late.ticks, 1);
+    object.m_hWnd = nullptr;
+}
+
 }  // namespace
