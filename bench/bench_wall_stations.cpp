@@ -72,7 +72,7 @@ int StatusPolls()
 {
     void* module = dlopen(a_GetModulePath(a_GetModuleByName("Z4700")).c_str(), RTLD_NOW | RTLD_NOLOAD);
     auto probe = module ? reinterpret_cast<Z4700ProbeFn>(dlsym(module, "Z4700GetProbe")) : nullptr;
-    const int polls = probe ? probe()->Count(WM_APP + 0x29) : -1;
+    const int polls = probe ? probe()->statusPolls : -1;
     if (module)
         dlclose(module);
     return polls;

@@ -56,17 +56,18 @@ LRESULT FakeMatrixDevice::OnStation(UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* station = reinterpret_cast<HOSTINFO*>(lParam);
     const uint32_t address = station->m_dwReserved24;
-    Probe().events.push_back({GetName(), message, wParam, station->GetName(), address});
     const Z4700Answers& answers = Answers();
+    if (message == WM_APP_VEXO_STATUS) {
+        ++Probe().statusPolls;
+        auto it = answers.status.find(uint32_t(wParam));
+        return it == answers.status.end() ? 0 : LRESULT(it->second);
+    }
+    Probe().events.push_back({GetName(), message, wParam, station->GetName(), address});
     switch (message) {
     case WM_APP_VEXO_REGISTER:
         return answers.refusedAddresses.count(address) ? 0 : 1;
     case WM_APP_VEXO_CHANGEADDRESS:
         return answers.refusedAddresses.count(uint32_t(wParam >> 16)) ? 0 : 1;
-    case WM_APP_VEXO_STATUS: {
-        auto it = answers.status.find(uint32_t(wParam));
-        return it == answers.status.end() ? 0 : LRESULT(it->second);
-    }
     default:
         return 0;
     }
@@ -106,10 +107,12 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
     if (!request || !request->pValue)
         return 0;
     if (request->dwOperation == REQ_FIND) {
-        const std::string key = static_cast<const char*>(request->pValue);
-        auto [row, added] = m_rows.try_emplace(key, uint32_t(m_keys.size() + 1));
-        if (added)
-            m_keys.push_back(key);
+        const std::string_view key = static_cast<const char*>(request->pValue);
+        auto row = m_rows.find(key);
+        if (row == m_rows.end()) {
+            row = m_rows.emplace(key, uint32_t(m_keys.size() + 1)).first;
+            m_keys.emplace_back(key);
+        }
         request->dwIndex = row->second;
         return 1;
     }

@@ -8,8 +8,6 @@
 
 #include <QWidget>
 
-#include <unordered_map>
-
 class FakeMatrixDevice : public QWidget, public CObjectWindow, public HOSTINFO {
 public:
     explicit FakeMatrixDevice(const CREATESTRUCT& cs);
@@ -29,7 +27,7 @@ private:
     LRESULT PanelKeywords();
 
     std::vector<std::string> m_keys;  // row n - 1 of the parameters asked for
-    std::unordered_map<std::string, uint32_t> m_rows;
+    Z4700ByName<uint32_t> m_rows;
     std::vector<std::string> m_panelKeywords;  // the texts of the last answer
     std::vector<const char*> m_panelArray;     // ... as the null-ended array handed out
 };

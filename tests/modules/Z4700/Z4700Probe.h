@@ -8,7 +8,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// Parameter names as keys, found by a view of the name without copying it.
+struct Z4700NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <typename T>
+using Z4700ByName = std::unordered_map<std::string, T, Z4700NameHash, std::equal_to<>>;
 
 struct Z4700Event {
     std::string device;
@@ -29,14 +39,18 @@ struct Z4700Answers {
 };
 
 struct Z4700Probe {
+    // Registrations, moves, leaves and configuration reads. The status polls, ten a second for
+    // every station of a page, are only counted.
     std::vector<Z4700Event> events;
+    int statusPolls = 0;
     std::map<std::string, Z4700Answers> answers;  // by device name
     // Parameter values by device, then parameter name: sets land here, gets read here.
-    std::map<std::string, std::map<std::string, std::string>> values;
-    std::map<std::string, int> gets;    // gets by parameter name
+    std::map<std::string, Z4700ByName<std::string>> values;
+    Z4700ByName<int> gets;  // gets by parameter name
     // Each configuration read: "<size>|<slot 1 type>,<slot 2>,<slot 3>|<address>".
     std::vector<std::string> configs;
 
+    // The events of that message; the status polls are in statusPolls.
     int Count(UINT message) const
     {
         int n = 0;

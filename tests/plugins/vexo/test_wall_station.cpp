@@ -142,13 +142,13 @@ TEST_F(WallStationPage, RegistersAtTheFirstAddressTheDeviceTakesAndPaintsItsStat
     }
     EXPECT_EQ(stateText(VEXO_STATUS_ONLINE), nullptr);
     // A poll comes only once the interval has passed, also across the wrap of the tick count.
-    const int polls = probe->Count(WM_APP_VEXO_STATUS);
+    const int polls = probe->statusPolls;
     ticks.set(0xFFFFFFF0u);
     Poll(0);
     Poll(50);
-    EXPECT_EQ(probe->Count(WM_APP_VEXO_STATUS), polls + 1);
+    EXPECT_EQ(probe->statusPolls, polls + 1);
     Poll(100);
-    EXPECT_EQ(probe->Count(WM_APP_VEXO_STATUS), polls + 2);
+    EXPECT_EQ(probe->statusPolls, polls + 2);
     EXPECT_LT(ticks.now(), 0x1000u);
 
     // Saved with the address the device took, lines in their order.
@@ -334,7 +334,7 @@ TEST_F(WallStationPage, StaysUnconnectedWhenNoAddressIsTakenOrNoDeviceNamed)
     EXPECT_EQ(Line("Vexo_1*connection=Z1"), 0);
     EXPECT_EQ(Get("Vexo_1", "address"), "250");
     Poll();
-    EXPECT_EQ(probe->Count(WM_APP_VEXO_STATUS), 0);
+    EXPECT_EQ(probe->statusPolls, 0);
     EXPECT_EQ(Line("Vexo_1*address=251"), 1);
     EXPECT_EQ(Line("Vexo_1*connection=Z1"), 0) << "above 250 nothing is tried";
     EXPECT_EQ(Line("Vexo_1*connection=Nobody"), 0);
@@ -350,7 +350,7 @@ TEST_F(WallStationPage, StaysUnconnectedWhenNoAddressIsTakenOrNoDeviceNamed)
     EXPECT_EQ(Line("Vexo_1*connection="), 0);
     EXPECT_EQ(probe->Count(WM_APP_VEXO_UNREGISTER), 1);
     Poll();
-    EXPECT_EQ(probe->Count(WM_APP_VEXO_STATUS), 0);
+    EXPECT_EQ(probe->statusPolls, 0);
 }
 
 TEST_F(WallStationPage, SavedStationReopensConnected)
@@ -383,11 +383,13 @@ TEST_F(WallStationPage, ForgetsADeviceThatLeavesAndSendsItNothingMore)
     probe->answers["Z1"].status[7] = VEXO_STATUS_ONLINE;
     Poll();
     const size_t events = probe->events.size();
+    const int polls = probe->statusPolls;
     delete Window("Z1");
     EXPECT_TRUE(trace.contains("matrix device Z1 is gone"));
     Poll();
     EXPECT_EQ(Line("Vexo_1*Reset=1"), 1);
     EXPECT_EQ(probe->events.size(), events);
+    EXPECT_EQ(probe->statusPolls, polls);
     EXPECT_EQ(Pixel(Window("Vexo_1"), 6, 59), kSymbolKey) << "no lamp while unconnected";
 
     AddDevice("Z2");
