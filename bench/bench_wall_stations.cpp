@@ -3,8 +3,9 @@
 // idle period for a few seconds: the user-interface thread's CPU share and the time of one idle
 // tick, and the polls that reached the device, against the 2,500 due each second. Beside it, in
 // the same run, the bound: 250 bare pollers on a bare 20 ms tick, each asking a bare fake device
-// every 100 ms for what a station asks (the status, five texts and five numbers). Goal: the
-// stations' share below 10 % of one core and within 2x of the bound, and every due poll made.
+// every 100 ms for what a station asks (the status, five texts and five numbers); the fake matrix
+// device answers the stations the same values as the bare device. Goal: the stations' share below
+// 10 % of one core and within 2x of the bound, and every due poll made.
 // Every figure is the first run in a fresh process; stations and bound take turns.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
@@ -67,15 +68,53 @@ std::string MakeProgramFolder()
     return folder;
 }
 
-// The status polls that reached the fake device so far.
-int StatusPolls()
+// What the device answers a station's questions: the status, five texts and four numbers.
+struct StationAnswers {
+    uint32_t status = 2;
+    std::string errorFlags = "00,00,00,00,00,00,00,00";
+    std::string baudrate = "19200";
+    std::string firmware = "1.00";
+    std::string sysErrorFlags = "0";
+    std::string cards = "2 , 1";
+    int online = 1, freeze = 0, runtime = 0, mode = 0;
+};
+
+// The fake device module's probe while the module is loaded.
+Z4700Probe* DeviceProbe()
 {
     void* module = dlopen(a_GetModulePath(a_GetModuleByName("Z4700")).c_str(), RTLD_NOW | RTLD_NOLOAD);
     auto probe = module ? reinterpret_cast<Z4700ProbeFn>(dlsym(module, "Z4700GetProbe")) : nullptr;
-    const int polls = probe ? probe()->statusPolls : -1;
+    Z4700Probe* found = probe ? probe() : nullptr;
     if (module)
         dlclose(module);
-    return polls;
+    return found;
+}
+
+// The fake device answers every station what the bound's device answers, so both sides read and
+// parse the same values.
+void AnswerAsTheBound(Z4700Probe& probe)
+{
+    const StationAnswers answers;
+    auto& values = probe.values["Z1"];
+    values["Online"] = std::to_string(answers.online);
+    values["CAN.Baudrate"] = answers.baudrate;
+    values["Vexo.SysErrorFlags"] = answers.sysErrorFlags;
+    for (int i = 1; i <= kObjects; ++i) {
+        const std::string name = "Vexo_" + std::to_string(i);
+        values[name + ".ErrorFlags"] = answers.errorFlags;
+        values[name + ".BaudrateFreeze"] = std::to_string(answers.freeze);
+        values[name + ".Firmware"] = answers.firmware;
+        values[name + ".Cards"] = answers.cards;
+        values[name + ".Runtime"] = std::to_string(answers.runtime);
+        values[name + ".OperatingMode"] = std::to_string(answers.mode);
+    }
+}
+
+// The status polls that reached the fake device so far.
+int StatusPolls()
+{
+    const Z4700Probe* probe = DeviceProbe();
+    return probe ? probe->statusPolls : -1;
 }
 
 // The user-interface thread's CPU share, the mean and longest tick while `tick` runs every 20 ms.
@@ -115,6 +154,12 @@ int MeasureStations()
         for (std::string& line : StationLines())
             page.root.OnLoad(1, reinterpret_cast<long>(line.data()));
         QCoreApplication::processEvents();
+        Z4700Probe* probe = DeviceProbe();
+        if (!probe) {
+            fprintf(stderr, "the fake device's probe is missing\n");
+            return 1;
+        }
+        AnswerAsTheBound(*probe);
         MeasureTicks([&] { a_OnIdle(&page.root, &page.root, 0, 0); }, StatusPolls);
         page.root.DestroyObjects();
     }
@@ -125,16 +170,7 @@ int MeasureStations()
 
 // The bound's device: what it answers a station's questions, kept per address.
 struct BareDevice {
-    struct Station {
-        uint32_t status = 2;
-        std::string errorFlags = "00,00,00,00,00,00,00,00";
-        std::string baudrate = "19200";
-        std::string firmware = "1.00";
-        std::string sysErrorFlags = "0";
-        std::string cards = "2 , 1";
-        int online = 1, freeze = 0, runtime = 0, mode = 0;
-    };
-    std::vector<Station> stations = std::vector<Station>(kObjects + 1);
+    std::vector<StationAnswers> stations = std::vector<StationAnswers>(kObjects + 1);
     int statusPolls = 0;
 };
 
@@ -155,7 +191,7 @@ struct BarePoller {
     }
     void Poll(BareDevice& device)
     {
-        BareDevice::Station& at = device.stations[size_t(address)];
+        StationAnswers& at = device.stations[size_t(address)];
         ++device.statusPolls;
         status = at.status;
         std::string text;
