@@ -106,40 +106,34 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
     REQUESTITEM* request = a_RequestOf(param);
     if (!request || !request->pValue)
         return 0;
+    Z4700Parameters& parameters = Probe().values[GetName()];
     if (request->dwOperation == REQ_FIND) {
-        const std::string_view key = static_cast<const char*>(request->pValue);
-        auto row = m_rows.find(key);
-        if (row == m_rows.end()) {
-            row = m_rows.emplace(key, uint32_t(m_keys.size() + 1)).first;
-            m_keys.emplace_back(key);
-        }
-        request->dwIndex = row->second;
+        request->dwIndex = parameters.Row(static_cast<const char*>(request->pValue));
         return 1;
     }
-    if (request->dwIndex == 0 || request->dwIndex > m_keys.size())
+    const uint32_t row = request->dwIndex;
+    const std::string* key = parameters.NameOf(row);
+    if (!key)
         return 0;
-    const std::string& key = m_keys[request->dwIndex - 1];
-    auto& values = Probe().values[GetName()];
     const bool text = request->dwType == TYPE_TEXT;
     if (!text && request->dwType != TYPE_INT)
         return 0;
     if (request->dwOperation == REQ_SET) {
-        if (Answers().refusedKeys.count(key))
+        if (Answers().refusedKeys.count(*key))
             return 0;
-        values[key] = text ? static_cast<const char*>(request->pValue)
-                           : std::to_string(*static_cast<int*>(request->pValue));
+        parameters[*key] = text ? static_cast<const char*>(request->pValue)
+                                : std::to_string(*static_cast<int*>(request->pValue));
         return 1;
     }
     if (request->dwOperation != REQ_GET)
         return 0;
-    ++Probe().gets[key];
-    auto it = values.find(key);
-    if (it == values.end())
+    const std::string* value = parameters.Get(row);
+    if (!value)
         return 0;
     if (text)
-        snprintf(static_cast<char*>(request->pValue), REQUEST_TEXT_SIZE, "%s", it->second.c_str());
+        snprintf(static_cast<char*>(request->pValue), REQUEST_TEXT_SIZE, "%s", value->c_str());
     else
-        *static_cast<int*>(request->pValue) = int(strtol(it->second.c_str(), nullptr, 0));
+        *static_cast<int*>(request->pValue) = int(strtol(value->c_str(), nullptr, 0));
     return 1;
 }
 

@@ -26,8 +26,6 @@ private:
     Z4700Answers& Answers();
     LRESULT PanelKeywords();
 
-    std::vector<std::string> m_keys;  // row n - 1 of the parameters asked for
-    Z4700ByName<uint32_t> m_rows;
     std::vector<std::string> m_panelKeywords;  // the texts of the last answer
     std::vector<const char*> m_panelArray;     // ... as the null-ended array handed out
 };

@@ -2,23 +2,14 @@
 // What the fake matrix device module records and how a test makes its devices answer. One probe
 // for the module: it outlives the devices, so a test sees what reached a device that is gone.
 
+#include "Z4700Parameters.h"
 #include "wintypes.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
-
-// Parameter names as keys, found by a view of the name without copying it.
-struct Z4700NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-template <typename T>
-using Z4700ByName = std::unordered_map<std::string, T, Z4700NameHash, std::equal_to<>>;
 
 struct Z4700Event {
     std::string device;
@@ -44,11 +35,19 @@ struct Z4700Probe {
     std::vector<Z4700Event> events;
     int statusPolls = 0;
     std::map<std::string, Z4700Answers> answers;  // by device name
-    // Parameter values by device, then parameter name: sets land here, gets read here.
-    std::map<std::string, Z4700ByName<std::string>> values;
-    Z4700ByName<int> gets;  // gets by parameter name
+    // Parameters by device: sets land here, gets read here.
+    std::map<std::string, Z4700Parameters> values;
     // Each configuration read: "<size>|<slot 1 type>,<slot 2>,<slot 3>|<address>".
     std::vector<std::string> configs;
+
+    // The gets of the parameter on any device.
+    int Gets(const std::string& name) const
+    {
+        int n = 0;
+        for (const auto& [device, parameters] : values)
+            n += parameters.Gets(name);
+        return n;
+    }
 
     // The events of that message; the status polls are in statusPolls.
     int Count(UINT message) const

@@ -170,17 +170,17 @@ TEST_F(WallStationPage, ReadsTheLedImageOnlyWhileLedsAreRead)
     AddStation("Vexo_1", 7, "Z1");
     probe->values["Z1"]["Vexo_1.LedImage"] = std::to_string(1u << 23);
     Poll();
-    EXPECT_EQ(probe->gets["Vexo_1.LedImage"], 0);
+    EXPECT_EQ(probe->Gets("Vexo_1.LedImage"), 0);
     EXPECT_EQ(GetInt(Object("Vexo_1"), "Slot3.Led8"), 0);
     Poll();
-    EXPECT_EQ(probe->gets["Vexo_1.LedImage"], 1);
+    EXPECT_EQ(probe->Gets("Vexo_1.LedImage"), 1);
     EXPECT_EQ(GetInt(Object("Vexo_1"), "Slot3.Led8"), 1);
     EXPECT_EQ(GetInt(Object("Vexo_1"), "Slot3.Led7"), 0);
     EXPECT_EQ(Request(Object("Vexo_1"), "Slot3.Led9", REQ_GET, TYPE_INT, nullptr), 0) << "no ninth LED";
     Poll(1800);
-    EXPECT_EQ(probe->gets["Vexo_1.LedImage"], 2);
+    EXPECT_EQ(probe->Gets("Vexo_1.LedImage"), 2);
     Poll(300);
-    EXPECT_EQ(probe->gets["Vexo_1.LedImage"], 2) << "2,000 ms after the last LED read";
+    EXPECT_EQ(probe->Gets("Vexo_1.LedImage"), 2) << "2,000 ms after the last LED read";
     // The other values of the poll.
     probe->values["Z1"]["Vexo_1.ErrorFlags"] = "1,2,3,4,5,6,7,FF";
     Poll();
