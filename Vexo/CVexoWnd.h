@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMenu;
 struct VexoKeywordHandlers;
@@ -112,6 +113,8 @@ private:
     std::array<CStringList, VEXO_REQUEST_COUNT> m_requestNames;
     std::array<CRequestList, VEXO_REQUEST_COUNT> m_requests;
     HOSTINFO* m_device = nullptr;
+    // The full-size buffer a text get is answered into, kept: the poll reads five texts a time.
+    std::vector<char> m_textBuffer = std::vector<char>(REQUEST_TEXT_SIZE);
     std::unique_ptr<CVexoManager> m_manager;
     bool m_configChanged = false;
     VexoStationState m_state;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -118,10 +119,10 @@ int CVexoWnd::SetDeviceInt(VexoRequest k, int value)
 
 bool CVexoWnd::GetDeviceText(VexoRequest k, std::string& value)
 {
-    std::string buffer(REQUEST_TEXT_SIZE, '\0');
-    if (!a_SendRequest(this, m_requests[size_t(k)], REQ_GET, TYPE_TEXT, buffer.data(), nullptr))
+    std::fill(m_textBuffer.begin(), m_textBuffer.end(), '\0');
+    if (!a_SendRequest(this, m_requests[size_t(k)], REQ_GET, TYPE_TEXT, m_textBuffer.data(), nullptr))
         return false;
-    value.assign(buffer.data(), strnlen(buffer.data(), REQUEST_TEXT_SIZE - 1));
+    value.assign(m_textBuffer.data(), strnlen(m_textBuffer.data(), REQUEST_TEXT_SIZE - 1));
     return true;
 }
 

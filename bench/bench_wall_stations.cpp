@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -174,7 +175,8 @@ struct BareDevice {
     int statusPolls = 0;
 };
 
-// A bare poller: every 100 ms it asks the device what a station asks, into a request-sized buffer.
+// A bare poller: every 100 ms it asks the device what a station asks, each text into its
+// request-sized buffer, cleared first.
 struct BarePoller {
     int address = 0;
     uint64_t lastPoll = 0;
@@ -182,10 +184,11 @@ struct BarePoller {
     uint8_t errorFlags[8] = {};
     int online = 0, freeze = 0, runtime = 0, mode = 0, vexo4 = 0, vexo6 = 0;
     std::string baudrate, firmware, sysErrorFlags;
+    std::vector<char> buffer = std::vector<char>(REQUEST_TEXT_SIZE);
 
-    static void Text(const std::string& value, std::string& into)
+    void Text(const std::string& value, std::string& into)
     {
-        std::string buffer(REQUEST_TEXT_SIZE, '\0');
+        std::fill(buffer.begin(), buffer.end(), '\0');
         memcpy(buffer.data(), value.data(), value.size());
         into.assign(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
     }
