@@ -376,6 +376,25 @@ TEST_F(WallStationPage, SavedStationReopensConnected)
     EXPECT_EQ(probe->configs.back(), "64|Vexo-4,,|7");
 }
 
+// Each device numbers the parameters in the order it is asked for them: the station that
+// moves to another device asks it anew, its rows on the first device mean others there.
+TEST_F(WallStationPage, ReadsItsParametersAtTheRowsOfTheDeviceItIsLinkedTo)
+{
+    AddDevice("Z1");
+    AddDevice("Z2");
+    AddStation("Vexo_2", 8, "Z1");
+    Poll();
+    AddStation("Vexo_1", 7, "Z1");
+    probe->values["Z1"]["Vexo_1.Firmware"] = "FW 1";
+    Poll();
+    ASSERT_EQ(Get("Vexo_1", "Firmware"), "FW 1");
+
+    probe->values["Z2"]["Vexo_1.Firmware"] = "FW 2";
+    EXPECT_EQ(Line("Vexo_1*connection=Z2"), 1);
+    Poll();
+    EXPECT_EQ(Get("Vexo_1", "Firmware"), "FW 2");
+}
+
 TEST_F(WallStationPage, ForgetsADeviceThatLeavesAndSendsItNothingMore)
 {
     AddDevice("Z1");
