@@ -134,10 +134,6 @@ struct PendingSend {
     bool wakesNext = false;  // woken by the chain: wakes the next answered sleeper when it leaves
 };
 
-// A serving turn runs at most this many calls, then lets the event loop run its timers, signals
-// and other events before the next turn.
-constexpr size_t SENDS_PER_TURN = 64;
-
 std::mutex g_sendMutex;
 std::condition_variable g_sendQueued;  // the queue turned non-empty (wakes a_WaitServing)
 std::deque<std::shared_ptr<PendingSend>> g_pending;

@@ -65,6 +65,9 @@ BASALT_EXPORT void a_SetUiThread();
 // waiting, and those that arrive meanwhile, in order, in a bounded batch, and answers how many it
 // ran.
 BASALT_EXPORT int a_ServePendingSends();
+// A serving turn runs at most this many calls, then lets the event loop run its timers, signals
+// and other events before the next turn.
+inline constexpr size_t SENDS_PER_TURN = 64;
 // How many calls from other threads wait to be served.
 BASALT_EXPORT size_t a_PendingSendCount();
 // Waits until `done` is true, serving pending sends meanwhile; false on time-out (ms, <0 = none).

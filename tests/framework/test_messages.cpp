@@ -220,7 +220,8 @@ protected:
     std::vector<std::unique_ptr<Worker>> senders;
 };
 
-// An event queued behind the senders' calls runs after at most one batch of them.
+// An event queued behind the senders' calls runs after at most one batch of them. A batch takes
+// the calls that arrive while it runs too: a sender answered early may send again within it.
 TEST_F(ServingUnderLoad, QueuedEventRunsWithinOneBatch)
 {
     startSending();
@@ -229,7 +230,7 @@ TEST_F(ServingUnderLoad, QueuedEventRunsWithinOneBatch)
     QMetaObject::invokeMethod(
         qApp, [&] { atEvent = window.calls; }, Qt::QueuedConnection);
     ASSERT_TRUE(pumpUntil([&] { return atEvent >= 0; }));
-    EXPECT_LE(atEvent - before, SENDERS);
+    EXPECT_LE(atEvent - before, int(SENDS_PER_TURN));
     EXPECT_FALSE(ranOut);
 }
 
@@ -245,7 +246,7 @@ TEST_F(ServingUnderLoad, DueTimerFiresWithinAFewBatches)
     const int before = window.calls;
     timer.start();
     ASSERT_TRUE(pumpUntil([&] { return atTimer >= 0; }));
-    EXPECT_LE(atTimer - before, 4 * SENDERS);
+    EXPECT_LE(atTimer - before, 4 * int(SENDS_PER_TURN));
     EXPECT_FALSE(ranOut) << "the timer waited until the senders had sent their most";
 }
 
