@@ -199,13 +199,8 @@ void IdleTimerQueue::DropTable(const Table* table)
         for (DueTick& due : m_due)
             Clear(due);
     found->second.ForEach([this](const Entry& entry) {
-        if (IsLive(entry)) {
-            Node& gone = m_nodes[entry.node];
-            gone.object = nullptr;
-            gone.table = nullptr;
-            ++gone.stamp;
-            m_free.push_back(entry.node);
-        }
+        if (IsLive(entry))
+            Drop(entry.node);
     });
     m_calendars.erase(found);
 }
