@@ -5,6 +5,7 @@
 // at the same time come out in entry order. Emptied lists keep their room for the next due time,
 // so a page at rest allocates nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,9 @@ private:
     };
 
     Day& DayAt(uint64_t at);
+    Day& NewDay(size_t index, uint64_t at);
 
     std::vector<Day> m_days;                 // latest first
     std::vector<std::vector<Entry>> m_spare;  // emptied lists, their room kept
+    size_t m_lists = 0;                       // lists made so far
 };

@@ -152,9 +152,13 @@ void IdleTimerQueue::Add(Table* table, HOSTINFO* object)
     if (m_free.empty()) {
         node = uint32_t(m_nodes.size());
         m_nodes.emplace_back();
-        // Room for every node to come free is made while the page grows, so emptying a large
-        // page drops its timers without the free list growing under it.
+        // Room for every node to come free, to be due and to be put back is made while the page
+        // grows: the first pass of a large page and its emptying allocate nothing. The due list is
+        // read without the lock while a pass runs, so it grows only between passes.
         m_free.reserve(m_nodes.capacity());
+        m_taken.reserve(m_nodes.capacity());
+        if (!m_passing)
+            m_due.reserve(m_nodes.capacity());
     } else {
         node = m_free.back();
         m_free.pop_back();

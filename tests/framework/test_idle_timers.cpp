@@ -8,10 +8,28 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
+
+// This thread's allocations while a test counts them.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    t_allocations += t_counting;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -201,6 +219,34 @@ TEST_F(IdleTimers, APassLooksOnlyAtTheDueTimers)
         Pass(20);
     EXPECT_EQ(fast.ticks, 10);
     EXPECT_EQ(a_IdleTimerVisits() - before, 10u);
+}
+
+// A large page's timers start and tick without the passes allocating: their room is made while
+// the page is built. Timers of several intervals fall due at more times; once those lists have
+// grown through a few rounds of the intervals, they are kept and reused.
+TEST_F(IdleTimers, PassesOfALargePageAllocateNothing)
+{
+    for (int i = 0; i < 2000; ++i)
+        Add("Timed" + std::to_string(i), 40);
+    t_counting = true;
+    t_allocations = 0;
+    Pass();
+    for (int i = 0; i < 12; ++i)
+        Pass(20);
+    EXPECT_EQ(t_allocations, 0);
+    t_counting = false;
+    EXPECT_EQ(objects.back().ticks, 6);
+
+    for (int i = 0; i < 1000; ++i)
+        Add("Other" + std::to_string(i), 60 + 20 * (i % 2));
+    for (int i = 0; i < 36; ++i)
+        Pass(20);
+    t_counting = true;
+    t_allocations = 0;
+    for (int i = 0; i < 24; ++i)
+        Pass(20);
+    t_counting = false;
+    EXPECT_EQ(t_allocations, 0);
 }
 
 TEST_F(IdleTimers, ATableEmptiedAtOnceTicksNothingAfterwards)
