@@ -6,6 +6,7 @@
 #include "COutlookBar.h"
 #include "CommandLine.h"
 #include "PopupEdit.h"
+#include "StopSignals.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QWidget>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,27 +23,6 @@
 #include <vector>
 
 namespace {
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void RequestStop(int) { g_stopRequested = 1; }
-
-// SIGINT / SIGTERM end the program cleanly (headless runs are stopped this way), also while a
-// modal dialog such as the start-up login or the save prompt runs its own event loop: the timer
-// fires in every loop. The stop is asked for again on each tick until the program has ended;
-// unsaved changes go to a recovery copy, as nobody may be there to answer the save prompt.
-std::unique_ptr<QTimer> InstallStopSignals(CPNApp& theApp)
-{
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    auto poll = std::make_unique<QTimer>();
-    QObject::connect(poll.get(), &QTimer::timeout, [&theApp] {
-        if (g_stopRequested)
-            theApp.StopOnSignal();
-    });
-    poll->start(100);
-    return poll;
-}
 
 void ReportModules(const CPNApp& theApp)
 {
@@ -169,7 +148,7 @@ int main(int argc, char** argv)
             a_SetMessageBoxHandler(a_PrintMessageBox);
             a_SetPopupEditHandler(a_CancelPopupEdit);
         }
-        const std::unique_ptr<QTimer> stopSignals = InstallStopSignals(theApp);
+        const StopSignals stopSignals([&theApp] { theApp.StopOnSignal(); });
         if (theApp.InitInstance(commandLine)) {
             ReportModules(theApp);
             theApp.ReportServices();
