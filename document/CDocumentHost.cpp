@@ -234,6 +234,7 @@ long CDocumentHost::OnSystem(UINT code, long param)
 {
     if (code == SYSTEM_OBJECT_REMOVED) {
         ClearRenamingCache();
+        m_takenBelow.clear();  // its name may be the first free one now
         // An object leaving the table, however it goes, must not stay selected.
         if (m_view && param)
             m_view->ForgetObject(a_SystemObject(param));
@@ -363,6 +364,14 @@ void CDocumentHost::PrimeRenamingCache(const std::string& asked, HOSTINFO* objec
         m_prefix.clear();
 }
 
+std::string CDocumentHost::FreeNumberedName(const std::string& prefix)
+{
+    size_t& number = m_takenBelow.try_emplace(prefix, 1).first->second;
+    while (m_objects.Find((prefix + std::to_string(number)).c_str()))
+        ++number;
+    return prefix + std::to_string(number);
+}
+
 void CDocumentHost::ClearRenamingCache()
 {
     m_prefix.clear();
@@ -408,6 +417,7 @@ void CDocumentHost::DestroyObjects(const std::function<void(size_t left)>& progr
         gone();
     }
     ClearRenamingCache();
+    m_takenBelow.clear();
 }
 
 bool CDocumentHost::HoldsObject(const HOSTINFO* object) const

@@ -81,6 +81,10 @@ public:
     // had to take another name.
     void PrimeRenamingCache(const std::string& asked, HOSTINFO* object);
     void ClearRenamingCache();
+    // The first name `prefix` + 1, 2, ... that no object has. Where the last search for the
+    // prefix ended is kept until an object leaves, so a page of many unnamed objects of one kind
+    // is named without searching from 1 each time.
+    std::string FreeNumberedName(const std::string& prefix);
     // How many table lookups OnLoad has made (diagnostics).
     uint64_t GetLookupCount() const { return m_lookupCount; }
 
@@ -160,6 +164,7 @@ private:
     std::string m_prefix;
     std::string m_lastName;
     HOSTINFO* m_pLastObject = nullptr;
+    std::map<std::string, size_t> m_takenBelow;  // per prefix: every lower number is taken
     uint64_t m_lookupCount = 0;
 
     std::map<int, std::string> m_menuCommands;

@@ -297,45 +297,14 @@ std::vector<std::string> TextboxLines(const PlacedObjectValue& value)
 const DrawnObjectKind kBitmapKind{"Bitmap_1", "Bitmap_%d", 1, ParseBitmapValue, BitmapLines};
 const DrawnObjectKind kTextboxKind{"Textbox_1", "Textbox_%d", 0, ParseTextboxValue, TextboxLines};
 
-// The number n of a name "<prefix>n" (decimal, no sign, no leading zero); 0 for other names.
-size_t NumberAfter(const char* name, const std::string& prefix)
-{
-    if (strncmp(name, prefix.c_str(), prefix.size()) != 0)
-        return 0;
-    const char* digits = name + prefix.size();
-    if (*digits < '1' || *digits > '9' || strlen(digits) > 9)
-        return 0;
-    size_t number = 0;
-    for (const char* p = digits; *p; ++p) {
-        if (*p < '0' || *p > '9')
-            return 0;
-        number = number * 10 + size_t(*p - '0');
-    }
-    return number;
-}
-
-// The asked name when it is free, else the first free of the kind's numbered names. One pass
-// over the table marks the numbers in use, so a page of many objects is not read once per number.
+// The asked name when it is free, else the first free of the kind's numbered names.
 std::string FreeDrawnObjectName(CDocumentHost* root, std::string asked, const char* numbered)
 {
     if (asked.size() >= HOSTINFO_NAME_SIZE)
         asked.resize(HOSTINFO_NAME_SIZE - 1);
     if (!a_FindHostinfo(root, asked.c_str()))
         return asked;
-    const std::string prefix(numbered, strstr(numbered, "%d"));
-    std::vector<bool> taken;
-    for (auto* entry = root->GetHostinfoTable()->GetFirst(); entry; entry = entry->next) {
-        const size_t number = entry->key ? NumberAfter(entry->key, prefix) : 0;  // the key is the name
-        if (number == 0)
-            continue;
-        if (number >= taken.size())
-            taken.resize(number + 1);
-        taken[number] = true;
-    }
-    size_t free = 1;
-    while (free < taken.size() && taken[free])
-        ++free;
-    return prefix + std::to_string(free);
+    return root->FreeNumberedName(std::string(numbered, strstr(numbered, "%d")));
 }
 
 // Shown at once where it was pasted or dropped; while a file is read the view draws it later.

@@ -68,6 +68,20 @@ TEST_F(DrawnObjectRows, ASavedBitmapWhoseNameIsTakenTakesTheFirstFreeNumberedNam
     EXPECT_FALSE(renamed->m_bModified);
 }
 
+// The number of an object that left is free again, for the next object of its kind.
+TEST_F(DrawnObjectRows, ANumberFreedByAnObjectThatLeftIsGivenAgain)
+{
+    for (int i = 0; i < 3; ++i)
+        Read("textbox=0 1,1,1x1 0 \"Box\" DejaVu Sans,9");
+    ASSERT_TRUE(Textbox("Textbox_3"));
+    Textbox("Textbox_2")->Delete();
+    Read("textbox=0 1,1,1x1 0 \"Again\" DejaVu Sans,9");
+    Read("textbox=0 1,1,1x1 0 \"Next\" DejaVu Sans,9");
+    ASSERT_TRUE(Textbox("Textbox_2") && Textbox("Textbox_4"));
+    EXPECT_EQ(Textbox("Textbox_2")->GetCaption(), "Again");
+    EXPECT_EQ(Textbox("Textbox_4")->GetCaption(), "Next");
+}
+
 TEST_F(DrawnObjectRows, PictureFormsGiveLayersPictureAndLink)
 {
     WritePicture("pic.png", 7, 3);
