@@ -94,32 +94,17 @@ public:
         Entry* e = FindEntry(key);
         if (!e)
             return false;
-        for (Walk* walk = m_walks; walk; walk = walk->outer) {
-            walk->Detach();
-            walk->removed.insert(e->value);
-        }
-        Unlink(e);
-        --m_count;
-        m_values[e->slot] = T{};
-        ++m_holes;
-        if (deleteValue)
-            DeleteValue(e->value);
-        uint32_t index = m_hash(e->key, m_hashBits);
-        Bucket*& bucket = m_buckets[index];
-        for (auto it = bucket->begin(); it != bucket->end(); ++it) {
-            if (*it == e) {
-                bucket->erase(it);
-                break;
-            }
-        }
-        free(e->key);
-        delete e;
-        if (bucket->empty()) {
-            delete bucket;
-            bucket = nullptr;
-        }
-        if (m_holes > m_count)
-            CompactValues();
+        RemoveEntry(e, deleteValue);
+        return true;
+    }
+
+    // Removes the entry of `key` only when it holds `value` (the value is not deleted).
+    bool RemoveValue(const char* key, T value)
+    {
+        Entry* e = FindEntry(key);
+        if (!e || e->value != value)
+            return false;
+        RemoveEntry(e, false);
         return true;
     }
 
@@ -284,6 +269,36 @@ private:
         else
             m_first = entry;
         at->previous = entry;
+    }
+
+    void RemoveEntry(Entry* e, bool deleteValue)
+    {
+        for (Walk* walk = m_walks; walk; walk = walk->outer) {
+            walk->Detach();
+            walk->removed.insert(e->value);
+        }
+        Unlink(e);
+        --m_count;
+        m_values[e->slot] = T{};
+        ++m_holes;
+        if (deleteValue)
+            DeleteValue(e->value);
+        uint32_t index = m_hash(e->key, m_hashBits);
+        Bucket*& bucket = m_buckets[index];
+        for (auto it = bucket->begin(); it != bucket->end(); ++it) {
+            if (*it == e) {
+                bucket->erase(it);
+                break;
+            }
+        }
+        free(e->key);
+        delete e;
+        if (bucket->empty()) {
+            delete bucket;
+            bucket = nullptr;
+        }
+        if (m_holes > m_count)
+            CompactValues();
     }
 
     void CompactValues()

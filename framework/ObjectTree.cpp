@@ -143,10 +143,13 @@ BOOL a_RemoveHostinfo(HOSTINFO* parent, HOSTINFO* object)
     ObjectTable* table = TableOf(owner);
     if (!table)
         return FALSE;
-    BOOL removed = FALSE;
-    if (const char* key = KeyOf(*table, object)) {
-        std::string name = key;  // the key dies with the entry
-        removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
+    // Mostly entered under its name; a renamed object is looked for under its old key.
+    BOOL removed = table->RemoveValue(object->GetName(), object) ? TRUE : FALSE;
+    if (!removed) {
+        if (const char* key = KeyOf(*table, object)) {
+            std::string name = key;  // the key dies with the entry
+            removed = table->Remove(name.c_str(), false) ? TRUE : FALSE;
+        }
     }
     if (removed) {
         a_ForgetTimer(object);

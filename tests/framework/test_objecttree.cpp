@@ -42,6 +42,19 @@ TEST_F(ObjectTreeTest, AddFindRemove)
     EXPECT_EQ(root.system.back(), std::make_pair(7u, static_cast<HOSTINFO*>(&dev1)));
 }
 
+// An object that took another object's name in place leaves from its own entry; the other stays.
+TEST_F(ObjectTreeTest, AnObjectRenamedOntoAnotherNameRemovesOnlyItself)
+{
+    Add(dev1);
+    TestObject second{"Dev2"};
+    Add(second);
+    dev1.SetName("Dev2");
+    EXPECT_TRUE(a_RemoveHostinfo(&root, &dev1));
+    EXPECT_EQ(a_FindHostinfo(&root, "Dev2"), &second);
+    EXPECT_EQ(root.table.GetCount(), 1u);
+    EXPECT_TRUE(a_RemoveHostinfo(&root, &second));
+}
+
 TEST_F(ObjectTreeTest, DuplicateAndNamelessObjectsAreRefused)
 {
     TraceCollector trace;
