@@ -23,7 +23,8 @@ HOSTINFO* HolderOf(TimerInterval* field)
 void a_TimerIntervalChanged(TimerInterval* field)
 {
     HOSTINFO* object = HolderOf(field);
-    IdleTimerQueue::Instance().IntervalChanged(a_TableHolding(object), object);
+    // A stopped timer needs no table: it only leaves the queue (every object stops on its way out).
+    IdleTimerQueue::Instance().IntervalChanged(object->m_dwTimer > 0 ? a_TableHolding(object) : nullptr, object);
 }
 
 void a_EnterTimer(CHashTable<HOSTINFO*>* table, HOSTINFO* object)
