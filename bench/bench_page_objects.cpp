@@ -2,8 +2,10 @@
 // painted for the first time (time to the painted client area, and the peak memory it took), the
 // whole page composed again, and the client area repainted. Beside them a bare painter loop that
 // reads the same pictures and draws the same texts (same fonts, word wrap) and pictures into an
-// image of the page's size; the goal is within 2x of that loop. Page and loop each run first in a
-// fresh process, taking turns.
+// image of the page's size, then shows the client area from it, as the page's first paint does; the
+// goal is within 2x of that loop. Page and loop each run first in a fresh process, taking turns in
+// alternating order, many times: a process of either side now and then runs a third slower as a
+// whole (the machine's other work), so a few processes per side give a median that swings.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -29,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int TEXTBOXES = 1000;
 constexpr int PICTURES = 100;
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 11;
+constexpr QSize CLIENT(1280, 1024);
 const char* const FONT_TEXT = "DejaVu Sans,10";
 
 double Ms(Clock::time_point since)
@@ -120,6 +123,15 @@ double BareLoop(const PageContent& content, QSize pageSize, bool readPictures, s
     return Ms(start);
 }
 
+// The client area shown from the drawn page: a new image of the client's size that the visible
+// part is copied into, as the page's first paint (and a repaint) makes one.
+QImage ShowClient(const QImage& page)
+{
+    QImage shown(CLIENT, QImage::Format_RGB32);
+    QPainter(&shown).drawImage(0, 0, page, 0, 0, shown.width(), shown.height());
+    return shown;
+}
+
 using Page = UpdatedPage;
 
 // As a project opens: no layer shown while its lines are read, then the saved one, shown until
@@ -183,15 +195,15 @@ int MeasureBare(const std::string& folder, QSize pageSize)
     page.fill(QColor(0xc0, 0xc0, 0xc0));
     const Stopwatch open;
     BareLoop(content, pageSize, true, pictures, page);
+    const QImage first = ShowClient(page);
     open.Report("open");
     const Stopwatch draw;
     BareLoop(content, pageSize, false, pictures, page);
     draw.Report("draw");
-    const Stopwatch client;  // the client area shown from the drawn page
-    QImage shown(1280, 1024, QImage::Format_RGB32);
-    QPainter(&shown).drawImage(0, 0, page, 0, 0, shown.width(), shown.height());
+    const Stopwatch client;
+    const QImage again = ShowClient(page);
     client.Report("client");
-    return 0;
+    return first.isNull() || again.isNull() ? 1 : 0;
 }
 
 void Print(const char* what, const std::vector<FreshRun>& page, const std::vector<FreshRun>& bare,
@@ -226,18 +238,29 @@ int main(int argc, char** argv)
     const PageContent content(folder, true);
 
     PrintMachineLoad();
-    std::vector<FreshRun> page, bare;
+    std::vector<FreshRun> page{RunFresh("page", {folder})}, bare;
+    if (!page[0].ok)
+        return 1;
+    const std::vector<std::string> bareArgs{folder, std::to_string(int(page[0]["width"])),
+                                            std::to_string(int(page[0]["height"]))};
+    // Pairs in turn, the bound first in every other pair, so neither side is always the one that
+    // follows the other.
     for (int round = 0; round < ROUNDS; ++round) {
-        page.push_back(RunFresh("page", {folder}));
-        bare.push_back(RunFresh("bare", {folder, std::to_string(int(page.back()["width"])),
-                                         std::to_string(int(page.back()["height"]))}));
+        const bool boundFirst = round % 2 == 1;
+        if (boundFirst)
+            bare.push_back(RunFresh("bare", bareArgs));
+        if (round > 0)
+            page.push_back(RunFresh("page", {folder}));  // the first round's page run gave the size
+        if (!boundFirst)
+            bare.push_back(RunFresh("bare", bareArgs));
         if (!page.back().ok || !bare.back().ok)
             return 1;
     }
     printf(
-        "page %.0fx%.0f, client 1280x1024: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
+        "page %.0fx%.0f, client %dx%d: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
         "each figure the first in a fresh process, median of %d processes taken in turn (lowest-highest)\n",
-        page[0]["width"], page[0]["height"], TEXTBOXES, PICTURES, content.Lines().size(), Median(page, "made"), ROUNDS);
+        page[0]["width"], page[0]["height"], CLIENT.width(), CLIENT.height(), TEXTBOXES, PICTURES,
+        content.Lines().size(), Median(page, "made"), ROUNDS);
     Print("open and first paint (lines, objects, page, client)", page, bare, "open", "open");
     Print("whole page composed again (every object drawn)", page, bare, "draw", "draw");
     Print("client area repaint (from the composed page)", page, bare, "client", "client");
