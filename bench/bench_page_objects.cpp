@@ -152,17 +152,25 @@ double OpenPage(Page& page, const std::vector<std::string>& lines, double& made)
     return shown.isNull() ? 0 : Ms(start);
 }
 
-// The program has its fonts ready long before a project opens: both sides start with them.
-void ReadyFonts()
+// A picture of none of the page's objects, read before the page opens.
+std::string ReadyPicture(const std::string& folder)
+{
+    return folder + "/Bitmaps/ready.png";
+}
+
+// The program has its fonts and its picture reader (the image format plug-ins) ready long before
+// a project opens: both sides start with them.
+void ReadyFontsAndPictures(const std::string& folder)
 {
     QFont font("DejaVu Sans");
     font.setPointSize(10);
     (void)QFontMetrics(font).boundingRect(QRect(0, 0, 400, 400), Qt::TextWordWrap, "Channel 1\tgain\nzone 1");
+    (void)QImage(QString::fromStdString(ReadyPicture(folder)));
 }
 
 int MeasurePage(const std::string& folder)
 {
-    ReadyFonts();
+    ReadyFontsAndPictures(folder);
     a_SetProgramFolder(folder.c_str());
     const PageContent content(folder, false);
     const std::vector<std::string> lines = content.Lines();
@@ -188,7 +196,7 @@ int MeasurePage(const std::string& folder)
 
 int MeasureBare(const std::string& folder, QSize pageSize)
 {
-    ReadyFonts();
+    ReadyFontsAndPictures(folder);
     const PageContent content(folder, false);
     std::vector<QImage> pictures;
     QImage page(pageSize, QImage::Format_RGB32);  // the empty page exists before the project opens, on both sides
@@ -236,6 +244,7 @@ int main(int argc, char** argv)
     QDir(QString::fromStdString(folder)).removeRecursively();
     QDir().mkpath(QString::fromStdString(folder + "/Bitmaps"));
     const PageContent content(folder, true);
+    QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(ReadyPicture(folder)));
 
     PrintMachineLoad();
     std::vector<FreshRun> page{RunFresh("page", {folder})}, bare;
