@@ -3,9 +3,10 @@
 // whole page composed again, and the client area repainted. Beside them a bare painter loop that
 // reads the same pictures and draws the same texts (same fonts, word wrap) and pictures into an
 // image of the page's size, then shows the client area from it, as the page's first paint does; the
-// goal is within 2x of that loop. Page and loop each run first in a fresh process, taking turns in
-// alternating order, many times: a process of either side now and then runs a third slower as a
-// whole (the machine's other work), so a few processes per side give a median that swings.
+// goal is within 2x of that loop. Page and loop each run first in a fresh process that has shown
+// its window (whose painting starts the painter's threads), taking turns in alternating order, many
+// times: a process of either side now and then runs a third slower as a whole (the machine's other
+// work), so a few processes per side give a median that swings.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <chrono>
@@ -201,6 +203,14 @@ int MeasureBare(const std::string& folder, QSize pageSize)
     std::vector<QImage> pictures;
     QImage page(pageSize, QImage::Format_RGB32);  // the empty page exists before the project opens, on both sides
     page.fill(QColor(0xc0, 0xc0, 0xc0));
+    // The window the page is shown in exists before the project opens, on both sides: a client
+    // area with scroll bars over a page of the page's size, painted once.
+    QScrollArea window;
+    window.setWidget(new QWidget);
+    window.widget()->resize(pageSize);
+    window.resize(CLIENT);
+    window.show();
+    QCoreApplication::processEvents();
     const Stopwatch open;
     BareLoop(content, pageSize, true, pictures, page);
     const QImage first = ShowClient(page);
