@@ -15,6 +15,8 @@
 
 // SuperFastHash-style string hash masked to the low `bits` bits; empty or null key hashes to 0.
 BASALT_EXPORT uint32_t HashString(const char* key, int bits);
+// A number no table has been stamped with before, in this process.
+BASALT_EXPORT uint64_t NextHashTableStamp();
 
 template <class T>
 struct CHashEntry {
@@ -80,6 +82,7 @@ public:
             walk->removed.erase(value);  // entered again (renamed) before its turn: still visited
         if (bucket->size() > m_longestChain)
             m_longestChain = uint32_t(bucket->size());
+        m_stamp = NextHashTableStamp();
         return true;
     }
 
@@ -137,6 +140,7 @@ public:
         m_count = 0;
         m_values.clear();
         m_holes = 0;
+        m_stamp = NextHashTableStamp();
         return removed;
     }
 
@@ -152,6 +156,9 @@ public:
     int GetHashBits() const { return m_hashBits; }
     bool IsSorted() const { return m_sorted; }
     void SetClearHook(ClearHook hook) { m_clearHook = hook; }
+    // Changes whenever an entry is entered or removed, to a number no table had before: what a
+    // key was found to be holds while the same table keeps the same stamp.
+    uint64_t GetStamp() const { return m_stamp; }
 
     // Moves the entry to the front or to the end of the list order; false when the key is absent
     // or the table keeps its entries sorted.
@@ -293,6 +300,7 @@ private:
         }
         free(e->key);
         delete e;
+        m_stamp = NextHashTableStamp();
         if (bucket->empty()) {
             delete bucket;
             bucket = nullptr;
@@ -352,4 +360,5 @@ private:
     uint32_t m_holes = 0;
     Walk* m_walks = nullptr;
     ClearHook m_clearHook = nullptr;
+    uint64_t m_stamp = NextHashTableStamp();
 };

@@ -1,5 +1,6 @@
 #include "CHashTable.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -68,4 +69,10 @@ uint32_t HashString(const char* key, int bits)
     if (bits >= 32)
         return h;
     return h & ((uint32_t(1) << bits) - 1);
+}
+
+uint64_t NextHashTableStamp()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }

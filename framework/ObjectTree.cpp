@@ -5,6 +5,7 @@
 #include "CPropertyDlg.h"
 #include "IdleTimerQueue.h"
 #include "IdleTimers.h"
+#include "RequestTargets.h"
 #include "TreeListeners.h"
 
 #include <cctype>
@@ -229,6 +230,20 @@ HOSTINFO* a_FindHostinfo(HOSTINFO* root, const char* path)
         return found;
     std::string head = WithoutMember(path);
     return head.empty() ? nullptr : table->Find(head.c_str());
+}
+
+HOSTINFO* a_FindRequestTarget(HOSTINFO* root, const char* path, REQUESTTARGET& last)
+{
+    const ObjectTable* table = TableOf(FindTableOwner(root));
+    if (!table)
+        return a_FindHostinfo(root, path);
+    if (last.root == root && last.table == table && last.stamp == table->GetStamp())
+        return last.object;
+    last.root = root;
+    last.table = table;
+    last.stamp = table->GetStamp();
+    last.object = a_FindHostinfo(root, path);
+    return last.object;
 }
 
 HOSTINFO* a_FindRootHostinfo(HOSTINFO* object)

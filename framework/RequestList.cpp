@@ -1,5 +1,6 @@
 // Request lists: a control's named parameters on its connected objects.
 
+#include "RequestTargets.h"
 #include "basalt.h"
 
 #include <cstring>
@@ -28,11 +29,21 @@ CStringList NamesOf(const char* text)
     return names;
 }
 
+// One request to the object: to its window through the sender's memory of it, or to the object
+// itself when it has none.
+LRESULT SendTo(HOSTINFO* target, WindowTarget& window, REQUESTITEM* request)
+{
+    if (!target->m_hWnd)
+        return target->OnMessage(0, reinterpret_cast<long>(request));
+    return a_SendRemembered(window, target->m_hWnd, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(request));
+}
+
 // Delivers one operation to one object: find the keyword, then get or set it.
-bool Deliver(HOSTINFO* target, const std::string& keyword, UINT operation, UINT type, void* value)
+bool Deliver(HOSTINFO* target, WindowTarget& window, const std::string& keyword, UINT operation, UINT type,
+             void* value)
 {
     REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword.c_str())};
-    if (!a_SendObjectRequest(target, &request))
+    if (!SendTo(target, window, &request))
         return false;
 
     // Every object gets its own full-size copy of a text it is to set: handlers may rely on the
@@ -47,7 +58,7 @@ bool Deliver(HOSTINFO* target, const std::string& keyword, UINT operation, UINT 
     request.dwType = type;
     request.pValue = value;
     request.pKeyword = keyword.c_str();
-    return a_SendObjectRequest(target, &request) != 0;
+    return SendTo(target, window, &request) != 0;
 }
 
 } // namespace
@@ -86,11 +97,16 @@ int a_SendRequest(HOSTINFO* object, CRequestList& list, UINT operation, UINT typ
     HOSTINFO* root = a_FindRootHostinfo(object);
     if (!root)
         return 0;
+    // Only the user-interface thread keeps the entries' memories: lists are its objects' own.
+    const bool remember = a_IsUiThread();
     long delivered = 0;
-    for (const REQUESTENTRY& entry : list) {
-        // Looked up anew every time: the object may have been deleted since the list was built.
-        HOSTINFO* target = a_FindHostinfo(root, entry.object.c_str());
-        if (target && Deliver(target, entry.keyword, operation, type, value))
+    for (REQUESTENTRY& entry : list) {
+        // The object may have been deleted since the list was built: it is found by its path
+        // again unless the table it was found in is unchanged since.
+        REQUESTTARGET scratch;
+        REQUESTTARGET& last = remember ? entry.last : scratch;
+        HOSTINFO* target = a_FindRequestTarget(root, entry.object.c_str(), last);
+        if (target && Deliver(target, last.window, entry.keyword, operation, type, value))
             ++delivered;
     }
     if (result)

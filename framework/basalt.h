@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class KeloBitmap;
@@ -315,17 +316,32 @@ BASALT_EXPORT void TRACE(const char* format, ...) __attribute__((format(printf, 
 BASALT_EXPORT void EDITTRACE(HWND window, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- request lists --------------------------------------------------------------------------
+// Where a request was delivered last, as a_SendRequest keeps it on the user-interface thread:
+// the object the path gave in the root's table while that table keeps its stamp, and that
+// object's window. The keyword's row is asked of the object on every request.
+struct REQUESTTARGET {
+    const HOSTINFO* root = nullptr;
+    const CHashTable<HOSTINFO*>* table = nullptr;
+    uint64_t stamp = 0;
+    HOSTINFO* object = nullptr;
+    WindowTarget window;
+};
 struct REQUESTENTRY {
+    REQUESTENTRY() = default;
+    REQUESTENTRY(std::string path, std::string parameter) : object(std::move(path)), keyword(std::move(parameter)) {}
+
     std::string object;   // connected object's path
     std::string keyword;  // its parameter
+    REQUESTTARGET last;   // blank until the first delivery
 };
 using CRequestList = std::vector<REQUESTENTRY>;
 // One request per connected object and parameter name; a connection "Obj.keyword" names its
 // own parameter. Returns the number of requests.
 BASALT_EXPORT int a_BuildRequestList(HOSTINFO* object, const CStringList& names, const CStringList& connections,
                                      CRequestList& list);
-// Delivers operation 1 or 2 with the value to each request's object (looked up anew, so a
-// deleted object is skipped); nonzero when a value was delivered. `result` gets the count.
+// Delivers operation 1 or 2 with the value to each request's object (looked up again whenever
+// the object table changed, so a deleted object is skipped); nonzero when a value was delivered.
+// `result` gets the count.
 BASALT_EXPORT int a_SendRequest(HOSTINFO* object, CRequestList& list, UINT operation, UINT type, void* value,
                                 long* result);
 BASALT_EXPORT void a_EmptyRequestList(CRequestList& list);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -181,4 +183,37 @@ TEST(CHashTable, FindWithNullKeyIsNull)
     EXPECT_EQ(table.Find(nullptr), nullptr);
     EXPECT_EQ(table.GetHashBits(), 13);
     EXPECT_FALSE(table.IsSorted());
+}
+
+// A finder may keep what a key gave while the table keeps its stamp: every entry in or out
+// changes it, and a table made where another one was never shows a stamp the other had.
+TEST(HashTableStamp, ChangesWithEveryEntryInOrOutAndNeverRepeats)
+{
+    int a = 1;
+    alignas(IntTable) unsigned char place[sizeof(IntTable)];
+    auto* table = new (place) IntTable(4, false);
+    std::vector<uint64_t> seen{table->GetStamp()};
+    const std::function<bool(IntTable&)> changes[] = {
+        [&](IntTable& t) { return t.Insert("a", &a); },
+        [&](IntTable& t) { return t.Insert("b", &a); },
+        [&](IntTable& t) { return t.Remove("a", false); },
+        [&](IntTable& t) { return t.RemoveAll(false); },
+        [&](IntTable& t) { return t.Insert("b", &a); },
+    };
+    for (const auto& change : changes) {
+        ASSERT_TRUE(change(*table));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), table->GetStamp()), 0);
+        seen.push_back(table->GetStamp());
+    }
+    // A refused entry, a removal of nothing and a look-up leave the stamp.
+    const uint64_t stamp = table->GetStamp();
+    EXPECT_FALSE(table->Insert("b", &a));
+    EXPECT_FALSE(table->Remove("nothing", false));
+    EXPECT_EQ(table->Find("b"), &a);
+    EXPECT_EQ(table->GetStamp(), stamp);
+
+    table->~IntTable();
+    table = new (place) IntTable(4, false);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), table->GetStamp()), 0);
+    table->~IntTable();
 }

@@ -52,6 +52,45 @@ TEST_F(RequestListTest, SetReachesObjectsWithoutWindowAndSkipsDeletedOnes)
     EXPECT_EQ(fader2.values["gain"], "-10");
 }
 
+// A list keeps where it delivered last; whatever enters or leaves the table in between, the next
+// request reaches the object that holds the name then.
+TEST_F(RequestListTest, RequestsReachTheObjectThatHoldsTheNameNow)
+{
+    TestObject newcomer{"Fader2"};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        TestObject* reached;  // null: nobody
+    } cases[] = {
+        {"unchanged", [] {}, &fader2},
+        {"another object under the name",
+         [&] {
+             a_RemoveHostinfo(&root, &fader2);
+             a_InitializeHostinfo(nullptr, &newcomer, &root);
+             ASSERT_TRUE(a_AddHostinfo(&root, &newcomer));
+         },
+         &newcomer},
+        {"the name gone", [&] { a_RemoveHostinfo(&root, &newcomer); }, nullptr},
+        {"the name back", [&] { ASSERT_TRUE(a_AddHostinfo(&root, &fader2)); }, &fader2},
+        {"table emptied", [&] { root.table.RemoveAll(false); }, nullptr},
+    };
+    CRequestList list;
+    a_BuildRequestList(&control, {"gain"}, {"Fader2"}, list);
+    int sent = 0;
+    for (const auto& c : cases) {
+        c.change();
+        const std::string value = std::to_string(++sent);
+        std::vector<char> text(value.begin(), value.end());
+        text.push_back('\0');
+        long delivered = -1;
+        a_SendRequest(&control, list, REQ_SET, TYPE_TEXT, text.data(), &delivered);
+        EXPECT_EQ(delivered, c.reached ? 1 : 0) << c.what;
+        if (c.reached) {
+            EXPECT_EQ(c.reached->values["gain"], value) << c.what;
+        }
+    }
+}
+
 TEST_F(RequestListTest, NothingDeliveredAnswersZero)
 {
     CRequestList list;
