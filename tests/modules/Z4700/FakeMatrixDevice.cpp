@@ -27,7 +27,26 @@ Z4700Probe& FakeMatrixDevice::Probe()
     return probe;
 }
 
-Z4700Answers& FakeMatrixDevice::Answers() { return Probe().answers[GetName()]; }
+void FakeMatrixDevice::FindEntries()
+{
+    if (m_answers && m_entriesName == GetName())
+        return;
+    m_entriesName = GetName();
+    m_answers = &Probe().answers[m_entriesName];
+    m_parameters = &Probe().values[m_entriesName];
+}
+
+Z4700Answers& FakeMatrixDevice::Answers()
+{
+    FindEntries();
+    return *m_answers;
+}
+
+Z4700Parameters& FakeMatrixDevice::Parameters()
+{
+    FindEntries();
+    return *m_parameters;
+}
 
 LRESULT FakeMatrixDevice::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -106,7 +125,7 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
     REQUESTITEM* request = a_RequestOf(param);
     if (!request || !request->pValue)
         return 0;
-    Z4700Parameters& parameters = Probe().values[GetName()];
+    Z4700Parameters& parameters = Parameters();
     if (request->dwOperation == REQ_FIND) {
         request->dwIndex = parameters.Row(static_cast<const char*>(request->pValue));
         return 1;

@@ -23,9 +23,16 @@ public:
 private:
     LRESULT OnStation(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT ReadConfiguration(LPARAM lParam);
+    // The probe's entries for this device, found again only after a rename: a page of stations
+    // asks the device ten times a second each. The probe's maps keep their entries in place.
     Z4700Answers& Answers();
+    Z4700Parameters& Parameters();
+    void FindEntries();
     LRESULT PanelKeywords();
 
     std::vector<std::string> m_panelKeywords;  // the texts of the last answer
     std::vector<const char*> m_panelArray;     // ... as the null-ended array handed out
+    std::string m_entriesName;                 // the name the entries below were found for
+    Z4700Answers* m_answers = nullptr;
+    Z4700Parameters* m_parameters = nullptr;
 };

@@ -4,6 +4,7 @@
 // The device reads a value at its row, as a device indexes its parameter table: a slot per row
 // finds the name once and holds until a value is removed.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ public:
     Z4700Parameters() = default;
     // A copy has its own slots: the other's point into the other's values.
     Z4700Parameters(const Z4700Parameters& other)
-        : m_values(other.m_values), m_names(other.m_names), m_gets(other.m_gets), m_rows(other.m_rows)
+        : m_values(other.m_values), m_names(other.m_names), m_gets(other.m_gets), m_rowTable(other.m_rowTable),
+          m_nameText(other.m_nameText), m_nameAt(other.m_nameAt)
     {
     }
     Z4700Parameters& operator=(const Z4700Parameters& other)
@@ -56,13 +58,18 @@ public:
     // The name's row (from 1), given it when first asked for.
     uint32_t Row(std::string_view name)
     {
-        auto it = m_rows.find(name);
-        if (it == m_rows.end()) {
-            it = m_rows.emplace(name, uint32_t(m_names.size() + 1)).first;
-            m_names.emplace_back(name);
-            m_gets.push_back(0);
-        }
-        return it->second;
+        const size_t hash = Z4700NameHash{}(name);
+        if (const uint32_t row = FindRow(name, hash))
+            return row;
+        const auto row = uint32_t(m_names.size() + 1);
+        m_names.emplace_back(name);
+        m_gets.push_back(0);
+        m_nameAt.push_back({uint32_t(m_nameText.size()), uint32_t(name.size())});
+        m_nameText.append(name);
+        if (2 * size_t(row) > m_rowTable.size())
+            GrowRowTable();
+        EnterRow(hash, row);
+        return row;
     }
     // The name of a row, nullptr for a row never given.
     const std::string* NameOf(uint32_t row) const
@@ -85,15 +92,64 @@ public:
     // The gets of the name.
     int Gets(std::string_view name) const
     {
-        auto it = m_rows.find(name);
-        return it == m_rows.end() ? 0 : m_gets[it->second - 1];
+        const uint32_t row = FindRow(name, Z4700NameHash{}(name));
+        return row ? m_gets[row - 1] : 0;
     }
 
 private:
+    // The rows by name, open addressing over a power-of-two table at most half full: a device
+    // asked for a parameter by name finds its row with one probe of this table and one look at
+    // the names' common text, where a station's names lie side by side.
+    struct RowSlot {
+        size_t hash = 0;
+        uint32_t row = 0;  // 0: free
+    };
+    struct NamePlace {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+
+    std::string_view NameText(uint32_t row) const
+    {
+        const NamePlace& place = m_nameAt[row - 1];
+        return std::string_view(m_nameText).substr(place.offset, place.length);
+    }
+    uint32_t FindRow(std::string_view name, size_t hash) const
+    {
+        if (m_rowTable.empty())
+            return 0;
+        const size_t mask = m_rowTable.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const RowSlot& slot = m_rowTable[at];
+            if (!slot.row)
+                return 0;
+            if (slot.hash == hash && NameText(slot.row) == name)
+                return slot.row;
+        }
+    }
+    void EnterRow(size_t hash, uint32_t row)
+    {
+        const size_t mask = m_rowTable.size() - 1;
+        size_t at = hash & mask;
+        while (m_rowTable[at].row)
+            at = (at + 1) & mask;
+        m_rowTable[at] = {hash, row};
+    }
+    void GrowRowTable()
+    {
+        std::vector<RowSlot> old = std::move(m_rowTable);
+        m_rowTable.assign(std::max<size_t>(64, 2 * old.size()), RowSlot{});
+        for (const RowSlot& slot : old)
+            if (slot.row)
+                EnterRow(slot.hash, slot.row);
+    }
+
     Map m_values;
     std::vector<std::string> m_names;  // by row - 1
     std::vector<int> m_gets;           // by row - 1
-    Z4700ByName<uint32_t> m_rows;
+    std::vector<RowSlot> m_rowTable;
+    std::string m_nameText;            // every row's name, one after another
+    std::vector<NamePlace> m_nameAt;   // by row - 1
     // By row - 1: the value found for the row's name. Values stay put while others are added.
     std::vector<const std::string*> m_slots;
 };

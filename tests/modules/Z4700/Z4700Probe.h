@@ -1,6 +1,7 @@
 #pragma once
 // What the fake matrix device module records and how a test makes its devices answer. One probe
-// for the module: it outlives the devices, so a test sees what reached a device that is gone.
+// for the module: it outlives the devices, so a test sees what reached a device that is gone. A
+// device keeps its own entries of the maps: a test replaces the probe only while no device lives.
 
 #include "Z4700Parameters.h"
 #include "wintypes.h"
