@@ -100,8 +100,9 @@ private:
     void Disconnect(bool tell);
     void BuildRequestNames();
     void Poll();
-    // A message to the device's window whose LPARAM is an address, as the message defines it.
-    LRESULT SendToDevice(UINT message, WPARAM wParam, const void* pointer) const;
+    // A message to the device's window whose LPARAM is an address, as the message defines it;
+    // sent through the station's memory of that window, as the poll sends one ten times a second.
+    LRESULT SendToDevice(UINT message, WPARAM wParam, const void* pointer);
     // The station as the device's messages carry it: its object part, the address the device
     // registered.
     const HOSTINFO* SelfParam() const { return this; }
@@ -113,6 +114,7 @@ private:
     std::array<CStringList, VEXO_REQUEST_COUNT> m_requestNames;
     std::array<CRequestList, VEXO_REQUEST_COUNT> m_requests;
     HOSTINFO* m_device = nullptr;
+    WindowTarget m_deviceWindow;
     // The full-size buffer a text get is answered into, kept: the poll reads five texts a time.
     std::vector<char> m_textBuffer = std::vector<char>(REQUEST_TEXT_SIZE);
     std::unique_ptr<CVexoManager> m_manager;

@@ -26,9 +26,11 @@ void StoreText(std::string& stored, const std::string& value)
 
 }  // namespace
 
-LRESULT CVexoWnd::SendToDevice(UINT message, WPARAM wParam, const void* pointer) const
+LRESULT CVexoWnd::SendToDevice(UINT message, WPARAM wParam, const void* pointer)
 {
-    return m_device && m_device->m_hWnd ? a_SendPointer(m_device->m_hWnd, message, wParam, pointer) : 0;
+    if (!m_device || !m_device->m_hWnd)
+        return 0;
+    return a_SendRemembered(m_deviceWindow, m_device->m_hWnd, message, wParam, reinterpret_cast<LPARAM>(pointer));
 }
 
 void CVexoWnd::Disconnect(bool tell)
