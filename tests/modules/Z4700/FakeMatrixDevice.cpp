@@ -4,8 +4,10 @@
 #include "VexoDeviceLink.h"
 #include "VexoKeywordQuery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 FakeMatrixDevice::FakeMatrixDevice(const CREATESTRUCT& cs) : QWidget(cs.hwndParent), CObjectWindow(this)
 {
@@ -149,9 +151,13 @@ long FakeMatrixDevice::OnMessage(UINT, long param)
     const std::string* value = parameters.Get(row);
     if (!value)
         return 0;
-    if (text)
-        snprintf(static_cast<char*>(request->pValue), REQUEST_TEXT_SIZE, "%s", value->c_str());
-    else
+    if (text) {
+        // Copied as it is, cut to the request's buffer.
+        const size_t length = std::min(value->size(), REQUEST_TEXT_SIZE - 1);
+        char* into = static_cast<char*>(request->pValue);
+        memcpy(into, value->data(), length);
+        into[length] = '\0';
+    } else
         *static_cast<int*>(request->pValue) = int(strtol(value->c_str(), nullptr, 0));
     return 1;
 }
