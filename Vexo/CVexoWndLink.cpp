@@ -2,6 +2,7 @@
 #include "CVexoWnd.h"
 
 #include "CMessageBox.h"
+#include "MessageParams.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,7 @@ LRESULT CVexoWnd::SendToDevice(UINT message, WPARAM wParam, const void* pointer)
 {
     if (!m_device || !m_device->m_hWnd)
         return 0;
-    return a_SendRemembered(m_deviceWindow, m_device->m_hWnd, message, wParam, reinterpret_cast<LPARAM>(pointer));
+    return a_SendPointerRemembered(m_deviceWindow, m_device->m_hWnd, message, wParam, pointer);
 }
 
 void CVexoWnd::Disconnect(bool tell)

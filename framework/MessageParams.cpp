@@ -29,3 +29,8 @@ LRESULT a_AnswerPointer(const void* pointer)
 {
     return reinterpret_cast<LRESULT>(pointer);
 }
+
+LRESULT a_SendPointerRemembered(WindowTarget& target, HWND window, UINT message, WPARAM wParam, const void* pointer)
+{
+    return a_SendRemembered(target, window, message, wParam, reinterpret_cast<LPARAM>(pointer));
+}

@@ -5,6 +5,7 @@
 // a_SendPointer (ObjectWindow.h) to send an address and a_PointerOf to read it back.
 
 #include "HOSTINFO.h"
+#include "ObjectWindow.h"
 #include "basalt_export.h"
 #include "wintypes.h"
 
@@ -19,6 +20,10 @@ BASALT_EXPORT HMENU a_MenuToExtend(LPARAM param);
 BASALT_EXPORT LRESULT a_AnswerCaption(LPARAM buffer, const char* caption);
 // A window's answer that is an address (a keyword list, a version text), as the message defines it.
 BASALT_EXPORT LRESULT a_AnswerPointer(const void* pointer);
+// a_SendPointer through the sender's memory of the window (a_SendRemembered), for a sender that
+// sends to one window again and again.
+BASALT_EXPORT LRESULT a_SendPointerRemembered(WindowTarget& target, HWND window, UINT message, WPARAM wParam,
+                                              const void* pointer);
 
 // The address an LPARAM or an answer carries, as its message defines it: the receiving side of
 // a_SendPointer and a_AnswerPointer. The type is the one the message's declaration names.
