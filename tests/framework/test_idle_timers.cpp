@@ -15,12 +15,19 @@
 #include <string>
 #include <vector>
 
-// This thread's allocations while a test counts them.
+// This thread's allocations while a test counts them. The thread sanitizer follows memory handed
+// between threads through its own operator new: there this program keeps the standard one.
 namespace {
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+#endif
 }  // namespace
 
+#if !defined(__SANITIZE_THREAD__)
 void* operator new(std::size_t size)
 {
     t_allocations += t_counting;
@@ -30,6 +37,7 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace {
 
@@ -226,6 +234,8 @@ TEST_F(IdleTimers, APassLooksOnlyAtTheDueTimers)
 // grown through a few rounds of the intervals, they are kept and reused.
 TEST_F(IdleTimers, PassesOfALargePageAllocateNothing)
 {
+    if (!kCountsAllocations)
+        GTEST_SKIP() << "allocations are not counted under the thread sanitizer";
     for (int i = 0; i < 2000; ++i)
         Add("Timed" + std::to_string(i), 40);
     t_counting = true;
