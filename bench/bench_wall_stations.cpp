@@ -6,7 +6,9 @@
 // every 100 ms for what a station asks (the status, five texts and five numbers); the fake matrix
 // device answers the stations the same values as the bare device. Goal: the stations' share below
 // 10 % of one core and within 2x of the bound, and every due poll made.
-// Every figure is the first run in a fresh process; stations and bound take turns.
+// Every figure is the first run in a fresh process; stations and bound take turns, in alternating
+// order, many times: a process of either side now and then runs a third slower as a whole (the
+// machine's other work), so a few processes per side give a median that swings.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -36,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kObjects = 250;
 constexpr int kRunMs = 3000;
 constexpr int kIdlePeriodMs = 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 9;
 constexpr uint64_t kPollMs = 100;
 constexpr double kGoalPercent = 10;
 
@@ -249,9 +251,14 @@ int main(int argc, char** argv)
         return RunOffscreen(argc, argv, [&] { return what == "stations" ? MeasureStations() : MeasureBound(); });
     PrintMachineLoad();
     std::vector<FreshRun> stations, bound;
+    // The bound first in every other pair, so neither side is always the one that follows the other.
     for (int round = 0; round < kRounds; ++round) {
+        const bool boundFirst = round % 2 == 1;
+        if (boundFirst)
+            bound.push_back(RunFresh("bound"));
         stations.push_back(RunFresh("stations"));
-        bound.push_back(RunFresh("bound"));
+        if (!boundFirst)
+            bound.push_back(RunFresh("bound"));
         if (!stations.back().ok || !bound.back().ok)
             return 1;
     }
