@@ -233,14 +233,21 @@ struct FreshSide {
     std::vector<std::string> args;
 };
 
+// The order of the sides within a round: always as given, or reversed in every other round, so
+// that no side is always the one that follows the other.
+enum class TurnOrder { Same, Alternating };
+
 // Runs every side `rounds` times in fresh processes, the sides taking turns (A B A B ...) so that
 // each meets the same load of the machine. The runs of each side, in the order of `sides`; empty
 // when a run failed.
-inline std::vector<std::vector<FreshRun>> RunInTurns(const std::vector<FreshSide>& sides, int rounds = kFreshRounds)
+inline std::vector<std::vector<FreshRun>> RunInTurns(const std::vector<FreshSide>& sides, int rounds = kFreshRounds,
+                                                     TurnOrder order = TurnOrder::Same)
 {
     std::vector<std::vector<FreshRun>> runs(sides.size());
     for (int round = 0; round < rounds; ++round)
-        for (size_t side = 0; side < sides.size(); ++side) {
+        for (size_t turn = 0; turn < sides.size(); ++turn) {
+            const bool reversed = order == TurnOrder::Alternating && round % 2 == 1;
+            const size_t side = reversed ? sides.size() - 1 - turn : turn;
             runs[side].push_back(RunFresh(sides[side].what, sides[side].args));
             if (!runs[side].back().ok)
                 return {};
@@ -337,9 +344,9 @@ struct InTurn {
 };
 
 inline InTurn RunInTurn(int turns, const std::string& ours, const std::string& bound,
-                        const std::vector<std::string>& args = {})
+                        const std::vector<std::string>& args = {}, TurnOrder order = TurnOrder::Same)
 {
-    std::vector<std::vector<FreshRun>> runs = RunInTurns({{ours, args}, {bound, args}}, turns);
+    std::vector<std::vector<FreshRun>> runs = RunInTurns({{ours, args}, {bound, args}}, turns, order);
     if (runs.empty())
         return {};
     return {std::move(runs[0]), std::move(runs[1])};

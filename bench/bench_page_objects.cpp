@@ -257,24 +257,18 @@ int main(int argc, char** argv)
     QImage(1, 1, QImage::Format_RGB32).save(QString::fromStdString(ReadyPicture(folder)));
 
     PrintMachineLoad();
-    std::vector<FreshRun> page{RunFresh("page", {folder})}, bare;
-    if (!page[0].ok)
+    // A first page run gives the page's size, which the bound draws.
+    const FreshRun sized = RunFresh("page", {folder});
+    if (!sized.ok)
         return 1;
-    const std::vector<std::string> bareArgs{folder, std::to_string(int(page[0]["width"])),
-                                            std::to_string(int(page[0]["height"]))};
-    // Pairs in turn, the bound first in every other pair, so neither side is always the one that
-    // follows the other.
-    for (int round = 0; round < ROUNDS; ++round) {
-        const bool boundFirst = round % 2 == 1;
-        if (boundFirst)
-            bare.push_back(RunFresh("bare", bareArgs));
-        if (round > 0)
-            page.push_back(RunFresh("page", {folder}));  // the first round's page run gave the size
-        if (!boundFirst)
-            bare.push_back(RunFresh("bare", bareArgs));
-        if (!page.back().ok || !bare.back().ok)
-            return 1;
-    }
+    const std::vector<std::string> bareArgs{folder, std::to_string(int(sized["width"])),
+                                            std::to_string(int(sized["height"]))};
+    const std::vector<std::vector<FreshRun>> runs =
+        RunInTurns({{"page", {folder}}, {"bare", bareArgs}}, ROUNDS, TurnOrder::Alternating);
+    if (runs.empty())
+        return 1;
+    const std::vector<FreshRun>& page = runs[0];
+    const std::vector<FreshRun>& bare = runs[1];
     printf(
         "page %.0fx%.0f, client %dx%d: %d textboxes, %d pictures; %zu lines made into objects in %.1f ms;\n"
         "each figure the first in a fresh process, median of %d processes taken in turn (lowest-highest)\n",

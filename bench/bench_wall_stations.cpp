@@ -250,18 +250,11 @@ int main(int argc, char** argv)
     if (!what.empty())
         return RunOffscreen(argc, argv, [&] { return what == "stations" ? MeasureStations() : MeasureBound(); });
     PrintMachineLoad();
-    std::vector<FreshRun> stations, bound;
-    // The bound first in every other pair, so neither side is always the one that follows the other.
-    for (int round = 0; round < kRounds; ++round) {
-        const bool boundFirst = round % 2 == 1;
-        if (boundFirst)
-            bound.push_back(RunFresh("bound"));
-        stations.push_back(RunFresh("stations"));
-        if (!boundFirst)
-            bound.push_back(RunFresh("bound"));
-        if (!stations.back().ok || !bound.back().ok)
-            return 1;
-    }
+    const InTurn runs = RunInTurn(kRounds, "stations", "bound", {}, TurnOrder::Alternating);
+    if (!runs.Ok())
+        return 1;
+    const std::vector<FreshRun>& stations = runs.ours;
+    const std::vector<FreshRun>& bound = runs.bound;
     printf("%d wall stations polling a fake matrix device every 100 ms, a page shown offscreen, idle service\n"
            "every %d ms for %d ms, beside %d bare pollers of a bare device at the same rate; median of %d fresh\n"
            "processes each, in turn, with the lowest and highest\n",
