@@ -4,6 +4,7 @@
 #include "TelnetSessionLink.h"
 
 #include <algorithm>
+#include <thread>
 
 TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root) : CObjectWindow(this), m_root(root) {}
 
@@ -20,6 +21,8 @@ bool TelnetCommandWindow::Queue(const std::shared_ptr<TelnetSessionLink>& link)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return false;
         m_queued.push_back(link);
         post = !m_turnPosted;
         m_turnPosted = true;
@@ -36,6 +39,15 @@ void TelnetCommandWindow::Withdraw(const TelnetSessionLink& link)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Erase(link);
+}
+
+void TelnetCommandWindow::GiveBackAll()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    for (const std::shared_ptr<TelnetSessionLink>& link : m_queued)
+        link->GiveBack();
+    m_queued.clear();
 }
 
 void TelnetCommandWindow::Erase(const TelnetSessionLink& link)
@@ -63,11 +75,17 @@ std::shared_ptr<TelnetSessionLink> TelnetCommandWindow::Next()
 }
 
 // Lines that arrive while the turn runs are taken too, up to the bound: a client answered early
-// sends its next line while the others are served.
+// sends its next line while the others are served. Out of lines, the turn looks again a few
+// times, giving the core away between: while sessions are busy the next line is usually a few
+// microseconds off, and found here it needs no post that wakes this thread.
 void TelnetCommandWindow::RunTurn()
 {
     for (size_t run = 0; run < LINES_PER_TURN; ++run) {
         std::shared_ptr<TelnetSessionLink> link = Next();
+        for (int i = 0; !link && i < TelnetSessionLink::YIELDS_BEFORE_SLEEP; ++i) {
+            std::this_thread::yield();
+            link = Next();
+        }
         if (!link)
             break;
         link->Reply(TelnetCommand(m_root, link->Line(), link->State()));

@@ -2,8 +2,8 @@
 // The console's door to the user-interface thread. Session threads queue their lines here and
 // the user-interface thread runs them in turns, where the object tree lives: path look-ups, the
 // listing and the requests to the objects' windows all happen on that thread, never beside
-// changes to the tree. The same thread writes each reply to its client without blocking, so a
-// session thread is not woken for every reply and a client that does not read holds up no one.
+// changes to the tree. Each line goes back to its session with the reply, which the session
+// thread sends: this thread only wakes it, and many sessions' sends run at once.
 
 #include "ObjectWindow.h"
 
@@ -32,6 +32,8 @@ public:
     bool Queue(const std::shared_ptr<TelnetSessionLink>& link);
     // From a session thread that ends: its line, if still queued, does not run.
     void Withdraw(const TelnetSessionLink& link);
+    // At the stop: every queued line goes back unanswered and no line is taken any more.
+    void GiveBackAll();
     // How many lines wait for their turn.
     size_t Waiting() const;
 
@@ -45,4 +47,5 @@ private:
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<TelnetSessionLink>> m_queued;
     bool m_turnPosted = false;  // a turn waits in the event queue or runs
+    bool m_closed = false;      // the console stops: lines are no longer taken
 };

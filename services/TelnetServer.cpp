@@ -6,7 +6,6 @@
 #include "TelnetSessionLink.h"
 #include "basalt.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -92,6 +91,9 @@ void TelnetServer::Close()
     // The retry thread never waits for the user-interface thread: at most one bind attempt.
     if (m_bindRetry.joinable())
         m_bindRetry.join();
+    // Sessions waiting for a line's return end at once, as do those blocked on their sockets.
+    if (m_commands)
+        m_commands->GiveBackAll();
     Stop();
     m_commands.reset();
 }
@@ -112,11 +114,7 @@ void TelnetServer::RunSession(CSocket& client)
     SetSendTimeout(client, SEND_TIMEOUT);
     if (!client.SendAll(kBanner, sizeof kBanner - 1))
         return;
-    auto link = std::make_shared<TelnetSessionLink>(client.Fd());
-    if (!link->IsOpen()) {
-        TRACE("telnet: no descriptor left for the session (errno %d), leaving\n", errno);
-        return;
-    }
+    auto link = std::make_shared<TelnetSessionLink>();
     Converse(client, link);
     // However the session ended, a line of it still queued does not run.
     m_commands->Withdraw(*link);
@@ -127,18 +125,11 @@ void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetS
     TelnetLineEditor editor;
     char buffer[kReceiveSize];
     auto lastInput = std::chrono::steady_clock::now();
-    // With no line out, one blocking receive per turn: it returns with data, at the stop (which
-    // shuts the socket down) or after the poll time, when the stop flag and the idle time are
-    // looked at.
+    // One blocking receive per turn: it returns with data, at the stop (which shuts the socket
+    // down) or after the poll time, when the stop flag and the idle time are looked at.
     SetReceiveTimeout(client, std::chrono::milliseconds(kPollMs));
     while (!Closing()) {
-        const bool lineOut = link->Out();
-        if (!lineOut && !link->SendRest()) {
-            TRACE("telnet: the client takes no reply, leaving\n");
-            return;
-        }
-        ssize_t received = lineOut ? ReceiveWhileOut(client, *link, buffer, sizeof buffer)
-                                   : ::recv(client.Fd(), buffer, sizeof buffer, 0);
+        const ssize_t received = ::recv(client.Fd(), buffer, sizeof buffer, 0);
         if (Closing())
             return;
         if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -168,50 +159,31 @@ void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetS
     }
 }
 
-// While a line is out its return with a rest also ends the wait, as the rest is to be sent
-// before anything else: EAGAIN then, as after the poll time.
-ssize_t TelnetServer::ReceiveWhileOut(const CSocket& client, TelnetSessionLink& link, char* buffer, size_t size)
-{
-    if (link.Wait(POLLIN, kPollMs) == 0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    return ::recv(client.Fd(), buffer, size, MSG_DONTWAIT);
-}
-
-// One line out at a time: the next is handed over once the last one's reply is all sent, so the
-// replies keep the order of the lines.
+// The line runs on the user-interface thread; its reply goes out from here before the next line
+// is handed over, so the replies keep the order of the lines.
 bool TelnetServer::RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link,
                            const std::string& line, bool overlong)
 {
-    if (!AwaitReturn(*link))
-        return false;
-    if (!link->SendRest()) {
-        TRACE("telnet: the client takes no reply, leaving\n");
-        return false;
-    }
     if (overlong) {
         TRACE("telnet: line over %zu bytes discarded\n", TelnetLineEditor::LINE_LIMIT);
-        if (client.SendAll(TelnetReplyLine(link->State())))
-            return true;
-        TRACE("telnet: the client takes no reply, leaving\n");
-        return false;
+    } else {
+        if (Closing())
+            return false;  // the console is stopping
+        link->Hand(line);
+        if (!m_commands->Queue(link) || !AwaitReturn(*link))
+            return false;
     }
-    if (Closing())
-        return false;  // the console is stopping
-    link->Hand(line);
-    return m_commands->Queue(link);
+    if (client.SendAll(overlong ? TelnetReplyLine(link->State()) : link->ReplyText()))
+        return true;
+    TRACE("telnet: the client takes no reply, leaving\n");
+    return false;
 }
 
-// False when the line did not come back: the console stops or the connection is gone.
+// False when the line came back unanswered or the console stops meanwhile.
 bool TelnetServer::AwaitReturn(TelnetSessionLink& link)
 {
-    if (!link.Out())
-        return true;
-    link.WakeOnReturn(true);
-    while (link.Out() && !Closing())
-        if (link.Wait(0, kPollMs) & (POLLHUP | POLLERR))
-            break;
-    link.WakeOnReturn(false);
-    return !link.Out();
+    while (!link.AwaitReturn(std::chrono::milliseconds(kPollMs)))
+        if (Closing())
+            return false;
+    return link.Answered();
 }

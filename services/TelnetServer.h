@@ -1,7 +1,7 @@
 #pragma once
 // The console's TCP service: the listener (retrying the bind every second while the port is
 // taken), one thread per session with its line editor and its link to the user-interface
-// thread, and the command window that runs the lines there and answers the clients.
+// thread, and the command window that runs the lines there. Each session sends its own replies.
 
 #include "CTcpServer.h"
 
@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 
 class HOSTINFO;
@@ -31,7 +30,7 @@ public:
     // Listens on address:port; true when listening now, false while it keeps retrying.
     bool Open(const std::string& address, uint16_t port, size_t maxSessions);
     // From here on sessions hand over no more lines; ends the retries, the listener and every
-    // session. Lines already queued run meanwhile or go with their session, unanswered.
+    // session. Lines still queued go back to their sessions unanswered.
     void Close();
     // Lines the sessions handed over that wait for the user-interface thread.
     size_t WaitingLines() const;
@@ -44,7 +43,6 @@ private:
     bool TryListen();
     void RetryBind();
     void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link);
-    ssize_t ReceiveWhileOut(const CSocket& client, TelnetSessionLink& link, char* buffer, size_t size);
     bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
                  bool overlong);
     bool AwaitReturn(TelnetSessionLink& link);

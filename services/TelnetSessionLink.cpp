@@ -1,53 +1,40 @@
 #include "TelnetSessionLink.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-
-TelnetSessionLink::TelnetSessionLink(int fd) : m_socket(::fcntl(fd, F_DUPFD_CLOEXEC, 0)) {}
+#include <thread>
 
 void TelnetSessionLink::Hand(const std::string& line)
 {
     m_line = line;
-    m_out.store(true);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_out = true;
 }
 
-short TelnetSessionLink::Wait(short events, int timeoutMs)
+bool TelnetSessionLink::AwaitReturn(std::chrono::milliseconds timeout)
 {
-    pollfd watched[2] = {{m_socket.Fd(), events, 0}, {m_woken.Fd(), POLLIN, 0}};
-    if (::poll(watched, 2, timeoutMs) <= 0)
-        return 0;
-    if (watched[1].revents)
-        m_woken.Reset();
-    return watched[0].revents;
+    for (int i = 0; i < YIELDS_BEFORE_SLEEP && m_out; ++i)
+        std::this_thread::yield();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_returned.wait_for(lock, timeout, [this] { return !m_out; });
 }
 
-bool TelnetSessionLink::SendRest()
+void TelnetSessionLink::Reply(std::string reply)
 {
-    if (Out() || m_rest.empty())
-        return true;
-    const bool sent = m_socket.SendAll(m_rest);
-    m_rest.clear();
-    return sent;
+    m_reply = std::move(reply);
+    Return(true);
 }
 
-void TelnetSessionLink::Reply(const std::string& reply)
+void TelnetSessionLink::GiveBack()
 {
-    size_t sent = 0;
-    while (sent < reply.size()) {
-        const ssize_t n = ::send(m_socket.Fd(), reply.data() + sent, reply.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        sent += size_t(n);
+    m_reply.clear();
+    Return(false);
+}
+
+void TelnetSessionLink::Return(bool answered)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answered = answered;
+        m_out = false;
     }
-    m_rest.assign(reply, sent);
-    const bool wake = !m_rest.empty();
-    // The session may hand its next line from here on; it looks at the rest first.
-    m_out.store(false);
-    if (wake || m_wakeOnReturn.load())
-        m_woken.Set();
+    m_returned.notify_one();
 }

@@ -1,55 +1,59 @@
 #pragma once
-// What a console session shares with the user-interface thread: the line it hands over, the
-// session's state, and the way back to the client. The user-interface thread runs the line and
-// writes the reply to the client itself, never blocking, so the session thread is not woken for
-// it: what the client does not take at once stays here, and the session thread, woken for that
-// rest only, sends it before its next line, so replies keep their order. The session thread
-// waits for a line's return only when it has the next one. The link holds a descriptor of its
-// own for the connection: a reply still on its way when the session ends goes to that
-// connection or nowhere, never to a later one that got the number.
+// What a console session shares with the user-interface thread while one of its lines is out:
+// the line, the reply, and the session's state. The session thread hands a line over and sleeps
+// until the user-interface thread gives it back, answered or not; then it sends the reply to its
+// client itself. The user-interface thread never touches a client's socket, so a client that
+// does not read holds up only its own session.
+//
+// Lock contract: m_out and m_answered change under m_mutex (m_out is also read without it, by
+// the session looking whether its line is back before it sleeps); the line, the reply and the
+// state belong to the user-interface thread while m_out is set and to the session thread
+// otherwise, and each hand-over is ordered through m_out.
 
-#include "CSocket.h"
-#include "CStopEvent.h"
 #include "TelnetSessionState.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 class TelnetSessionLink {
 public:
-    // A link to the connected socket `fd`, which stays the caller's.
-    explicit TelnetSessionLink(int fd);
-    // False when no descriptor was left for the link.
-    bool IsOpen() const { return m_socket.IsOpen() && m_woken.Fd() >= 0; }
+    // A line usually comes back within a few microseconds while the clients and the sessions keep
+    // the cores busy: either side gives the core away this many times, looking again between,
+    // before it sleeps. Found that way the line needs no sleep and no wake, and a longer wait
+    // costs only these few calls.
+    static constexpr int YIELDS_BEFORE_SLEEP = 4;
 
     // ---- the session thread -------------------------------------------------------------------
 
-    // A line is with the user-interface thread.
-    bool Out() const { return m_out.load(); }
     // Hands a line over; only while none is out.
     void Hand(const std::string& line);
-    // Waits up to timeoutMs for `events` on the socket or for the line's return with a rest (or
-    // any return, when asked); the socket's events seen (0 when none).
-    short Wait(short events, int timeoutMs);
-    // Asks to be woken when the line returns, not only when its reply leaves a rest.
-    void WakeOnReturn(bool wake) { m_wakeOnReturn.store(wake); }
-    // Sends, blocking, what the client did not take of the last reply; false when it takes none.
-    bool SendRest();
+    // Waits up to `timeout` for the line to come back; true once it is back.
+    bool AwaitReturn(std::chrono::milliseconds timeout);
+    // Whether the line came back with its reply (not given back unanswered at the stop).
+    bool Answered() const { return m_answered; }
+    const std::string& ReplyText() const { return m_reply; }
     // What the session keeps from line to line; the session thread's only while no line is out.
     TelnetSessionState& State() { return m_state; }
 
     // ---- the user-interface thread, while the line is out -------------------------------------
 
     const std::string& Line() const { return m_line; }
-    // Writes what the socket takes of the reply at once, keeps the rest, and gives the line back.
-    void Reply(const std::string& reply);
+    // Gives the line back with its reply and wakes the session.
+    void Reply(std::string reply);
+    // Gives the line back unanswered: the console stops.
+    void GiveBack();
 
 private:
-    CSocket m_socket;
-    CStopEvent m_woken;  // the line returned with a rest, or returned when that was asked for
+    void Return(bool answered);
+
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
     std::atomic<bool> m_out{false};
-    std::atomic<bool> m_wakeOnReturn{false};
+    bool m_answered = false;
     std::string m_line;
-    std::string m_rest;  // what the client did not take of the last reply
+    std::string m_reply;
     TelnetSessionState m_state;
 };

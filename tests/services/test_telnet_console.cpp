@@ -183,9 +183,8 @@ TEST_F(TelnetConsoleTest, LinesSentTogetherAreAnsweredInTheirOrder)
     EXPECT_EQ(m_tree.Object("Fader1").values["gain"], "40");
 }
 
-// The client leaves while its line runs here and its session ends before the reply is made; a
+// The client leaves while its line runs here; its reply goes nowhere and its session ends. A
 // client that connects meanwhile reads only its own replies, and the console goes on and stops.
-// (The late reply's own descriptor is the link's test.)
 TEST_F(TelnetConsoleTest, SessionEndingWhileItsLineRunsLeavesTheOthersServed)
 {
     CSocket leaving = Connect();
@@ -195,7 +194,6 @@ TEST_F(TelnetConsoleTest, SessionEndingWhileItsLineRunsLeavesTheOthersServed)
         if (std::exchange(ran, true))
             return;
         leaving.Close();
-        ASSERT_TRUE(waitWithoutServing([&] { return m_context.server->SessionCount() == 0; }));
         later = Connect();
     };
     ASSERT_EQ(::send(leaving.Fd(), "Fader1*gain=5\r\n", 15, MSG_NOSIGNAL), 15);
@@ -207,6 +205,7 @@ TEST_F(TelnetConsoleTest, SessionEndingWhileItsLineRunsLeavesTheOthersServed)
     ASSERT_TRUE(pumpUntil([&] { return m_tree.Object("Fader2").values["gain"] == "6"; }));
     reader.join();
     EXPECT_EQ(reply, "Fader2*gain=6 \r\n");
+    ASSERT_TRUE(waitWithoutServing([&] { return m_context.server->SessionCount() == 1; }));
     TelnetServerStop(&m_context);
 }
 
