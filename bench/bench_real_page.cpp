@@ -8,7 +8,7 @@
 // memory per control within 1.5x. Each side runs in turn, medians of fresh processes with the
 // lowest and highest. Runs in a network namespace of its own (the console's port); without one
 // it stops.
-//   bench_real_page [rounds] [sizes...]     (default 5 rounds of 5,000, 20,000 and 40,000)
+//   bench_real_page [rounds] [sizes...]     (default 9 rounds of 5,000, 20,000 and 40,000)
 #include "BenchSupport.h"
 #include "IsolatedNetwork.h"
 #include "RunningProgram.h"
@@ -33,7 +33,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizes[] = {5000, 20000, 40000};
-constexpr int kRounds = 5;
+// The emptying at 5,000 controls is some 20 ms net of the demo's own 35-40 ms, less than the
+// spread of either side's runs: it takes this many pairs for the median to hold still.
+constexpr int kRounds = 9;
 constexpr const char* kValue = "Hall_A";
 constexpr rlim_t kBoundStack = rlim_t(256) << 20;
 // Both sides rest this long once open before their memory is read and they are stopped: the
