@@ -21,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 // Transfers move through a buffer of this size; the wire does not see it.
 constexpr size_t kChunk = 256 * 1024;
+// A file goes to the socket this much per call: on loopback a 1 GB download cost the server
+// 0.40 s of CPU in 32 KB calls, 0.43 s in 16 KB, 0.48 s in 64 KB and 0.57 s in 256 KB ones (medians
+// of eight), and the large calls took longer as well.
+constexpr size_t kSendFileChunk = 32 * 1024;
 // Longest single wait before the stop flag is looked at again.
 constexpr int kPollStepMs = 250;
 
@@ -172,7 +176,7 @@ FtpTransferResult CFtpDataConnection::SendFile(int fd)
         return SendByReading(fd);
     PipeSignalBlock noPipeSignal;
     for (;;) {
-        ssize_t n = ::sendfile(m_socket.Fd(), fd, &offset, kChunk);
+        ssize_t n = ::sendfile(m_socket.Fd(), fd, &offset, kSendFileChunk);
         if (n > 0)
             continue;
         if (n == 0)
