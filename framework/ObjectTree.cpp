@@ -289,13 +289,31 @@ std::string a_MakeUniqueName(HOSTINFO* root, const char* wanted)
     return {};
 }
 
-LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request)
+namespace {
+
+// A request to the object's window, through `memory` of it when given, or to the object itself
+// when it has none.
+LRESULT SendRequestTo(HOSTINFO* object, REQUESTITEM* request, WindowTarget* memory)
 {
     if (!object || !request)
         return 0;
-    if (object->m_hWnd)
+    if (!object->m_hWnd)
+        return object->OnMessage(0, reinterpret_cast<long>(request));
+    if (!memory)
         return a_SendWindowRequest(object->m_hWnd, request);
-    return object->OnMessage(0, reinterpret_cast<long>(request));
+    return a_SendRemembered(*memory, object->m_hWnd, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(request));
+}
+
+}  // namespace
+
+LRESULT a_SendObjectRequest(HOSTINFO* object, REQUESTITEM* request)
+{
+    return SendRequestTo(object, request, nullptr);
+}
+
+LRESULT a_SendObjectRequestRemembered(HOSTINFO* object, REQUESTITEM* request, WindowTarget& memory)
+{
+    return SendRequestTo(object, request, &memory);
 }
 
 LRESULT a_SendWindowRequest(HWND window, REQUESTITEM* request)

@@ -29,21 +29,12 @@ CStringList NamesOf(const char* text)
     return names;
 }
 
-// One request to the object: to its window through the sender's memory of it, or to the object
-// itself when it has none.
-LRESULT SendTo(HOSTINFO* target, WindowTarget& window, REQUESTITEM* request)
-{
-    if (!target->m_hWnd)
-        return target->OnMessage(0, reinterpret_cast<long>(request));
-    return a_SendRemembered(window, target->m_hWnd, WM_APP_REQUEST, 0, reinterpret_cast<LPARAM>(request));
-}
-
 // Delivers one operation to one object: find the keyword, then get or set it.
 bool Deliver(HOSTINFO* target, WindowTarget& window, const std::string& keyword, UINT operation, UINT type,
              void* value)
 {
     REQUESTITEM request{REQ_FIND, 0, 4, 0, const_cast<char*>(keyword.c_str())};
-    if (!SendTo(target, window, &request))
+    if (!a_SendObjectRequestRemembered(target, &request, window))
         return false;
 
     // Every object gets its own full-size copy of a text it is to set: handlers may rely on the
@@ -58,7 +49,7 @@ bool Deliver(HOSTINFO* target, WindowTarget& window, const std::string& keyword,
     request.dwType = type;
     request.pValue = value;
     request.pKeyword = keyword.c_str();
-    return SendTo(target, window, &request) != 0;
+    return a_SendObjectRequestRemembered(target, &request, window) != 0;
 }
 
 } // namespace
