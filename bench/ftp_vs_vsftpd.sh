@@ -29,11 +29,15 @@ command -v curl >/dev/null || { echo "curl is not installed"; exit 1; }
 WORK=$(mktemp -d /tmp/ftp-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-# The same file for both servers; uploads go to pub/ in each.
+# The same file for both servers; uploads go to pub/ in each. Each server's file is a copy made the
+# same way: how a file was written decides how its pages lie in the page cache, and a download of
+# the file written by `head` cost either server a fifth more CPU than one of its copy.
 mkdir -p "$WORK/ours/pub" "$WORK/vs/pub" "$WORK/empty" "$WORK/client"
-head -c "$((SIZE_MB * 1024 * 1024))" /dev/urandom > "$WORK/ours/pub/file.bin"
-cp "$WORK/ours/pub/file.bin" "$WORK/vs/pub/file.bin"
-cp "$WORK/ours/pub/file.bin" "$WORK/client/up.bin"
+head -c "$((SIZE_MB * 1024 * 1024))" /dev/urandom > "$WORK/client/source.bin"
+cp "$WORK/client/source.bin" "$WORK/ours/pub/file.bin"
+cp "$WORK/client/source.bin" "$WORK/vs/pub/file.bin"
+cp "$WORK/client/source.bin" "$WORK/client/up.bin"
+rm "$WORK/client/source.bin"
 chmod 755 "$WORK" "$WORK/vs" "$WORK/empty"
 chmod 644 "$WORK/vs/pub/file.bin"
 chown ftp "$WORK/vs/pub"
