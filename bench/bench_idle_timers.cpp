@@ -3,7 +3,8 @@
 // seconds: the user-interface thread's CPU share. The bound is bare: a 20 ms tick over as many
 // 250 ms timers in a heap of due times, each due timer reading the clock as the control's tick
 // does. Goal: within 2x of the bound at every size. Every figure is the first run in a fresh
-// process; library and bound take turns.
+// process; library and bound take turns, in alternating order, nine times: with a fraction of a
+// per cent of a core at the small sizes, fewer pairs give a median that swings either way.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
 #include "ShownPage.h"
@@ -30,7 +31,7 @@ constexpr int kSizes[] = {0, 5000, 20000, 40000};
 constexpr int kRunMs = 3000;
 constexpr int kIdlePeriodMs = 20;
 constexpr uint32_t kInterval = 250;
-constexpr int kRounds = 3;
+constexpr int kRounds = 9;
 constexpr double kGoal = 2.0;
 
 // The user-interface thread's CPU share while `tick` runs every 20 ms for the run's time.
@@ -116,28 +117,15 @@ int main(int argc, char** argv)
            "each, in turn, with the lowest and highest\n",
            kIdlePeriodMs, kRunMs, kRounds);
     for (int size : kSizes) {
-        std::vector<FreshRun> library, bound;
-        for (int round = 0; round < kRounds; ++round) {
-            library.push_back(RunFresh("library", {std::to_string(size)}));
-            bound.push_back(RunFresh("bound", {std::to_string(size)}));
-            if (!library.back().ok || !bound.back().ok)
-                return 1;
-        }
-        auto spread = [](const std::vector<FreshRun>& runs) {
-            double low = 1e300, high = 0;
-            for (const FreshRun& run : runs) {
-                low = std::min(low, run["cpu"]);
-                high = std::max(high, run["cpu"]);
-            }
-            return std::make_pair(low, high);
-        };
-        const double ours = Median(library, "cpu");
-        const double bare = Median(bound, "cpu");
-        const auto [ourLow, ourHigh] = spread(library);
-        const auto [bareLow, bareHigh] = spread(bound);
-        const double ratio = ours / std::max(bare, 1e-9);
-        printf("  %6d controls   library %6.2f %% (%.2f-%.2f)   bound %6.2f %% (%.2f-%.2f)   %.2fx, goal %.0fx: %s\n",
-               size, ours, ourLow, ourHigh, bare, bareLow, bareHigh, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+        const InTurn runs =
+            RunInTurn(kRounds, "library", "bound", {std::to_string(size)}, TurnOrder::Alternating);
+        if (!runs.Ok())
+            return 1;
+        const Spread ours = runs.Ours("cpu");
+        const Spread bare = runs.Bound("cpu");
+        const double ratio = ours.median / std::max(bare.median, 1e-9);
+        printf("  %6d controls   library %s %%   bound %s %%   %.2fx, goal %.0fx: %s\n", size, ours.Text().c_str(),
+               bare.Text().c_str(), ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
     }
     return 0;
 }
