@@ -2,7 +2,9 @@
 // window, transform, power, levels, columns), at widths 200 and 1,000, beside the bound: the same
 // steps written as one bare loop around fftw_execute of a plan of the same kind (1024-point R2HC,
 // measured). Each figure is taken in a fresh process; the scope and the bound's plan are made
-// before the clock starts, as a scope makes its plan at creation.
+// before the clock starts, as a scope makes its plan at creation. A process of either side runs its
+// ticks at one of two speeds about a half apart, whichever it meets, so the sides take nine turns
+// in alternating order.
 #include "BenchSupport.h"
 #include "display/IDISPLAYPROPERTIES.h"
 
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kTicks = 2000;
+constexpr int kRounds = 9;
 constexpr int kHeight = 300;
 
 std::vector<int16_t> Samples()
@@ -166,9 +169,10 @@ int main(int argc, char** argv)
 
     PrintMachineLoad();
     printf("scope spectrum tick without painting, mean of %d ticks after the first; fresh processes\n", kTicks);
-    PrintTurns();
+    PrintTurns(kRounds);
     for (int w : {200, 1000}) {
-        const auto runs = RunInTurns({{"scope", {std::to_string(w)}}, {"bound", {std::to_string(w)}}});
+        const auto runs =
+            RunInTurns({{"scope", {std::to_string(w)}}, {"bound", {std::to_string(w)}}}, kRounds, TurnOrder::Alternating);
         if (runs.empty())
             return 1;
         const Spread ratio = RatioOf(runs[0], runs[1], "tick_us");
