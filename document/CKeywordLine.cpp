@@ -1,9 +1,11 @@
 #include "CKeywordLine.h"
 
+#include "LineEnd.h"
+
 // Each part is copied once out of the caller's text; a line of megabytes is not copied whole first.
 CKeywordLine::CKeywordLine(std::string_view line)
 {
-    line = line.substr(0, line.find_first_of("\r\n"));
+    line = line.substr(0, FindLineEnd(line));
     if (!line.empty() && line.front() == ';') {
         m_objectName = line;
         return;

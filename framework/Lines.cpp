@@ -2,6 +2,7 @@
 
 #include "basalt.h"
 #include "KeywordLine.h"
+#include "LineEnd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -140,8 +141,7 @@ int a_PrepareLine(char* line)
 
 int a_PrepareLine(std::string& line)
 {
-    size_t end = line.find_first_of("\r\n");
-    if (end != std::string::npos)
+    if (const size_t end = FindLineEnd(line); end != std::string::npos)
         line.erase(end);
     size_t lead = line.find_first_not_of(" \t");
     line.erase(0, lead == std::string::npos ? line.size() : lead);
