@@ -7,6 +7,7 @@
 #include "CDocumentFrame.h"
 #include "CDocumentView.h"
 #include "DocumentKeywords.h"
+#include "LineEnd.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
 
@@ -95,13 +96,14 @@ long CDocumentHost::OnLoad(UINT code, long line)
     const char* text = a_LineText(line);
     if (!text || IsSkippedLine(text))
         return 1;
-    std::string prepared(text);
-    if (!a_PrepareLine(prepared))
-        return 1;
+    // The line as a_PrepareLine leaves it (from its first non-blank to its first CR or LF), looked
+    // at in place: a line of megabytes is not copied whole before its parts are.
+    std::string_view prepared(text + strspn(text, " \t"));
+    prepared = prepared.substr(0, FindLineEnd(prepared));
     CKeywordLine split(prepared);
     const std::string& path = split.GetObjectName();
     if (path.empty())
-        return LoadDocumentLine(code, split.GetKeyword(), split.GetValue(), prepared.c_str());
+        return LoadDocumentLine(code, split.GetKeyword(), split.GetValue(), prepared);
 
     std::string objectLine = split.GetKeyword() + "=" + split.GetValue();
     CDottedName dotted(path);
@@ -143,14 +145,14 @@ std::string CDocumentHost::ResolveCachedPrefix(const std::string& path)
 }
 
 long CDocumentHost::LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value,
-                                     const char* line)
+                                     std::string_view line)
 {
     ClearRenamingCache();
     const int row = FindKeyword(keyword.c_str());
     const auto& entry = g_documentKeywords[row];
     if (!entry.handler) {
         if (row != 0)
-            EDITTRACE(m_hTraceWnd, "Not implemented %s", line);
+            EDITTRACE(m_hTraceWnd, "Not implemented %.*s", int(line.size()), line.data());
         return 0;
     }
     std::array<char, REQUEST_TEXT_SIZE> buffer{};

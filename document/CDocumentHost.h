@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CCommandRunner;
 class CDocumentFrame;
@@ -140,7 +141,7 @@ public:
 private:
     std::string GetRowText(int row);
     long LoadObjectLine(UINT code, const std::string& path, std::string line);
-    long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, const char* line);
+    long LoadDocumentLine(UINT code, const std::string& keyword, const std::string& value, std::string_view line);
     std::string ResolveCachedPrefix(const std::string& path);
     QPoint PageScrollPosition() const;
     static bool AppendToDeferralFile(const std::string& name, const std::string& line);
