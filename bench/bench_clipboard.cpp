@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -96,7 +97,8 @@ double ConvertAndSplitByHand(const std::string& text)
     const std::string_view view(line.constData(), size_t(line.size()));
     const size_t equals = view.find('=');
     const std::string keyword(view.substr(0, equals));
-    const std::string value(view.substr(equals + 1, view.find_first_of("\r\n") - equals - 1));
+    const size_t end = std::min(view.find('\r'), view.find('\n'));
+    const std::string value(view.substr(equals + 1, end - equals - 1));
     const double ms = Ms(start);
     return keyword.empty() || value.empty() ? 0 : ms;
 }
