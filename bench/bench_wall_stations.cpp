@@ -186,9 +186,14 @@ int MeasureStations()
     return 0;
 }
 
-// What a bare poller keeps of a poll, parsed as a station parses it. A text arrives in a
-// request-sized buffer, cleared first, as a station's does.
-struct BareState {
+// A bare poller: its station's address, when it last polled, and what it keeps of a poll, parsed
+// as a station parses it. A text arrives in a request-sized buffer, cleared first, as a station's
+// does.
+struct BarePoller {
+    explicit BarePoller(int station) : address(station) {}
+
+    int address = 0;
+    uint64_t lastPoll = 0;
     uint32_t status = 0;
     uint8_t errorFlags[8] = {};
     int online = 0, freeze = 0, runtime = 0, mode = 0, vexo4 = 0, vexo6 = 0;
@@ -228,12 +233,10 @@ struct NamedDevice {
 
 // A bare poller that asks as a station asks: the status by address, then each parameter by its
 // name, found in the device's table and read there, a number read from its text.
-struct NamedPoller : BareState {
-    int address = 0;
-    uint64_t lastPoll = 0;
+struct NamedPoller : BarePoller {
     std::array<std::string, POLLED_COUNT> names;
 
-    explicit NamedPoller(int station) : address(station)
+    explicit NamedPoller(int station) : BarePoller(station)
     {
         for (int k = 0; k < POLLED_COUNT; ++k)
             names[size_t(k)] = PolledName(Polled(k), StationName(station));
@@ -268,11 +271,8 @@ struct AddressDevice {
     int statusPolls = 0;
 };
 
-struct AddressPoller : BareState {
-    int address = 0;
-    uint64_t lastPoll = 0;
-
-    explicit AddressPoller(int station) : address(station) {}
+struct AddressPoller : BarePoller {
+    explicit AddressPoller(int station) : BarePoller(station) {}
     void Poll(AddressDevice& device)
     {
         const StationAnswers& at = device.stations[size_t(address)];
