@@ -59,10 +59,33 @@ bool TraceToStderrAsked()
 
 // Asked once, when the library is loaded.
 const bool g_traceToStderr = TraceToStderrAsked();
+// The trace windows' lines also go to the standard error (where no window shows them).
+std::atomic<bool> g_editTraceToStderr{false};
 
 bool HasReader()
 {
     return g_traceToStderr || g_hasSink.load(std::memory_order_relaxed);
+}
+
+bool EditTraceToStderr()
+{
+    return g_traceToStderr || g_editTraceToStderr.load(std::memory_order_relaxed);
+}
+
+std::string WithoutLineEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// One trace line to the standard error, ended by one newline, written whole so that lines of
+// other threads do not break into it.
+void WriteLine(const std::string& text)
+{
+    const std::string line = WithoutLineEnd(text) + '\n';
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
 }
 
 void AppendLine(QWidget* window, const QString& line)
@@ -89,10 +112,8 @@ void TraceLine(const char* format, va_list args)
     if (!HasReader())
         return;
     std::string text = Format(format, args);
-    if (g_traceToStderr) {
-        fputs(text.c_str(), stderr);
-        fflush(stderr);
-    }
+    if (g_traceToStderr && !text.empty())
+        WriteLine(text);
     ToSink(nullptr, text);
 }
 
@@ -108,6 +129,11 @@ void a_SetTraceSink(TRACESINK sink)
     g_hasSink = bool(g_sink);
 }
 
+void a_SetEditTraceToStderr(bool on)
+{
+    g_editTraceToStderr = on;
+}
+
 void TRACE(const char* format, ...)
 {
     if (!HasReader())
@@ -120,20 +146,20 @@ void TRACE(const char* format, ...)
 
 void EDITTRACE(HWND window, const char* format, ...)
 {
-    if (!window && !g_hasSink.load(std::memory_order_relaxed))
+    const bool toStderr = EditTraceToStderr();
+    if (!window && !toStderr && !g_hasSink.load(std::memory_order_relaxed))
         return;
     va_list args;
     va_start(args, format);
     std::string text = Format(format, args);
     va_end(args);
     ToSink(window, text);
+    if (toStderr)
+        WriteLine(text);
     if (!window)
         return;
 
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    QString shown = a_AnsiToQString(line);
+    QString shown = a_AnsiToQString(WithoutLineEnd(text));
     if (OnUiThread()) {
         AppendLine(window, shown);
         return;

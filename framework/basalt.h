@@ -312,6 +312,10 @@ BASALT_EXPORT BOOL a_EndDragList(HWND list);
 // A sink sees every TRACE line (window null) and every EDITTRACE line (with its window).
 using TRACESINK = std::function<void(HWND window, const std::string& text)>;
 BASALT_EXPORT void a_SetTraceSink(TRACESINK sink);
+// TRACE lines go to the standard error with KELONET_TRACE=1; EDITTRACE lines (the trace windows'
+// text: the log pane's lines) go there then too, and also while this is on, for a program whose
+// windows nobody sees. Each call is one line there, ended by a newline.
+BASALT_EXPORT void a_SetEditTraceToStderr(bool on);
 BASALT_EXPORT void TRACE(const char* format, ...) __attribute__((format(printf, 1, 2)));
 BASALT_EXPORT void EDITTRACE(HWND window, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -1,8 +1,11 @@
-// Trace lines are formatted only for a reader, and then once.
+// Trace lines are formatted only for a reader, and then once; the trace windows' lines reach the
+// standard error when asked.
 
+#include "CapturedStderr.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <printf.h>
@@ -68,5 +71,24 @@ TEST_F(TraceFormatting, LongTextIsWhole)
 }
 
 #pragma GCC diagnostic pop
+
+// Each EDITTRACE line, with a window or without one, is one line on the standard error while it is
+// asked for (a program whose windows nobody sees); the window shows it either way. TRACE lines
+// stay off the standard error without KELONET_TRACE=1.
+TEST(EditTraceToStderr, EachLineOnceEndedByANewline)
+{
+    QPlainTextEdit pane;
+    CapturedStderr err;
+    a_SetEditTraceToStderr(true);
+    EDITTRACE(&pane, "play: can not start %s: %s", "cvlc", "No such file or directory");
+    EDITTRACE(&pane, "ended by CR LF\r\n");
+    EDITTRACE(nullptr, "no window");
+    TRACE("a trace line\n");
+    a_SetEditTraceToStderr(false);
+    EDITTRACE(&pane, "pane only");
+    EXPECT_EQ(err.Text(), "play: can not start cvlc: No such file or directory\nended by CR LF\nno window\n");
+    EXPECT_EQ(pane.toPlainText(),
+              "play: can not start cvlc: No such file or directory\nended by CR LF\npane only");
+}
 
 }  // namespace
