@@ -269,15 +269,8 @@ std::vector<std::string> CPNApp::GetServiceReport() const
 
 void CPNApp::ReportServices() const
 {
-    for (const std::string& line : GetServiceReport()) {
-        if (IsHeadless()) {
-            printf("Kelonet: %s\n", line.c_str());
-            continue;
-        }
-        if (m_logView)
-            EDITTRACE(m_logView->GetTraceWindow(), "%s", line.c_str());
-        TRACE("Kelonet: %s\n", line.c_str());
-    }
+    for (const std::string& line : GetServiceReport())
+        EDITTRACE(m_logView ? m_logView->GetTraceWindow() : nullptr, "%s", line.c_str());
 }
 
 QWidget* CPNApp::GetViewArea() const

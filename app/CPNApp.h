@@ -62,8 +62,8 @@ public:
     int GetModuleCount() const { return m_moduleCount; }
     // Where each remote service listens, or why it does not; one line each.
     std::vector<std::string> GetServiceReport() const;
-    // The same lines where the user meets them: printed at a headless start, where no window
-    // shows them; else written into the log pane and traced (KELONET_TRACE=1: the standard error).
+    // The same lines in the log pane, which a headless start (and KELONET_TRACE=1) also writes to
+    // the standard error.
     void ReportServices() const;
     bool IsHeadless() const;
 

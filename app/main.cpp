@@ -144,9 +144,11 @@ int main(int argc, char** argv)
     {
         CPNApp theApp;
         if (theApp.IsHeadless()) {
-            // Nobody can answer a dialog: message boxes print their text, popup edits cancel.
+            // Nobody can answer a dialog: message boxes print their text, popup edits cancel;
+            // nobody sees the log pane: its lines go to the standard error (the journal).
             a_SetMessageBoxHandler(a_PrintMessageBox);
             a_SetPopupEditHandler(a_CancelPopupEdit);
+            a_SetEditTraceToStderr(true);
         }
         const StopSignals stopSignals([&theApp] { theApp.StopOnSignal(); });
         if (theApp.InitInstance(commandLine)) {

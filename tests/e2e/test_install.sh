@@ -43,7 +43,7 @@ wait_for_text "$out" "running headless" "$pid" || fail "the installed program di
 for module in KeloSupportLib Vexo; do
     grep -q "module(s) loaded: .*$module" "$out" || fail "the installed $module was not loaded"
 done
-grep -qxF "Kelonet: console (telnet) listening on 0.0.0.0:23" "$out" || fail "no console"
+grep -qxF "console (telnet) listening on 0.0.0.0:23" "$out" || fail "no console"
 # The console greets first; the answer is the line that names the keyword asked for.
 answer=$("$python" - <<'CONSOLE'
 import socket

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A headless start says, without any trace switch, where each service listens and which one
-# could not bind, with the system's reason.
+# could not bind, with the system's reason: its log pane's lines, on the standard error.
 # A start with a window shows the same lines in its log pane.
 set -euo pipefail
 bin=$1
@@ -11,15 +11,23 @@ require_isolation
 require_tools python3
 begin_run "$bin"
 out=$work/out
-logs=("$out" "$work/out.err")
+err=$work/out.err
+logs=("$out" "$err")
+# run_and_stop [TRACE]: a headless start, with KELONET_TRACE set to TRACE when given.
 run_and_stop() {
     : >"$out"  # the earlier run's lines must not answer the wait
-    env -u KELONET_TRACE "$bin/Kelonet" --program-folder "$pf" --settings "$work/settings.ini" >"$out" 2>&1 &
+    env -u KELONET_TRACE ${1:+KELONET_TRACE=$1} "$bin/Kelonet" --program-folder "$pf" \
+        --settings "$work/settings.ini" >"$out" 2>"$err" &
     local pid=$!
     wait_for_text "$out" "running headless" "$pid" || fail "no headless start"
     stop_kelonet "$pid" || fail "exit code"
 }
-expect() { grep -qxF "Kelonet: $1" "$out" || fail "no line \"$1\""; }
+# The line once on the standard error, in one form, and not on the standard output.
+expect() {
+    [ "$(grep -cxF "$1" "$err")" = 1 ] || fail "not once on the standard error: \"$1\""
+    grep -qF "$1" "$out" && fail "also on the standard output: \"$1\""
+    return 0
+}
 
 # The console's port is taken: its line says so and why; the others listen or are off.
 python3 -c '
@@ -34,21 +42,21 @@ expect "console (telnet) not listening on 0.0.0.0:23: Address already in use (re
 expect "UDP discovery listening on 0.0.0.0:2223"
 expect "FTP server off (ftp=1 in Kelo.INI turns it on)"
 
-# With the FTP server turned on in Kelo.INI, all three listen.
+# With the FTP server turned on in Kelo.INI, all three listen; the trace switch adds no second copy.
 printf 'ftp=1\r\n' >"$pf/Kelo.INI"
-run_and_stop
+run_and_stop 1
 expect "console (telnet) listening on 0.0.0.0:23"
 expect "UDP discovery listening on 0.0.0.0:2223"
 expect "FTP server listening on 0.0.0.0:21"
 
 # A start with a window writes the same lines into its log pane, and with KELONET_TRACE=1 to the
-# standard error as well.
+# standard error as well, once each.
 if command -v xvfb-run >/dev/null; then
     KELONET_TRACE=1 program_screenshot "$work/window.png" "$here/../../demo/Demo.pn"
     for line in "console (telnet) listening on 0.0.0.0:23" "UDP discovery listening on 0.0.0.0:2223" \
         "FTP server listening on 0.0.0.0:21"; do
         grep -qxF "Kelonet: log pane $line" "$work/out" || fail "log pane lacks \"$line\""
-        grep -qxF "Kelonet: $line" "$work/out.err" || fail "standard error lacks \"$line\""
+        [ "$(grep -cxF "$line" "$work/out.err")" = 1 ] || fail "not once on the standard error: \"$line\""
     done
     echo "window start: the lines are in the log pane and on the standard error"
 fi
