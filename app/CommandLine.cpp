@@ -54,6 +54,15 @@ void TakeProjectFile(CommandLine& cl, const QStringList& files)
         cl.projectFile = files.front().toStdString();
 }
 
+// The parser names the program in its usage line only when an application object exists; --help
+// answers before one is made, so the name is put in here, as the program was started.
+std::string HelpText(const QCommandLineParser& parser, const QString& program)
+{
+    QString text = parser.helpText();
+    text.replace(QLatin1String("<executable_name>"), program);
+    return text.toStdString();
+}
+
 }  // namespace
 
 const char* CommandLineUsage()
@@ -83,7 +92,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         return cl;
     }
     if (parser.isSet(help)) {
-        cl.answer = parser.helpText().toStdString();
+        cl.answer = HelpText(parser, arguments.constFirst());
         return cl;
     }
     if (parser.isSet(version)) {

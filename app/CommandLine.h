@@ -1,6 +1,6 @@
 #pragma once
-// Options of the Kelonet command line, read after the application object has taken Qt's own
-// options (such as -platform).
+// Options of the Kelonet command line. Qt's own options (such as -platform) are unknown here, so
+// a command line that holds them is read again once the application object has taken them out.
 
 #include <string>
 

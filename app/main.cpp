@@ -5,6 +5,7 @@
 #include "CMessageBox.h"
 #include "COutlookBar.h"
 #include "CommandLine.h"
+#include "GuiPlatform.h"
 #include "PopupEdit.h"
 #include "StopSignals.h"
 #include "basalt.h"
@@ -128,8 +129,16 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 int main(int argc, char** argv)
 {
     const std::string screenshot = TakeScreenshotOption(argc, argv);
-    QApplication app(argc, argv);  // takes Qt's own options (-platform ...) out of argv
-    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    // --help and --version answer before the user interface is made: they need no display.
+    CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (!commandLine.answer.empty()) {
+        fputs(commandLine.answer.c_str(), stdout);
+        return 0;
+    }
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
+    // Qt's own options are unknown to the program's parser: read again once they are taken out.
+    if (!commandLine.error.empty())
+        commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.error.empty()) {
         fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
         return 2;

@@ -6,7 +6,7 @@
 # own settings file (build/demo/Kelo.ini, made once, with the interpreter on, the heating
 # controllers' channel on the loopback interface, where scripts/demo-gateway.py plays, and the
 # weather graph's history from Scripts/weather_history.sh of the program folder). Without a display
-# it runs headless on Qt's offscreen platform and serves until stopped.
+# the program runs headless and serves until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -47,8 +47,4 @@ if [ "$has_project" = 0 ]; then
     fi
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: running Kelonet headless (offscreen). Stop it with Ctrl+C."
-    export QT_QPA_PLATFORM=offscreen
-fi
 exec "$BUILD_DIR/bin/Kelonet" "$@" "${project[@]}"

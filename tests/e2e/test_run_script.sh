@@ -14,7 +14,7 @@ logs=("$out")
 # The build folder keeps its own build type, so the script finds everything built and changes nothing.
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 # The output file is emptied before each start: the earlier run's lines must not answer the waits.
-run() { : >"$out"; env -u DISPLAY -u WAYLAND_DISPLAY KELONET_BUILD_DIR="$build" KELONET_BUILD_TYPE="$build_type" "$here/../../scripts/run.sh" \
+run() { : >"$out"; env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KELONET_BUILD_DIR="$build" KELONET_BUILD_TYPE="$build_type" "$here/../../scripts/run.sh" \
     --program-folder "$pf" --settings "$work/settings.ini" "$@" >"$out" 2>&1 & }
 cmdline() { tr '\0' '\n' <"/proc/$1/cmdline"; }
 
