@@ -1,5 +1,6 @@
 #include "CProjectArchive.h"
 
+#include "CFolderNameIndex.h"
 #include "CUnzipFile.h"
 #include "CZipWriter.h"
 #include "FileHelpers.h"
@@ -228,6 +229,9 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     if (!EnsureFolder(destination))
         return FALSE;
     ArchiveExtractor extractor(zip, path, destination);
+    // An entry's name matches files and folders in any letter case; each folder is listed once for
+    // the whole archive, not once per entry.
+    const CFolderNameIndex names;
     int result = unzGoToFirstFile(zip.Get());
     if (result == UNZ_END_OF_LIST_OF_FILE)
         TRACE("no file found in the zipfile\n");

@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 
+#include "CFolderNameIndex.h"
 #include "basalt.h"
 
 #include <dirent.h>
@@ -67,12 +68,15 @@ bool ParseMode(const char* mode, OpenMode& out)
 }
 
 // The entry of the folder that `name` means: the exact name, else one that differs only in
-// letter case (projects made elsewhere use any case), else the name as given.
+// letter case (projects made elsewhere use any case), else the name as given. A run of opens
+// with a name index finds the other letter case there instead of in a listing of the folder.
 std::string EntryName(int folder, const std::string& name)
 {
     struct stat st;
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return name;
+    if (CFolderNameIndex* index = CFolderNameIndex::Current())
+        return index->EntryName(folder, name);
     const int listing = dup(folder);
     if (listing < 0)
         return name;

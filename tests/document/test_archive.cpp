@@ -1,14 +1,17 @@
 // Project archives against the real zip tools: unpacking archives that zip and python made,
 // hostile and damaged archives, packing and what unzip sees of it, failures that must keep
-// the previous archive.
+// the previous archive; an archive of many entries.
 #include "ArchiveTestTools.h"
 #include "CProjectArchive.h"
 #include "CUserArchive.h"
+#include "CZipWriter.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -18,6 +21,39 @@ using namespace archivetest;
 
 namespace {
 
+// The names read from folder listings in this program: an unpack that lists a folder for each
+// entry reads a number of names in the square of the entries.
+std::atomic<long> g_namesListed{0};
+
+}  // namespace
+
+// The C library's readdir, counted; named by its symbol, since the headers may give the name
+// `readdir` to another.
+extern "C" void* CountedReaddir(void* dir) __asm__("readdir");
+extern "C" void* CountedReaddir(void* dir)
+{
+    using Readdir = void* (*)(void*);
+    static const Readdir next = reinterpret_cast<Readdir>(dlsym(RTLD_NEXT, "readdir"));
+    ++g_namesListed;
+    return next(dir);
+}
+
+namespace {
+
+// Bytes that deflate cannot shrink, so size limits are reached quickly.
+std::string Noise(size_t size, uint32_t seed = 2463534242u)
+{
+    std::string text(size, '\0');
+    uint32_t x = seed;
+    for (char& c : text) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return text;
+}
+
 class ProjectArchive : public ::testing::Test {
 protected:
     std::string temp(const std::string& relative = "") const
@@ -25,20 +61,6 @@ protected:
         return relative.empty() ? program.file("Temp") : program.file("Temp/" + relative);
     }
     std::string work(const std::string& relative) const { return program.file("work/" + relative); }
-
-    // A file that deflate cannot shrink, so size limits are reached quickly.
-    static std::string Noise(size_t size)
-    {
-        std::string text(size, '\0');
-        uint32_t x = 2463534242u;
-        for (char& c : text) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = char(x);
-        }
-        return text;
-    }
 
     // Files anywhere in the program folder that are neither in Temp nor the test's own.
     std::set<std::string> StrayFiles() const
@@ -48,6 +70,19 @@ protected:
             if (file.rfind("Temp/", 0) != 0 && file.rfind("work/", 0) != 0)
                 stray.insert(file);
         return stray;
+    }
+
+    // Writes the entries (name, content) into a new archive at `path`.
+    static void WriteArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        CZipWriter zip;
+        ASSERT_TRUE(zip.Open(path));
+        for (const auto& [name, content] : entries)
+            ASSERT_TRUE(zip.BeginEntry(name, time(nullptr)) && zip.Write(content.data(), content.size()) &&
+                        zip.EndEntry())
+                << name;
+        ASSERT_TRUE(zip.Commit("ARCHIV"));
     }
 
     TempProgramFolder program;
@@ -323,6 +358,29 @@ TEST_F(ProjectArchive, DamagedArchivesFailCleanly)
     EXPECT_FALSE(ExtractArchive(nullptr, work("bomb.pn").c_str(), "ARCHIV"));
     EXPECT_FALSE(fs::exists(temp("main.pn")));
     EXPECT_TRUE(trace.contains("more than 1073741824 bytes"));
+}
+
+TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)
+{
+    constexpr int ENTRIES = 1000;
+    fs::create_directories(temp("Bitmaps"));
+    std::vector<std::pair<std::string, std::string>> entries = {{"bitmaps\\logo.bmp", "logo"},
+                                                                {"Sub\\Name.txt", "first"}};
+    std::set<std::string> expected = {"Bitmaps/logo.bmp", "Sub/Name.txt"};
+    for (int i = 0; i < ENTRIES; ++i) {
+        entries.emplace_back("SUB\\e" + std::to_string(i), "x");
+        expected.insert("Sub/e" + std::to_string(i));
+    }
+    entries.emplace_back("sub\\NAME.TXT", "second");  // the same file as Sub\Name.txt
+    WriteArchive(work("many.pn"), entries);
+
+    const long before = g_namesListed;
+    ASSERT_TRUE(ExtractArchive(nullptr, work("many.pn").c_str(), "ARCHIV"));
+    const long listed = g_namesListed - before;
+    EXPECT_EQ(FilesBelow(temp()), expected);
+    EXPECT_EQ(ReadFile(temp("Sub/Name.txt")), "second");
+    // A listing per entry would read half a million names here.
+    EXPECT_LT(listed, 4 * ENTRIES);
 }
 
 }  // namespace
