@@ -12,6 +12,7 @@
 #include "CSingleInstance.h"
 #include "CUpdaterDlg.h"
 #include "PropertyDialogs.h"
+#include "StopSignals.h"
 #include "basalt.h"
 
 #include "CLogView.h"
@@ -160,6 +161,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
+    m_document->SetStopping(&StopSignals::Requested);
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
         HideSplash();

@@ -12,10 +12,13 @@ constexpr int kAgainMs = 100;
 // Where the handler writes; -1 while nothing listens.
 std::atomic<int> g_signalPipe{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnStopSignal(int)
 {
     const int saved = errno;
+    g_requested = true;
     if (const int fd = g_signalPipe.load(); fd >= 0) {
         const ssize_t written = write(fd, "s", 1);
         (void)written;  // a full pipe has woken the loop already
@@ -45,6 +48,12 @@ StopSignals::~StopSignals()
     std::signal(SIGINT, m_previousInt);
     std::signal(SIGTERM, m_previousTerm);
     g_signalPipe = -1;
+    g_requested = false;
+}
+
+bool StopSignals::Requested()
+{
+    return g_requested;
 }
 
 void StopSignals::OnSignalled()

@@ -22,6 +22,10 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // Whether a signal came while a listener lives; work that holds this thread for long (a
+    // project's archive being unpacked) asks it between steps, since no event loop runs meanwhile.
+    static bool Requested();
+
 private:
     void OnSignalled();
 

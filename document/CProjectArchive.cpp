@@ -206,7 +206,8 @@ bool AddFile(CZipWriter& archive, const std::string& path, const std::string& en
 
 }  // namespace
 
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment)
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment,
+                    const std::function<bool()>& stopping)
 {
     if (!archivePath) {
         TRACE("ExtractArchive: no archive given\n");
@@ -236,6 +237,10 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     if (result == UNZ_END_OF_LIST_OF_FILE)
         TRACE("no file found in the zipfile\n");
     for (; result == UNZ_OK; result = unzGoToNextFile(zip.Get())) {
+        if (stopping && stopping()) {
+            TRACE("unpacking %s stopped: the program ends\n", path.c_str());
+            return FALSE;
+        }
         if (!extractor.ExtractCurrent())
             return FALSE;
     }

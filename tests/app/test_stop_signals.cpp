@@ -39,4 +39,16 @@ TEST(StopSignals, AStopSignalIsTakenAtTheNextTurnAndRepeatedUntilTheEnd)
     }
 }
 
+// The event loop does not turn while a project's archive is unpacked; the unpack asks.
+TEST(StopSignals, AStopSignalCanBeAskedForBeforeAnyLoopTurns)
+{
+    {
+        StopSignals stopSignals([] {});
+        EXPECT_FALSE(StopSignals::Requested());
+        std::raise(SIGTERM);
+        EXPECT_TRUE(StopSignals::Requested());
+    }
+    EXPECT_FALSE(StopSignals::Requested()) << "a signal counts while its listener lives";
+}
+
 }  // namespace

@@ -296,6 +296,25 @@ TEST_F(ProjectFile, UnreadableFilesEndInANewProjectAndStayAsTheyWere)
     EXPECT_EQ(ReadFile(archive), archiveBytes);
 }
 
+// The program's stop reaches an archive that is still being unpacked: the open ends as one that
+// failed, whatever entries are left.
+TEST_F(ProjectFile, AStopWhileTheArchiveIsUnpackedEndsTheOpenAsAFailedOne)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    m_boxes.texts.clear();
+    int asked = 0;
+    Doc().SetStopping([&asked] { return ++asked > 2; });  // a stop signal after the second entry
+
+    EXPECT_FALSE(Doc().OnOpenDocument(archive.c_str()));
+    Doc().SetStopping({});
+    ASSERT_EQ(m_boxes.texts.size(), 1u);
+    EXPECT_EQ(m_boxes.texts[0], "Can't open \"" + archive + "\"");
+    EXPECT_FALSE(Doc().IsLoading());
+    EXPECT_EQ(Object("Obj1"), nullptr);
+    ExpectNewProject();
+}
+
 TEST_F(ProjectFile, ASaveThatCannotBeWrittenKeepsTheOldArchiveAndTheModifiedState)
 {
     const std::string archive = MakeProject();
