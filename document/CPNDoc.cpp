@@ -6,7 +6,6 @@
 #include "CProjectReader.h"
 #include "CStatusProgress.h"
 #include "CTextFileWindow.h"
-#include "CZipWriter.h"
 #include "InsertedMenuItems.h"
 #include "RootWindowProc.h"
 #include "basalt.h"
@@ -358,13 +357,6 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
     m_layers.SelectLayer(-1, false);
     SetStatus(READING);
     SetPathName(file);
-
-    // A save that was killed left its temporary archive beside the project file.
-    if (HasProjectExtension(file)) {
-        std::string fsPath = file;
-        a_MakeFullPathName2(fsPath);
-        CZipWriter::RemoveStaleTemp(fsPath);
-    }
 
     m_bLoading = true;
     bool read = false;

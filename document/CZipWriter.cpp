@@ -10,23 +10,21 @@
 #include <cstdio>
 #include <cstring>
 
-// minizip's file functions, except that the file is created exclusively and owner-only, that
-// closing flushes it to the disk and reports every failure, and that the writer learns the
-// system's error of a failed write or close.
+// minizip's file functions, except that the file is the one the writer created, that closing
+// flushes it to the disk and reports every failure, and that the writer learns the system's error
+// of a failed write or close.
 struct CZipWriterFiles {
-    static voidpf ZCALLBACK OpenExclusive(voidpf opaque, const void* filename, int mode)
+    static voidpf ZCALLBACK OpenMade(voidpf opaque, const void*, int mode)
     {
-        if (!(mode & ZLIB_FILEFUNC_MODE_CREATE))
+        CZipWriter* writer = static_cast<CZipWriter*>(opaque);
+        if (!(mode & ZLIB_FILEFUNC_MODE_CREATE) || !writer->m_made.IsOpen())
             return nullptr;
-        const int fd =
-            open(static_cast<const char*>(filename), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            static_cast<CZipWriter*>(opaque)->NoteSystemError(errno);
+        FILE* file = fdopen(writer->m_made.Get(), "w+b");
+        if (!file) {
+            writer->NoteSystemError(errno);
             return nullptr;
         }
-        FILE* file = fdopen(fd, "w+b");
-        if (!file)
-            close(fd);
+        writer->m_made.Release();
         return file;
     }
 
@@ -53,7 +51,7 @@ struct CZipWriterFiles {
     {
         zlib_filefunc64_def functions;
         fill_fopen64_filefunc(&functions);
-        functions.zopen64_file = OpenExclusive;
+        functions.zopen64_file = OpenMade;
         functions.zwrite_file = Write;
         functions.zclose_file = CloseSynced;
         functions.opaque = writer;
@@ -84,15 +82,6 @@ CZipWriter::~CZipWriter()
     Discard();
 }
 
-void CZipWriter::RemoveStaleTemp(const std::string& target)
-{
-    const std::string stale = target + ".tmp";
-    if (unlink(stale.c_str()) == 0)
-        TRACE("%s left by an interrupted save removed\n", stale.c_str());
-    else if (errno != ENOENT)
-        TRACE("can not remove %s: %s\n", stale.c_str(), strerror(errno));
-}
-
 bool CZipWriter::Open(const std::string& target)
 {
     Discard();
@@ -103,16 +92,35 @@ bool CZipWriter::Open(const std::string& target)
         m_error = ZIP_ERRNO;
         return false;
     }
-    RemoveStaleTemp(target);
-    const std::string temporary = target + ".tmp";
-    zlib_filefunc64_def functions = CZipWriterFiles::For(this);
-    m_zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
-    if (!m_zip) {
+    const std::string temporary = CreateTemporary();
+    if (temporary.empty()) {
         m_error = ZIP_ERRNO;
         return false;
     }
     m_temporary.Adopt(temporary);
+    zlib_filefunc64_def functions = CZipWriterFiles::For(this);
+    m_zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    m_made.Reset();
+    if (!m_zip) {
+        m_error = ZIP_ERRNO;
+        Discard();
+        return false;
+    }
     return true;
+}
+
+// "<target>.XXXXXX.tmp", made exclusively and owner-only: a name no other writer of the same
+// target uses, and never an existing file or link.
+std::string CZipWriter::CreateTemporary()
+{
+    std::string name = m_target + "." + std::string(TEMPORARY_UNIQUE, 'X') + TEMPORARY_SUFFIX;
+    m_made.Reset(mkostemps(name.data(), int(strlen(TEMPORARY_SUFFIX)), O_CLOEXEC));
+    if (!m_made.IsOpen()) {
+        NoteSystemError(errno);
+        TRACE("can not create a temporary file beside %s: %s\n", m_target.c_str(), strerror(errno));
+        return {};
+    }
+    return name;
 }
 
 // Nothing or a regular file; never a link (not even a dangling one), a folder or a device.

@@ -1,11 +1,14 @@
 #pragma once
-// Writes a zip archive safely: everything goes to "<target>.tmp" in the target's folder (created
-// owner-only, never through a link), every zip call is checked, and only Commit renames the
-// finished file over the target. An archive that is not committed is removed, so a failure
-// leaves an existing target untouched. Only a regular file is ever replaced: a link, a folder or
-// a device at the target refuses the archive.
+// Writes a zip archive safely: everything goes to a temporary file of this writer's own in the
+// target's folder ("<target>.XXXXXX.tmp", created exclusively and owner-only, never through a
+// link), every zip call is checked, and only Commit renames the finished file over the target. An
+// archive that is not committed is removed, so a failure leaves an existing target untouched.
+// Only a regular file is ever replaced: a link, a folder or a device at the target refuses the
+// archive. Writers of the same target (other stations) never meet in a temporary file; and since a
+// live writer's file can not be told from one a killed writer left, no writer removes another's.
 
 #include "CPartialFile.h"
+#include "UniqueFd.h"
 
 #include <zip.h>
 
@@ -20,11 +23,8 @@ public:
     CZipWriter(const CZipWriter&) = delete;
     CZipWriter& operator=(const CZipWriter&) = delete;
 
-    // Starts the temporary file beside `target` (a file-system path); a temporary file that a
-    // killed write left there goes first.
+    // Starts a temporary file of its own beside `target` (a file-system path).
     bool Open(const std::string& target);
-    // Removes "<target>.tmp" that an interrupted write left (a link is removed, not followed).
-    static void RemoveStaleTemp(const std::string& target);
     // Begins a deflated entry (default level, no extra fields, no comment) stamped with
     // `modified` as local time.
     bool BeginEntry(const std::string& name, time_t modified);
@@ -39,6 +39,11 @@ public:
     int SystemError() const { return m_systemError; }
 
 private:
+    // The letters that make the temporary file's name unique, and the name's end.
+    static constexpr size_t TEMPORARY_UNIQUE = 6;
+    static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+
+    std::string CreateTemporary();
     void Discard();
     bool Check(int result, const char* call);
     bool TargetReplaceable();
@@ -49,6 +54,7 @@ private:
     zipFile m_zip = nullptr;
     std::string m_target;
     CPartialFile m_temporary;  // the archive being written, from Open until Commit
+    UniqueFd m_made;           // the temporary file as made, until the archive takes it over
     bool m_entryOpen = false;
     int m_error = ZIP_OK;
     int m_systemError = 0;

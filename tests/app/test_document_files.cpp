@@ -528,7 +528,7 @@ TEST_F(FileKeywords, SaveWritesOnlyProjectFilesAndReplacesOnlyRegularFiles)
         EXPECT_EQ(kind(projects + c.name), c.after);
         EXPECT_EQ(c.saved && IsZipArchive(projects + c.name), c.saved);
         EXPECT_EQ(Root().IsModified(), !c.saved);
-        EXPECT_FALSE(fs::exists(projects + c.name + ".tmp"));
+        EXPECT_EQ(TemporaryFilesBeside(projects + c.name), std::vector<std::string>{});
         if (!c.saved && c.after != Kind::None) {
             EXPECT_TRUE(m_boxes.Shown("The target is no plain file"));
         }
@@ -538,19 +538,21 @@ TEST_F(FileKeywords, SaveWritesOnlyProjectFilesAndReplacesOnlyRegularFiles)
     EXPECT_FALSE(fs::exists(projects + "nowhere.pn"));
 }
 
-TEST_F(FileKeywords, AStaleTemporaryArchiveGoesAtTheNextSaveOrOpen)
+// Another station's save of the same project may be under way: a temporary file beside the
+// project is left alone, whoever made it.
+TEST_F(FileKeywords, TemporaryFilesBesideTheProjectOutlastItsSavesAndOpens)
 {
     Root().OnNewDocument();
-    const std::string stale = m_folder.file("Projects/p.pn.tmp");
-    m_folder.write("Projects/p.pn.tmp", "left by a killed save");
+    const char* left[] = {"Projects/p.pn.tmp", "Projects/p.pn.k3J9xQ.tmp"};
+    for (const char* name : left)
+        m_folder.write(name, "another station's save");
     EXPECT_EQ(Run("save=Projects\\p.pn"), 0);
-    EXPECT_FALSE(fs::exists(stale));
     ASSERT_TRUE(IsZipArchive(m_folder.file("Projects/p.pn")));
-
-    m_folder.write("Projects/p.pn.tmp", "left by a killed save");
     EXPECT_EQ(Run("load=Projects\\p.pn"), 0);
-    EXPECT_FALSE(fs::exists(stale));
     EXPECT_EQ(Root().GetPathName(), "Projects\\p.pn");
+    for (const char* name : left)
+        EXPECT_EQ(m_folder.read(name), "another station's save") << name;
+    EXPECT_FALSE(m_trace.contains("interrupted save"));
 }
 
 // A tiny file system of its own, mounted in a mount namespace private to this thread.
@@ -590,7 +592,7 @@ TEST_F(FileKeywords, AFullDiskIsReportedAsAFullDisk)
     EXPECT_TRUE(m_boxes.Shown("The disk is full"));
     EXPECT_FALSE(m_boxes.Shown("in Use"));
     EXPECT_FALSE(fs::exists(m_folder.file("Projects/tiny/big.pn")));
-    EXPECT_FALSE(fs::exists(m_folder.file("Projects/tiny/big.pn.tmp")));
+    EXPECT_EQ(TemporaryFilesBeside(m_folder.file("Projects/tiny/big.pn")), std::vector<std::string>{});
     EXPECT_TRUE(Root().IsModified());
 }
 

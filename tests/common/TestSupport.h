@@ -155,6 +155,10 @@ private:
 // The whole content of a file, empty when it can not be read.
 std::string ReadFile(const std::string& path);
 
+// The temporary files that writes of `target` left beside it ("<name>.XXXXXX.tmp", "<name>.tmp"),
+// sorted; empty when there are none.
+std::vector<std::string> TemporaryFilesBeside(const std::string& target);
+
 // A PNG file that claims a picture of width x height: signature, header, a scrap of data, end.
 std::string PngClaiming(uint32_t width, uint32_t height);
 

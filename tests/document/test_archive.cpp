@@ -1,8 +1,9 @@
 // Project archives against the real zip tools: unpacking archives that zip and python made,
 // hostile and damaged archives, packing and what unzip sees of it, failures that must keep
-// the previous archive; an archive of many entries.
+// the previous archive; many entries, and two stations saving one archive at the same time.
 #include "ArchiveTestTools.h"
 #include "CProjectArchive.h"
+#include "CUnzipFile.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
 #include "TestSupport.h"
@@ -10,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace archivetest;
@@ -166,7 +169,7 @@ TEST_F(ProjectArchive, RoundTripThroughRealTools)
     const std::string saved = work("saved.pn");
     ASSERT_TRUE(PackTempFolder(nullptr, saved.c_str()));
     EXPECT_EQ(Permissions(saved), 0600u);
-    EXPECT_FALSE(fs::exists(saved + ".tmp"));
+    EXPECT_EQ(TemporaryFilesBeside(saved), std::vector<std::string>{});
     EXPECT_NE(Shell("unzip -z " + Quote(saved)).find("\nARCHIV"), std::string::npos);
     const std::string listing = Shell("unzip -l " + Quote(saved));
     for (const char* name : {"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"})
@@ -276,8 +279,6 @@ TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
         std::function<void()> arrange;
         std::function<void()> restore;
     } cases[] = {
-        {"the temporary file's name is taken", false, [&] { fs::create_directories(target + ".tmp/x"); },
-         [&] { fs::remove_all(target + ".tmp"); }},
         {"the disk fills up", false,
          [&] {
              signal(SIGXFSZ, SIG_IGN);
@@ -381,6 +382,90 @@ TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)
     EXPECT_EQ(ReadFile(temp("Sub/Name.txt")), "second");
     // A listing per entry would read half a million names here.
     EXPECT_LT(listed, 4 * ENTRIES);
+}
+
+// One station's save of a shared project: the archive names the station and the save and holds
+// bytes that both decide, so that a reader tells a whole archive from a torn one.
+std::string SaveContent(int station, int save)
+{
+    return "station " + std::to_string(station) + " save " + std::to_string(save) + "\r\n" +
+           Noise(64 * 1024, uint32_t(station * 1000 + save + 1));
+}
+
+bool SaveArchive(const std::string& target, int station, int save)
+{
+    const std::string content = SaveContent(station, save);
+    CZipWriter zip;
+    return zip.Open(target) && zip.BeginEntry("main.pn", time(nullptr)) && zip.Write(content.data(), content.size()) &&
+           zip.EndEntry() && zip.Commit("ARCHIV");
+}
+
+// The save whose whole archive the file is (station, save); {-1, -1} when it opens not as one:
+// it must open, its entry must read back with its checksum and hold what that save wrote.
+std::pair<int, int> WholeSave(const std::string& path)
+{
+    CUnzipFile zip;
+    if (!zip.Open(path) || unzLocateFile(zip.Get(), "main.pn", 0) != UNZ_OK || zip.OpenEntry() != UNZ_OK)
+        return {-1, -1};
+    std::string content;
+    char block[16384];
+    int got = 0;
+    while ((got = unzReadCurrentFile(zip.Get(), block, sizeof block)) > 0)
+        content.append(block, size_t(got));
+    int station = 0, save = 0;
+    if (got != 0 || zip.CloseEntry() != UNZ_OK || sscanf(content.c_str(), "station %d save %d", &station, &save) != 2 ||
+        content != SaveContent(station, save))
+        return {-1, -1};
+    return {station, save};
+}
+
+TEST_F(ProjectArchive, TwoWritersOfOneArchiveNeverMeetInATemporaryFile)
+{
+    const std::string target = work("shared/Show.pn");
+    fs::create_directories(work("shared"));
+    const std::string first = SaveContent(1, 0), second = SaveContent(2, 0);
+    CZipWriter one, two;
+    ASSERT_TRUE(one.Open(target) && one.BeginEntry("main.pn", time(nullptr)) && one.Write(first.data(), first.size()));
+    // The second station starts while the first still writes, and is half-way when the first ends.
+    ASSERT_TRUE(two.Open(target) && two.BeginEntry("main.pn", time(nullptr)) && two.Write(second.data(), 100));
+    EXPECT_TRUE(one.Commit("ARCHIV"));
+    EXPECT_EQ(WholeSave(target), std::make_pair(1, 0));
+    ASSERT_TRUE(two.Write(second.data() + 100, second.size() - 100));
+    EXPECT_TRUE(two.Commit("ARCHIV"));
+    EXPECT_EQ(WholeSave(target), std::make_pair(2, 0));
+    EXPECT_EQ(FilesBelow(work("shared")), std::set<std::string>{"Show.pn"});
+}
+
+TEST_F(ProjectArchive, TwoStationsSavingWhileAThirdReadsAlwaysLeaveAWholeArchive)
+{
+    constexpr int SAVES = 100;
+    const std::string target = work("shared/Show.pn");
+    fs::create_directories(work("shared"));
+    ASSERT_TRUE(SaveArchive(target, 0, 0));
+    std::barrier start(3);
+    std::atomic<int> failedSaves{0}, stationsDone{0};
+    auto station = [&](int id) {
+        start.arrive_and_wait();
+        for (int save = 1; save <= SAVES; ++save)
+            if (!SaveArchive(target, id, save))
+                ++failedSaves;
+        ++stationsDone;
+    };
+    std::thread one(station, 1), two(station, 2);
+    start.arrive_and_wait();
+    int reads = 0, torn = 0;
+    do {
+        ++reads;
+        if (WholeSave(target).first < 0)
+            ++torn;
+    } while (stationsDone < 2);
+    one.join();
+    two.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(failedSaves, 0);
+    const auto last = WholeSave(target);
+    EXPECT_TRUE(last == std::make_pair(1, SAVES) || last == std::make_pair(2, SAVES));
+    EXPECT_EQ(FilesBelow(work("shared")), std::set<std::string>{"Show.pn"});
 }
 
 }  // namespace

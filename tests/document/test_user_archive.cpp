@@ -71,7 +71,7 @@ TEST_F(UserArchive, WriteFailuresAreReportedAndKeepTheOldArchive)
         EXPECT_EQ(ReadFile(path()), old);
     }
     EXPECT_FALSE(CUserArchive::Write(program.file("Missing/mainp.pn"), {{"anna", "", "1"}}));
-    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+    EXPECT_EQ(TemporaryFilesBeside(path()), std::vector<std::string>{});
 }
 
 TEST_F(UserArchive, ReadsForeignLineEnds)
