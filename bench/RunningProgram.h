@@ -56,6 +56,12 @@ public:
         if (m_fd >= 0)
             close(m_fd);
     }
+    // Sends a line without waiting for its reply; false when it could not be sent.
+    bool Send(const std::string& line)
+    {
+        const std::string request = line + "\r\n";
+        return send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+    }
     // Sends a line and reads until its reply line has come; the time it took, or -1.
     double Ask(const std::string& line, std::string* answer = nullptr)
     {
@@ -108,7 +114,8 @@ inline pid_t StartProgram(const std::string& folder, const std::string& settings
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("KELONET_TRACE");
         const std::string log = folder + "/out";
-        if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr))
+        // One open file for both, so that neither writes over the other's lines.
+        if (!std::freopen(log.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
             _exit(126);
         const std::string program = programFolder + "/Kelonet";
         const std::string settingsFile = folder + "/Kelo.ini";
