@@ -406,6 +406,7 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     m_everShown = true;
+    UpdateToolBarStates();  // the first paint shows the states of now, not those of the creation
     QMainWindow::showEvent(event);
 }
 
@@ -415,6 +416,7 @@ void CMainFrame::OnTimer(int id)
         return;
     if (m_idleHandler)
         m_idleHandler();
+    UpdateToolBarStates();
     if (m_userPaneSource && m_userPane) {
         const QString text = QString::fromStdString(m_userPaneSource());
         if (text != m_userPane->text())
@@ -516,12 +518,9 @@ void CMainFrame::UpdateCommandUI(CCmdUI& ui)
     }
 }
 
-QList<QAction*> CMainFrame::AllCommandActions() const
+QList<QAction*> CMainFrame::ToolBarActions() const
 {
     QList<QAction*> actions;
-    for (QAction* top : menuBar()->actions())
-        if (QMenu* popup = top->menu())
-            CollectMenuActions(*popup, actions);
     for (QToolBar* bar : {m_wndToolBar1, m_wndToolBar2})
         if (bar)
             for (QAction* action : bar->actions())
@@ -530,25 +529,48 @@ QList<QAction*> CMainFrame::AllCommandActions() const
     return actions;
 }
 
-void CMainFrame::UpdateCommandStates()
+QList<QAction*> CMainFrame::AllCommandActions() const
 {
-    for (QAction* action : AllCommandActions()) {
-        CCmdUI ui;
-        ui.id = action->data().toUInt();
-        UpdateCommandUI(ui);
-        // Items inserted at run time carry item data and stay enabled.
-        bool inserted = action->property("itemData").isValid();
-        ApplyCommandState(action, ui, inserted);
-    }
+    QList<QAction*> actions;
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* popup = top->menu())
+            CollectMenuActions(*popup, actions);
+    return actions + ToolBarActions();
 }
 
+void CMainFrame::UpdateCommandStates()
+{
+    for (QAction* action : AllCommandActions())
+        UpdateAction(action);
+}
+
+void CMainFrame::UpdateToolBarStates()
+{
+    for (QAction* action : ToolBarActions())
+        UpdateAction(action);
+}
+
+// Items inserted at run time carry item data and stay enabled.
+void CMainFrame::UpdateAction(QAction* action)
+{
+    CCmdUI ui;
+    ui.id = action->data().toUInt();
+    UpdateCommandUI(ui);
+    ApplyCommandState(action, ui, action->property("itemData").isValid());
+}
+
+// An action is touched only where its state changed: a tool-bar button is repainted then only.
 void CMainFrame::ApplyCommandState(QAction* action, const CCmdUI& ui, bool inserted)
 {
-    action->setEnabled(ui.enabled || inserted);
-    if (ui.checkSet) {
+    const bool enabled = ui.enabled || inserted;
+    if (action->isEnabled() != enabled)
+        action->setEnabled(enabled);
+    if (!ui.checkSet)
+        return;
+    if (!action->isCheckable())
         action->setCheckable(true);
+    if (action->isChecked() != bool(ui.checked))
         action->setChecked(ui.checked);
-    }
 }
 
 void CMainFrame::OnInitMenuPopup(QMenu* popup)
@@ -557,12 +579,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup)
         return;
     QList<QAction*> actions;
     CollectMenuActions(*popup, actions);
-    for (QAction* action : actions) {
-        CCmdUI ui;
-        ui.id = action->data().toUInt();
-        UpdateCommandUI(ui);
-        ApplyCommandState(action, ui, action->property("itemData").isValid());
-    }
+    for (QAction* action : actions)
+        UpdateAction(action);
 }
 
 void CMainFrame::OnObjectBar()

@@ -81,6 +81,9 @@ public:
     void UpdateCommandUI(CCmdUI& ui);
     // Applies the update function to every menu and tool-bar action.
     void UpdateCommandStates();
+    // Applies it to the tool-bar buttons, as every idle tick does: they follow states that change
+    // without a command of the frame (a project opened by the console, a keyword's change).
+    void UpdateToolBarStates();
     // Updates one popup; items with item data stay enabled.
     void OnInitMenuPopup(QMenu* popup);
     void OnObjectBar();
@@ -220,6 +223,8 @@ private:
     void Notify(ShutdownStep step);
     void OpenHelp(const std::string& fsPath, int showMode);
     QList<QAction*> AllCommandActions() const;
+    QList<QAction*> ToolBarActions() const;
+    void UpdateAction(QAction* action);
     static void ApplyCommandState(QAction* action, const CCmdUI& ui, bool inserted);
     bool IsFrameCommand(UINT id) const;
     void EnterFullScreen();

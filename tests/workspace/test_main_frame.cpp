@@ -3,9 +3,11 @@
 #include "CBoardLibrary.h"
 #include "CMessageBox.h"
 #include "CObjectBar.h"
+#include "CPNDoc.h"
 #include "CommandIds.h"
 #include "MainFrameFixture.h"
 #include "MainFrameMenu.h"
+#include "TelnetCommand.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -32,6 +35,15 @@ QAction* FindAction(CMainFrame& frame, UINT id)
     for (QAction* action : actions)
         if (action->data().toUInt() == id)
             return action;
+    return nullptr;
+}
+
+QAction* ToolBarButton(CMainFrame& frame, UINT id)
+{
+    for (QToolBar* bar : {frame.GetToolBar1(), frame.GetToolBar2()})
+        for (QAction* action : bar->actions())
+            if (action->data().toUInt() == id)
+                return action;
     return nullptr;
 }
 
@@ -144,6 +156,48 @@ TEST_F(MainFrame, UpdateFunctionSetsEnabledAndCheckedStates)
     made.OnInitMenuPopup(tools);
     EXPECT_TRUE(inserted->isEnabled());
     EXPECT_FALSE(FindAction(made, ID_SPL_CALCULATOR)->isEnabled());
+}
+
+// The tool-bar buttons show their commands' states from the first paint on and follow them at
+// the frame's tick where a state changes without a command of the frame: the start opens its
+// project once the frame is built, a console line opens one while the window is shown. A tick
+// that finds no change touches no button.
+TEST_F(MainFrame, ToolBarFollowsStatesChangedOutsideTheFrame)
+{
+    folder.write("Projects/Show.pn", "password=Administrator,,1\r\ngrid=8\r\n");
+    enum class Opened { AtTheStart, ByTheConsole };
+    for (Opened opened : {Opened::AtTheStart, Opened::ByTheConsole}) {
+        SCOPED_TRACE(opened == Opened::AtTheStart ? "at the start" : "by the console");
+        CPNDoc doc;
+        CMainFrame& made = MakeFrame();
+        made.SetRootObject(&doc);
+        made.SetCommandHandler([](UINT) { return true; });
+        made.SetUpdateHandler([&doc](CCmdUI& ui) {
+            if (ui.id != ID_FILE_RELOAD)
+                return false;
+            ui.Enable(doc.CanReload());
+            return true;
+        });
+        ASSERT_EQ(made.OnCreate(), 0);
+        QAction* reload = ToolBarButton(made, ID_FILE_RELOAD);
+        EXPECT_FALSE(reload->isEnabled()) << "no project yet";
+        if (opened == Opened::AtTheStart) {
+            ASSERT_TRUE(doc.OnOpenDocument(folder.file("Projects/Show.pn").c_str()));
+            made.show();
+        } else {
+            made.show();
+            TelnetSessionState session;
+            TelnetCommand(&doc, "doc*load=Projects\\Show.pn", session);
+            ASSERT_TRUE(doc.CanReload());
+            made.OnTimer(IDLE_TIMER_ID);
+        }
+        EXPECT_TRUE(reload->isEnabled());
+
+        QSignalSpy changed(reload, &QAction::changed);
+        made.OnTimer(IDLE_TIMER_ID);
+        EXPECT_EQ(changed.count(), 0);
+        frame.reset();
+    }
 }
 
 TEST_F(MainFrame, HelpItemsFollowTheirFilesAndLanguage)
