@@ -29,6 +29,12 @@ BOOL ShowWindow(HWND window, int command)
     }
     window->setAttribute(Qt::WA_ShowWithoutActivating, command == SW_SHOWNOACTIVATE);
     window->show();
+    // As the system's SW_SHOW: a top-level window comes to the front and takes the keyboard,
+    // also when it was open already. A child keeps its place among its siblings.
+    if (command == SW_SHOW && window->isWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
     return TRUE;
 }
 

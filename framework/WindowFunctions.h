@@ -11,7 +11,8 @@ constexpr int SW_SHOW = 5;
 
 // Deletes the window and its children.
 BASALT_EXPORT BOOL DestroyWindow(HWND window);
-// SW_HIDE, SW_SHOW or SW_SHOWNOACTIVATE; FALSE for a null window.
+// SW_HIDE, SW_SHOW or SW_SHOWNOACTIVATE; FALSE for a null window. SW_SHOW also raises and
+// activates a top-level window, whether it was hidden or open already.
 BASALT_EXPORT BOOL ShowWindow(HWND window, int command);
 BASALT_EXPORT BOOL IsWindowVisible(HWND window);
 // Puts the window at the top of the window order and shows it where it is, at its size.

@@ -56,8 +56,7 @@ done
 "$python" "$here/xwd_region.py" "$work/dialog.xwd" --png "$picture"
 echo "screenshot: $picture"
 
-# Escape with the dialog holding the keyboard.
-xdotool windowfocus --sync "$dialog"
+# Escape, with no focusing of our own: the dialog took the keyboard when it opened.
 xdotool key Escape
 while xdotool search --onlyvisible --name '^([^ ]*\*)?Heat1$' >/dev/null; do sleep 0.1; done
 kill -0 "$pid" || fail "Kelonet ended"

@@ -1,6 +1,9 @@
 // Window calls made on window handles.
 #include "WindowFunctions.h"
 
+#include "TestSupport.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -38,4 +41,40 @@ TEST(WindowFunctions, CheckWindowPosKeepsTheWindowOnTheScreen)
         EXPECT_EQ(window.frameGeometry().topLeft(), expected) << c.at.x() << "," << c.at.y();
     }
     EXPECT_FALSE(a_CheckWindowPos(nullptr, POINT{}));
+}
+
+// SW_SHOW makes a top-level window the active one, also one already open under another;
+// SW_SHOWNOACTIVATE leaves the active window as it is, and a child shown with SW_SHOW neither
+// takes the activation nor moves among its siblings.
+TEST(WindowFunctions, ShowActivatesTopLevelWindowsOnly)
+{
+    QWidget dialog;
+    auto* control = new QWidget(&dialog);  // owned by the dialog
+    auto* sibling = new QWidget(&dialog);  // above the control
+    QWidget other;
+    enum class Target { Dialog, Control };
+    struct Case {
+        const char* what;
+        Target target;
+        int command;
+        bool dialogActive;
+    };
+    const Case cases[] = {
+        {"SW_SHOW on an open dialog", Target::Dialog, SW_SHOW, true},
+        {"SW_SHOWNOACTIVATE on an open dialog", Target::Dialog, SW_SHOWNOACTIVATE, false},
+        {"SW_SHOW on a control", Target::Control, SW_SHOW, false},
+    };
+    for (const Case& c : cases) {
+        control->hide();
+        dialog.show();
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &other; })) << c.what;
+        EXPECT_TRUE(ShowWindow(c.target == Target::Dialog ? &dialog : control, c.command)) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow() == &dialog, c.dialogActive) << c.what;
+        EXPECT_TRUE(control->isVisible() || c.target == Target::Dialog) << c.what;
+        EXPECT_GT(dialog.children().indexOf(sibling), dialog.children().indexOf(control)) << c.what << ": stacking";
+    }
+    EXPECT_FALSE(ShowWindow(nullptr, SW_SHOW));
 }
