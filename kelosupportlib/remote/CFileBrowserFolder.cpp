@@ -86,6 +86,13 @@ bool CFileBrowserFolder::Enter(size_t index)
     return true;
 }
 
+std::string CFileBrowserFolder::Below() const
+{
+    if (m_folder.size() <= m_start.size())
+        return {};
+    return m_folder.substr(m_start == "/" ? 1 : m_start.size() + 1);
+}
+
 std::string CFileBrowserFolder::PathOf(size_t index) const
 {
     return index < m_entries.size() ? Joined(m_folder, m_entries[index].name) : std::string();

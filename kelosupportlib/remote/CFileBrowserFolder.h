@@ -20,6 +20,8 @@ public:
     void SetStart(const std::string& folder);
     const std::string& Start() const { return m_start; }
     const std::string& Folder() const { return m_folder; }
+    // The current folder below the start folder ("sub/deeper"); empty at the start folder.
+    std::string Below() const;
     const std::vector<FILEBROWSERENTRY>& Entries() const { return m_entries; }
 
     // Enters the folder entry `index` (".." goes up); false, and nothing changes, for a file, an

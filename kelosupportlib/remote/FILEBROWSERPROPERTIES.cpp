@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -135,12 +136,25 @@ void FILEBROWSERPROPERTIES::PlaySelected()
     }
 }
 
+// The folder as `dir` set it, then each folder entered below it: after a '\' in a relative
+// folder (the form of a project's paths), after a '/' in an absolute one.
+std::string FILEBROWSERPROPERTIES::CurrentDir() const
+{
+    std::string below = m_folder.Below();
+    if (below.empty() || m_dir.empty())
+        return m_dir;
+    const char separator = m_dir.front() == '/' ? '/' : '\\';
+    std::replace(below.begin(), below.end(), '/', separator);
+    const bool ended = m_dir.back() == '/' || m_dir.back() == '\\';
+    return ended ? m_dir + below : m_dir + separator + below;
+}
+
 // ---- keywords -------------------------------------------------------------------------------
 
 BOOL FILEBROWSERPROPERTIES::DirRow(REQUESTITEM* request, FILEBROWSERPROPERTIES* control)
 {
     if (IsTextGet(request))
-        return PutText(request, control->m_dir);
+        return PutText(request, control->CurrentDir());
     if (!IsTextSet(request))
         return 0;
     control->m_dir = LineSafe(TextOf(request));

@@ -41,6 +41,8 @@ private:
     static BOOL SizeRow(REQUESTITEM* request, FILEBROWSERPROPERTIES* control);
 
     void FillList();
+    // What `dir` reads: the current folder in the form the start folder was set.
+    std::string CurrentDir() const;
     void PlaySelected();
     // The display's windows, reached at the first request that needs them.
     CDesktopWindows& Desktop();

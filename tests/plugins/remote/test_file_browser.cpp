@@ -102,6 +102,44 @@ TEST_F(FileBrowserPage, WalksInAndOutButNeverAboveTheStartFolder)
     EXPECT_NE(Saved(Window("Browser"), 0).find("dir=Media/sub"), std::string::npos) << "kept as set";
 }
 
+// `dir` reads the current folder in the form it was set: a relative folder stays relative and
+// each folder entered follows it after a '\'. Setting it, as a saved project does, starts over
+// there, and ".." goes no higher.
+TEST_F(FileBrowserPage, DirReadsTheCurrentFolderAndSetsTheStartFolder)
+{
+    std::filesystem::create_directories(start + "/sub/deep");
+    const std::string absolute = start + "/";
+    struct Step {
+        const char* set;    // a value for `dir`, or null
+        const char* enter;  // a folder row to double-click, or null
+        std::string reads;
+        std::string startFolder;
+    };
+    const Step steps[] = {
+        {"Media", nullptr, "Media", start},
+        {nullptr, "sub", "Media\\sub", start},
+        {nullptr, "deep", "Media\\sub\\deep", start},
+        {nullptr, "..", "Media\\sub", start},
+        {"Media\\sub", nullptr, "Media\\sub", start + "/sub"},
+        {nullptr, "..", "Media\\sub", start + "/sub"},
+        {nullptr, "deep", "Media\\sub\\deep", start + "/sub"},
+        {absolute.c_str(), nullptr, absolute, start},
+        {nullptr, "sub", start + "/sub", start},
+        {nullptr, "deep", start + "/sub/deep", start},
+    };
+    for (const Step& step : steps) {
+        const std::string what = step.set ? std::string("set ") + step.set : std::string("enter ") + step.enter;
+        if (step.set)
+            Load(std::string("Browser*dir=") + step.set + "\n");
+        else
+            Open(RowOf(step.enter));
+        EXPECT_EQ(Text(Window("Browser"), "dir"), step.reads) << what;
+        EXPECT_EQ(Browser().Folder().Start(), step.startFolder) << what;
+    }
+    EXPECT_NE(Saved(Window("Browser"), 0).find("dir=" + start + "/sub/deep"), std::string::npos)
+        << "a save writes the current folder";
+}
+
 // Links are followed where they stay inside the start folder (itself reached through a link
 // here); a link that leads out of it is neither entered nor played.
 TEST_F(FileBrowserPage, LinksLeadNowhereOutsideTheStartFolder)
