@@ -32,9 +32,17 @@ ShortText::~ShortText() { Release(); }
 
 void ShortText::assign(std::string_view text)
 {
-    // The old block is given back last: `text` may lie in it, or in the bytes about to be written.
-    std::unique_ptr<char[]> old(IsHeap() ? Block() : nullptr);
-    if (text.size() <= INLINE_LIMIT) {
+    // A new block is made before anything changes, so a failed allocation leaves the text as it
+    // was. The old block is given back last: `text` may lie in it, or in the bytes about to be
+    // written.
+    std::unique_ptr<char[]> block;
+    if (text.size() > INLINE_LIMIT) {
+        block = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+        text.copy(block.get(), text.size());
+        block[text.size()] = '\0';
+    }
+    const std::unique_ptr<char[]> old(IsHeap() ? Block() : nullptr);
+    if (!block) {
         char copy[INLINE_LIMIT];
         text.copy(copy, text.size());
         std::memcpy(m_bytes, copy, text.size());
@@ -42,9 +50,6 @@ void ShortText::assign(std::string_view text)
         SetInlineSize(text.size());
         return;
     }
-    auto block = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    text.copy(block.get(), text.size());
-    block[text.size()] = '\0';
     char* const address = block.release();
     const auto size = uint32_t(text.size());
     std::memcpy(m_bytes, &address, sizeof(address));

@@ -1,12 +1,33 @@
 // The compact text of condition and trigger records: every length on both sides of the bytes
-// kept in place, NUL bytes inside, copies and moves, and assignments from a part of itself.
+// kept in place, NUL bytes inside, copies and moves, assignments from a part of itself, and an
+// assignment whose block can not be had.
 #include "ShortText.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The size of the next array allocation of this thread that fails; 0: none fails.
+thread_local size_t g_failingArraySize = 0;
+
+}  // namespace
+
+// The program's array allocations, made to fail on request. The others go to the ordinary ones.
+void* operator new[](size_t size)
+{
+    if (size != 0 && size == g_failingArraySize) {
+        g_failingArraySize = 0;
+        throw std::bad_alloc();
+    }
+    return ::operator new(size);
+}
+void operator delete[](void* block) noexcept { ::operator delete(block); }
+void operator delete[](void* block, size_t) noexcept { ::operator delete(block); }
 
 namespace {
 
@@ -75,6 +96,21 @@ TEST(ShortText, TakesAPartOfItself)
         ExpectHolds(text, whole);
         text = std::move(text);
         ExpectHolds(text, whole);
+    }
+}
+
+TEST(ShortText, AFailedAllocationLeavesTheTextAsItWas)
+{
+    for (const std::string& before : Texts()) {
+        SCOPED_TRACE(before.size());
+        const std::string longer(before.size() + 20, 'z');
+        ShortText text(before);
+        g_failingArraySize = longer.size() + 1;
+        EXPECT_THROW(text.assign(longer), std::bad_alloc);
+        g_failingArraySize = 0;
+        ExpectHolds(text, before);
+        text.assign(longer);
+        ExpectHolds(text, longer);
     }
 }
 
