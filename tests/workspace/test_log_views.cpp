@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -162,10 +163,13 @@ TEST_F(SplitterTest, HeightsOutsideTheClientAreaAreClamped)
         int stored;
     };
     const Case cases[] = {{-20, 0}, {600, 600}, {5000, 600}, {300, 300}};
+    const int rows = 600 - splitter.handleWidth();
     for (const Case& c : cases) {
         splitter.SetLowerPaneHeight(c.asked);
         EXPECT_EQ(splitter.GetLowerPaneHeight(), c.stored) << c.asked;
-        EXPECT_GE(splitter.sizes().value(0), 0) << c.asked;
+        // The log pane takes what it keeps, up to the whole of the rows; the view the rest.
+        EXPECT_EQ(Lower(), std::min(c.stored, rows)) << c.asked;
+        EXPECT_EQ(splitter.sizes().value(0), rows - Lower()) << c.asked;
     }
 }
 
