@@ -45,6 +45,11 @@ void TelnetCommandWindow::GiveBackAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
+    GiveBackQueued();
+}
+
+void TelnetCommandWindow::GiveBackQueued()
+{
     for (const std::shared_ptr<TelnetSessionLink>& link : m_queued)
         link->GiveBack();
     m_queued.clear();
@@ -97,8 +102,11 @@ void TelnetCommandWindow::RunTurn()
             return;
         }
     }
+    // No next turn can come (messages shut down): the lines left go back unanswered, as a line
+    // that can not be queued does, rather than wait for a turn that a later line would post.
     if (!PostMessage(this, WM_TELNET_COMMAND, 0, 0)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_turnPosted = false;
+        GiveBackQueued();
     }
 }

@@ -42,6 +42,7 @@ private:
     // The next line of the turn, null when none is left.
     std::shared_ptr<TelnetSessionLink> Next();
     void Erase(const TelnetSessionLink& link);  // m_mutex held
+    void GiveBackQueued();                       // m_mutex held
 
     HOSTINFO* m_root;
     mutable std::mutex m_mutex;
