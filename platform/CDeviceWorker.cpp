@@ -1,5 +1,7 @@
 #include "CDeviceWorker.h"
 
+#include "PlatformTrace.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -27,6 +29,10 @@ CDeviceWorker::~CDeviceWorker() { Stop(); }
 
 bool CDeviceWorker::Start(std::function<void()> body)
 {
+    if (m_stop.Fd() < 0 || m_wake.Fd() < 0) {
+        PlatformTrace("device worker: no stop signal could be made; the body is not started\n");
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_thread.joinable())
         return false;

@@ -44,7 +44,8 @@ public:
     CDeviceWorker(const CDeviceWorker&) = delete;
     CDeviceWorker& operator=(const CDeviceWorker&) = delete;
 
-    // Runs `body` on a new thread unless one is there (then false). The stop is cleared first.
+    // Runs `body` on a new thread unless one is there, or no stop signal could be made for it
+    // (then false: a body that no stop could end is never started). The stop is cleared first.
     bool Start(std::function<void()> body);
     // Asks the body to stop and waits until it has ended; nothing when no thread is there. Not
     // from the worker's own thread.

@@ -1,13 +1,20 @@
 #include "CStopEvent.h"
 
+#include "PlatformTrace.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
-CStopEvent::CStopEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+CStopEvent::CStopEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (m_fd < 0)
+        PlatformTrace("stop signal: no event descriptor: %s\n", strerror(errno));
+}
 
 CStopEvent::~CStopEvent()
 {

@@ -12,6 +12,8 @@ public:
     CStopEvent(const CStopEvent&) = delete;
     CStopEvent& operator=(const CStopEvent&) = delete;
 
+    // -1 when no descriptor could be made (the descriptors ran out): then nothing sets the
+    // signal, so whoever would wait on it must not start what only a stop could end.
     int Fd() const { return m_fd; }
     void Set();
     // Clears the signal; true when it was set.

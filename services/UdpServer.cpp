@@ -434,6 +434,10 @@ void UdpServerStart(UdpServerContext* context)
 {
     if (!context || context->thread.joinable())
         return;
+    if (context->stop.Fd() < 0) {
+        TRACE("udpserver: no stop signal could be made; not started\n");
+        return;
+    }
     auto worker = std::make_shared<CUdpServerWorker>(*context, SetupFrom(*context));
     context->stop.Reset();
     context->running = 1;

@@ -48,7 +48,8 @@ struct UdpServerContext {
     UdpServerContext& operator=(const UdpServerContext&) = delete;
 };
 
-// Sets the running flag and starts the service's thread; nothing when it runs already.
+// Sets the running flag and starts the service's thread; nothing when it runs already, or when
+// the context has no stop signal (no stop could end the service's wait).
 void UdpServerStart(UdpServerContext* context);
 // Clears the running flag, ends every wait of the thread at once and waits for it to end
 // (serving pending sends on the user-interface thread). Safe on a service never started.

@@ -5,6 +5,7 @@
 #include "BlockedResolver.h"
 #include "CAddressLookup.h"
 #include "CDeviceWorker.h"
+#include "ExhaustedDescriptors.h"
 #include "TestSupport.h"
 #include "UniqueFd.h"
 #include "basalt.h"
@@ -177,6 +178,28 @@ TEST(DeviceWorker, AWaitElsewhereThatWatchedTheStopTellsTheObserver)
     EXPECT_FALSE(again.get_future().get());
     worker.Join();
     EXPECT_EQ(stopsSeen.load(), 1);
+}
+
+TEST(DeviceWorker, WithoutAStopSignalNoBodyStarts)
+{
+    std::unique_ptr<CDeviceWorker> worker;
+    {
+        ExhaustedDescriptors exhausted;
+        ASSERT_TRUE(exhausted.Holds());
+        worker = std::make_unique<CDeviceWorker>();
+    }
+    ASSERT_LT(worker->StopFd(), 0);
+    TraceCollector trace;
+    SocketPair pair;
+    ASSERT_TRUE(pair.near.IsOpen());
+    // A body that waits for a peer that never sends: no stop could end it.
+    const bool started = worker->Start([&] { worker->WaitFor(pair.near.Get(), POLLIN, CDeviceWorker::kForever); });
+    EXPECT_FALSE(started);
+    if (started) {
+        ASSERT_EQ(send(pair.far.Get(), "x", 1, MSG_NOSIGNAL), 1);  // lets the body go, so the test ends
+        worker->Join();
+    }
+    EXPECT_TRUE(trace.contains("the body is not started"));
 }
 
 }  // namespace

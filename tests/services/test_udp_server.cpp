@@ -2,6 +2,7 @@
 // command runner: replies byte by byte, the exact programs a command starts, and what it must
 // never do (act on a bad datagram, trace a password, hold up the stop).
 #include "CFakeCommandRunner.h"
+#include "ExhaustedDescriptors.h"
 #include "TestSupport.h"
 #include "UdpServer.h"
 #include "UdpTestSupport.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 using namespace udptest;
 
@@ -352,6 +354,32 @@ TEST_F(UdpServerTest, StopEndsTheWaitForARunningProgramAtOnce)
     Send(RebootRequest(kMac, "admin", "secret"));
     ASSERT_TRUE(pumpUntil([&] { return runner->started.load(); }));
     UdpServerStop(&m_context);
+}
+
+TEST_F(UdpServerTest, WithoutAStopSignalTheServiceDoesNotStart)
+{
+    std::unique_ptr<UdpServerContext> context;
+    {
+        ExhaustedDescriptors exhausted;
+        ASSERT_TRUE(exhausted.Holds());
+        context = std::make_unique<UdpServerContext>();
+    }
+    ASSERT_LT(context->stop.Fd(), 0);
+    context->bindAddress = "127.0.0.1";
+    context->port = 0;
+    context->group = "";
+    context->adapters = m_adapters;
+    context->addressChanges = m_watch;
+    UdpServerStart(context.get());
+    EXPECT_FALSE(context->thread.joinable()) << "no stop could end its wait for datagrams";
+    if (context->thread.joinable()) {
+        // Lets the service see the stop by a datagram, so the test ends.
+        ASSERT_TRUE(pumpUntil([&] { return context->boundPort != 0; }));
+        context->running = 0;
+        m_client.SendTo(context->boundPort, DiscoveryRequest(1));
+        UdpServerStop(context.get());
+    }
+    EXPECT_TRUE(m_traces.contains("udpserver: no stop signal could be made; not started"));
 }
 
 TEST_F(UdpServerTest, StartsOnceStopsTwiceAndStartsAgain)
