@@ -34,10 +34,9 @@ bool CDeviceWorker::Start(std::function<void()> body)
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable())
+    if (m_thread.joinable() || m_joining)
         return false;
-    m_stop.Reset();
-    m_stopRequested = false;
+    ClearStop();
     m_thread = std::thread(std::move(body));
     return true;
 }
@@ -54,15 +53,30 @@ void CDeviceWorker::Stop()
     Join();
 }
 
+// Only the call that joins the body clears the stop: a call that finds another joining leaves it
+// for the body, which may not have seen it yet.
 void CDeviceWorker::Join()
 {
     std::thread thread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_joining)
+            return;
         thread = std::move(m_thread);
+        m_joining = thread.joinable();
+        if (!m_joining) {
+            ClearStop();
+            return;
+        }
     }
-    if (thread.joinable())
-        thread.join();
+    thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_joining = false;
+    ClearStop();
+}
+
+void CDeviceWorker::ClearStop()
+{
     m_stopRequested = false;
     m_stop.Reset();
 }

@@ -53,7 +53,8 @@ public:
     // Asks the body to stop without waiting for it.
     void RequestStop();
     // Waits until the body has ended by itself (a stop may still be asked meanwhile); then no
-    // stop is pending.
+    // stop is pending. While another thread joins the body, returns at once and leaves the stop
+    // to that one.
     void Join();
     // True from Start until the thread is joined.
     bool Running() const;
@@ -77,12 +78,15 @@ public:
     void SetStopObserver(StopObserver observer) { m_stopObserver = std::move(observer); }
 
 private:
+    void ClearStop();  // m_mutex held
+
     const TickSource m_ticks;
     CStopEvent m_stop;  // set from the stop request until the next Start
     CStopEvent m_wake;
     std::atomic<bool> m_stopRequested{false};
     WaitObserver m_waitObserver;
     StopObserver m_stopObserver;
-    mutable std::mutex m_mutex;  // guards m_thread
+    mutable std::mutex m_mutex;  // guards m_thread and m_joining
     std::thread m_thread;
+    bool m_joining = false;  // a thread joins the body, taken out of m_thread
 };

@@ -20,6 +20,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -200,6 +201,29 @@ TEST(DeviceWorker, WithoutAStopSignalNoBodyStarts)
         worker->Join();
     }
     EXPECT_TRUE(trace.contains("the body is not started"));
+}
+
+TEST(DeviceWorker, AJoinWhileAnotherThreadJoinsLeavesTheStopForThatOne)
+{
+    CDeviceWorker worker;
+    std::latch go{1};
+    std::promise<Result> result;
+    worker.Start([&] {
+        go.wait();
+        result.set_value(worker.Pause(CDeviceWorker::kForever));
+    });
+    std::thread stopper([&] { worker.Stop(); });
+    // Once the thread is out of the worker, the stopper has asked the stop and joins the body.
+    while (worker.Running())
+        std::this_thread::yield();
+    worker.Join();
+    EXPECT_TRUE(worker.StopRequested()) << "the body has not seen the stop yet";
+    if (!worker.StopRequested())
+        worker.Wake();  // the stop is lost: only a wake ends the body's wait now
+    go.count_down();
+    EXPECT_EQ(result.get_future().get(), Result::Stopped);
+    stopper.join();
+    EXPECT_FALSE(worker.StopRequested());
 }
 
 }  // namespace
