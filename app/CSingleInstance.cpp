@@ -13,12 +13,12 @@
 
 CSingleInstance::CSingleInstance(const std::string& lockFile)
 {
-    m_fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) {
+    m_fd.Reset(open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!m_fd.IsOpen()) {
         TRACE("single instance: can't open lock file %s: %s\n", lockFile.c_str(), strerror(errno));
         return;
     }
-    if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    if (flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0) {
         m_state = State::Acquired;
         return;
     }
@@ -27,14 +27,7 @@ CSingleInstance::CSingleInstance(const std::string& lockFile)
         m_state = State::AlreadyRunning;
     else
         TRACE("single instance: can't lock %s: %s\n", lockFile.c_str(), strerror(error));
-    close(m_fd);
-    m_fd = -1;
-}
-
-CSingleInstance::~CSingleInstance()
-{
-    if (m_fd >= 0)
-        close(m_fd);  // drops the lock
+    m_fd.Reset();
 }
 
 std::string CSingleInstance::LockFileFor(const std::string& programFolder)

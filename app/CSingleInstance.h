@@ -2,6 +2,8 @@
 // One running instance per program folder: an exclusive lock on a lock file, held for the life
 // of the object (the kernel drops it when the process ends, however it ends).
 
+#include "UniqueFd.h"
+
 #include <string>
 
 class CSingleInstance {
@@ -10,7 +12,6 @@ public:
 
     // Takes the lock on `lockFile` (created owner-only, never through a link).
     explicit CSingleInstance(const std::string& lockFile);
-    ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
@@ -22,6 +23,6 @@ public:
     static std::string LockFileFor(const std::string& programFolder);
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;  // its closing drops the lock
     State m_state = State::NoLock;
 };

@@ -1,5 +1,7 @@
 #include "CCommandRunner.h"
 
+#include "UniqueFd.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -64,24 +66,16 @@ std::string FindProgram(const std::string& name)
     return {};
 }
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
+// A pipe's two ends, each closed by its owner; false when none could be made (errno tells why).
+bool OpenPipe(UniqueFd& readEnd, UniqueFd& writeEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.Reset(fds[0]);
+    writeEnd.Reset(fds[1]);
+    return true;
+}
 
 // Everything the child needs, prepared before the fork: after it only async-signal-safe calls.
 struct PreparedCommand {
@@ -147,7 +141,7 @@ CommandResult WaitForChild(pid_t pid, int waitMs, int cancelFd)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    Fd pidFd(int(::syscall(SYS_pidfd_open, pid, 0)));
+    UniqueFd pidFd(int(::syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
         int status = 0;
         pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -199,7 +193,7 @@ CommandResult CollectFromChild(pid_t pid, int stdoutFd, int stderrFd, int waitMs
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    Fd pidFd(int(::syscall(SYS_pidfd_open, pid, 0)));
+    UniqueFd pidFd(int(::syscall(SYS_pidfd_open, pid, 0)));
     CommandResult result;
     int pipes[2] = {stdoutFd, stderrFd};
     for (;;) {
@@ -255,20 +249,13 @@ public:
 private:
     static CommandResult Start(const PreparedCommand& command, const CommandRequest& request)
     {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        UniqueFd readEnd, writeEnd;
+        if (!OpenPipe(readEnd, writeEnd))
             return CommandResult::Of(CommandResult::Status::NotStarted, 0, errno);
-        Fd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
-        Fd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        int outFds[2] = {-1, -1}, errFds[2] = {-1, -1};
-        if (request.collectOutput && (::pipe2(outFds, O_CLOEXEC) != 0 || ::pipe2(errFds, O_CLOEXEC) != 0)) {
-            const int error = errno;
-            for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1]})
-                if (fd >= 0)
-                    ::close(fd);
-            return CommandResult::Of(CommandResult::Status::NotStarted, 0, error);
-        }
-        Fd outRead(outFds[0]), outWrite(outFds[1]), errRead(errFds[0]), errWrite(errFds[1]);
+        UniqueFd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        UniqueFd outRead, outWrite, errRead, errWrite;
+        if (request.collectOutput && (!OpenPipe(outRead, outWrite) || !OpenPipe(errRead, errWrite)))
+            return CommandResult::Of(CommandResult::Status::NotStarted, 0, errno);
         PreparedCommand prepared = command;
         prepared.output = outWrite.Get();
         prepared.errors = errWrite.Get();

@@ -48,7 +48,7 @@ bool CPartialFile::Create(const std::string& folder)
     if (fd < 0)
         return false;
     ::fchmod(fd, 0644);
-    m_fd = fd;
+    m_fd.Reset(fd);
     m_path = name.data();
     return true;
 }
@@ -59,7 +59,7 @@ bool CPartialFile::CreateNamed(const std::string& path, mode_t mode)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
-    m_fd = fd;
+    m_fd.Reset(fd);
     m_path = path;
     return true;
 }
@@ -72,16 +72,16 @@ void CPartialFile::Adopt(const std::string& path)
 
 bool CPartialFile::Write(const char* data, size_t size)
 {
-    return m_stream ? std::fwrite(data, 1, size, m_stream) == size : WriteAll(m_fd, data, size);
+    return m_stream ? std::fwrite(data, 1, size, m_stream) == size : WriteAll(m_fd.Get(), data, size);
 }
 
 FILE* CPartialFile::Stream()
 {
-    if (!m_stream && m_fd >= 0) {
-        const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-        m_stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
-        if (copy >= 0 && !m_stream)
-            ::close(copy);
+    if (!m_stream && m_fd.IsOpen()) {
+        UniqueFd copy(::fcntl(m_fd.Get(), F_DUPFD_CLOEXEC, 0));
+        m_stream = copy.IsOpen() ? ::fdopen(copy.Get(), "wb") : nullptr;
+        if (m_stream)
+            copy.Release();  // the stream closes it
     }
     return m_stream;
 }
@@ -94,10 +94,9 @@ bool CPartialFile::Finish()
         ok = std::fclose(m_stream) == 0 && ok;
         m_stream = nullptr;
     }
-    if (m_fd >= 0) {
-        ok = ok && ::fdatasync(m_fd) == 0;
-        ok = ::close(m_fd) == 0 && ok;
-        m_fd = -1;
+    if (m_fd.IsOpen()) {
+        ok = ok && ::fdatasync(m_fd.Get()) == 0;
+        ok = m_fd.Close() && ok;
     }
     return ok;
 }
@@ -123,10 +122,7 @@ void CPartialFile::Discard()
         std::fclose(m_stream);
         m_stream = nullptr;
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
     if (!m_path.empty()) {
         ::unlink(m_path.c_str());
         m_path.clear();

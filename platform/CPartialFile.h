@@ -4,6 +4,7 @@
 // never a part. Until then, when anything fails and when it is dropped, the target is untouched
 // and the temporary file is deleted.
 
+#include "UniqueFd.h"
 #include "basalt_export.h"
 
 #include <sys/types.h>
@@ -26,7 +27,7 @@ public:
     bool CreateNamed(const std::string& path, mode_t mode);
     // Takes charge of the temporary file `path` that was written and closed elsewhere.
     void Adopt(const std::string& path);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
     const std::string& Path() const { return m_path; }
     // Appends the bytes; false on a write error.
     bool Write(const char* data, size_t size);
@@ -47,7 +48,7 @@ private:
     // Flushes and closes the stream and the file; false on an error.
     bool Finish();
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     FILE* m_stream = nullptr;
     std::string m_path;
 };

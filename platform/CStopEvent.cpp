@@ -12,27 +12,21 @@
 
 CStopEvent::CStopEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         PlatformTrace("stop signal: no event descriptor: %s\n", strerror(errno));
-}
-
-CStopEvent::~CStopEvent()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 void CStopEvent::Set()
 {
     uint64_t one = 1;
-    ssize_t ignored = ::write(m_fd, &one, sizeof one);
+    ssize_t ignored = ::write(m_fd.Get(), &one, sizeof one);
     (void)ignored;
 }
 
 bool CStopEvent::Reset()
 {
     uint64_t value = 0;
-    return ::read(m_fd, &value, sizeof value) == ssize_t(sizeof value);
+    return ::read(m_fd.Get(), &value, sizeof value) == ssize_t(sizeof value);
 }
 
 bool CStopEvent::IsSet() const
@@ -42,7 +36,7 @@ bool CStopEvent::IsSet() const
 
 bool CStopEvent::Wait(int timeoutMs) const
 {
-    pollfd pfd{m_fd, POLLIN, 0};
+    pollfd pfd{m_fd.Get(), POLLIN, 0};
     int r;
     do
         r = ::poll(&pfd, 1, timeoutMs);

@@ -10,41 +10,17 @@
 #include <cerrno>
 #include <cstring>
 
-CSocket& CSocket::operator=(CSocket&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_fd = other.Release();
-    }
-    return *this;
-}
-
-int CSocket::Release()
-{
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
-void CSocket::Close()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
 void CSocket::Shutdown() const
 {
-    if (m_fd >= 0)
-        ::shutdown(m_fd, SHUT_RDWR);
+    if (m_fd.IsOpen())
+        ::shutdown(m_fd.Get(), SHUT_RDWR);
 }
 
 bool CSocket::SendAll(const void* data, size_t size) const
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::send(m_fd, p, size, MSG_NOSIGNAL);
+        ssize_t n = ::send(m_fd.Get(), p, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -57,7 +33,7 @@ bool CSocket::SendAll(const void* data, size_t size) const
 
 int CSocket::WaitReadable(int timeoutMs) const
 {
-    pollfd pfd{m_fd, POLLIN, 0};
+    pollfd pfd{m_fd.Get(), POLLIN, 0};
     for (;;) {
         int r = ::poll(&pfd, 1, timeoutMs);
         if (r < 0 && errno == EINTR)
@@ -93,7 +69,7 @@ uint16_t CSocket::LocalPort() const
 {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (::getsockname(m_fd.Get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return 0;
     return ntohs(addr.sin_port);
 }
@@ -102,7 +78,7 @@ std::string CSocket::PeerAddress() const
 {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET)
+    if (::getpeername(m_fd.Get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET)
         return {};
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);

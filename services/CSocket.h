@@ -1,6 +1,8 @@
 #pragma once
 // A socket descriptor that closes itself.
 
+#include "UniqueFd.h"
+
 #include <cstdint>
 #include <string>
 
@@ -8,16 +10,11 @@ class CSocket {
 public:
     CSocket() = default;
     explicit CSocket(int fd) : m_fd(fd) {}
-    ~CSocket() { Close(); }
-    CSocket(CSocket&& other) noexcept : m_fd(other.Release()) {}
-    CSocket& operator=(CSocket&& other) noexcept;
-    CSocket(const CSocket&) = delete;
-    CSocket& operator=(const CSocket&) = delete;
 
-    int Fd() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    int Release();
-    void Close();
+    int Fd() const { return m_fd.Get(); }
+    bool IsOpen() const { return m_fd.IsOpen(); }
+    int Release() { return m_fd.Release(); }
+    void Close() { m_fd.Reset(); }
     // Wakes a thread blocked on the socket without closing the descriptor under it.
     void Shutdown() const;
 
@@ -35,5 +32,5 @@ public:
     std::string PeerAddress() const;
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
 };

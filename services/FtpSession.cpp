@@ -5,6 +5,7 @@
 #include "FtpListing.h"
 #include "FtpPath.h"
 #include "FtpRoot.h"
+#include "UniqueFd.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
@@ -40,29 +41,6 @@ std::string Quote(const std::string& before, const std::string& echoed, const st
     const size_t room = fixed < kReplyTextLimit ? kReplyTextLimit - fixed : 0;
     return before + echoed.substr(0, room) + after;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    // Closes now; false when the close reports an error (data not written).
-    bool Close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 bool IsRegularFile(int fd)
 {
@@ -431,7 +409,7 @@ void CFtpSession::SendFile(const std::string& path, int type)
 {
     auto target = m_root.Resolve(path);
     // Non-blocking, so that a FIFO put in the folder can not hold the session in open().
-    FileDescriptor file(target ? ::open(target->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
+    UniqueFd file(target ? ::open(target->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
     struct stat st {};
     if (!IsRegularFile(file.Get()) || ::fstat(file.Get(), &st) != 0) {
         Reply(550, Quote("", path, ": can't find the file"));
@@ -453,7 +431,7 @@ void CFtpSession::ReceiveFile(const std::string& path, int type)
 {
     auto target = m_root.Resolve(path);
     // The name itself is never followed when it is a link.
-    FileDescriptor file(target && !target->isRoot
+    UniqueFd file(target && !target->isRoot
                             ? ::open(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
                             : -1);
     if (!IsRegularFile(file.Get()) || ::ftruncate(file.Get(), 0) != 0) {
