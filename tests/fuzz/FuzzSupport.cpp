@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -81,10 +82,33 @@ std::vector<std::string> Lines(std::string_view text)
     return lines;
 }
 
+namespace {
+
+// A byte that may stand inside a file or folder name; any other byte may begin a path.
+bool IsNameByte(unsigned char c) { return isalnum(c) || c >= 0x80 || c == '_' || c == '-' || c == '.' || c == '~'; }
+
+// A path that begins at `at` and does not stay below the program folder: from the root ('/'),
+// from the program folder's own root ('\\'), or on a drive ("C:").
+bool NamesPlaceOutside(std::string_view line, size_t at)
+{
+    const auto c = static_cast<unsigned char>(line[at]);
+    if (c == '/' || c == '\\')
+        return true;
+    return isalpha(c) && at + 1 < line.size() && line[at + 1] == ':';
+}
+
+}  // namespace
+
 bool StaysInProgramFolder(std::string_view line)
 {
-    return line.find("..") == std::string_view::npos && line.find('/') == std::string_view::npos
-           && line.find(':') == std::string_view::npos;
+    if (line.find("..") != std::string_view::npos)
+        return false;
+    for (size_t at = 0; at < line.size(); ++at) {
+        const bool begins = at == 0 || !IsNameByte(static_cast<unsigned char>(line[at - 1]));
+        if (begins && NamesPlaceOutside(line, at))
+            return false;
+    }
+    return true;
 }
 
 void LoadControlLibrary()

@@ -30,8 +30,10 @@ std::string Text(const uint8_t* data, size_t size);
 std::vector<std::string> Lines(std::string_view text);
 
 // Whether a line may run in a target that hands lines to code opening files by name: lines that
-// name a place outside the program folder ("..", '/', a drive ':') are left out, so a run never
-// reads or writes outside its temporary folder.
+// name a place outside the program folder are left out, so a run never reads or writes outside
+// its temporary folder. Such a place is a "..", or a path that begins (at the line's start or
+// after a byte that can not stand in a name) with '/', '\\' or a drive letter and ':'. A colon
+// elsewhere, as in a time "07:30", stays.
 bool StaysInProgramFolder(std::string_view line);
 
 // Installs the built control library in the program folder's "Controls" and loads it as the
