@@ -1,6 +1,7 @@
 #include "FileHelpers.h"
 
 #include "CFolderNameIndex.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <dirent.h>
@@ -113,17 +114,7 @@ UniqueFd OpenSubFolder(int folder, const std::string& part, bool create)
 // Opens the last component as a plain file; links, folders, devices and pipes are refused.
 UniqueFd OpenPlainFile(int folder, const std::string& part, const OpenMode& mode)
 {
-    const std::string actual = EntryName(folder, part);
-    UniqueFd fd(openat(folder, actual.c_str(), mode.flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
-    if (!fd.IsOpen())
-        return fd;
-    struct stat st;
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        return UniqueFd();
-    }
-    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return OpenPlainFileAt(folder, EntryName(folder, part).c_str(), mode.flags | O_NOFOLLOW);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "PlainFile.h"
+
+#include "PlatformTrace.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+UniqueFd Refuse(const char* name)
+{
+    PlatformTrace("%s is not a plain file; not opened\n", name);
+    errno = EINVAL;
+    return UniqueFd();
+}
+
+}  // namespace
+
+UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode)
+{
+    // Opening a device may act on it; a name that is one now is not opened at all.
+    struct stat st;
+    if (fstatat(folder, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
+        return Refuse(name);
+    UniqueFd fd(openat(folder, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+    if (!fd.IsOpen())
+        return fd;
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Refuse(name);
+    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+UniqueFd OpenPlainFile(const char* path, int flags, mode_t mode)
+{
+    return OpenPlainFileAt(AT_FDCWD, path, flags, mode);
+}
+
+FILE* OpenPlainFileStream(const char* path)
+{
+    UniqueFd fd = OpenPlainFile(path);
+    if (!fd.IsOpen())
+        return nullptr;
+    FILE* file = fdopen(fd.Get(), "rb");
+    if (file)
+        fd.Release();
+    return file;
+}

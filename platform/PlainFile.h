@@ -1,0 +1,23 @@
+#pragma once
+// Opens a file named by outside input (a line, a setting, the command line) only when it is a
+// plain file. A pipe or a device could block the reader for ever, a folder reads as garbage:
+// those are refused without being opened, and the descriptor itself is checked again, so that one
+// swapped in after the name was looked at is refused too. The caller reads from the descriptor,
+// never by the name again.
+
+#include "UniqueFd.h"
+#include "basalt_export.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstdio>
+
+// `flags` are open(2)'s (O_RDONLY, O_RDWR | O_CREAT ...); O_CLOEXEC and O_NOCTTY are added. A file
+// that is not plain gives an empty descriptor with errno EINVAL, traced with its path; any
+// other failure is open(2)'s, untraced. The descriptor blocks as usual.
+BASALT_EXPORT UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode = 0666);
+BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mode_t mode = 0666);
+
+// OpenPlainFile for reading with stdio; null when refused or failed.
+BASALT_EXPORT FILE* OpenPlainFileStream(const char* path);

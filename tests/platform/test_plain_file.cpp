@@ -1,0 +1,92 @@
+// A file named by outside input is opened only when it is a plain file: a pipe without a writer, a
+// terminal device or a folder is refused at once (a blocking open would never return) and named in
+// the trace; a plain file, also through a link, opens as a blocking descriptor.
+#include "PlainFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Stream = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+class PlainFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder.write("plain.txt", "line one\n");
+        ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+        fs::create_directory(Path("folder"));
+        fs::create_symlink(Path("fifo"), Path("link-to-fifo"));
+        fs::create_symlink(Path("plain.txt"), Path("link-to-plain"));
+    }
+
+    std::string Path(const std::string& name) const { return m_folder.file(name); }
+
+    TempProgramFolder m_folder;
+    TraceCollector m_trace;
+};
+
+TEST_F(PlainFile, RefusesWhatIsNotAPlainFileWithoutBlocking)
+{
+    const std::string refused[] = {Path("fifo"), Path("link-to-fifo"), Path("folder"), "/dev/ptmx", "/dev/null"};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        errno = 0;
+        EXPECT_FALSE(OpenPlainFile(path.c_str()).IsOpen());
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(Stream(OpenPlainFileStream(path.c_str()), &fclose), nullptr);
+        EXPECT_TRUE(m_trace.contains(path + " is not a plain file"));
+    }
+}
+
+// Relative to a folder descriptor too, and for writing: a pipe opened for writing without a
+// reader blocks as well.
+TEST_F(PlainFile, RefusesAPipeBelowAFolderForWriting)
+{
+    const UniqueFd folder(open(m_folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsOpen());
+    EXPECT_FALSE(OpenPlainFileAt(folder.Get(), "fifo", O_WRONLY | O_CREAT | O_TRUNC).IsOpen());
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_TRUE(OpenPlainFileAt(folder.Get(), "new.txt", O_WRONLY | O_CREAT).IsOpen());
+    EXPECT_TRUE(fs::is_regular_file(Path("new.txt")));
+}
+
+TEST_F(PlainFile, OpensAPlainFileAsABlockingDescriptor)
+{
+    for (const std::string name : {"plain.txt", "link-to-plain"}) {
+        SCOPED_TRACE(name);
+        const UniqueFd fd = OpenPlainFile(Path(name).c_str());
+        ASSERT_TRUE(fd.IsOpen());
+        EXPECT_EQ(fcntl(fd.Get(), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(fcntl(fd.Get(), F_GETFD) & FD_CLOEXEC, 0);
+        char text[32] = {};
+        EXPECT_EQ(read(fd.Get(), text, sizeof text - 1), 9);
+        EXPECT_STREQ(text, "line one\n");
+    }
+    const Stream stream(OpenPlainFileStream(Path("plain.txt").c_str()), &fclose);
+    ASSERT_NE(stream, nullptr);
+    char line[32] = {};
+    EXPECT_STREQ(fgets(line, sizeof line, stream.get()), "line one\n");
+    EXPECT_TRUE(m_trace.lines().empty());
+}
+
+TEST_F(PlainFile, AMissingFileFailsAsOpenDoesWithoutATrace)
+{
+    EXPECT_FALSE(OpenPlainFile(Path("missing").c_str()).IsOpen());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(m_trace.lines().empty());
+}
+
+}  // namespace
