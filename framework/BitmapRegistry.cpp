@@ -2,8 +2,11 @@
 
 #include "KeloBitmap.h"
 #include "PictureReader.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QString>
 
@@ -34,31 +37,59 @@ bool WithinPixelLimit(QImageReader& reader, const char* name)
     return true;
 }
 
+// Runs `use` with a reader over the opened plain file; false (traced) when the file can not be
+// opened. The format is the name's suffix, else what the content says.
+template <class Use>
+bool WithPictureFile(const char* name, const std::string& file, Use use)
+{
+    const UniqueFd fd = OpenPlainFile(file.c_str());
+    QFile device;
+    if (!fd.IsOpen() || !device.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        TRACE("Bitmap %s can not be opened: %s\n", name, file.c_str());
+        return false;
+    }
+    QImageReader reader(&device, QFileInfo(QString::fromStdString(file)).suffix().toLower().toLatin1());
+    return use(reader);
+}
+
+QImage ReadImage(const char* name, const std::string& file)
+{
+    QImage image;
+    WithPictureFile(name, file, [&](QImageReader& reader) {
+        if (!WithinPixelLimit(reader, name))
+            return false;
+        // A header without a size is still held to the limit while decoding (4 bytes a pixel).
+        reader.setAllocationLimit(int(BITMAP_PIXEL_LIMIT * 4 / (1024 * 1024)));
+        image = reader.read();
+        if (image.isNull())
+            TRACE("Bitmap %s can not be read: %s\n", name, reader.errorString().toLocal8Bit().constData());
+        return !image.isNull();
+    });
+    return image;
+}
+
 std::unique_ptr<KeloBitmap> ReadPicture(const char* name, const std::string& file)
 {
-    QImageReader reader(QString::fromStdString(file));
-    if (!WithinPixelLimit(reader, name))
-        return nullptr;
-    // A header without a size is still held to the limit while decoding (4 bytes a pixel).
-    reader.setAllocationLimit(int(BITMAP_PIXEL_LIMIT * 4 / (1024 * 1024)));
-    QImage image = reader.read();
-    if (image.isNull()) {
-        TRACE("Bitmap %s can not be read: %s\n", name, reader.errorString().toLocal8Bit().constData());
-        return nullptr;
-    }
-    return std::make_unique<KeloBitmap>(std::move(image));
+    QImage image = ReadImage(name, file);
+    return image.isNull() ? nullptr : std::make_unique<KeloBitmap>(std::move(image));
 }
 
 } // namespace
 
 bool IsReadablePicture(const std::string& file)
 {
-    QImageReader reader(QString::fromStdString(file));
-    if (!reader.canRead()) {
-        TRACE("Bitmap %s can not be read: %s\n", file.c_str(), reader.errorString().toLocal8Bit().constData());
-        return false;
-    }
-    return WithinPixelLimit(reader, file.c_str());
+    return WithPictureFile(file.c_str(), file, [&](QImageReader& reader) {
+        if (!reader.canRead()) {
+            TRACE("Bitmap %s can not be read: %s\n", file.c_str(), reader.errorString().toLocal8Bit().constData());
+            return false;
+        }
+        return WithinPixelLimit(reader, file.c_str());
+    });
+}
+
+QImage a_ReadPicture(const std::string& file)
+{
+    return ReadImage(file.c_str(), file);
 }
 
 KeloBitmap* a_GetBitmap3(const char* path)

@@ -3,13 +3,14 @@
 #include "basalt.h"
 #include "KeywordLine.h"
 #include "LineEnd.h"
+#include "PlainFile.h"
+#include "ReadSome.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -214,20 +215,24 @@ BOOL a_ParseRectString(const char* text, RECT& rect)
 
 BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line)
 {
-    std::ifstream in(fsPath, std::ios::binary);
-    if (!in) {
+    const UniqueFd in = OpenPlainFile(fsPath.c_str());
+    if (!in.IsOpen()) {
         TRACE("a_ReadLines: can not open %s\n", fsPath.c_str());
         return FALSE;
     }
+    return a_ReadLinesFrom(in.Get(), fsPath, line);
+}
+
+BOOL a_ReadLinesFrom(int fd, const std::string& fsPath, const std::function<void(std::string&)>& line)
+{
     LineSplitter splitter(line);
     std::vector<char> chunk(65536);
-    while (in) {
-        in.read(chunk.data(), std::streamsize(chunk.size()));
-        std::streamsize got = in.gcount();
-        for (std::streamsize i = 0; i < got; ++i)
+    ssize_t got;
+    while ((got = ReadSome(fd, chunk.data(), chunk.size())) > 0) {
+        for (ssize_t i = 0; i < got; ++i)
             splitter.Feed(chunk[size_t(i)]);
     }
-    if (in.bad()) {
+    if (got < 0) {
         TRACE("a_ReadLines: read error in %s\n", fsPath.c_str());
         return FALSE;
     }

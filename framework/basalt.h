@@ -93,8 +93,11 @@ BASALT_EXPORT long a_LoadLine(HOSTINFO* object, const char* line, UINT code = 0)
 BASALT_EXPORT LRESULT a_SendLine(HWND window, const char* line, UINT code = 0);
 // The line an OnLoad slot or a WM_APP+1 received; null when none was given.
 BASALT_EXPORT const char* a_LineText(intptr_t line);
-// Calls `line` for every line of a text file (pieces of at most 4095 characters).
+// Calls `line` for every line of a text file (pieces of at most 4095 characters). Only a plain
+// file is read; a pipe, a device or a folder is a file that can not be opened.
 BASALT_EXPORT BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line);
+// The same for a file already open (fsPath names it in traces); read to its end.
+BASALT_EXPORT BOOL a_ReadLinesFrom(int fd, const std::string& fsPath, const std::function<void(std::string&)>& line);
 BASALT_EXPORT std::string a_BuildString(const CStringList& list);  // joined by ","
 BASALT_EXPORT CStringList a_SplitString(const char* text, char separator = ',');
 // Where `part` occurs in `text`, ignoring case (ASCII); null when it does not or either is null.

@@ -19,6 +19,7 @@
 #include "CLayerList.h"
 #include "CPNDoc.h"
 #include "CPlacedObject.h"
+#include "PictureReader.h"
 #include "SystemMode.h"
 #include "ViewEditing.h"
 #include "WindowFunctions.h"
@@ -253,7 +254,7 @@ const QImage* CPNView::LayerPicture(const LAYERENTRY* layer)
         return nullptr;
     if (layer->background != m_picturePath) {
         m_picturePath = layer->background;
-        m_picture = QImage(QString::fromStdString(a_MakeFullPathName(nullptr, layer->background.c_str())));
+        m_picture = a_ReadPicture(a_MakeFullPathName(nullptr, layer->background.c_str()));
         if (m_picture.isNull())
             TRACE("Layer background not readable: %s\n", layer->background.c_str());
     }
