@@ -7,6 +7,8 @@
 #include "CStatusProgress.h"
 #include "CTextFileWindow.h"
 #include "InsertedMenuItems.h"
+#include "PictureReader.h"
+#include "PlainFile.h"
 #include "RootWindowProc.h"
 #include "basalt.h"
 
@@ -88,7 +90,7 @@ enum class FileKind { Missing, Zip, Binary, Other };
 
 FileKind Sniff(const std::string& fsPath)
 {
-    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
     if (!file)
         return FileKind::Missing;
     std::array<char, 65536> head{};
@@ -112,7 +114,7 @@ uint32_t WindowColour()
 
 bool PictureLoads(const std::string& path)
 {
-    return !path.empty() && !QImage(QString::fromStdString(a_MapPath(path))).isNull();
+    return !path.empty() && !a_ReadPicture(a_MapPath(path)).isNull();
 }
 
 // HOMEDRIVE and HOMEPATH, then "\Kelo\Bitmaps\Background.bmp"; empty when either is missing.

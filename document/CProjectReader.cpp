@@ -2,6 +2,7 @@
 
 #include "CUnzipFile.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <bzlib.h>
@@ -83,7 +84,7 @@ void CProjectReader::Progress(uint64_t position, uint64_t range) const
 int CProjectReader::LoadTextFile(const std::string& path) const
 {
     const std::string fsPath = a_MapPath(path);
-    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
     if (!file)
         return NotThisKind;
     const uint64_t size = FileSize(file.get());
@@ -156,7 +157,7 @@ int CProjectReader::LoadZipStream(const std::string& path) const
 int CProjectReader::LoadBz2Stream(const std::string& path) const
 {
     const std::string fsPath = a_MapPath(path);
-    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
     if (!file)
         return NotThisKind;
     const uint64_t size = FileSize(file.get());

@@ -1,5 +1,7 @@
 #include "CUnzipFile.h"
 
+#include "PlainFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +15,14 @@ unsigned Word(const unsigned char* bytes)
     return unsigned(bytes[0]) | unsigned(bytes[1]) << 8;
 }
 
+// minizip's file functions, except that only a plain file is opened.
+voidpf ZCALLBACK OpenPlainArchive(voidpf, const void* filename, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    return OpenPlainFileStream(static_cast<const char*>(filename));
+}
+
 }  // namespace
 
 CUnzipFile::~CUnzipFile()
@@ -23,7 +33,10 @@ CUnzipFile::~CUnzipFile()
 bool CUnzipFile::Open(const std::string& path)
 {
     Close();
-    m_zip = unzOpen64(path.c_str());
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = OpenPlainArchive;
+    m_zip = unzOpen2_64(path.c_str(), &functions);
     return m_zip != nullptr;
 }
 
@@ -66,7 +79,7 @@ std::string CUnzipFile::Comment(size_t limit) const
 
 bool CUnzipFile::IsEmptyArchive(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = OpenPlainFileStream(path.c_str());
     if (!file)
         return false;
     unsigned char record[END_RECORD + 65535];

@@ -9,18 +9,16 @@
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
 #include "RequestValues.h"
 #include "ScopedCount.h"
 #include "basalt.h"
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace keywords {
 
@@ -34,20 +32,17 @@ constexpr const char* RESOURCE_FAILED = "Can not open Resource File %s";
 constexpr int LINE_FILE_NESTING = 16;
 int s_lineFileDepth = 0;  // the user-interface thread's
 
-// Only plain files are read: a folder reads as garbage, a pipe would block the program.
-bool IsPlainFile(const std::string& fsPath)
+// A plain file that can be opened now; nothing else is opened, so nothing blocks.
+bool CanOpenPlainFile(const std::string& fsPath)
 {
-    std::error_code ec;
-    return !fsPath.empty() && fs::is_regular_file(fsPath, ec);
+    return OpenPlainFile(fsPath.c_str()).IsOpen();
 }
 
 // BSD checksum: rotate the 16-bit sum right by one bit, add the byte. -1 when reading stops
 // before the end, 0 when the file cannot be opened.
 long BsdChecksum(const std::string& fsPath, size_t blockSize)
 {
-    if (!IsPlainFile(fsPath))
-        return 0;
-    FilePtr file(fopen(fsPath.c_str(), "rb"));
+    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
     if (!file)
         return 0;
     std::vector<unsigned char> block(blockSize);
@@ -77,8 +72,6 @@ BOOL WriteSum(REQUESTITEM* request, long sum)
 // Hands every line of a keyword-line file to the root; false when the file cannot be read.
 bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& fsPath)
 {
-    if (!IsPlainFile(fsPath))
-        return false;
     if (s_lineFileDepth >= LINE_FILE_NESTING) {
         EDITTRACE(root->m_hTraceWnd, "%s: files nested deeper than %d; %s not run", KeywordOf(request),
                   LINE_FILE_NESTING, fsPath.c_str());
@@ -176,7 +169,7 @@ BOOL Load(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     const char* value = TextOf(request);
     // The open empties the document first: a name that opens nothing must not cost the project.
-    if (!IsPlainFile(a_MapPath(value))) {
+    if (!CanOpenPlainFile(a_MapPath(value))) {
         TraceUnreadable(request, root, value);
         return 0;
     }
@@ -200,7 +193,7 @@ BOOL ResourceFile(REQUESTITEM* request, CDocumentHost* root)
     if (request->dwOperation != REQ_SET)
         return 0;
     root->SetResourceFile(text);
-    if (IsPlainFile(a_MapPath(text)) && ExtractArchive(nullptr, text, RESOURCE_COMMENT))
+    if (ExtractArchive(nullptr, text, RESOURCE_COMMENT))
         return 1;
     char message[REQUEST_TEXT_SIZE + 64];
     snprintf(message, sizeof message, RESOURCE_FAILED, text);

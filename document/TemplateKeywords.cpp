@@ -5,6 +5,7 @@
 #include "CDocumentHost.h"
 #include "CursorInsertPoint.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
 #include "RequestValues.h"
 #include "ScopedCount.h"
 #include "CDocumentFrame.h"
@@ -12,9 +13,6 @@
 #include "basalt.h"
 
 #include <algorithm>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace keywords {
 
@@ -86,8 +84,8 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (%s): %s", error.c_str(), value);
         return 0;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(fsPath, ec)) {
+    const UniqueFd file = OpenPlainFile(fsPath.c_str());
+    if (!file.IsOpen()) {
         EDITTRACE(root->m_hTraceWnd, "newusercontrol: no user control %s", value);
         return 1;
     }
@@ -99,7 +97,7 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
     a_AddUserControl(nullptr, fsPath.c_str());
     ScopedCount depth(s_userControlDepth);
     CursorInsertPoint insertPoint(*root);
-    a_ReadLines(fsPath, [&](std::string& line) {
+    a_ReadLinesFrom(file.Get(), fsPath, [&](std::string& line) {
         ReplaceAll(line, "%n", baseName);
         root->LoadLine(line.c_str());
     });

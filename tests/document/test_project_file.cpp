@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QPlainTextEdit>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
+#include <optional>
 
 using namespace archivetest;
 using namespace doctest;
@@ -254,13 +257,17 @@ TEST_F(ProjectFile, Bzip2AndPlainTextMainFilesOpen)
     EXPECT_TRUE(m_boxes.texts.empty());
 }
 
+// A pipe without a writer, a terminal device and a folder are files that can not be opened: none
+// is read (a pipe would block the program for ever).
 TEST_F(ProjectFile, UnreadableFilesEndInANewProjectAndStayAsTheyWere)
 {
     const std::string archive = MakeProject();
     const std::string archiveBytes = ReadFile(archive);
+    ASSERT_EQ(mkfifo(m_folder.file("Projects/pipe.pn").c_str(), 0600), 0);
+    fs::create_directory(m_folder.file("Projects/folder.pn"));
     struct Case {
         const char* name;
-        std::string content;
+        std::optional<std::string> content;  // written first when given
         const char* message;
     };
     const std::vector<Case> cases = {
@@ -268,13 +275,16 @@ TEST_F(ProjectFile, UnreadableFilesEndInANewProjectAndStayAsTheyWere)
         {"truncated.pn", archiveBytes.substr(0, archiveBytes.size() / 2), "Can't open \""},
         {"damaged.pn", std::string("BZh91AY&SY") + std::string(40, '\x55'), "Can't open \""},
         {"nousers.pn", "F1=no users here\r\n", "No User defined!\nContinuing with NEW project"},
-        {"missing.pn", "", "Can't open \""},
+        {"missing.pn", std::nullopt, "Can't open \""},
+        {"pipe.pn", std::nullopt, "Can't open \""},
+        {"folder.pn", std::nullopt, "Can't open \""},
+        {"/dev/ptmx", std::nullopt, "Can't open \""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = m_folder.file(std::string("Projects/") + c.name);
-        if (std::string(c.name) != "missing.pn")
-            WriteFile(path, c.content);
+        const std::string path = c.name[0] == '/' ? c.name : m_folder.file(std::string("Projects/") + c.name);
+        if (c.content)
+            WriteFile(path, *c.content);
         ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
         m_boxes.texts.clear();
 
@@ -289,8 +299,8 @@ TEST_F(ProjectFile, UnreadableFilesEndInANewProjectAndStayAsTheyWere)
         EXPECT_EQ(Object("Obj1"), nullptr);
         ExpectNewProject();
         EXPECT_EQ(Doc().GetFunctionKeyText(0), "");
-        if (std::string(c.name) != "missing.pn") {
-            EXPECT_EQ(ReadFile(path), c.content);
+        if (c.content) {
+            EXPECT_EQ(ReadFile(path), *c.content);
         }
     }
     EXPECT_EQ(ReadFile(archive), archiveBytes);
