@@ -1,14 +1,13 @@
 #include "VexoKeywords.h"
 
 #include "CVexoWnd.h"
+#include "PlainFile.h"
 #include "VexoPanelControl.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,8 +57,7 @@ int IndexOf(uint32_t selector) { return int(selector >> 16); }
 
 bool IsReadableFile(const char* path)
 {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, R_OK) == 0;
+    return OpenPlainFile(path).IsOpen();
 }
 
 }  // namespace

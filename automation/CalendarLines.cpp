@@ -1,9 +1,12 @@
 #include "CalendarLines.h"
 
+#include "PlainFile.h"
 #include "basalt.h"
 
+#include <ext/stdio_filebuf.h>
+
 #include <cctype>
-#include <fstream>
+#include <istream>
 
 namespace {
 
@@ -26,11 +29,13 @@ bool ReadCalendarLines(const std::string& relativeName, const char* kind, FileSt
     const std::string path = a_MakeFullTempPathName(relativeName.c_str());
     // Noted before reading: an edit while reading is seen at the next check.
     stamp = FileStamp::Of(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!stamp.exists || !in) {
+    UniqueFd fd = OpenPlainFile(path.c_str());
+    if (!stamp.exists || !fd.IsOpen()) {
         TRACE("can't read %s file '%s'\n", kind, relativeName.c_str());
         return false;
     }
+    __gnu_cxx::stdio_filebuf<char> file(fd.Release(), std::ios::in);  // closes the descriptor
+    std::istream in(&file);
     std::string line;
     for (unsigned number = 1; std::getline(in, line); ++number) {
         // An overlong line is one erratic line, not several pieces read as lines.

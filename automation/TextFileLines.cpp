@@ -1,13 +1,14 @@
 #include "TextFileLines.h"
 
+#include "PlainFile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 bool TextFileLines::Read(const std::string& fsPath)
 {
-    UniqueFd file(open(fsPath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file = OpenPlainFile(fsPath.c_str());
     if (!file.IsOpen()) {
         TRACE("can not open %s\n", fsPath.c_str());
         return false;

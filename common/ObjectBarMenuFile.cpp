@@ -2,10 +2,9 @@
 
 #include "CObjectBarModel.h"
 #include "CPartialFile.h"
-#include "UniqueFd.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
@@ -59,15 +58,11 @@ const xmlChar* X(const char* text)
 
 std::optional<std::vector<char>> ReadCapped(const std::string& path)
 {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.IsOpen()) {
+    UniqueFd fd = OpenPlainFile(path.c_str());
+    struct stat st;
+    if (!fd.IsOpen() || fstat(fd.Get(), &st) != 0) {
         if (errno != ENOENT)
             TRACE("Menu file %s refused: %s\n", path.c_str(), strerror(errno));
-        return std::nullopt;
-    }
-    struct stat st;
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        TRACE("Menu file %s refused: not a plain file\n", path.c_str());
         return std::nullopt;
     }
     if (static_cast<uint64_t>(st.st_size) > MENU_FILE_SIZE_LIMIT) {

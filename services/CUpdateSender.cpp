@@ -1,7 +1,7 @@
 #include "CUpdateSender.h"
 
 #include "CSocket.h"
-#include "UniqueFd.h"
+#include "PlainFile.h"
 #include "UpdateTransfer.h"
 #include "basalt.h"
 
@@ -83,9 +83,9 @@ void CUpdateSender::SetSocket(int fd)
 void CUpdateSender::Run()
 {
     m_board.SetFilePath(m_filePath);
-    UniqueFd file(::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file = OpenPlainFile(m_filePath.c_str());
     struct stat info {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
         TRACE("update: can't open %s\n", m_filePath.c_str());
         m_board.SetStatus("can't open file");
         return;

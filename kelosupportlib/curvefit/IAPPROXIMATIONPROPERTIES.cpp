@@ -1,6 +1,7 @@
 #include "curvefit/IAPPROXIMATIONPROPERTIES.h"
 
 #include "CommonRow.h"
+#include "PlainFile.h"
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
@@ -214,7 +215,7 @@ bool IAPPROXIMATIONPROPERTIES::LoadAndFit(const char* name)
 {
     std::string path = name;
     a_MakeFullPathName2(path);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "r"), &fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenPlainFileStream(path.c_str()), &fclose);
     if (!file) {
         TRACE("Approximation: can't open %s\n", path.c_str());
         return false;

@@ -8,6 +8,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace {
 
 class UserControl : public ControlPage {
@@ -120,8 +124,18 @@ TEST_F(UserControl, BitmapSizesTheControl)
     EXPECT_EQ(object->m_rcPosition.bottom - object->m_rcPosition.top, 32);
     EXPECT_EQ(probe->size(), QSize(64, 32));
 
-    EXPECT_EQ(Line(0, "bitmap=Bitmaps\\missing.bmp"), 0);
-    EXPECT_EQ(Get(probe, "bitmap"), "Bitmaps\\face.bmp");
+    // What does not open keeps the picture; a pipe or a device is not even opened (it would block).
+    ASSERT_EQ(mkfifo(folder.file("Bitmaps/pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("Bitmaps/folder.bmp"));
+    for (const char* line : {"bitmap=Bitmaps\\missing.bmp", "bitmap=Bitmaps\\pipe.bmp", "bitmap=Bitmaps\\folder.bmp",
+                             "bitmap=/dev/ptmx"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Line(0, line), 0);
+        EXPECT_EQ(Get(probe, "bitmap"), "Bitmaps\\face.bmp");
+        EXPECT_EQ(probe->size(), QSize(64, 32));
+    }
+    EXPECT_TRUE(trace.contains(folder.file("Bitmaps/pipe.bmp") + " is not a plain file"));
+    EXPECT_TRUE(trace.contains("/dev/ptmx is not a plain file"));
     EXPECT_EQ(Line(0, "bitmap="), 1);
     EXPECT_EQ(Get(probe, "bitmap"), "");
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -163,13 +165,22 @@ TEST_F(CurveFitControl, AllZeroFitStaysAtZero)
     EXPECT_TRUE(trace.contains("HOOKE USED 20 ITERATIONS"));
 }
 
+// A pipe without a writer, a terminal device and a folder are files that do not open: reading
+// them would block the program (or read garbage), so they are refused at once.
 TEST_F(CurveFitControl, AFileThatDoesNotOpenChangesNothing)
 {
     FitFile("1\n2\n");
-    EXPECT_EQ(Set("filename", "missing.txt"), 0);
-    EXPECT_EQ(Get("filename"), "values.txt");
-    EXPECT_EQ(Get("state"), "ready");
-    EXPECT_TRUE(trace.contains("Error reading line filename=missing.txt"));
+    ASSERT_EQ(mkfifo(folder.file("pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("folder.txt"));
+    for (const std::string name : {"missing.txt", "pipe.txt", "folder.txt", "/dev/ptmx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Set("filename", name), 0);
+        EXPECT_EQ(Get("filename"), "values.txt");
+        EXPECT_EQ(Get("state"), "ready");
+        EXPECT_TRUE(trace.contains("Error reading line filename=" + name));
+    }
+    EXPECT_TRUE(trace.contains(folder.file("pipe.txt") + " is not a plain file"));
+    EXPECT_TRUE(trace.contains("/dev/ptmx is not a plain file"));
 }
 
 TEST_F(CurveFitControl, ScaleIsOneWhenNoValueIsAboveZero)
