@@ -67,16 +67,17 @@ stop() {
     local began
     began=$(date +%s.%N)
     kill -TERM "$pid"
-    timeout "$hang" tail --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "$1: SIGTERM did not end it"; }
+    timeout "$hang" tail -s 0.02 --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "$1: SIGTERM did not end it"; }
     local rc=0
     wait "$pid" || rc=$?
     [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
     echo "$1: ended $(awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $began }") s after SIGTERM"
 }
 
-# refused NAME TARGET: the trace names the refused file.
+# refused NAME TARGET: the trace names the refused file, for the picture and the fit.
 refused() {
     grep -qF -- "$2 is not a plain file" "$out.err" || fail "$1: no trace naming $2"
+    grep -qF -- "Approximation: can't open $2" "$out.err" || fail "$1: the fit did not refuse $2"
 }
 
 demo=$here/../../demo/Demo.pn
@@ -86,7 +87,6 @@ for target in "${targets[@]}"; do
     start --settings "$work/console.ini" "$demo"
     ask "console $target" "Heat1*bitmap=$target" "Fit1*filename=$target" "Heat1*bitmap=" \
         "Heat1*bitmap=$picture"
-    grep -qF "Error reading line filename=$target" "$out.err" || fail "console $target: no error for the fit"
     refused "console $target" "$target"
     stop "console $target"
 
@@ -106,7 +106,7 @@ for target in "${targets[@]}"; do
         else
             start --settings "$work/last.ini"
         fi
-        ask "$way $target" doc "doc*"
+        ask "$way $target" "doc*fp=" "doc*fp="
         grep -qF "Can't open \"$target\"" "$out.err" || fail "$way $target: no Can't open message"
         grep -qF "Starting new project ...            " "$out.err" || fail "$way $target: no new-project message"
         stop "$way $target"
