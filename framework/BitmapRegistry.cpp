@@ -6,10 +6,11 @@
 #include "basalt.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,17 +39,17 @@ bool WithinPixelLimit(QImageReader& reader, const char* name)
 }
 
 // Runs `use` with a reader over the opened plain file; false (traced) when the file can not be
-// opened. The format is the name's suffix, else what the content says.
+// opened. The content says the format, whatever the name's suffix.
 template <class Use>
 bool WithPictureFile(const char* name, const std::string& file, Use use)
 {
     const UniqueFd fd = OpenPlainFile(file.c_str());
     QFile device;
     if (!fd.IsOpen() || !device.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        TRACE("Bitmap %s can not be opened: %s\n", name, file.c_str());
+        TRACE("Bitmap %s can not be read: %s\n", name, strerror(errno));
         return false;
     }
-    QImageReader reader(&device, QFileInfo(QString::fromStdString(file)).suffix().toLower().toLatin1());
+    QImageReader reader(&device);
     return use(reader);
 }
 
