@@ -172,13 +172,15 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
 }
 
-// A module that keeps answering but never reads: with the namespace's send buffers at 4096 bytes
-// the worker's commands soon find no room.
+// A module that keeps answering but never reads: with the namespace's send and receive buffers at
+// 4096 bytes the worker's commands soon find no room, and none comes back while the module is full.
 TEST(XPortWorkerNetwork, AStopEndsASendToAModuleThatNeverReads)
 {
     SKIP_OUTSIDE_NETWORK_NAMESPACE();
     NamespaceNetSetting sendBuffers("/proc/sys/net/ipv4/tcp_wmem", "4096 4096 4096");
     ASSERT_TRUE(sendBuffers.ok());
+    NamespaceNetSetting receiveBuffers("/proc/sys/net/ipv4/tcp_rmem", "4096 4096 4096");
+    ASSERT_TRUE(receiveBuffers.ok());
     ManualTickSource ticks{kStart};
     TraceCollector trace;
     FakePinServer server(0, "127.0.0.1", 1);
