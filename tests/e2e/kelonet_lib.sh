@@ -3,6 +3,8 @@
 # own network namespace, so the programs it starts bind their service ports (console 23, UDP
 # 2223, FTP 21) without meeting a running Kelonet, another script or anything else on the host.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../common/own_display.sh"
+
 # isolate_network "$@" (first thing in a script): runs the script again in a network namespace
 # of its own with the loopback up: an unprivileged user namespace where the system allows one
 # (`unshare -rn`), else a named namespace (root). Sets $isolated to 1 inside one; 0 when
@@ -42,21 +44,21 @@ require_tools() {
 # the screen dumps meet on one display for the whole script. Give it the script's arguments.
 use_own_display() {
     if [ -z "${KELONET_E2E_DISPLAY:-}" ]; then
-        exec env -u QT_QPA_PLATFORM KELONET_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-            bash "$0" "$@"
+        run_on_own_display 1280x1024x24 env -u QT_QPA_PLATFORM KELONET_E2E_DISPLAY=1 bash "$0" "$@"
+        exit
     fi
 }
 
 # The start of a script driven with real X events: its own network and display, the tools the
-# given ones beside xvfb-run, xdotool and xwd, and a fresh run of the program in $bin whose output
-# goes to $out. Give it the script's arguments first, then "--", then the further tools.
+# given ones beside Xvfb, xauth, xdotool and xwd, and a fresh run of the program in $bin whose
+# output goes to $out. Give it the script's arguments first, then "--", then the further tools.
 begin_screen_run() {
     local args=() tools=()
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     tools=("$@")
     isolate_network "${args[@]}"
-    require_tools xvfb-run xdotool xwd "${tools[@]}"
+    require_tools Xvfb xauth xdotool xwd "${tools[@]}"
     use_own_display "${args[@]}"
     begin_run "$bin"
     out=$work/out
@@ -145,7 +147,7 @@ begin_run() {
 # its output goes to $work/out and $work/out.err, and `geometry` is set to the view's place
 # "X,Y,WxH" in the picture.
 program_screenshot() {
-    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+    run_on_own_display 1280x1024x24 env -u QT_QPA_PLATFORM \
         "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" --screenshot "$1" \
         "$2" >"$work/out" 2>"$work/out.err" || fail "Kelonet did not take the screenshot"
     [ -s "$1" ] || fail "no screenshot written"
@@ -168,15 +170,13 @@ run_channel_tests() {
     done
     # Multicast on the loopback needs a route for the group there.
     ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
-    if [ -n "${KELONET_SCREENSHOT_DIR:-}" ]; then
-        command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
-    fi
+    [ -z "${KELONET_SCREENSHOT_DIR:-}" ] || require_tools Xvfb xauth
     for program in "${programs[@]}"; do
         if [ -z "${KELONET_SCREENSHOT_DIR:-}" ]; then
             KELONET_MULTICAST_NETNS=1 QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$2" || status=1
         else
-            env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_MULTICAST_NETNS=1 \
-                xvfb-run -a -s "-screen 0 1024x768x24" "$program" --gtest_filter="$2" || status=1
+            QT_QPA_PLATFORM=xcb KELONET_MULTICAST_NETNS=1 \
+                run_on_own_display 1024x768x24 "$program" --gtest_filter="$2" || status=1
         fi
     done
     return $status

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
 require_isolation
-require_tools xvfb-run python3
+require_tools Xvfb xauth python3
 begin_run "$bin"
 ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
 out=$work/out

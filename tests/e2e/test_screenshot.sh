@@ -11,7 +11,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-require_tools xvfb-run python3
+require_tools Xvfb xauth python3
 begin_run "$bin"
 demo=$here/../../demo/Demo.pn
 out=$work/out

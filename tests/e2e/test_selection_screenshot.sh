@@ -5,11 +5,9 @@
 set -euo pipefail
 bin=$1
 build=$(cd "$2" && pwd)
-command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing"; exit 77; }
 mkdir -p "$build/screenshots"
 rm -f "$build/screenshots/selection.png"
-env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_SCREENSHOT_DIR="$build/screenshots" \
-    xvfb-run -a -s "-screen 0 1024x768x24" \
+KELONET_SCREENSHOT_DIR="$build/screenshots" bash "$(dirname "$0")/../x11_run.sh" \
     "$build/tests/test_workspace" --gtest_filter='SelectionPicture.*'
 [ -s "$build/screenshots/selection.png" ] || { echo "FAIL: no selection picture"; exit 1; }
 echo "screenshot: $build/screenshots/selection.png"

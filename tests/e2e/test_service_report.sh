@@ -51,7 +51,7 @@ expect "FTP server listening on 0.0.0.0:21"
 
 # A start with a window writes the same lines into its log pane, and with KELONET_TRACE=1 to the
 # standard error as well, once each.
-if command -v xvfb-run >/dev/null; then
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
     KELONET_TRACE=1 program_screenshot "$work/window.png" "$here/../../demo/Demo.pn"
     for line in "console (telnet) listening on 0.0.0.0:23" "UDP discovery listening on 0.0.0.0:2223" \
         "FTP server listening on 0.0.0.0:21"; do

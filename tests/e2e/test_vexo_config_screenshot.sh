@@ -5,13 +5,11 @@
 # vexo_diagnostics.png for a look.
 set -uo pipefail
 build=$(cd "$2" && pwd)
-command -v xvfb-run >/dev/null || { echo "SKIPPED: xvfb-run missing"; exit 77; }
 [ -x "$build/tests/test_vexo" ] || { echo "SKIPPED: test_vexo is not built"; exit 77; }
 mkdir -p "$build/screenshots"
 rm -f "$build/screenshots/vexo_configuration.png" "$build/screenshots/vexo_diagnostics.png"
-env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb KELONET_SCREENSHOT_DIR="$build/screenshots" \
-    xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$build/tests/test_vexo" --gtest_filter='VexoConfigWindow.PagesPicture' || exit 1
+KELONET_SCREENSHOT_DIR="$build/screenshots" bash "$(dirname "$0")/../x11_run.sh" \
+    "$build/tests/test_vexo" --gtest_filter='VexoConfigWindow.PagesPicture' || exit
 for picture in vexo_configuration.png vexo_diagnostics.png; do
     [ -s "$build/screenshots/$picture" ] || { echo "FAIL: no $picture"; exit 1; }
     echo "screenshot: $build/screenshots/$picture"

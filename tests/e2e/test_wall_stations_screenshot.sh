@@ -9,7 +9,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
-require_tools xvfb-run python3
+require_tools Xvfb xauth python3
 [ -f "$build/testmodules/Z4700.so" ] || fail "the test device module is not built"
 begin_run "$bin"
 cp "$build/testmodules/Z4700.so" "$pf/Devices/"
