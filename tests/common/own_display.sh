@@ -12,6 +12,9 @@
 # socket file is replaced by any later server of the same number; nor can -displayfd be used, as
 # with it the server makes no lock file. A number taken meanwhile is refused by its server, and
 # the next one is tried.
+#
+# The server does not reset when its last client leaves (-noreset): a reset closes every
+# connection still being set up, so a program starting just as another ended could not connect.
 run_on_own_display() (
     local screen=$1 tool
     shift
@@ -67,20 +70,20 @@ own_display_start() {
 
 # own_display_try NUMBER SCREEN: starts the server on NUMBER and waits until it accepts clients
 # (0), is refused the number (2) or ends otherwise (1). A server started with SIGUSR1 ignored
-# signals its parent with it when it is ready, and again after each reset.
+# signals its parent with it when it is ready.
 own_display_try() {
     local ready=
     trap 'ready=1' USR1
     (
         trap '' USR1
-        exec Xvfb ":$1" -screen 0 "$2" -nolisten tcp -auth "$own_display_folder/Xauthority" \
-            </dev/null >"$own_display_folder/log" 2>&1
+        exec Xvfb ":$1" -screen 0 "$2" -nolisten tcp -noreset \
+            -auth "$own_display_folder/Xauthority" </dev/null >"$own_display_folder/log" 2>&1
     ) &
     own_display_server=$!
     until [ -n "$ready" ] || ! kill -0 "$own_display_server" 2>/dev/null; do
         sleep 0.05
     done
-    trap : USR1
+    trap - USR1
     [ -n "$ready" ] && return 0
     wait "$own_display_server" || true
     own_display_server=
@@ -88,10 +91,8 @@ own_display_try() {
     return 1
 }
 
-# own_display_stop: stops the server started here and removes its folder. The server's signal
-# after a reset would cut the wait for its end short, so it is ignored from here on.
+# own_display_stop: stops the server started here and removes its folder.
 own_display_stop() {
-    trap '' USR1
     if [ -n "$own_display_server" ]; then
         kill "$own_display_server" 2>/dev/null || true
         wait "$own_display_server" 2>/dev/null || true

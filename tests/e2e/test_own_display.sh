@@ -2,7 +2,8 @@
 # Virtual X displays started side by side, every second one from a network namespace of its own,
 # as the tests start theirs: while all of them are up their numbers differ and each command
 # reaches its own server (told by its screen width); each command's exit code comes back, and its
-# server is gone once it has ended.
+# server is gone once it has ended. And a program connecting to a display just as its last client
+# leaves is not cut off.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
@@ -50,3 +51,27 @@ done
 [ "$(printf '%s\n' "${displays[@]}" | sort -u | wc -l)" = "$count" ] ||
     fail "two commands shared a display: ${displays[*]}"
 echo "$count displays side by side: ${displays[*]}"
+
+# A program connecting just as the display's last client leaves keeps its connection: connections
+# opened before a client comes and goes (the server takes them in order, so they are taken before
+# it) each still get the server's answer to their setup once it and another client have left.
+run_on_own_display 640x480x24 "$python" - <<'PYTHON' || fail "a connection was lost"
+import os, socket, struct, subprocess, sys
+path = "\0/tmp/.X11-unix/X" + os.environ["DISPLAY"].lstrip(":")
+waiting = []
+for _ in range(4):
+    connection = socket.socket(socket.AF_UNIX)
+    connection.connect(path)
+    waiting.append(connection)
+for _ in range(2):
+    subprocess.run(["xdotool", "getdisplaygeometry"], check=True, stdout=subprocess.DEVNULL)
+for connection in waiting:
+    try:
+        connection.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        answered = len(connection.recv(8)) == 8
+    except OSError:
+        answered = False
+    if not answered:
+        sys.exit("a connection being set up was closed when another client left")
+print("connections being set up outlive the clients that come and go")
+PYTHON
