@@ -69,16 +69,30 @@ hover=2
 read -r name_x name_y < <(cell "$hover" 48 41)
 tip="$((name_x - 4)),$((name_y + 24)),40x6"
 before=$(look "$tip")
-xdotool mousemove "$name_x" "$name_y"
-look --until-not "$tip=$before" >/dev/null || fail "no tool tip"
 # A dump of the whole screen shows the tip's window black here: its picture is read from the window
-# itself once painted and laid into the screen's.
-tip_window=$(xdotool search --onlyvisible --class . | grep -vx "$window" | tail -1)
-[ -n "$tip_window" ] || fail "no tool tip window"
-eval "$(xdotool getwindowgeometry --shell "$tip_window" | sed 's/^/TIP_/')"
-until xwd -id "$tip_window" -silent >"$work/tip.xwd" &&
-    [ "$("$python" "$here/xwd_region.py" "$work/tip.xwd" --at 2,2)" != 000000 ]; do
-    sleep 0.1
+# itself once painted and laid into the screen's. A tip closes after some seconds, which on a busy
+# machine may come before it is read: the pointer then leaves the name and rests on it again.
+capture_tip() {
+    xdotool mousemove "$name_x" "$name_y"
+    look --until-not "$tip=$before" >/dev/null || return 1
+    tip_window=$(xdotool search --onlyvisible --class . | grep -vx "$window" | tail -1) || return 1
+    [ -n "$tip_window" ] || return 1
+    TIP_X=""
+    eval "$(xdotool getwindowgeometry --shell "$tip_window" | sed 's/^/TIP_/')"
+    [ -n "$TIP_X" ] || return 1
+    for _ in $(seq 50); do
+        xwd -id "$tip_window" -silent >"$work/tip.xwd" 2>/dev/null || return 1
+        [ "$("$python" "$here/xwd_region.py" "$work/tip.xwd" --at 2,2)" != 000000 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+tries=0
+until capture_tip; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 5 ] || fail "no tool tip window"
+    xdotool mousemove 0 0
+    look --until "$tip=$before" >/dev/null || fail "the tool tip stays"
 done
 "$python" - "$here" "$work/screen.xwd" "$work/tip.xwd" "$TIP_X" "$TIP_Y" "$picture" <<'PASTE'
 import sys
