@@ -25,9 +25,14 @@ view=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*\),\([0-9]*\),.*$/\1 \2/p'
 [ -n "$view" ] || fail "view place not reported"
 read -r view_x view_y <<<"$view"
 
+# The window tree changes while the program starts, and a search that meets a window just gone
+# fails: it is asked again.
 KELONET_TRACE=1 "${kelonet[@]}" "$project" >"$out" 2>&1 &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelo-Net' | head -1) || fail "no main window"
+until window=$(xdotool search --onlyvisible --name '^Kelo-Net' 2>/dev/null | head -1) && [ -n "$window" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "Kelonet ended before its main window showed"
+    sleep 0.1
+done
 eval "$(xdotool getwindowgeometry --shell "$window")"
 logo_x=$((X + view_x + 20)) logo_y=$((Y + view_y + 20))
 logo="$((X + view_x)),$((Y + view_y)),120x64"
