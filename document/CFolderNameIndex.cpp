@@ -1,5 +1,7 @@
 #include "CFolderNameIndex.h"
 
+#include "UniqueFd.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,23 +20,6 @@ std::string Folded(const std::string& name)
     for (char& c : folded)
         c = char(tolower(static_cast<unsigned char>(c)));
     return folded;
-}
-
-// Every name in the folder, listed through a descriptor of its own; the first of names that
-// differ only in letter case wins, as a search through the listing would find it.
-void ListInto(int folder, std::unordered_map<std::string, std::string>& names)
-{
-    const int listing = dup(folder);
-    if (listing < 0)
-        return;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing), closedir);
-    if (!dir) {
-        close(listing);
-        return;
-    }
-    rewinddir(dir.get());
-    while (const dirent* entry = readdir(dir.get()))
-        names.emplace(Folded(entry->d_name), entry->d_name);
 }
 
 }  // namespace
@@ -60,7 +45,27 @@ std::string CFolderNameIndex::EntryName(int folder, const std::string& name)
     if (fstat(folder, &st) != 0)
         return name;
     const auto [at, first] = m_folders.try_emplace({st.st_dev, st.st_ino});
+    // The first of names that differ only in letter case wins, as a search through the listing
+    // would find it.
     if (first)
-        ListInto(folder, at->second);
+        ListFolder(folder, [&names = at->second](const char* entry) {
+            names.emplace(Folded(entry), entry);
+            return true;
+        });
     return at->second.emplace(Folded(name), name).first->second;
+}
+
+void CFolderNameIndex::ListFolder(int folder, const std::function<bool(const char* name)>& visit)
+{
+    UniqueFd listing(dup(folder));
+    if (!listing.IsOpen())
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listing.Get()), closedir);
+    if (!dir)
+        return;
+    listing.Release();  // the listing closes it
+    rewinddir(dir.get());
+    while (const dirent* entry = readdir(dir.get()))
+        if (!visit(entry->d_name))
+            return;
 }

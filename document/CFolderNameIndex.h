@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,10 @@ public:
     // The entry of the open `folder` that the missing `name` means: one that differs only in letter
     // case (the first the folder listed), else `name` itself, which is then taken as made.
     std::string EntryName(int folder, const std::string& name);
+
+    // Calls `visit` with each name in the open `folder`, listed through a descriptor of its own,
+    // until it returns false.
+    static void ListFolder(int folder, const std::function<bool(const char* name)>& visit);
 
 private:
     // Folded name -> the name in the folder.

@@ -4,7 +4,6 @@
 #include "PlainFile.h"
 #include "basalt.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
@@ -78,23 +77,13 @@ std::string EntryName(int folder, const std::string& name)
         return name;
     if (CFolderNameIndex* index = CFolderNameIndex::Current())
         return index->EntryName(folder, name);
-    const int listing = dup(folder);
-    if (listing < 0)
-        return name;
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-        close(listing);
-        return name;
-    }
-    rewinddir(dir);
     std::string match = name;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            match = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
+    CFolderNameIndex::ListFolder(folder, [&](const char* entry) {
+        if (strcasecmp(entry, name.c_str()) != 0)
+            return true;
+        match = entry;
+        return false;
+    });
     return match;
 }
 
