@@ -5,9 +5,14 @@
 #include "FakePinServer.h"
 #include "NetworkNamespace.h"
 #include "TestSupport.h"
+#include "UniqueFd.h"
 #include "WaitLog.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <vector>
@@ -15,6 +20,42 @@
 namespace {
 
 constexpr uint32_t kStart = 50000;
+
+// A loopback listener whose only queue place is taken by a connection nobody accepts. The system
+// drops the SYNs of further connects, so they stay in progress until it gives up, minutes later.
+class FullListener {
+public:
+    FullListener()
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        m_listening = m_listener.IsOpen() &&
+                      bind(m_listener.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                      listen(m_listener.Get(), 0) == 0 &&
+                      getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&at), &length) == 0 &&
+                      connect(m_queued.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        m_port = ntohs(at.sin_port);
+    }
+
+    bool Listening() const { return m_listening; }
+    uint16_t Port() const { return m_port; }
+    // True once the queued connection sits in the listener's queue.
+    bool Full() const
+    {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return getsockopt(m_listener.Get(), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+               info.tcpi_unacked >= 1;
+    }
+
+private:
+    UniqueFd m_listener{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    UniqueFd m_queued{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    bool m_listening = false;
+    uint16_t m_port = 0;
+};
 
 class XPortWorker : public ::testing::Test {
 protected:
@@ -136,14 +177,18 @@ TEST_F(XPortWorker, ARefusedConnectIsRetriedOnceASecond)
 
 TEST_F(XPortWorker, StopBreaksOffAConnectAttempt)
 {
-    // A TEST-NET address: the attempt hangs or fails, depending on the routes.
-    log.Watch(worker, false);
-    worker.Start("192.0.2.1");
-    ASSERT_FALSE(log.Of(WaitLog::kAny, 1).empty());
-    worker.Stop();
-    EXPECT_FALSE(worker.Running());
-    EXPECT_FALSE(worker.Connected());
-    EXPECT_GE(log.Stops(), 1);
+    FullListener full;
+    ASSERT_TRUE(full.Listening());
+    ASSERT_TRUE(pumpUntil([&] { return full.Full(); }));
+    CXPortWorker hanging(full.Port());
+    log.Watch(hanging, false);
+    hanging.Start("127.0.0.1");
+    // The attempt's wait has no end of its own: only the stop ends it.
+    EXPECT_EQ(log.Of(WaitLog::kAny, 1).front().ms, CDeviceWorker::kForever);
+    hanging.Stop();
+    EXPECT_FALSE(hanging.Running());
+    EXPECT_FALSE(hanging.Connected());
+    EXPECT_EQ(log.Stops(), 1);
 }
 
 TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
