@@ -5,7 +5,7 @@
 #include "FtpListing.h"
 #include "FtpPath.h"
 #include "FtpRoot.h"
-#include "UniqueFd.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
@@ -40,12 +40,6 @@ std::string Quote(const std::string& before, const std::string& echoed, const st
     const size_t fixed = before.size() + after.size();
     const size_t room = fixed < kReplyTextLimit ? kReplyTextLimit - fixed : 0;
     return before + echoed.substr(0, room) + after;
-}
-
-bool IsRegularFile(int fd)
-{
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // "h1,h2,h3,h4,p1,p2", each a decimal byte of at most three digits.
@@ -408,10 +402,10 @@ void CFtpSession::FinishTransfer(FtpTransferResult result)
 void CFtpSession::SendFile(const std::string& path, int type)
 {
     auto target = m_root.Resolve(path);
-    // Non-blocking, so that a FIFO put in the folder can not hold the session in open().
-    UniqueFd file(target ? ::open(target->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
+    // Only a plain file: a FIFO or a device put in the folder can not hold the session in open().
+    UniqueFd file = target ? OpenPlainFile(target->path.c_str(), O_RDONLY | O_NOFOLLOW) : UniqueFd();
     struct stat st {};
-    if (!IsRegularFile(file.Get()) || ::fstat(file.Get(), &st) != 0) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0) {
         Reply(550, Quote("", path, ": can't find the file"));
         return;
     }
@@ -431,10 +425,9 @@ void CFtpSession::ReceiveFile(const std::string& path, int type)
 {
     auto target = m_root.Resolve(path);
     // The name itself is never followed when it is a link.
-    UniqueFd file(target && !target->isRoot
-                            ? ::open(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
-                            : -1);
-    if (!IsRegularFile(file.Get()) || ::ftruncate(file.Get(), 0) != 0) {
+    UniqueFd file = target && !target->isRoot ? OpenPlainFile(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW)
+                                              : UniqueFd();
+    if (!file.IsOpen() || ::ftruncate(file.Get(), 0) != 0) {
         Reply(550, Quote("", path, ": can't open the file"));
         return;
     }
