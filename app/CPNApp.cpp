@@ -161,7 +161,6 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
-    m_document->SetStopping(&StopSignals::Requested);
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
         HideSplash();

@@ -1,5 +1,7 @@
 #include "StopSignals.h"
 
+#include "StopCheck.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -39,6 +41,7 @@ StopSignals::StopSignals(std::function<void()> stop) : m_stop(std::move(stop))
         g_signalPipe = m_write.Get();
     }
     QObject::connect(&m_again, &QTimer::timeout, [this] { m_stop(); });
+    SetStopCheck(&StopSignals::Requested);
     m_previousInt = std::signal(SIGINT, OnStopSignal);
     m_previousTerm = std::signal(SIGTERM, OnStopSignal);
 }
@@ -48,6 +51,7 @@ StopSignals::~StopSignals()
     std::signal(SIGINT, m_previousInt);
     std::signal(SIGTERM, m_previousTerm);
     g_signalPipe = -1;
+    SetStopCheck(nullptr);
     g_requested = false;
 }
 

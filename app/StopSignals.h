@@ -22,8 +22,9 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Whether a signal came while a listener lives; work that holds this thread for long (a
-    // project's archive being unpacked) asks it between steps, since no event loop runs meanwhile.
+    // Whether a signal came while a listener lives. A listener installs it as the program's stop
+    // check (StopCheck.h), which work that holds this thread for long (a file being read, an
+    // archive being unpacked) asks between blocks, since no event loop runs meanwhile.
     static bool Requested();
 
 private:

@@ -400,7 +400,7 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
 bool CPNDoc::ReadProjectFile(const std::string& path)
 {
     const std::string mainFile = a_MakeFullTempPathName(MAIN_FILE);
-    if (fs::exists(mainFile) || ExtractArchive(nullptr, path.c_str(), ARCHIVE_COMMENT, m_stopping)) {
+    if (fs::exists(mainFile) || ExtractArchive(nullptr, path.c_str(), ARCHIVE_COMMENT)) {
         if (LoadTextFile(mainFile) != CProjectReader::LoadedToEnd)
             return false;
         ReadUsers();

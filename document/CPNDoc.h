@@ -234,9 +234,6 @@ public:
     // is cleared for it).
     // Whether opening and saving remember the project as "LastProject" (the frame's option).
     void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
-    // Whether the program is being stopped: an open that is still unpacking its archive then fails
-    // as an open that failed, instead of holding the stop up.
-    void SetStopping(std::function<bool()> stopping) { m_stopping = std::move(stopping); }
     // Refreshes the board's watchdog (every 2 minutes); none without a board.
     void SetWatchdogRefresh(std::function<void()> refresh) { m_watchdogRefresh = std::move(refresh); }
 
@@ -320,6 +317,5 @@ private:
     std::function<void()> m_openParameterDialog;
     std::function<void()> m_closeParameterDialogs;
     std::function<bool()> m_startWithLastProject;
-    std::function<bool()> m_stopping;
     std::function<void()> m_watchdogRefresh;
 };

@@ -1,9 +1,12 @@
 #include "CProjectArchive.h"
 
+#include "CBoundedRead.h"
 #include "CFolderNameIndex.h"
 #include "CUnzipFile.h"
 #include "CZipWriter.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
+#include "StopCheck.h"
 #include "basalt.h"
 
 #include <dirent.h>
@@ -133,27 +136,33 @@ bool ArchiveExtractor::ExtractCurrent()
 
 bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
 {
+    int readError = 0;
+    CBoundedRead reading(name, ARCHIVE_EXTRACT_LIMIT - m_written, [&](char* buffer, size_t size) {
+        const int got = unzReadCurrentFile(m_zip.Get(), buffer, unsigned(size));
+        readError = got < 0 ? got : 0;
+        return ssize_t(got);
+    });
     std::vector<char> block(COPY_BLOCK);
-    for (;;) {
-        const int got = unzReadCurrentFile(m_zip.Get(), block.data(), unsigned(block.size()));
-        if (got < 0) {
-            TRACE("error %d with zipfile in unzReadCurrentFile (%s)\n", got, name.c_str());
-            return false;
-        }
-        if (got == 0)
-            break;
-        m_written += uint64_t(got);
-        if (m_written > ARCHIVE_EXTRACT_LIMIT) {
-            TRACE("archive unpacks to more than %llu bytes: refused\n",
-                  static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
-            return false;
-        }
-        if (fwrite(block.data(), 1, size_t(got), file) != size_t(got) || fflush(file) != 0) {
+    while (const size_t got = reading.Read(block.data(), block.size())) {
+        if (fwrite(block.data(), 1, got, file) != got || fflush(file) != 0) {
             TRACE("can not write %s: %s\n", name.c_str(), strerror(errno));
             return false;
         }
     }
-    return true;
+    m_written += reading.Total();
+    switch (reading.GetState()) {
+    case CBoundedRead::State::AtEnd:
+        return true;
+    case CBoundedRead::State::OverBound:
+        TRACE("archive unpacks to more than %llu bytes: refused\n",
+              static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+        return false;
+    case CBoundedRead::State::Failed:
+        TRACE("error %d with zipfile in unzReadCurrentFile (%s)\n", readError, name.c_str());
+        return false;
+    default:
+        return false;
+    }
 }
 
 // Creates the temporary folder owner-only when it is missing.
@@ -170,33 +179,37 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool AddFile(CZipWriter& archive, const std::string& path, const std::string& entryName, const struct stat& st)
+// Packs the plain file `name` of the open folder; a link, pipe or device put there since the
+// folder was listed is refused by its descriptor and left out.
+bool AddFile(CZipWriter& archive, int folder, const std::string& name, const std::string& path,
+             const std::string& entryName)
 {
     if (entryName.size() > ARCHIVE_NAME_LIMIT) {
         TRACE("name longer than %zu characters: %s\n", ARCHIVE_NAME_LIMIT, path.c_str());
         return false;
     }
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.IsOpen()) {
+    const UniqueFd fd = OpenPlainFileAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (!fd.IsOpen() && errno == EINVAL)
+        return true;  // swapped for what is not a plain file since it was listed: not packed, as such
+    struct stat st {};
+    if (!fd.IsOpen() || fstat(fd.Get(), &st) != 0) {
         TRACE("fopen\n");
         TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
         return false;
     }
-    if (!archive.BeginEntry(entryName, st.st_mtime))
+    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, ARCHIVE_EXTRACT_LIMIT) ||
+        !archive.BeginEntry(entryName, st.st_mtime))
         return false;
+    CBoundedRead reading(path, ARCHIVE_EXTRACT_LIMIT, fd.Get());
     std::vector<char> block(COPY_BLOCK);
-    for (;;) {
-        const ssize_t got = read(fd.Get(), block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
+    while (const size_t got = reading.Read(block.data(), block.size())) {
+        if (!archive.Write(block.data(), got))
+            return false;
+    }
+    if (!reading.AtEnd()) {
+        if (reading.GetState() == CBoundedRead::State::Failed)
             TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (!archive.Write(block.data(), size_t(got)))
-            return false;
+        return false;
     }
     if (!archive.EndEntry())
         return false;
@@ -204,10 +217,55 @@ bool AddFile(CZipWriter& archive, const std::string& path, const std::string& en
     return true;
 }
 
+// Adds the plain files below the open folder `dir` (named `folder` in traces).
+bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder, const std::string& prefix,
+                   const struct stat* own)
+{
+    const int dirFd = dir.Get();
+    DIR* listing = fdopendir(dirFd);
+    if (!listing) {
+        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+        return false;
+    }
+    dir.Release();
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, closedir);
+    errno = 0;
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
+        struct stat st {};
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            UniqueFd sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.IsOpen()) {
+                TRACE("can not list %s: %s\n", path.c_str(), strerror(errno));
+                return false;
+            }
+            if (!AddOpenFolder(archive, std::move(sub), path, entryName, own))
+                return false;
+        } else if (!S_ISREG(st.st_mode)) {
+            TRACE("%s is not a plain file: not packed\n", path.c_str());
+        } else if (!(own && SameFile(st, *own)) && !AddFile(archive, dirFd, name, path, entryName)) {
+            return false;
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment,
-                    const std::function<bool()>& stopping)
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment)
 {
     if (!archivePath) {
         TRACE("ExtractArchive: no archive given\n");
@@ -237,7 +295,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     if (result == UNZ_END_OF_LIST_OF_FILE)
         TRACE("no file found in the zipfile\n");
     for (; result == UNZ_OK; result = unzGoToNextFile(zip.Get())) {
-        if (stopping && stopping()) {
+        if (StopRequested()) {
             TRACE("unpacking %s stopped: the program ends\n", path.c_str());
             return FALSE;
         }
@@ -279,39 +337,12 @@ BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const st
 {
     struct stat own {};
     const bool haveOwn = !archive.TempPath().empty() && stat(archive.TempPath().c_str(), &own) == 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
+    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) {
         TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
         return FALSE;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
-            return FALSE;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            if (!AddFolderToArchive(archive, path, entryName))
-                return FALSE;
-        } else if (!S_ISREG(st.st_mode)) {
-            TRACE("%s is not a plain file: not packed\n", path.c_str());
-        } else if (!(haveOwn && SameFile(st, own)) && !AddFile(archive, path, entryName, st)) {
-            return FALSE;
-        }
-        errno = 0;
-    }
-    if (errno != 0) {
-        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
-        return FALSE;
-    }
-    return TRUE;
+    return AddOpenFolder(archive, std::move(dir), folder, prefix, haveOwn ? &own : nullptr) ? TRUE : FALSE;
 }
 
 bool IsZipArchive(const std::string& fsPath)

@@ -5,7 +5,6 @@
 #include "wintypes.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class CModule;
@@ -18,10 +17,9 @@ constexpr uint64_t ARCHIVE_EXTRACT_LIMIT = uint64_t(1) << 30;
 
 // Unpacks every entry into "Temp". The archive path is made full below the program folder, or
 // below the module's folder. Names that would leave "Temp" are skipped. FALSE when the archive
-// cannot be opened or closed, when an entry cannot be read or written completely, or when
-// `stopping` says so before an entry (the program is being stopped).
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment,
-                    const std::function<bool()>& stopping = {});
+// cannot be opened or closed, when an entry cannot be read or written completely, or when the
+// program is being stopped (StopRequested, asked before an entry and within one).
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment);
 
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
 // The previous archive is replaced only when the new one is complete, and only when it is a

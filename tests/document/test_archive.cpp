@@ -6,6 +6,7 @@
 #include "CUnzipFile.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
+#include "ScopedStopCheck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,29 @@ TEST_F(ProjectArchive, DamagedArchivesFailCleanly)
     EXPECT_FALSE(ExtractArchive(nullptr, work("bomb.pn").c_str(), "ARCHIV"));
     EXPECT_FALSE(fs::exists(temp("main.pn")));
     EXPECT_TRUE(trace.contains("more than 1073741824 bytes"));
+}
+
+// The program's stop ends an unpack within its one large entry and a save within its one large
+// file: the save keeps the previous archive.
+TEST_F(ProjectArchive, AStopEndsTheUnpackAndThePackWithinOneFile)
+{
+    const std::string large(4 << 20, 'x');
+    WriteArchive(work("large.pn"), {{"main.pn", large}});
+    {
+        const ScopedStopCheck stop(3);
+        EXPECT_FALSE(ExtractArchive(nullptr, work("large.pn").c_str(), "ARCHIV"));
+    }
+    EXPECT_TRUE(trace.contains("reading main.pn stopped: the program ends"));
+    EXPECT_LT(fs::file_size(temp("main.pn")), large.size());
+
+    WriteFile(temp("main.pn"), large);
+    const std::string before = ReadFile(work("large.pn"));
+    {
+        const ScopedStopCheck stop(3);
+        EXPECT_FALSE(PackTempFolder(nullptr, work("large.pn").c_str()));
+    }
+    EXPECT_TRUE(trace.contains("main.pn stopped: the program ends"));
+    EXPECT_EQ(ReadFile(work("large.pn")), before);
 }
 
 TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)

@@ -6,6 +6,7 @@
 #include "ArchiveTestTools.h"
 #include "CUserArchive.h"
 #include "DocumentTestFixture.h"
+#include "ScopedStopCheck.h"
 
 #include <QImage>
 #include <QPlainTextEdit>
@@ -313,11 +314,10 @@ TEST_F(ProjectFile, AStopWhileTheArchiveIsUnpackedEndsTheOpenAsAFailedOne)
     const std::string archive = MakeProject();
     ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
     m_boxes.texts.clear();
-    int asked = 0;
-    Doc().SetStopping([&asked] { return ++asked > 2; });  // a stop signal after the second entry
-
-    EXPECT_FALSE(Doc().OnOpenDocument(archive.c_str()));
-    Doc().SetStopping({});
+    {
+        const ScopedStopCheck stop(2);  // a stop signal while the first entry is unpacked
+        EXPECT_FALSE(Doc().OnOpenDocument(archive.c_str()));
+    }
     ASSERT_EQ(m_boxes.texts.size(), 1u);
     EXPECT_EQ(m_boxes.texts[0], "Can't open \"" + archive + "\"");
     EXPECT_FALSE(Doc().IsLoading());

@@ -1,0 +1,12 @@
+#pragma once
+// Whether the program is being stopped (SIGINT, SIGTERM). Long reads and copies on the
+// user-interface thread ask it between blocks, since no event loop runs meanwhile that could take
+// the stop. The application installs the check; without one nothing is stopping.
+
+#include "basalt_export.h"
+
+using StopCheck = bool (*)();
+
+// Replaces the installed check; null removes it.
+BASALT_EXPORT void SetStopCheck(StopCheck check);
+BASALT_EXPORT bool StopRequested();
