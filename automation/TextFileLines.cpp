@@ -1,5 +1,6 @@
 #include "TextFileLines.h"
 
+#include "CBoundedRead.h"
 #include "PlainFile.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 bool TextFileLines::Read(const std::string& fsPath)
 {
     UniqueFd file = OpenPlainFile(fsPath.c_str());
-    if (!file.IsOpen()) {
+    if (!file.IsOpen() || !CBoundedRead::SizeWithinBound(file.Get(), fsPath, CBoundedRead::TEXT_BOUND)) {
         TRACE("can not open %s\n", fsPath.c_str());
         return false;
     }
@@ -41,8 +42,10 @@ bool TextFileLines::Rewind()
     m_rest = {};
     m_atEnd = false;
     m_failed = false;
-    if (lseek(m_file.Get(), 0, SEEK_SET) == 0)
+    if (lseek(m_file.Get(), 0, SEEK_SET) == 0) {
+        m_reading.emplace(m_path, CBoundedRead::TEXT_BOUND, m_file.Get());
         return true;
+    }
     TRACE("read error in %s: %s\n", m_path.c_str(), strerror(errno));
     m_failed = true;
     return false;
@@ -56,20 +59,17 @@ bool TextFileLines::Fill()
     if (!m_rest.empty() && m_rest.data() != buffer)
         memmove(buffer, m_rest.data(), m_rest.size());
     const size_t kept = m_rest.size();
-    for (;;) {
-        const ssize_t got = read(m_file.Get(), buffer + kept, CHUNK_SIZE - kept);
-        if (got > 0) {
-            m_rest = std::string_view(buffer, kept + size_t(got));
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            TRACE("read error in %s: %s\n", m_path.c_str(), strerror(errno));
-            m_failed = true;
-        }
-        m_atEnd = true;
-        m_rest = std::string_view(buffer, kept);
-        return got == 0 && kept > 0;
+    const size_t got = m_reading->Read(buffer + kept, CHUNK_SIZE - kept);
+    if (got > 0) {
+        m_rest = std::string_view(buffer, kept + got);
+        return true;
     }
+    if (!m_reading->AtEnd()) {
+        if (m_reading->GetState() == CBoundedRead::State::Failed)
+            TRACE("read error in %s: %s\n", m_path.c_str(), strerror(errno));
+        m_failed = true;
+    }
+    m_atEnd = true;
+    m_rest = std::string_view(buffer, kept);
+    return m_reading->AtEnd() && kept > 0;
 }

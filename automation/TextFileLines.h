@@ -5,11 +5,13 @@
 // read in chunks of CHUNK_SIZE, so a large file costs no memory of its size: a reader of a file
 // of thousands of lines meets only the pages of one chunk, and those again at the next reading.
 
+#include "CBoundedRead.h"
 #include "UniqueFd.h"
 #include "basalt.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,8 @@ public:
     static constexpr size_t CHUNK_SIZE = 64 * 1024;
     static_assert(CHUNK_SIZE >= LINE_PIECE_SIZE + 2);
 
-    // Opens the file and counts its lines; false (traced) when it can not be opened or read.
+    // Opens the file and counts its lines; false (traced) when it can not be opened or read, is
+    // larger than the bound of text, or the program is stopped meanwhile.
     bool Read(const std::string& fsPath);
 
     // At least as many as ForEach hands out while the file is unchanged, for reserving.
@@ -67,6 +70,7 @@ private:
 
     UniqueFd m_file;
     std::string m_path;
+    std::optional<CBoundedRead> m_reading;  // from the start, since the last Rewind
     std::unique_ptr<char[]> m_buffer;
     std::string_view m_rest;  // in m_buffer: read, not yet handed out
     bool m_atEnd = false;

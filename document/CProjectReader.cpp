@@ -1,5 +1,6 @@
 #include "CProjectReader.h"
 
+#include "CBoundedRead.h"
 #include "CUnzipFile.h"
 #include "FileHelpers.h"
 #include "PlainFile.h"
@@ -8,17 +9,15 @@
 #include <bzlib.h>
 #include <sys/stat.h>
 
-#include <vector>
 
 namespace {
 
-constexpr size_t READ_BLOCK = 65536;
 constexpr int ZIP_NAME_BUFFER = 256;
 
-uint64_t FileSize(FILE* file)
+uint64_t FileSize(int fd)
 {
     struct stat st {};
-    return fstat(fileno(file), &st) == 0 ? uint64_t(st.st_size) : 0;
+    return fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
 // Text mode: CR LF is read as LF; a CR at the end of one block waits for the next.
@@ -84,21 +83,19 @@ void CProjectReader::Progress(uint64_t position, uint64_t range) const
 int CProjectReader::LoadTextFile(const std::string& path) const
 {
     const std::string fsPath = a_MapPath(path);
-    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
-    if (!file)
+    const UniqueFd file = OpenPlainFile(fsPath.c_str());
+    if (!file.IsOpen() || !CBoundedRead::SizeWithinBound(file.Get(), fsPath, CBoundedRead::TEXT_BOUND))
         return NotThisKind;
-    const uint64_t size = FileSize(file.get());
+    const uint64_t size = FileSize(file.Get());
     Progress(0, size);
     CLineAssembler lines(m_line);
     TextModeFilter text(lines);
-    std::vector<char> block(READ_BLOCK);
-    uint64_t position = 0;
-    while (const size_t got = fread(block.data(), 1, block.size(), file.get())) {
-        text.Feed(block.data(), got);
-        position += got;
-        Progress(position, size);
-    }
-    if (ferror(file.get())) {
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, file.Get());
+    const CBoundedRead::State end = reading.ReadAll([&](const char* data, size_t got) {
+        text.Feed(data, got);
+        Progress(reading.Total(), size);
+    });
+    if (end != CBoundedRead::State::AtEnd) {
         TRACE("error while reading %s\n", path.c_str());
         return Damaged;
     }
@@ -128,22 +125,28 @@ int CProjectReader::LoadZipStream(const std::string& path) const
         TRACE("error %d with zipfile in unzOpenCurrentFile\n", result);
         return NotThisKind;
     }
+    if (info.uncompressed_size > CBoundedRead::TEXT_BOUND) {
+        TRACE("%s is larger than %llu bytes: not read\n", path.c_str(),
+              static_cast<unsigned long long>(CBoundedRead::TEXT_BOUND));
+        return NotThisKind;
+    }
     const uint64_t range = info.uncompressed_size;
     Progress(0, range);
     CLineAssembler lines(m_line);
-    std::vector<char> block(READ_BLOCK);
-    uint64_t position = 0;
-    for (;;) {
-        const int got = unzReadCurrentFile(zip.Get(), block.data(), unsigned(block.size()));
-        if (got < 0) {
-            TRACE("error %d with zipfile %s in unzReadCurrentFile\n", got, path.c_str());
-            return Damaged;
-        }
-        if (got == 0)
-            break;
-        lines.Feed(block.data(), size_t(got));
-        position += uint64_t(got);
-        Progress(position, range);
+    int readError = 0;
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, [&](char* buffer, size_t size) {
+        const int got = unzReadCurrentFile(zip.Get(), buffer, unsigned(size));
+        readError = got < 0 ? got : 0;
+        return ssize_t(got);
+    });
+    const CBoundedRead::State end = reading.ReadAll([&](const char* data, size_t got) {
+        lines.Feed(data, got);
+        Progress(reading.Total(), range);
+    });
+    if (end != CBoundedRead::State::AtEnd) {
+        if (readError < 0)
+            TRACE("error %d with zipfile %s in unzReadCurrentFile\n", readError, path.c_str());
+        return Damaged;
     }
     lines.Finish(true);
     result = zip.CloseEntry();
@@ -157,12 +160,16 @@ int CProjectReader::LoadZipStream(const std::string& path) const
 int CProjectReader::LoadBz2Stream(const std::string& path) const
 {
     const std::string fsPath = a_MapPath(path);
-    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
-    if (!file)
+    UniqueFd fd = OpenPlainFile(fsPath.c_str());
+    if (!fd.IsOpen() || !CBoundedRead::SizeWithinBound(fd.Get(), fsPath, CBoundedRead::TEXT_BOUND))
         return NotThisKind;
-    const uint64_t size = FileSize(file.get());
+    const uint64_t size = FileSize(fd.Get());
     if (size == 0)
         return NotThisKind;
+    FilePtr file(fdopen(fd.Get(), "rb"));
+    if (!file)
+        return NotThisKind;
+    fd.Release();
     int error = BZ_OK;
     Bz2Reader reader;
     reader.handle = BZ2_bzReadOpen(&error, file.get(), 0, 0, nullptr, 0);
@@ -170,20 +177,29 @@ int CProjectReader::LoadBz2Stream(const std::string& path) const
         return NotThisKind;
     // No progress before the first block says that this is bzip2 (a text file is tried next).
     CLineAssembler lines(m_line);
-    std::vector<char> block(READ_BLOCK);
-    for (bool first = true;; first = false) {
-        const int got = BZ2_bzRead(&error, reader.handle, block.data(), int(block.size()));
+    bool first = true;
+    bool wrongSignature = false;
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, [&](char* buffer, size_t size) -> ssize_t {
+        if (error == BZ_STREAM_END)
+            return 0;
+        const int got = BZ2_bzRead(&error, reader.handle, buffer, int(size));
         if (error != BZ_OK && error != BZ_STREAM_END) {
             // Only a wrong signature at the very start says "this is no bzip2 file".
-            if (first && error == BZ_DATA_ERROR_MAGIC)
-                return NotThisKind;
-            TRACE("error while reading %s\n", path.c_str());
-            return Damaged;
+            wrongSignature = first && error == BZ_DATA_ERROR_MAGIC;
+            return -1;
         }
-        lines.Feed(block.data(), size_t(got));
+        first = false;
+        return got;
+    });
+    const CBoundedRead::State end = reading.ReadAll([&](const char* data, size_t got) {
+        lines.Feed(data, got);
         Progress(uint64_t(ftello(file.get())), size);
-        if (error == BZ_STREAM_END)
-            break;
+    });
+    if (wrongSignature)
+        return NotThisKind;
+    if (end != CBoundedRead::State::AtEnd) {
+        TRACE("error while reading %s\n", path.c_str());
+        return Damaged;
     }
     lines.Finish(true);
     return LoadedToEnd;

@@ -2,6 +2,7 @@
 
 #include "KeywordHandlers.h"
 
+#include "CBoundedRead.h"
 #include "CDocumentHost.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
@@ -39,21 +40,23 @@ bool CanOpenPlainFile(const std::string& fsPath)
 }
 
 // BSD checksum: rotate the 16-bit sum right by one bit, add the byte. -1 when reading stops
-// before the end, 0 when the file cannot be opened.
+// before the end (an error, the program's stop, more than an archive's entry may hold), 0 when the
+// file cannot be opened or is larger than that already.
 long BsdChecksum(const std::string& fsPath, size_t blockSize)
 {
-    FilePtr file(OpenPlainFileStream(fsPath.c_str()));
-    if (!file)
+    const UniqueFd file = OpenPlainFile(fsPath.c_str());
+    if (!file.IsOpen() || !CBoundedRead::SizeWithinBound(file.Get(), fsPath, ARCHIVE_EXTRACT_LIMIT))
         return 0;
-    std::vector<unsigned char> block(blockSize);
+    CBoundedRead reading(fsPath, ARCHIVE_EXTRACT_LIMIT, file.Get());
+    std::vector<char> block(blockSize);
     unsigned sum = 0;
-    while (const size_t got = fread(block.data(), 1, block.size(), file.get())) {
+    while (const size_t got = reading.Read(block.data(), block.size())) {
         for (size_t i = 0; i < got; ++i) {
             sum = (sum >> 1) + ((sum & 1) << 15);
-            sum = (sum + block[i]) & 0xFFFF;
+            sum = (sum + static_cast<unsigned char>(block[i])) & 0xFFFF;
         }
     }
-    return ferror(file.get()) ? -1 : long(sum);
+    return reading.AtEnd() ? long(sum) : -1;
 }
 
 BOOL WriteSum(REQUESTITEM* request, long sum)

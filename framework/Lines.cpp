@@ -1,10 +1,10 @@
 // Keyword lines and text files: normalising, splitting, reading and writing.
 
 #include "basalt.h"
+#include "CBoundedRead.h"
 #include "KeywordLine.h"
 #include "LineEnd.h"
 #include "PlainFile.h"
-#include "ReadSome.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -225,14 +225,14 @@ BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string
 
 BOOL a_ReadLinesFrom(int fd, const std::string& fsPath, const std::function<void(std::string&)>& line)
 {
+    if (!CBoundedRead::SizeWithinBound(fd, fsPath, CBoundedRead::TEXT_BOUND))
+        return FALSE;
     LineSplitter splitter(line);
-    std::vector<char> chunk(65536);
-    ssize_t got;
-    while ((got = ReadSome(fd, chunk.data(), chunk.size())) > 0) {
-        for (ssize_t i = 0; i < got; ++i)
-            splitter.Feed(chunk[size_t(i)]);
-    }
-    if (got < 0) {
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, fd);
+    if (reading.ReadAll([&](const char* data, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                splitter.Feed(data[i]);
+        }) != CBoundedRead::State::AtEnd) {
         TRACE("a_ReadLines: read error in %s\n", fsPath.c_str());
         return FALSE;
     }

@@ -94,7 +94,9 @@ BASALT_EXPORT LRESULT a_SendLine(HWND window, const char* line, UINT code = 0);
 // The line an OnLoad slot or a WM_APP+1 received; null when none was given.
 BASALT_EXPORT const char* a_LineText(intptr_t line);
 // Calls `line` for every line of a text file (pieces of at most 4095 characters). Only a plain
-// file is read; a pipe, a device or a folder is a file that can not be opened.
+// file is read; a pipe, a device or a folder is a file that can not be opened, and so is one larger
+// than the bound of text (CBoundedRead::TEXT_BOUND). More than that while reading, or the program's
+// stop, ends the reading as a read error (FALSE) after the lines before it.
 BASALT_EXPORT BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string&)>& line);
 // The same for a file already open (fsPath names it in traces); read to its end.
 BASALT_EXPORT BOOL a_ReadLinesFrom(int fd, const std::string& fsPath, const std::function<void(std::string&)>& line);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,17 @@ TEST_F(TextFileLinesTest, LinesAcrossChunks)
             SCOPED_TRACE("before " + std::to_string(before) + " tail " + testing::PrintToString(tail.substr(0, 5)));
             ExpectSameLines(content);
         }
+    }
+}
+
+// Neither a file too large by its size nor one that never ends (/proc's pagemap) is read.
+TEST_F(TextFileLinesTest, AFileBeyondTheBoundOfTextIsNotRead)
+{
+    m_folder.write("huge.txt", "");
+    ASSERT_EQ(truncate(m_folder.file("huge.txt").c_str(), off_t(CBoundedRead::TEXT_BOUND + 1)), 0);
+    for (const std::string& path : {m_folder.file("huge.txt"), std::string("/proc/self/pagemap")}) {
+        TextFileLines file;
+        EXPECT_FALSE(file.Read(path)) << path;
     }
 }
 

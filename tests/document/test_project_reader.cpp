@@ -1,8 +1,10 @@
 // The three readers of keyword lines on files made by the real tools: plain text, the first
 // entry of a zip archive, a bzip2 stream; overlong lines, damage, and telling the kinds apart.
 #include "ArchiveTestTools.h"
+#include "CBoundedRead.h"
 #include "CProjectArchive.h"
 #include "CProjectReader.h"
+#include "ScopedStopCheck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -166,3 +168,44 @@ TEST_F(ProjectReader, ADamagedStreamIsNotTakenForAnotherKind)
 }
 
 }  // namespace
+
+// A file too large by its size is one that can not be opened; one that grows beyond the bound
+// while read (/proc's pagemap is plain and empty by its size, endless when read), or the program's
+// stop while a reader reads, ends the reading as damage after the lines before it.
+TEST_F(ProjectReader, TheBoundAndTheStopEndTheReading)
+{
+    const std::string huge = folder() + "/huge.pn";
+    Shell("mkdir -p " + Quote(folder()) + " && truncate -s " + std::to_string(CBoundedRead::TEXT_BOUND + 1) + " " +
+          Quote(huge));
+    const std::string hugeZip = ZIP.pack(folder(), "huge.pn");
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Object" + std::to_string(i) + "*value=" + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* what;
+        const Kind& kind;
+        std::string path;
+        int asksBeforeStop;
+        int result;
+        const char* traced;
+    } cases[] = {
+        {"too large by size", TEXT, huge, 1 << 30, CProjectReader::NotThisKind, "is larger than 268435456 bytes"},
+        {"an entry too large by size", ZIP, folder() + "/" + hugeZip, 1 << 30, CProjectReader::NotThisKind,
+         "is larger than 268435456 bytes"},
+        {"endless", TEXT, "/proc/self/pagemap", 1 << 30, CProjectReader::Damaged, "is longer than 268435456 bytes"},
+        {"stopped", TEXT, Make(TEXT, text), 2, CProjectReader::Damaged, "stopped: the program ends"},
+        {"stopped", ZIP, Make(ZIP, text), 2, CProjectReader::Damaged, "stopped: the program ends"},
+        {"stopped", BZIP2, Make(BZIP2, text), 2, CProjectReader::Damaged, "stopped: the program ends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind.name) + " " + c.what);
+        trace.clear();
+        const ScopedStopCheck stop(c.asksBeforeStop);
+        EXPECT_EQ(Load(c.kind, c.path), c.result);
+        EXPECT_TRUE(trace.contains(c.traced));
+        if (c.asksBeforeStop < 1 << 30) {
+            EXPECT_FALSE(lines.empty());
+            EXPECT_LT(lines.size(), 20000u);
+        }
+    }
+}

@@ -1,9 +1,12 @@
+#include "CBoundedRead.h"
+#include "ScopedStopCheck.h"
 #include "TestObjects.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +152,37 @@ TEST_F(ReadLinesTest, MissingFileFails)
     TraceCollector trace;
     EXPECT_FALSE(a_ReadLines(folder.file("Temp/none.txt"), [](std::string&) {}));
     EXPECT_TRUE(trace.contains("none.txt"));
+}
+
+// A file too large by its size is not read; one that grows beyond the bound while read (/proc's
+// pagemap is plain and empty by its size, endless when read) or the program's stop ends the
+// reading as a read error after the lines before it.
+TEST_F(ReadLinesTest, TheBoundAndTheStopEndTheReading)
+{
+    folder.write("Temp/huge.txt", "");
+    ASSERT_EQ(truncate(folder.file("Temp/huge.txt").c_str(), off_t(CBoundedRead::TEXT_BOUND + 1)), 0);
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "line" + std::to_string(i) + "\n";
+    folder.write("Temp/many.txt", many);
+    const struct {
+        std::string path;
+        int asksBeforeStop;
+        const char* traced;
+    } cases[] = {
+        {folder.file("Temp/huge.txt"), 1 << 30, "huge.txt is larger than 268435456 bytes: not read"},
+        {"/proc/self/pagemap", 1 << 30, "pagemap is longer than 268435456 bytes: read no further"},
+        {folder.file("Temp/many.txt"), 3, "many.txt stopped: the program ends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TraceCollector trace;
+        const ScopedStopCheck stop(c.asksBeforeStop);
+        size_t lines = 0;
+        EXPECT_FALSE(a_ReadLines(c.path, [&](std::string&) { ++lines; }));
+        EXPECT_TRUE(trace.contains(c.traced));
+        EXPECT_LT(lines, 100000u);
+    }
 }
 
 TEST_F(ReadLinesTest, LoadFileHandsPreparedLinesToTheRootWithLoadCodeOne)
