@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 // ---- appointments ------------------------------------------------------------------------------
@@ -147,6 +149,37 @@ TEST_F(CalendarFiles, AppointFileSkipsCommentsAndTracesErraticLinesByNumber)
     EXPECT_TRUE(m_trace.contains("erratic line 7 in appoint file")) << "an overlong line is erratic";
     EXPECT_FALSE(m_trace.contains("erratic line 6"));
     EXPECT_TRUE(m_stamp.exists);
+}
+
+// The peak of this process's resident set in KiB, started anew by ResetPeak.
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// An overlong line is skipped as it is read, never held whole: 32 MiB of it leave the memory
+// as it was, and the line after it is read.
+TEST_F(CalendarFiles, AnOverlongLineIsSkippedWithoutBeingHeld)
+{
+    ScopedTimeZone zone(UTC_ZONE);
+    Write("appoint.asc", std::string(32 << 20, '1') + "\r\nDAILY 08:00:00 1.1.24 5\r\n");
+    AppointmentSlots table;
+    ResetPeak();
+    const long before = PeakKiB();
+    ReadAppointFile("timeschedule\\appoint.asc", table, m_stamp);
+    EXPECT_LT(PeakKiB() - before, 8 * 1024);
+    EXPECT_TRUE(m_trace.contains("erratic line 1 in appoint file"));
+    EXPECT_EQ(table[0].macro, 5);
 }
 
 TEST_F(CalendarFiles, AtMostFiftyAppointmentsAndAMissingFileEmptiesAll)
