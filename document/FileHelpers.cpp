@@ -101,7 +101,7 @@ UniqueFd OpenSubFolder(int folder, const std::string& part, bool create)
 }
 
 // Opens the last component as a plain file; links, folders, devices and pipes are refused.
-UniqueFd OpenPlainFile(int folder, const std::string& part, const OpenMode& mode)
+UniqueFd OpenPlainEntry(int folder, const std::string& part, const OpenMode& mode)
 {
     return OpenPlainFileAt(folder, EntryName(folder, part).c_str(), mode.flags | O_NOFOLLOW);
 }
@@ -139,7 +139,7 @@ extern "C" FILE* l_FileOpen(const char* folder, const char* name, const char* mo
             return nullptr;
         }
     }
-    UniqueFd fd = OpenPlainFile(dir.Get(), parts.back(), openMode);
+    UniqueFd fd = OpenPlainEntry(dir.Get(), parts.back(), openMode);
     if (!fd.IsOpen()) {
         if (errno == ELOOP || errno == EINVAL)
             TRACE("l_FileOpen: %s is a link or not a plain file\n", name);
