@@ -17,7 +17,7 @@ class CUpdateSender {
 public:
     // The board outlives the sender.
     CUpdateSender(UpdateStatusBoard& board, std::string serverAddress, std::string filePath, uint16_t port,
-                  CAddressLookup::Resolve resolve = CAddressLookup::SystemResolve);
+                  CAddressLookup::Resolve resolve);
     ~CUpdateSender(); // ends the send and joins the thread
     CUpdateSender(const CUpdateSender&) = delete;
     CUpdateSender& operator=(const CUpdateSender&) = delete;
