@@ -10,6 +10,7 @@
 #include "PictureReader.h"
 #include "PlainFile.h"
 #include "RootWindowProc.h"
+#include "UniqueFd.h"
 #include "basalt.h"
 
 #include "CEventLogger.h"
@@ -218,8 +219,8 @@ void CPNDoc::CreateTempLogFile()
 {
     const char* folder = getenv("TMPDIR");
     std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kelonet-log-XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.IsOpen()) {
         const int error = errno;
         char text[64];
         snprintf(text, sizeof text, "Can't create temporary log file (%d)", error);
@@ -227,9 +228,9 @@ void CPNDoc::CreateTempLogFile()
         return;
     }
     unlink(pattern.c_str());
-    m_logFile.reset(fdopen(fd, "w+b"));
-    if (!m_logFile)
-        close(fd);
+    m_logFile.reset(fdopen(fd.Get(), "w+b"));
+    if (m_logFile)
+        fd.Release();  // the stream owns it now
     m_hLogFile = m_logFile.get();
 }
 

@@ -53,26 +53,33 @@ void CDeviceWorker::Stop()
     Join();
 }
 
-// Only the call that joins the body clears the stop: a call that finds another joining leaves it
-// for the body, which may not have seen it yet.
+// One call joins the body; a call that finds it joining waits until that join has ended, so that
+// every stop, join and destructor returns only once the body has ended. The joining call tells
+// the others while it holds the lock, and touches nothing of the object after it lets it go: a
+// waiter may destroy the object as soon as it has the lock back.
 void CDeviceWorker::Join()
 {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_joining)
-            return;
-        thread = std::move(m_thread);
-        m_joining = thread.joinable();
-        if (!m_joining) {
-            ClearStop();
-            return;
-        }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_joining) {
+        if (m_joinObserver)
+            m_joinObserver();
+        const uint64_t join = m_joinsEnded;
+        m_joinEnded.wait(lock, [&] { return m_joinsEnded != join; });
+        return;
     }
+    std::thread thread = std::move(m_thread);
+    if (!thread.joinable()) {
+        ClearStop();
+        return;
+    }
+    m_joining = true;
+    lock.unlock();
     thread.join();
-    std::lock_guard<std::mutex> lock(m_mutex);
+    lock.lock();
     m_joining = false;
+    ++m_joinsEnded;
     ClearStop();
+    m_joinEnded.notify_all();
 }
 
 void CDeviceWorker::ClearStop()

@@ -6,18 +6,20 @@
 // answers holds a stop for no longer than the body takes to leave. The body blocks only in the
 // waits below, or in waits of its own that watch StopFd(); it never waits on the user-interface
 // thread, so joining it there cannot deadlock. The destructor stops and joins, so the thread never
-// outlives its owner.
+// outlives its owner; a stop, a join or the destructor returns only once the body has ended,
+// whichever thread joins it.
 //
 // Timed waits run on a tick source (milliseconds that may wrap), so a test that moves the
 // framework's tick count by hand ends them in its own time; a look at the source is taken at least
 // every 20 ms. A wake (from any thread) ends the current or the next wait without stopping the
-// body, so that it can look at a request. Observers tell tests when a wait begins and when the
-// stop ended one.
+// body, so that it can look at a request. Observers tell tests when a wait begins, when the stop
+// ended one, and when a call waits for another thread's join.
 
 #include "CStopEvent.h"
 #include "basalt_export.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -34,6 +36,9 @@ public:
     using WaitObserver = std::function<void(uint32_t ms)>;
     // Told on the worker's thread when the stop ended a wait of the body.
     using StopObserver = std::function<void()>;
+    // Told on the calling thread when a stop, a join or the destructor finds another thread
+    // joining the body and waits for it.
+    using JoinObserver = std::function<void()>;
 
     // The steady clock in milliseconds.
     static uint32_t SteadyTicks();
@@ -47,14 +52,13 @@ public:
     // Runs `body` on a new thread unless one is there, or no stop signal could be made for it
     // (then false: a body that no stop could end is never started). The stop is cleared first.
     bool Start(std::function<void()> body);
-    // Asks the body to stop and waits until it has ended; nothing when no thread is there. Not
-    // from the worker's own thread.
+    // Asks the body to stop and waits until it has ended, also while another thread joins it;
+    // nothing when no thread is there. Not from the worker's own thread.
     void Stop();
     // Asks the body to stop without waiting for it.
     void RequestStop();
     // Waits until the body has ended by itself (a stop may still be asked meanwhile); then no
-    // stop is pending. While another thread joins the body, returns at once and leaves the stop
-    // to that one.
+    // stop is pending. While another thread joins the body, waits until that join has ended.
     void Join();
     // True from Start until the thread is joined.
     bool Running() const;
@@ -76,6 +80,7 @@ public:
     // Set before Start.
     void SetWaitObserver(WaitObserver observer) { m_waitObserver = std::move(observer); }
     void SetStopObserver(StopObserver observer) { m_stopObserver = std::move(observer); }
+    void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
 
 private:
     void ClearStop();  // m_mutex held
@@ -86,7 +91,10 @@ private:
     std::atomic<bool> m_stopRequested{false};
     WaitObserver m_waitObserver;
     StopObserver m_stopObserver;
-    mutable std::mutex m_mutex;  // guards m_thread and m_joining
+    JoinObserver m_joinObserver;
+    mutable std::mutex m_mutex;  // guards m_thread, m_joining and m_joinsEnded
+    std::condition_variable m_joinEnded;
     std::thread m_thread;
     bool m_joining = false;  // a thread joins the body, taken out of m_thread
+    uint64_t m_joinsEnded = 0;
 };

@@ -5,9 +5,7 @@
 #include "UpdateTransfer.h"
 #include "basalt.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,26 +19,12 @@ namespace {
 
 constexpr size_t SEND_CHUNK = 64 * 1024;
 
-// The dotted IPv4 address, else the first IPv4 address the host name resolves to.
-bool ResolveServer(const std::string& text, in_addr& address)
-{
-    if (::inet_pton(AF_INET, text.c_str(), &address) == 1)
-        return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (text.empty() || ::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
-}
-
 } // namespace
 
-CUpdateSender::CUpdateSender(UpdateStatusBoard& board, std::string serverAddress, std::string filePath, uint16_t port)
-    : m_board(board), m_serverAddress(std::move(serverAddress)), m_filePath(std::move(filePath)), m_port(port)
+CUpdateSender::CUpdateSender(UpdateStatusBoard& board, std::string serverAddress, std::string filePath, uint16_t port,
+                             CAddressLookup::Resolve resolve)
+    : m_board(board), m_serverAddress(std::move(serverAddress)), m_filePath(std::move(filePath)), m_port(port),
+      m_resolve(std::move(resolve))
 {
 }
 
@@ -49,15 +33,20 @@ CUpdateSender::~CUpdateSender()
     Stop();
 }
 
-void CUpdateSender::Start()
+bool CUpdateSender::Start()
 {
     if (m_thread.joinable())
-        return;
+        return false;
+    if (m_stop.Fd() < 0) {
+        TRACE("update: no stop signal could be made; the send is not started\n");
+        return false;
+    }
     m_finished = false;
     m_thread = std::thread([this] {
         Run();
         m_finished = true;
     });
+    return true;
 }
 
 void CUpdateSender::Stop()
@@ -121,14 +110,30 @@ void CUpdateSender::Run()
     SetSocket(-1);
 }
 
+// A dotted address is there at once; a name's lookup lasts as the resolver lets it, unless the
+// stop breaks it off.
+bool CUpdateSender::Resolve(in_addr& address)
+{
+    const CAddressLookup lookup(m_serverAddress, m_resolve);
+    if (!lookup.WaitUnless(m_stop.Fd())) {
+        m_board.SetStatus("connect failed");
+        return false;
+    }
+    const HostAddresses found = lookup.Result();
+    if (found.addresses.empty()) {
+        TRACE("no valid server ip\n");
+        m_board.SetStatus("no valid server ip");
+        return false;
+    }
+    address = found.addresses.front();
+    return true;
+}
+
 int CUpdateSender::Connect()
 {
     in_addr address{};
-    if (!ResolveServer(m_serverAddress, address)) {
-        TRACE("no valid server ip\n");
-        m_board.SetStatus("no valid server ip");
+    if (!Resolve(address))
         return -1;
-    }
     CSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.IsOpen()) {
         TRACE("socket\n");

@@ -27,12 +27,19 @@ bool TelnetCommandWindow::Queue(const std::shared_ptr<TelnetSessionLink>& link)
         post = !m_turnPosted;
         m_turnPosted = true;
     }
-    if (!post || PostMessage(this, WM_TELNET_COMMAND, 0, 0))
+    if (!post || PostTurn())
         return true;
+    // Lines that other sessions queued meanwhile saw this turn posted and posted none: with no
+    // turn to come they go back unanswered; this one goes back through false.
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_turnPosted = false;
     Erase(*link);
+    NoTurnComes();
     return false;
+}
+
+bool TelnetCommandWindow::PostTurn()
+{
+    return PostMessage(this, WM_TELNET_COMMAND, 0, 0);
 }
 
 void TelnetCommandWindow::Withdraw(const TelnetSessionLink& link)
@@ -53,6 +60,12 @@ void TelnetCommandWindow::GiveBackQueued()
     for (const std::shared_ptr<TelnetSessionLink>& link : m_queued)
         link->GiveBack();
     m_queued.clear();
+}
+
+void TelnetCommandWindow::NoTurnComes()
+{
+    m_turnPosted = false;
+    GiveBackQueued();
 }
 
 void TelnetCommandWindow::Erase(const TelnetSessionLink& link)
@@ -104,9 +117,8 @@ void TelnetCommandWindow::RunTurn()
     }
     // No next turn can come (messages shut down): the lines left go back unanswered, as a line
     // that can not be queued does, rather than wait for a turn that a later line would post.
-    if (!PostMessage(this, WM_TELNET_COMMAND, 0, 0)) {
+    if (!PostTurn()) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_turnPosted = false;
-        GiveBackQueued();
+        NoTurnComes();
     }
 }

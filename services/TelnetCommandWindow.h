@@ -37,12 +37,18 @@ public:
     // How many lines wait for their turn.
     size_t Waiting() const;
 
+protected:
+    // Posts a turn to the user-interface thread; false when messages are shut down. Tests hold it.
+    virtual bool PostTurn();
+
 private:
     void RunTurn();
     // The next line of the turn, null when none is left.
     std::shared_ptr<TelnetSessionLink> Next();
     void Erase(const TelnetSessionLink& link);  // m_mutex held
     void GiveBackQueued();                       // m_mutex held
+    // A turn could not be posted: the lines queued go back unanswered. m_mutex held.
+    void NoTurnComes();
 
     HOSTINFO* m_root;
     mutable std::mutex m_mutex;

@@ -79,8 +79,11 @@ int UpdateClientStart(UpdateClientContext* context)
     context->SetFileSize(0);
     context->MarkChanged();
     context->m_sender = std::make_unique<CUpdateSender>(*context, context->serverAddress, context->filePath,
-                                                        context->settings.port);
-    context->m_sender->Start();
+                                                        context->settings.port, context->resolve);
+    if (!context->m_sender->Start()) {
+        context->SetStatus("send failed");
+        return 0;
+    }
     return 1;
 }
 

@@ -15,6 +15,7 @@
 // Sender status texts: "connecting ...", "sending ...", "success", "no valid server ip",
 // "can't open file", "file too large", "connect failed", "send failed".
 
+#include "CAddressLookup.h"
 #include "UpdateFileHeader.h"
 #include "UpdateStatusBoard.h"
 
@@ -73,6 +74,8 @@ public:
     UpdateSettings settings;  // port only
     std::string serverAddress; // set by the owner before the start: dotted IPv4 address or host name
     std::string filePath;      // set by the owner before the start
+    // How a host name is looked up; tests put in one that answers when they let it.
+    CAddressLookup::Resolve resolve = CAddressLookup::SystemResolve;
     // True while a sender thread is still at work.
     bool IsSending() const;
 
@@ -90,7 +93,8 @@ int UpdateServerStart(UpdateServerContext* context);
 void UpdateServerStop(UpdateServerContext* context);
 
 // Sends context->filePath to context->serverAddress on its own thread; 1 when started, 0 while
-// an earlier send of this context still runs (that send goes on).
+// an earlier send of this context still runs (that send goes on), or when no stop signal could be
+// made for the send ("send failed").
 int UpdateClientStart(UpdateClientContext* context);
 // Ends a running send and waits for its thread.
 void UpdateClientStop(UpdateClientContext* context);

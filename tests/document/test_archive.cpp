@@ -29,15 +29,29 @@ namespace {
 // entry reads a number of names in the square of the entries.
 std::atomic<long> g_namesListed{0};
 
+using Readdir = void* (*)(void*);
+
+Readdir Next(const char* symbol)
+{
+    return reinterpret_cast<Readdir>(dlsym(RTLD_NEXT, symbol));
+}
+
 }  // namespace
 
-// The C library's readdir, counted; named by its symbol, since the headers may give the name
-// `readdir` to another.
-extern "C" void* CountedReaddir(void* dir) __asm__("readdir");
+// The C library's readdir and readdir64, counted: a file compiled for large files calls the
+// second. Named by their symbols, since the headers may give either name to the other, and
+// exported, so that the libraries' calls come here too.
+extern "C" __attribute__((visibility("default"))) void* CountedReaddir(void* dir) __asm__("readdir");
+extern "C" __attribute__((visibility("default"))) void* CountedReaddir64(void* dir) __asm__("readdir64");
 extern "C" void* CountedReaddir(void* dir)
 {
-    using Readdir = void* (*)(void*);
-    static const Readdir next = reinterpret_cast<Readdir>(dlsym(RTLD_NEXT, "readdir"));
+    static const Readdir next = Next("readdir");
+    ++g_namesListed;
+    return next(dir);
+}
+extern "C" void* CountedReaddir64(void* dir)
+{
+    static const Readdir next = Next("readdir64");
     ++g_namesListed;
     return next(dir);
 }
@@ -405,6 +419,7 @@ TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)
     EXPECT_EQ(FilesBelow(temp()), expected);
     EXPECT_EQ(ReadFile(temp("Sub/Name.txt")), "second");
     // A listing per entry would read half a million names here.
+    EXPECT_GT(listed, 0) << "the listings' calls are not counted";
     EXPECT_LT(listed, 4 * ENTRIES);
 }
 

@@ -2,16 +2,21 @@
 // standard error when asked.
 
 #include "CapturedStderr.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 #include "basalt.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <printf.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -31,6 +36,23 @@ int CountedArguments(const printf_info*, size_t n, int* types, int*)
     return 1;
 }
 
+// The framework reads KELONET_TRACE once, as it loads. A test that needs it unset runs again in a
+// process of its own without it when it is set here; true then, and that run's result counts.
+bool RanWithoutTraceAsked()
+{
+    if (!getenv("KELONET_TRACE"))
+        return false;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    ChildProgram run({"env", "-u", "KELONET_TRACE", std::string(self, size_t(std::max<ssize_t>(length, 0))),
+                      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    EXPECT_TRUE(run.Wait(UNTIL_DONE));
+    EXPECT_TRUE(run.Succeeded() && run.Output().find("[  PASSED  ] 1 test.") != std::string::npos)
+        << run.Output() << run.Errors();
+    return true;
+}
+
 class TraceFormatting : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { register_printf_specifier('Y', PrintCounted, CountedArguments); }
@@ -43,6 +65,8 @@ protected:
 
 TEST_F(TraceFormatting, NothingIsFormattedWithoutAReader)
 {
+    if (RanWithoutTraceAsked())
+        return;
     TRACE("value %Y\n", 1);
     EDITTRACE(nullptr, "value %Y\n", 1);
     EXPECT_EQ(g_conversions, 0);
@@ -77,6 +101,8 @@ TEST_F(TraceFormatting, LongTextIsWhole)
 // stay off the standard error without KELONET_TRACE=1.
 TEST(EditTraceToStderr, EachLineOnceEndedByANewline)
 {
+    if (RanWithoutTraceAsked())
+        return;
     QPlainTextEdit pane;
     CapturedStderr err;
     a_SetEditTraceToStderr(true);

@@ -203,27 +203,42 @@ TEST(DeviceWorker, WithoutAStopSignalNoBodyStarts)
     EXPECT_TRUE(trace.contains("the body is not started"));
 }
 
-TEST(DeviceWorker, AJoinWhileAnotherThreadJoinsLeavesTheStopForThatOne)
+// A stop or the destructor that finds another thread joining the body returns only once the
+// body has ended, so that the owner may go at once; the joining thread touches nothing of it after.
+TEST(DeviceWorker, AStopWhileAnotherThreadJoinsReturnsOnceTheBodyHasEnded)
 {
-    CDeviceWorker worker;
-    std::latch go{1};
-    std::promise<Result> result;
-    worker.Start([&] {
-        go.wait();
-        result.set_value(worker.Pause(CDeviceWorker::kForever));
-    });
-    std::thread stopper([&] { worker.Stop(); });
-    // Once the thread is out of the worker, the stopper has asked the stop and joins the body.
-    while (worker.Running())
-        std::this_thread::yield();
-    worker.Join();
-    EXPECT_TRUE(worker.StopRequested()) << "the body has not seen the stop yet";
-    if (!worker.StopRequested())
-        worker.Wake();  // the stop is lost: only a wake ends the body's wait now
-    go.count_down();
-    EXPECT_EQ(result.get_future().get(), Result::Stopped);
-    stopper.join();
-    EXPECT_FALSE(worker.StopRequested());
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "the destructor" : "a stop");
+        auto owned = std::make_unique<CDeviceWorker>();
+        CDeviceWorker* const worker = owned.get();
+        std::latch secondWaits{1}, release{1};
+        std::atomic<bool> ended{false};
+        worker->SetJoinObserver([&] { secondWaits.count_down(); });
+        ASSERT_TRUE(worker->Start([&] {
+            worker->Pause(CDeviceWorker::kForever);  // until the first stop
+            release.wait();
+            ended = true;
+        }));
+        std::thread first([worker] { worker->Stop(); });
+        // Once the thread is out of the worker, the first stop joins the body.
+        while (worker->Running())
+            std::this_thread::yield();
+        // The body ends only once the second call waits for it.
+        std::thread releaser([&] {
+            secondWaits.wait();
+            release.count_down();
+        });
+        if (destroy)
+            owned.reset();
+        else
+            worker->Stop();
+        EXPECT_TRUE(ended.load()) << "returned while the body still runs";
+        if (!destroy) {
+            EXPECT_FALSE(worker->StopRequested());
+        }
+        releaser.join();
+        first.join();
+    }
 }
 
 }  // namespace

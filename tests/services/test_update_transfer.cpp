@@ -1,8 +1,10 @@
 // Project transfer between stations: the receiver stores a peer's file in "Projects" only when
 // it is complete, serves one transfer at a time while further senders wait their turn, keeps
 // every name inside its folder, drops silent and trickling peers and stops cleanly; the sender
-// delivers header and bytes exactly.
+// delivers header and bytes exactly, and a stop ends it whatever the resolver does.
+#include "BlockedResolver.h"
 #include "CSocket.h"
+#include "ExhaustedDescriptors.h"
 #include "UpdateTestSupport.h"
 #include "UpdateTransfer.h"
 
@@ -419,6 +421,36 @@ TEST_F(UpdateSenderTest, FailuresEndWithTheirStatus)
         SCOPED_TRACE(c.address + (" " + c.file));
         EXPECT_EQ(SendTo(c.address, unused, c.file).status, c.status);
     }
+}
+
+TEST_F(UpdateSenderTest, AStopEndsALookupTheResolverNeverAnswers)
+{
+    BlockedResolver resolver;
+    client.resolve = resolver.Function();
+    client.serverAddress = "station.example";
+    client.filePath = DataFile("payload");
+    ASSERT_EQ(UpdateClientStart(&client), 1);
+    ASSERT_TRUE(resolver.WaitForLookups());
+    // The resolver still holds the lookup: the stop does not wait for it.
+    UpdateClientStop(&client);
+    EXPECT_FALSE(client.IsSending());
+    EXPECT_EQ(client.Snapshot().status, "connect failed");
+    EXPECT_EQ(resolver.Names(), std::vector<std::string>{"station.example"});
+}
+
+TEST_F(UpdateSenderTest, WithoutAStopSignalNoSendStarts)
+{
+    TraceCollector trace;
+    client.serverAddress = "127.0.0.1";
+    client.filePath = DataFile("payload");
+    {
+        ExhaustedDescriptors exhausted;
+        ASSERT_TRUE(exhausted.Holds());
+        EXPECT_EQ(UpdateClientStart(&client), 0);
+    }
+    EXPECT_FALSE(client.IsSending());
+    EXPECT_EQ(client.Snapshot().status, "send failed");
+    EXPECT_TRUE(trace.contains("the send is not started"));
 }
 
 TEST_F(UpdateSenderTest, SendsToOurReceiver)

@@ -14,7 +14,6 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <vector>
 
 namespace {
@@ -196,8 +195,7 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     ASSERT_TRUE(server.Listening());
     BlockedResolver resolver;
     CXPortWorker waiting(server.Port(), resolver.Function());
-    std::atomic<int> stopsSeen{0};
-    waiting.Thread().SetStopObserver([&] { ++stopsSeen; });
+    log.Watch(waiting, false);
     waiting.Start("pins.example");
     ASSERT_TRUE(resolver.WaitForLookups());
 
@@ -205,15 +203,21 @@ TEST_F(XPortWorker, AStopOrANewHostEndsALookupTheResolverNeverAnswers)
     waiting.SetHost("127.0.0.1");
     waiting.Raise(CXPortWorker::RequestReconnect);
     ASSERT_TRUE(server.Accept());
+    // Once the pause after the connect has begun, it takes the next request's wake, so none is
+    // left to end the next lookup's wait beside the stop.
+    log.Of(CXPortWorker::kAfterConnectMs, 1);
+    const size_t endlessWaits = log.CountOf(CDeviceWorker::kForever);
 
     waiting.SetHost("pins.example");
     waiting.Raise(CXPortWorker::RequestReconnect);
     ASSERT_TRUE(server.Closed());
     ASSERT_TRUE(resolver.WaitForLookups(2));
-    // The resolver still holds both lookups: the stop does not wait for them.
+    // The worker waits for the second lookup, and the resolver still holds both: the stop ends
+    // that wait and does not wait for them.
+    log.Of(CDeviceWorker::kForever, endlessWaits + 1);
     waiting.Stop();
     EXPECT_FALSE(waiting.Running());
-    EXPECT_EQ(stopsSeen.load(), 1);
+    EXPECT_EQ(log.Stops(), 1);
     EXPECT_EQ(resolver.Names(), std::vector<std::string>(2, "pins.example"));
 }
 
