@@ -129,16 +129,8 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 int main(int argc, char** argv)
 {
     const std::string screenshot = TakeScreenshotOption(argc, argv);
-    // --help and --version answer before the user interface is made: they need no display.
-    CommandLine commandLine = ParseCommandLine(argc, argv);
-    if (!commandLine.answer.empty()) {
-        fputs(commandLine.answer.c_str(), stdout);
-        return 0;
-    }
-    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
-    // Qt's own options are unknown to the program's parser: read again once they are taken out.
-    if (!commandLine.error.empty())
-        commandLine = ParseCommandLine(argc, argv);
+    // The command line is judged, and --help and --version answered, before any display is tried.
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.error.empty()) {
         fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
         return 2;
@@ -147,6 +139,7 @@ int main(int argc, char** argv)
         fputs(commandLine.answer.c_str(), stdout);
         return 0;
     }
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);
     a_SetUiThread();
 
     int rc = 1;
