@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,92 @@ const std::array<ValueOption, 2> kValueOptions{{
     {"settings", "FILE", "The settings file (default: $KELONET_SETTINGS, else ~/.config/Kelo/Kelo.ini).",
      &CommandLine::settingsFile, "--settings needs a file"},
 }};
+
+// Qt's own options, which the application object takes out of the command line, also with "--" in
+// front; those with `joined` also as "-style=VALUE".
+struct QtOption {
+    const char* name;
+    bool takesValue;
+    bool joined;
+    bool namesDisplay;  // chooses the platform or the display
+};
+
+const std::array<QtOption, 22> kQtOptions{{
+    {"platform", true, false, true},
+    {"display", true, false, true},
+    {"platformpluginpath", true, false, false},
+    {"platformtheme", true, false, false},
+    {"plugin", true, false, false},
+    {"qwindowgeometry", true, false, false},
+    {"geometry", true, false, false},
+    {"qwindowtitle", true, false, false},
+    {"title", true, false, false},
+    {"qwindowicon", true, false, false},
+    {"icon", true, false, false},
+    {"session", true, false, false},
+    {"name", true, false, false},
+    {"visual", true, false, false},
+    {"style", true, true, false},
+    {"stylesheet", true, true, false},
+    {"qmljsdebugger", true, true, false},
+    {"reverse", false, false, false},
+    {"testability", false, false, false},
+    {"widgetcount", false, false, false},
+    {"nograb", false, false, false},
+    {"dograb", false, false, false},
+}};
+
+// The Qt option that `argument` is; `joinedValue` tells whether its value is in it. Null for others.
+const QtOption* FindQtOption(const QString& argument, bool& joinedValue)
+{
+    if (!argument.startsWith('-'))
+        return nullptr;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const QtOption& option : kQtOptions) {
+        joinedValue = option.joined && name.startsWith(QLatin1String(option.name) + '=');
+        if (joinedValue || name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The command line without Qt's options; those that choose the platform or the display go to
+// `display`. After "--" every argument is the program's.
+struct ProgramArguments {
+    QStringList arguments;
+    std::string display;
+    std::string error;
+};
+
+ProgramArguments PassOverQtOptions(const QStringList& arguments)
+{
+    ProgramArguments own;
+    own.arguments = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == "--") {
+            own.arguments << arguments.mid(i);
+            break;
+        }
+        bool joinedValue = false;
+        const QtOption* option = FindQtOption(argument, joinedValue);
+        if (!option) {
+            own.arguments << argument;
+            continue;
+        }
+        QString given = argument;
+        if (option->takesValue && !joinedValue) {
+            if (++i == arguments.size()) {
+                own.error = argument.toStdString() + " needs a value";
+                break;
+            }
+            given += ' ' + arguments[i];
+        }
+        if (option->namesDisplay)
+            own.display += (own.display.empty() ? "" : " ") + given.toStdString();
+    }
+    return own;
+}
 
 // The parser's own message, put in the program's words: which option lacks its value, or which
 // option is unknown.
@@ -72,9 +159,11 @@ const char* CommandLineUsage()
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    QStringList arguments;
+    QStringList given;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        given << QString::fromLocal8Bit(argv[i]);
+    ProgramArguments own = PassOverQtOptions(given);
+    const QStringList& arguments = own.arguments;
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Designs and runs the control panels of an audio installation.");
@@ -87,6 +176,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     parser.addPositionalArgument("project", "The project to open.", "[project]");
 
     CommandLine cl;
+    cl.display = std::move(own.display);
+    if (!own.error.empty()) {
+        cl.error = std::move(own.error);
+        return cl;
+    }
     if (!parser.parse(arguments)) {
         cl.error = ErrorText(parser, arguments);
         return cl;

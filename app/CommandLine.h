@@ -1,6 +1,7 @@
 #pragma once
-// Options of the Kelonet command line. Qt's own options (such as -platform) are unknown here, so
-// a command line that holds them is read again once the application object has taken them out.
+// Options of the Kelonet command line. Qt's own options (such as -platform) are the application
+// object's: they are passed over here, wherever they stand, so that the command line is judged
+// (and --help or --version answered) before any display is tried.
 
 #include <string>
 
@@ -11,6 +12,7 @@ struct CommandLine {
     bool embedded = false;      // --embedded: the embedded panel mode
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending
+    std::string display;        // Qt's options that choose the platform or display, as given ("-platform xcb")
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

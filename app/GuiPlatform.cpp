@@ -8,7 +8,8 @@
 
 namespace {
 
-// What names the place of the user interface; with none of them set the start is headless.
+// The variables that name the place of the user interface, as -platform and -display do on the
+// command line; with none of them set the start is headless.
 constexpr const char* kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 const char* ValueOf(const char* variable)
@@ -17,16 +18,20 @@ const char* ValueOf(const char* variable)
     return value && *value ? value : nullptr;
 }
 
-// "DISPLAY=:99 QT_QPA_PLATFORM=xcb"; "-platform" when only the command line named one.
-std::string NamedDisplay()
+// What the user named as the place of the user interface: "DISPLAY=:99 -platform xcb"; empty
+// when nothing was named.
+std::string NamedDisplay(const std::string& commandLineDisplay)
 {
     std::string named;
     for (const char* variable : kDisplayVariables)
         if (const char* value = ValueOf(variable))
             named += (named.empty() ? "" : " ") + std::string(variable) + "=" + value;
-    return named.empty() ? "-platform" : named;
+    if (!commandLineDisplay.empty())
+        named += (named.empty() ? "" : " ") + commandLineDisplay;
+    return named;
 }
 
+std::string g_namedDisplay;
 QtMessageHandler g_previousHandler = nullptr;
 
 // While the application object is made, Qt's one fatal message is that its platform can not
@@ -39,23 +44,25 @@ void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             g_previousHandler(type, context, text);
         return;
     }
-    fprintf(stderr,
-            "Kelonet: the user interface can not start: the display named (%s) can not be reached; without "
-            "DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM Kelonet runs headless\n",
-            NamedDisplay().c_str());
+    if (g_namedDisplay.empty())
+        fprintf(stderr, "Kelonet: the user interface can not start: the offscreen platform of a headless start "
+                        "can not be loaded\n");
+    else
+        fprintf(stderr,
+                "Kelonet: the user interface can not start: the display named (%s) can not be reached; without "
+                "DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM, -platform and -display Kelonet runs headless\n",
+                g_namedDisplay.c_str());
     fflush(stderr);
     _exit(1);  // the half-made application object must not be cleaned up
 }
 
 }  // namespace
 
-std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv)
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std::string& commandLineDisplay)
 {
-    bool named = false;
-    for (const char* variable : kDisplayVariables)
-        named = named || ValueOf(variable);
-    if (!named)
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // -platform on the command line still comes first
+    g_namedDisplay = NamedDisplay(commandLineDisplay);
+    if (g_namedDisplay.empty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     g_previousHandler = qInstallMessageHandler(OnStartMessage);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_previousHandler);

@@ -4,9 +4,12 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
-// Makes the application object, which takes Qt's own options (-platform ...) out of argv. A start
-// that names no display (DISPLAY, WAYLAND_DISPLAY) and no platform (QT_QPA_PLATFORM) runs on the
-// offscreen platform, headless; -platform still chooses. A display or platform that can not start
-// ends the program with a message and exit code 1; nothing else has started by then.
-std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
+// Makes the application object, which takes Qt's own options (-platform ...) out of argv.
+// `commandLineDisplay` holds those that choose the platform or the display, as given. A start that
+// names no display (DISPLAY, WAYLAND_DISPLAY, -display) and no platform (QT_QPA_PLATFORM,
+// -platform) runs on the offscreen platform, headless. A display or platform that can not start
+// ends the program with a message naming what was named and exit code 1; nothing else has started
+// by then.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std::string& commandLineDisplay);

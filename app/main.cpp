@@ -4,8 +4,10 @@
 #include "CLogView.h"
 #include "CMessageBox.h"
 #include "COutlookBar.h"
+#include "CSettingsProfile.h"
 #include "CommandLine.h"
 #include "GuiPlatform.h"
+#include "PlainFile.h"
 #include "PopupEdit.h"
 #include "StopSignals.h"
 #include "basalt.h"
@@ -17,6 +19,7 @@
 #include <QWidget>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,6 +52,18 @@ std::string TakeScreenshotOption(int& argc, char** argv)
     argc = kept;
     argv[argc] = nullptr;
     return file;
+}
+
+// The settings are read by name all through the run, and a pipe would block the start for good:
+// a settings file that is not a plain file ends the program before anything has started. One that
+// is not there yet is a first start.
+bool SettingsFileIsPlain(const CommandLine& commandLine)
+{
+    const std::string file = commandLine.settingsFile.empty() ? CSettingsProfile::GetFile() : commandLine.settingsFile;
+    if (OpenPlainFile(file.c_str()).IsOpen() || errno != EINVAL)
+        return true;
+    fprintf(stderr, "Kelonet: the settings file %s is not a plain file (a pipe, a device or a folder)\n", file.c_str());
+    return false;
 }
 
 // The places of the layer tabs in the frame, for a check of the picture.
@@ -129,16 +144,8 @@ void ScheduleScreenshot(CPNApp& theApp, const std::string& file)
 int main(int argc, char** argv)
 {
     const std::string screenshot = TakeScreenshotOption(argc, argv);
-    // --help and --version answer before the user interface is made: they need no display.
-    CommandLine commandLine = ParseCommandLine(argc, argv);
-    if (!commandLine.answer.empty()) {
-        fputs(commandLine.answer.c_str(), stdout);
-        return 0;
-    }
-    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
-    // Qt's own options are unknown to the program's parser: read again once they are taken out.
-    if (!commandLine.error.empty())
-        commandLine = ParseCommandLine(argc, argv);
+    // The command line is judged, and --help and --version answered, before any display is tried.
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.error.empty()) {
         fprintf(stderr, "Kelonet: %s\n%s\n", commandLine.error.c_str(), CommandLineUsage());
         return 2;
@@ -147,6 +154,9 @@ int main(int argc, char** argv)
         fputs(commandLine.answer.c_str(), stdout);
         return 0;
     }
+    if (!SettingsFileIsPlain(commandLine))
+        return 2;
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);
     a_SetUiThread();
 
     int rc = 1;

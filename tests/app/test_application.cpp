@@ -86,7 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{"--", "a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{""}, "", "", "", false, "empty project file name"},
-        CommandLineCase{{"--settings=/tmp/s.ini", "p.pn"}, "", "/tmp/s.ini", "p.pn", false, ""}));
+        CommandLineCase{{"--settings=/tmp/s.ini", "p.pn"}, "", "/tmp/s.ini", "p.pn", false, ""},
+        // Qt's own options are the application object's, wherever they stand; the rest is read.
+        CommandLineCase{{"-platform", "xcb", "-display", ":5", "-style=Fusion", "-reverse", "--embedded", "p.pn",
+                         "--qwindowtitle", "Hall"},
+                        "", "", "p.pn", true, ""},
+        CommandLineCase{{"-platform", "offscreen", "--bogus"}, "", "", "", false, "unknown option --bogus"},
+        CommandLineCase{{"p.pn", "-platform"}, "", "", "", false, "-platform needs a value"},
+        CommandLineCase{{"--", "-reverse"}, "", "", "-reverse", false, ""}));
+
+// What the command line names of the platform and the display, as it was given.
+TEST(CommandLineDisplay, NamesThePlatformAndTheDisplayAsGiven)
+{
+    const char* named[] = {"Kelonet", "-style", "Fusion", "-platform", "xcb", "p.pn", "--display", ":5"};
+    EXPECT_EQ(ParseCommandLine(8, named).display, "-platform xcb --display :5");
+    const char* unnamed[] = {"Kelonet", "-reverse", "p.pn"};
+    EXPECT_EQ(ParseCommandLine(3, unnamed).display, "");
+}
 
 TEST(CommandLineAnswers, HelpAndVersionAnswerWithoutRunning)
 {
@@ -99,6 +115,16 @@ TEST(CommandLineAnswers, HelpAndVersionAnswerWithoutRunning)
     EXPECT_EQ(ParseCommandLine(2, version).answer, "Kelonet " + GetProgramVersion() + "\n");
     const char* plain[] = {"Kelonet", "p.pn"};
     EXPECT_EQ(ParseCommandLine(2, plain).answer, "");
+}
+
+TEST(CommandLineAnswers, HelpAndVersionAnswerBesideQtOptions)
+{
+    const char* version[] = {"Kelonet", "-platform", "xcb", "--version"};
+    EXPECT_EQ(ParseCommandLine(4, version).answer, "Kelonet " + GetProgramVersion() + "\n");
+    const char* help[] = {"Kelonet", "--help", "-platform", "xcb", "-display", ":5"};
+    const CommandLine helped = ParseCommandLine(6, help);
+    EXPECT_EQ(helped.error, "");
+    EXPECT_NE(helped.answer.find("--program-folder <DIR>"), std::string::npos) << helped.answer;
 }
 
 // ---- single instance ------------------------------------------------------------------------

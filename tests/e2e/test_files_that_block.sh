@@ -2,8 +2,9 @@
 # Files that could block the program are refused as files that can not be opened: a pipe without
 # a writer, a terminal device and a folder, named by a control's line from the console or in a
 # project, or as the start-up project (on the command line or remembered as LastProject). Each
-# time the console answers and SIGTERM ends the program. The limits below only detect a hang; the
-# times each case took are printed.
+# time the console answers and SIGTERM ends the program. Named as the settings file, each ends
+# the start with a message and exit code 2. The limits below only detect a hang; the times each
+# case took are printed.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,6 +63,11 @@ ask() {
     echo "$name: $(tail -1 "$work/answer")"
 }
 
+# seconds_since BEGAN: the seconds from BEGAN (date +%s.%N) until now.
+seconds_since() {
+    awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $1 }"
+}
+
 # stop NAME: SIGTERM ends the program.
 stop() {
     local began
@@ -71,7 +77,19 @@ stop() {
     local rc=0
     wait "$pid" || rc=$?
     [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
-    echo "$1: ended $(awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $began }") s after SIGTERM"
+    echo "$1: ended $(seconds_since "$began") s after SIGTERM"
+}
+
+# refused_settings WAY TARGET ARGS...: the start (ARGS) ends with a message naming TARGET, the
+# settings file, and exit code 2.
+refused_settings() {
+    local name="settings by $1 $2" target=$2 began rc=0
+    shift 2
+    began=$(date +%s.%N)
+    timeout -k 1 "$hang" "$@" --program-folder "$pf" >"$out" 2>"$out.err" || rc=$?
+    [ "$rc" -eq 2 ] || fail "$name: exit code $rc"
+    grep -qF "the settings file $target is not a plain file" "$out.err" || fail "$name: no message naming it"
+    echo "$name: ended with exit code 2 after $(seconds_since "$began") s"
 }
 
 # refused NAME TARGET: the trace names the refused file, for the picture and the fit.
@@ -79,6 +97,11 @@ refused() {
     grep -qF -- "$2 is not a plain file" "$out.err" || fail "$1: no trace naming $2"
     grep -qF -- "Approximation: can't open $2" "$out.err" || fail "$1: the fit did not refuse $2"
 }
+
+for target in "${targets[@]}"; do
+    refused_settings --settings "$target" "$bin/Kelonet" --settings "$target"
+    refused_settings KELONET_SETTINGS "$target" env KELONET_SETTINGS="$target" "$bin/Kelonet"
+done
 
 demo=$here/../../demo/Demo.pn
 picture='Bitmaps\demo_heating.png'
