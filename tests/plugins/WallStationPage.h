@@ -2,7 +2,8 @@
 // A page as the program runs it for wall stations: the wall-panel module and the fake matrix
 // device module loaded from the program folder's Devices, a root whose window executes lines
 // (mfccontrol definitions through the framework, "name*keyword=value" at the named object's
-// window), a hand-moved tick count, scripted message boxes and the device's probe.
+// window), a hand-moved tick count, scripted message boxes and the device's probe; a request of
+// one keyword, as other objects send it.
 
 #include "../framework/TestObjects.h"
 #include "../modules/Z4700/Z4700Probe.h"
@@ -16,6 +17,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// Finds the keyword (with a prefix when given), then runs the operation on its row.
+inline LRESULT Request(HOSTINFO* object, const char* keyword, UINT operation, UINT type, void* value,
+                       const char* prefix = nullptr)
+{
+    REQUESTITEM request{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>(keyword), prefix};
+    if (!a_SendObjectRequest(object, &request))
+        return 0;
+    request.dwOperation = operation;
+    request.dwType = type;
+    request.pValue = value;
+    return a_SendObjectRequest(object, &request);
+}
 
 class LineRootWindow : public QWidget, public CObjectWindow {
 public:

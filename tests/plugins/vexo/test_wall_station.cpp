@@ -15,19 +15,6 @@
 
 namespace {
 
-// Finds the keyword (with a prefix when given), then runs the operation on its row.
-LRESULT Request(HOSTINFO* object, const char* keyword, UINT operation, UINT type, void* value,
-                const char* prefix = nullptr)
-{
-    REQUESTITEM request{REQ_FIND, 0, TYPE_TEXT, 0, const_cast<char*>(keyword), prefix};
-    if (!a_SendObjectRequest(object, &request))
-        return 0;
-    request.dwOperation = operation;
-    request.dwType = type;
-    request.pValue = value;
-    return a_SendObjectRequest(object, &request);
-}
-
 LRESULT SetInt(HOSTINFO* object, const char* keyword, int value)
 {
     return Request(object, keyword, REQ_SET, TYPE_INT, &value);
