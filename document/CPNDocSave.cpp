@@ -10,6 +10,7 @@
 #include "basalt.h"
 #include "CMessageBox.h"
 #include "CSettingsProfile.h"
+#include "StopCheck.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -179,9 +180,11 @@ std::string CPNDoc::GetRecoveryCopyPath() const
 }
 
 // The working files are written as for a save, but packed into the copy only: nothing that names
-// the project's file changes, so the next save still goes to the project.
+// the project's file changes, so the next save still goes to the project. The copy is what the
+// stop asks for, so the stop does not end its packing.
 std::string CPNDoc::SaveRecoveryCopy()
 {
+    const StopCheckSuspended copyAtTheStop;
     if (FoldObjectModifiedFlags())
         SetModifiedFlag(TRUE);
     if (!IsModified())

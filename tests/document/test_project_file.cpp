@@ -366,7 +366,11 @@ TEST_F(ProjectFile, TheRecoveryCopyKeepsUnsavedChangesBesideTheUntouchedProject)
 
     Object("Obj1")->m_value = "7";
     Object("Obj1")->m_bModified = 1;
-    const std::string copy = Doc().SaveRecoveryCopy();
+    std::string copy;
+    {
+        const ScopedStopCheck stopping(0);  // the copy is written because the program is stopped
+        copy = Doc().SaveRecoveryCopy();
+    }
     EXPECT_EQ(copy, m_folder.file("Shows/project.recovery.pn"));
     EXPECT_EQ(ReadFile(archive), archiveBytes);
     EXPECT_EQ(Doc().GetPathName(), archive);
