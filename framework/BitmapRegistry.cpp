@@ -1,11 +1,11 @@
 // The shared pictures: one KeloBitmap per file, counted by the objects that hold it.
 
+#include "CPictureFile.h"
 #include "KeloBitmap.h"
 #include "PictureReader.h"
 #include "PlainFile.h"
 #include "basalt.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <QString>
 
@@ -44,8 +44,8 @@ template <class Use>
 bool WithPictureFile(const char* name, const std::string& file, Use use)
 {
     const UniqueFd fd = OpenPlainFile(file.c_str());
-    QFile device;
-    if (!fd.IsOpen() || !device.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    CPictureFile device(file);
+    if (!fd.IsOpen() || !device.OpenDescriptor(fd.Get())) {
         TRACE("Bitmap %s can not be read: %s\n", name, strerror(errno));
         return false;
     }

@@ -26,7 +26,7 @@ CBoundedRead::CBoundedRead(std::string path, uint64_t bound, int fd)
 
 size_t CBoundedRead::Read(char* buffer, size_t size)
 {
-    if (m_state != State::Reading || size == 0)
+    if ((m_state != State::Reading && m_state != State::AtEnd) || size == 0)
         return 0;
     if (StopRequested()) {
         PlatformTrace("reading %s stopped: the program ends\n", m_path.c_str());
@@ -42,6 +42,7 @@ size_t CBoundedRead::Read(char* buffer, size_t size)
         m_state = State::AtEnd;
         return 0;
     }
+    m_state = State::Reading;
     if (uint64_t(got) > m_bound - m_total) {
         PlatformTrace("%s is longer than %llu bytes: read no further\n", m_path.c_str(),
                       static_cast<unsigned long long>(m_bound));

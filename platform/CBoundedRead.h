@@ -29,8 +29,9 @@ public:
     CBoundedRead(std::string path, uint64_t bound, int fd);
 
     // Up to `size` bytes into `buffer`; 0 once the reading has ended, and State says how. A stop
-    // (traced) or a block beyond the bound (traced with the bound) ends it before that block is
-    // handed out; an error leaves errno as the source left it.
+    // (traced) or a block beyond the bound (traced with the bound) ends it for good before that
+    // block is handed out, and so does an error (errno as the source left it); at the end, the
+    // next call asks the source again (a source moved back by a seek reads on).
     size_t Read(char* buffer, size_t size);
     // Every block to `use` until the reading ends; State says how.
     State ReadAll(const std::function<void(const char* data, size_t size)>& use);

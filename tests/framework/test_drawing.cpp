@@ -1,6 +1,7 @@
 // Shared pictures, their unscaled drawing, and the shared fonts.
 
 #include "KeloBitmap.h"
+#include "ScopedStopCheck.h"
 #include "TestSupport.h"
 
 #include <QBrush>
@@ -103,6 +104,22 @@ void ExpectOnlyCopied(const QImage& canvas, const QRect& where, QPoint source)
             const QRgb expected = where.contains(x, y) ? Pattern().pixel(QPoint(x, y) + shift) : qRgb(255, 255, 255);
             EXPECT_EQ(canvas.pixel(x, y), expected) << x << "," << y;
         }
+}
+
+// The decoder reads through the bounded loop: the program's stop ends the reading of a picture,
+// which then counts as one that can not be read, and a seek back reads on after the end.
+TEST_F(BitmapRegistryTest, TheStopEndsTheReadingOfAPicture)
+{
+    SavePicture("Bitmaps/c.png", 300, 200);
+    {
+        const ScopedStopCheck stop(0);
+        EXPECT_EQ(a_GetBitmap3("Bitmaps\\c.png"), nullptr);
+    }
+    EXPECT_TRUE(trace.contains("c.png stopped: the program ends"));
+    KeloBitmap* read = a_GetBitmap3("Bitmaps\\c.png");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetWidth(), 300);
+    a_UnregisterBitmap3("Bitmaps\\c.png");
 }
 
 TEST(KeloBitmapDraw, AtAPointEveryPixelLandsOnePixelOff)

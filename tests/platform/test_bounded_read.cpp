@@ -24,8 +24,9 @@ CBoundedRead::Source Blocks(int blocks, int failAt = -1)
             errno = EIO;
             return -1;
         }
-        if (given++ == blocks)
+        if (given == blocks)
             return 0;
+        ++given;
         const size_t got = std::min<size_t>(size, 10);
         std::fill_n(buffer, got, 'x');
         return ssize_t(got);
@@ -66,7 +67,8 @@ TEST(BoundedRead, EndsAtTheEndTheStopTheBoundOrAnError)
         EXPECT_EQ(handedOut, c.handedOut);
         EXPECT_EQ(reading.Total(), c.handedOut);
         char more[10];
-        EXPECT_EQ(reading.Read(more, sizeof more), 0u) << "an ended reading stays ended";
+        EXPECT_EQ(reading.Read(more, sizeof more), 0u) << "an ended reading stays ended, at the end until the source has more";
+        EXPECT_EQ(reading.GetState(), c.end);
         if (c.traced) {
             EXPECT_TRUE(trace.contains(c.traced));
         }
