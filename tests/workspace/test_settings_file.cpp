@@ -1,8 +1,10 @@
 // "Kelo.INI": every keyword read, changed through the settings dialog, written and read again;
-// a missing or malformed file gives the defaults; the window rectangle and logging options.
+// a missing or malformed file gives the defaults; the window rectangle and logging options; who
+// may open the file.
 #include "CObjectBar.h"
 #include "COutlookBar.h"
 #include "CSettingsDlg.h"
+#include "FileAccess.h"
 #include "MainFrameFixture.h"
 #include "MainFrameKeywords.h"
 #include "OutlookLayout.h"
@@ -382,4 +384,19 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndKeepsTheOldOne)
     EXPECT_TRUE(trace.contains("Kelo.INI not written"));
     EXPECT_EQ(folder.read("Kelo.INI"), "ftp=1\r\n");
     std::filesystem::remove(folder.file("Kelo.INI.tmp"));
+}
+
+// Written at the exit, the file stays open to whoever could open it before.
+TEST_F(SettingsFile, WritingKeepsWhoMayOpenTheFile)
+{
+    const gid_t shared = GroupToShareWith();
+    for (mode_t mode : {0644, 0640, 0600}) {
+        SCOPED_TRACE(::testing::Message() << "mode 0" << std::oct << mode);
+        WriteSettings("ftp=1\r\n");
+        ASSERT_TRUE(SetAccess(folder.file("Kelo.INI"), {mode, shared}));
+        CreateFrame().OnDestroy();
+        frame.reset();
+        EXPECT_EQ(SettingsValue("ftp"), "1");
+        EXPECT_EQ(AccessOf(folder.file("Kelo.INI")), (FileAccess{mode, shared}));
+    }
 }
