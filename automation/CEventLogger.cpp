@@ -122,8 +122,12 @@ int CEventLogger::Start(bool fallback)
     int result = SQLITE_OK;
     EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
     if (result == SQLITE_CANTOPEN && !fallback) {
+        TRACE("EventLogger: can not open %s (%d), the default file stands in\n", file.c_str(), result);
         SetFileName({});
-        return Start(true);
+        const int started = Start(true);
+        if (started == 0)
+            m_unopened = file;
+        return started;
     }
     if (!database.IsOpen()) {
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
@@ -166,16 +170,24 @@ void CEventLogger::SetFile(const char* name)
 {
     // The stop writes what is queued into the file in force so far.
     Stop();
+    m_unopened.clear();
     SetFileName(name && *name ? a_MakeFullPathName(nullptr, name) : std::string());
     Start(false);
 }
 
 std::string CEventLogger::GetRelativeFileName() const
 {
-    std::string name = FileName();
+    std::string name = m_unopened.empty() ? FileName() : m_unopened;
     if (!name.empty())
         a_MakeRelativePath(name);
     return name;
+}
+
+std::string CEventLogger::GetFallbackNotice() const
+{
+    if (m_unopened.empty())
+        return {};
+    return "event log: can not open " + m_unopened + ", the events go to " + FileName();
 }
 
 std::string CEventLogger::GetFilterText() const

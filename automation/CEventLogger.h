@@ -42,8 +42,14 @@ public:
     // Writes what is queued, ends the writer and closes the database; nothing when not running.
     void Stop();
     // Restarts logging with the file (relative to the program folder); empty = the default file.
+    // A file that can not be opened (its folder missing: a share not mounted yet) is stood in for
+    // by the default file, and stays the configured one.
     void SetFile(const char* name);
+    // The configured file, as the settings keep it.
     std::string GetRelativeFileName() const;
+    // The line that says which configured file could not be opened and where the events go
+    // instead; empty while the configured file is in use.
+    std::string GetFallbackNotice() const;
     sqlite3* GetDatabase() const { return m_database.Handle(); }
 
     std::string GetFilterText() const;
@@ -89,6 +95,9 @@ private:
     bool m_startPending = false;
 
     std::string m_fileName;  // full path; empty = the default file; guarded by the queue lock
+    // The configured file (full path) that could not be opened while the default file stands in
+    // for it; else empty. The user-interface thread's alone.
+    std::string m_unopened;
     std::atomic<uint32_t> m_filter{ALL_LEVELS};
     int m_period = DEFAULT_PERIOD;
     int m_fileSize = DEFAULT_FILE_SIZE;

@@ -89,7 +89,7 @@ bool CProjectWriter::WriteMainFile(const std::string& fsPath, const Content& con
         return false;
     }
     WriteRows(file, content, progress);
-    if (partial.Commit(fsPath))
+    if (partial.Commit(fsPath, CPartialFile::Permissions::OwnerOnly))
         return true;
     TRACE("writing %s failed: %s\n", fsPath.c_str(), strerror(errno));
     return false;

@@ -21,6 +21,7 @@ public:
     // Steps through the objects of the two passes (position, range).
     using ProgressSink = std::function<void(size_t position, size_t range)>;
 
-    // False (traced) when the file cannot be written completely.
+    // False (traced) when the file cannot be written completely. The file holds the installation's
+    // administrator password: it is owner-only (0600), whatever was there.
     static bool WriteMainFile(const std::string& fsPath, const Content& content, const ProgressSink& progress = {});
 };

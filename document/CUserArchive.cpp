@@ -90,7 +90,7 @@ bool CUserArchive::Write(const std::string& path, const std::vector<UserRecord>&
         if (!archive.Write(line.data(), line.size()))
             return false;
     }
-    return archive.EndEntry() && archive.Commit(COMMENT);
+    return archive.EndEntry() && archive.Commit(COMMENT, CPartialFile::Permissions::OwnerOnly);
 }
 
 bool CUserArchive::Read(const std::string& path, const LineSink& sink)

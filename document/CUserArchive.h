@@ -27,7 +27,8 @@ public:
 
     // Writes the archive anew (a file-system path or one below the program folder). False with
     // a trace when it cannot be written completely, or when a name or password holds ',', CR or
-    // LF (the line could not be read back); an existing archive then stays as it was.
+    // LF (the line could not be read back); an existing archive then stays as it was. The
+    // archive is owner-only (0600), whatever was there.
     static bool Write(const std::string& path, const std::vector<UserRecord>& users);
 
     // Hands every "password=" line of the entry to the sink, in order. Lines end at CR or LF;

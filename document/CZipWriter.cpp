@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // minizip's file functions, except that the file is the one the writer created, that closing
 // flushes it to the disk and reports every failure, and that the writer learns the system's error
@@ -92,12 +93,18 @@ bool CZipWriter::Open(const std::string& target)
         m_error = ZIP_ERRNO;
         return false;
     }
-    const std::string temporary = CreateTemporary();
+    UniqueFd made;
+    const std::string temporary = CreateTemporary(made);
     if (temporary.empty()) {
         m_error = ZIP_ERRNO;
         return false;
     }
-    m_temporary.Adopt(temporary);
+    // The archive writes through a descriptor of its own (without one it does not open); the
+    // temporary file keeps the one made for its commit.
+    m_made.Reset(fcntl(made.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!m_made.IsOpen())
+        NoteSystemError(errno);
+    m_temporary.Adopt(temporary, std::move(made));
     zlib_filefunc64_def functions = CZipWriterFiles::For(this);
     m_zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
     m_made.Reset();
@@ -111,11 +118,11 @@ bool CZipWriter::Open(const std::string& target)
 
 // "<target>.XXXXXX.tmp", made exclusively and owner-only: a name no other writer of the same
 // target uses, and never an existing file or link.
-std::string CZipWriter::CreateTemporary()
+std::string CZipWriter::CreateTemporary(UniqueFd& made)
 {
     std::string name = m_target + "." + std::string(TEMPORARY_UNIQUE, 'X') + TEMPORARY_SUFFIX;
-    m_made.Reset(mkostemps(name.data(), int(strlen(TEMPORARY_SUFFIX)), O_CLOEXEC));
-    if (!m_made.IsOpen()) {
+    made.Reset(mkostemps(name.data(), int(strlen(TEMPORARY_SUFFIX)), O_CLOEXEC));
+    if (!made.IsOpen()) {
         NoteSystemError(errno);
         TRACE("can not create a temporary file beside %s: %s\n", m_target.c_str(), strerror(errno));
         return {};
@@ -186,7 +193,7 @@ bool CZipWriter::EndEntry()
     return Check(zipCloseFileInZip(m_zip), "zipCloseFileInZip");
 }
 
-bool CZipWriter::Commit(const char* comment)
+bool CZipWriter::Commit(const char* comment, CPartialFile::Permissions permissions)
 {
     if (!m_zip || m_error != ZIP_OK || (m_entryOpen && !EndEntry()))
         return false;
@@ -199,7 +206,7 @@ bool CZipWriter::Commit(const char* comment)
         return false;
     }
     // The archive's file functions flushed it to the disk when it was closed.
-    if (!m_temporary.Commit(m_target)) {
+    if (!m_temporary.Commit(m_target, permissions)) {
         NoteSystemError(errno);
         TRACE("can not replace %s: %s\n", m_target.c_str(), strerror(errno));
         m_error = ZIP_ERRNO;

@@ -2,7 +2,8 @@
 // Writes a zip archive safely: everything goes to a temporary file of this writer's own in the
 // target's folder ("<target>.XXXXXX.tmp", created exclusively and owner-only, never through a
 // link), every zip call is checked, and only Commit renames the finished file over the target. An
-// archive that is not committed is removed, so a failure leaves an existing target untouched.
+// archive that is not committed is removed, so a failure leaves an existing target untouched. The
+// new archive takes the permissions of the file it replaces (CPartialFile), or stays owner-only.
 // Only a regular file is ever replaced: a link, a folder or a device at the target refuses the
 // archive. Writers of the same target (other stations) never meet in a temporary file; and since a
 // live writer's file can not be told from one a killed writer left, no writer removes another's.
@@ -31,7 +32,8 @@ public:
     bool Write(const void* data, size_t size);
     bool EndEntry();
     // Closes the archive with its comment, flushes it to the disk and replaces the target.
-    bool Commit(const char* comment);
+    bool Commit(const char* comment,
+                CPartialFile::Permissions permissions = CPartialFile::Permissions::OfReplacedFile);
 
     const std::string& TempPath() const { return m_temporary.Path(); }
     int LastError() const { return m_error; }
@@ -43,7 +45,7 @@ private:
     static constexpr size_t TEMPORARY_UNIQUE = 6;
     static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 
-    std::string CreateTemporary();
+    std::string CreateTemporary(UniqueFd& made);
     void Discard();
     bool Check(int result, const char* call);
     bool TargetReplaceable();
@@ -54,7 +56,7 @@ private:
     zipFile m_zip = nullptr;
     std::string m_target;
     CPartialFile m_temporary;  // the archive being written, from Open until Commit
-    UniqueFd m_made;           // the temporary file as made, until the archive takes it over
+    UniqueFd m_made;           // a descriptor of the temporary file for the archive, until it takes it over
     bool m_entryOpen = false;
     int m_error = ZIP_OK;
     int m_systemError = 0;

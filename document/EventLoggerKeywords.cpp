@@ -77,6 +77,8 @@ BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     }
     logger.SetFile(text);
+    if (const std::string notice = logger.GetFallbackNotice(); !notice.empty())
+        EDITTRACE(root->m_hTraceWnd, "%s", notice.c_str());
     root->m_hDatabase = logger.GetDatabase();
     frame->SaveSettings();
     return 1;

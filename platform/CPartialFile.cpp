@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 CPartialFile::~CPartialFile()
@@ -64,9 +65,10 @@ bool CPartialFile::CreateNamed(const std::string& path, mode_t mode)
     return true;
 }
 
-void CPartialFile::Adopt(const std::string& path)
+void CPartialFile::Adopt(const std::string& path, UniqueFd file)
 {
     Discard();
+    m_fd = std::move(file);
     m_path = path;
 }
 
@@ -101,12 +103,30 @@ bool CPartialFile::Finish()
     return ok;
 }
 
-// A file adopted from elsewhere was flushed and closed by its writer.
-bool CPartialFile::Commit(const std::string& target)
+// Set through the descriptor, so it is the temporary file's, whatever its name leads to.
+bool CPartialFile::SetPermissions(const std::string& target, Permissions permissions)
+{
+    if (permissions == Permissions::OwnerOnly)
+        return ::fchmod(m_fd.Get(), 0600) == 0;
+    struct stat replaced {};
+    if (::lstat(target.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
+        return true;
+    struct stat made {};
+    if (::fstat(m_fd.Get(), &made) != 0)
+        return false;
+    mode_t mode = replaced.st_mode & 0777;
+    // The process's own group must not get what the replaced file's group had.
+    if (made.st_gid != replaced.st_gid && ::fchown(m_fd.Get(), uid_t(-1), replaced.st_gid) != 0)
+        mode &= ~S_IRWXG | ((mode & S_IRWXO) << 3);
+    return ::fchmod(m_fd.Get(), mode) == 0;
+}
+
+// A file adopted from elsewhere was flushed by its writer, through a descriptor of its own.
+bool CPartialFile::Commit(const std::string& target, Permissions permissions)
 {
     if (m_path.empty())
         return false;
-    if (Finish() && ::rename(m_path.c_str(), target.c_str()) == 0) {
+    if (SetPermissions(target, permissions) && Finish() && ::rename(m_path.c_str(), target.c_str()) == 0) {
         m_path.clear();
         return true;
     }

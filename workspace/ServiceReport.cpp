@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -83,5 +84,8 @@ std::vector<std::string> ServiceReport(CMainFrame& frame, int udpWaitMs)
     else
         lines.push_back(NotListening("FTP server", Place(ftp.settings.address, ftp.settings.port),
                                      TcpBindError(ftp.settings.address, ftp.settings.port), ""));
+
+    if (std::string notice = frame.GetEventLogger()->GetFallbackNotice(); !notice.empty())
+        lines.push_back(std::move(notice));
     return lines;
 }

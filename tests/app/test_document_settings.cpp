@@ -11,6 +11,7 @@
 #include "../document/DocumentTestFixture.h"
 #include "MixerBackend.h"
 
+#include <QPlainTextEdit>
 #include <QToolBar>
 
 #include <cstdlib>
@@ -509,6 +510,18 @@ TEST_F(DocumentSettings, EventLogRowsChangeTheLoggerAndWriteTheSettingsFile)
     for (const char* outside : {"..\\outside.db", "/tmp/outside.db", "Log\\..\\..\\outside.db", "C:\\x.db"})
         EXPECT_EQ(Line(std::string("eventlogger.file=") + outside), 0) << outside;
     EXPECT_EQ(GetText("eventlogger.file"), ".\\Log\\custom.db");
+
+    // A file whose folder is missing (a share not mounted yet): the default file stands in, the
+    // log pane names the file, and the settings keep it.
+    QPlainTextEdit logPane;
+    Doc().m_hTraceWnd = &logPane;
+    EXPECT_EQ(Line("eventlogger.file=Share\\kept.db"), 1);
+    Doc().m_hTraceWnd = nullptr;
+    ASSERT_NE(Doc().m_hDatabase, nullptr);
+    EXPECT_EQ(GetText("eventlogger.file"), ".\\Share\\kept.db");
+    EXPECT_TRUE(settingsHas("eventlogger.file=.\\Share\\kept.db"));
+    EXPECT_EQ(logPane.toPlainText().toStdString(), "event log: can not open " + m_folder.file("Share/kept.db") +
+                                                       ", the events go to " + m_folder.file("Log/event.log"));
 }
 
 TEST(DocumentSettingsWithoutFrame, EventLogRowsAreRefused)

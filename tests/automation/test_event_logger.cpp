@@ -462,8 +462,8 @@ TEST_P(EventLoggerStart, StartFallsBackOrFailsWithoutStoppingTheProgram)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EventLoggerStart,
     ::testing::Values(
-        StartCase{"MissingFolderFallsBackToTheDefault", [](const TempProgramFolder&) {}, "NoSuchFolder\\x.log", true,
-                  ".\\Log\\event.log"},
+        StartCase{"MissingFolderFallsBackToTheDefaultAndKeepsTheName", [](const TempProgramFolder&) {},
+                  "NoSuchFolder\\x.log", true, ".\\NoSuchFolder\\x.log"},
         StartCase{"FileThatIsNoDatabase",
                   [](const TempProgramFolder& f) { f.write("Log/notes.txt", std::string(4096, 'x')); },
                   "Log\\notes.txt", false, ""},
@@ -476,6 +476,32 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"CreatesTheMissingLogFolder", [](const TempProgramFolder& f) { fs::remove_all(f.file("Log")); },
                   "", true, ".\\Log\\event.log"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// A configured file whose folder is missing (a share not mounted yet): the events go to the default
+// file meanwhile, and the configured name stays, so the settings keep it and it is used once it
+// can be opened.
+TEST_F(EventLoggerTest, AFallbackKeepsTheConfiguredFileForLater)
+{
+    CEventLogger logger(1h);
+    logger.SetFile("Share\\kept.db");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Share\\kept.db");
+    EXPECT_EQ(logger.GetFallbackNotice(), "event log: can not open " + File("Share/kept.db") + ", the events go to " + File());
+    Event meanwhile = Application(1700000500, "Projectchange", "demo.pn");
+    meanwhile.Log();
+    logger.Stop();
+    EXPECT_EQ(Rows(), meanwhile.Row());
+
+    fs::create_directories(File("Share"));
+    logger.SetFile(logger.GetRelativeFileName().c_str());
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Share\\kept.db");
+    EXPECT_EQ(logger.GetFallbackNotice(), "");
+    Event later = Application(1700000501, "Projectchange", "demo.pn");
+    later.Log();
+    logger.Stop();
+    EXPECT_EQ(Rows("Share/kept.db"), later.Row());
+    EXPECT_EQ(Rows(), meanwhile.Row());
+}
 
 // Logging that cannot run keeps the events queued; they are written once a database opens.
 TEST_F(EventLoggerTest, EventsWaitWhileTheDatabaseCannotOpen)

@@ -2,10 +2,11 @@
 // change it, it is saved under a new path and reads back to the same state and the same main
 // file; bzip2 and plain-text main files open; other files, truncated archives and files without
 // users end in a new project; a save that cannot be written keeps the old archive and the
-// modified state.
+// modified state; a save leaves the project open to whoever could open it before.
 #include "ArchiveTestTools.h"
 #include "CUserArchive.h"
 #include "DocumentTestFixture.h"
+#include "FileAccess.h"
 #include "ScopedStopCheck.h"
 
 #include <QImage>
@@ -172,6 +173,30 @@ TEST_F(ProjectFile, AnArchiveOpensChangesAndReadsBackAfterSavingUnderANewPath)
     EXPECT_EQ(Doc().GetUserTable().Find("newuser")->notAdministrator, 1);
     ASSERT_TRUE(Doc().DoFileSave());
     EXPECT_EQ(Temp("main.pn"), mainFile);
+    EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
+}
+
+// A save replaces the project with a file that opens for whoever could open the old one; the
+// password files in Temp stay their owner's alone, and so does a project saved under a new name.
+TEST_F(ProjectFile, ASaveKeepsWhoMayOpenTheProjectAndThePasswordFilesOwnerOnly)
+{
+    const gid_t shared = GroupToShareWith();
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    const char* const passwordFiles[] = {"Temp/main.pn", "Temp/mainp.pn"};
+    for (mode_t mode : {0644, 0640, 0600}) {
+        SCOPED_TRACE(::testing::Message() << "mode 0" << std::oct << mode);
+        ASSERT_TRUE(SetAccess(archive, {mode, shared}));
+        for (const char* file : passwordFiles)
+            ASSERT_TRUE(SetAccess(m_folder.file(file), {0644, shared}));
+        ASSERT_TRUE(Doc().DoFileSave());
+        EXPECT_EQ(AccessOf(archive), (FileAccess{mode, shared}));
+        for (const char* file : passwordFiles)
+            EXPECT_EQ(AccessOf(m_folder.file(file)).mode, 0600u) << file;
+    }
+    const std::string fresh = m_folder.file("Projects/fresh.pn");
+    ASSERT_TRUE(Doc().SaveAs(fresh.c_str()));
+    EXPECT_EQ(AccessOf(fresh), (FileAccess{0600, getegid()}));
     EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
 }
 

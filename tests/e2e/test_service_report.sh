@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A headless start says, without any trace switch, where each service listens and which one
 # could not bind, with the system's reason: its log pane's lines, on the standard error.
-# A start with a window shows the same lines in its log pane.
+# A start with a window shows the same lines in its log pane. An event-log file that can not be
+# opened is named there too, and kept in Kelo.INI.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,3 +61,12 @@ if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
     done
     echo "window start: the lines are in the log pane and on the standard error"
 fi
+
+# An event-log file whose folder is missing (a share not mounted yet): a line names it and the
+# file that stands in; the exit keeps the configured name.
+printf 'eventlogger.file=Share\\kept.db\r\n' >"$pf/Kelo.INI"
+run_and_stop
+expect "event log: can not open $pf/Share/kept.db, the events go to $pf/Log/event.log"
+kept=$(grep -a '^eventlogger.file=' "$pf/Kelo.INI" | tr -d '\r')
+[ "$kept" = 'eventlogger.file=.\Share\kept.db' ] || fail "Kelo.INI after the exit holds \"$kept\""
+echo "Kelo.INI after the exit: $kept"

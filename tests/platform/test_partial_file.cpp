@@ -1,11 +1,16 @@
 // A file written under a temporary name takes its target's place only whole: whichever way it was
 // written (through the descriptor, through a stream, or by another writer that named it), a commit
-// that cannot rename, or no commit at all, leaves the old file and no temporary file behind.
+// that cannot rename, or no commit at all, leaves the old file and no temporary file behind. The
+// new file opens for whoever could open the one it replaced.
 #include "CPartialFile.h"
+#include "FileAccess.h"
 #include "TestSupport.h"
+#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,8 +43,9 @@ const WayOfWriting kWays[] = {
      }},
     {"by another writer",
      [](CPartialFile& file, const std::string& folder, const std::string& text) {
-         std::ofstream(folder + "/other.tmp") << text;
-         file.Adopt(folder + "/other.tmp");
+         const std::string path = folder + "/other.tmp";
+         std::ofstream(path) << text;
+         file.Adopt(path, UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
          return true;
      }},
 };
@@ -117,6 +123,80 @@ TEST(PartialFile, AGivenNameReplacesAFileLeftThereButNeverFollowsALink)
     EXPECT_FALSE(linked.CreateNamed(folder.file("link.tmp"), 0600));
     EXPECT_EQ(folder.read("elsewhere"), "kept");
     EXPECT_TRUE(fs::is_symlink(folder.file("link.tmp")));
+}
+
+// Those the owner shared the file with can still open it after the replacement.
+TEST(PartialFile, AReplacedFileHandsOnItsPermissionsAndGroup)
+{
+    const gid_t shared = GroupToShareWith();
+    for (const WayOfWriting& way : kWays)
+        for (mode_t mode : {0644, 0640, 0600, 0444}) {
+            SCOPED_TRACE(::testing::Message() << way.name << ", mode 0" << std::oct << mode);
+            Folder folder;
+            folder.write("target", "old");
+            ASSERT_TRUE(SetAccess(folder.file("target"), {mode, shared}));
+            CPartialFile file;
+            ASSERT_TRUE(way.write(file, folder.path, "new"));
+            ASSERT_TRUE(file.Commit(folder.file("target")));
+            EXPECT_EQ(folder.read("target"), "new");
+            EXPECT_EQ(AccessOf(folder.file("target")), (FileAccess{mode, shared}));
+        }
+}
+
+// A process that may not give the file the replaced file's group: its own group gets no more than
+// others had. (Run as an account without privileges, in a child.)
+TEST(PartialFile, AGroupThatCanNotBeGivenGetsNoMoreThanOthers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can take the file of one account and commit as another";
+    constexpr uid_t nobody = 65534;  // the account, and the group, without privileges
+    const struct {
+        mode_t replaced, committed;
+    } cases[] = {{0640, 0600}, {0664, 0644}, {0606, 0606}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode 0" << std::oct << c.replaced);
+        Folder folder;
+        ASSERT_EQ(chmod(folder.program.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(folder.path.c_str(), 0777), 0);
+        folder.write("target", "old");
+        ASSERT_TRUE(SetAccess(folder.file("target"), {c.replaced, GroupToShareWith()}));
+        EXPECT_EXIT(
+            {
+                const bool dropped = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+                CPartialFile file;
+                std::_Exit(dropped && file.Create(folder.path) && file.Commit(folder.file("target")) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(AccessOf(folder.file("target")), (FileAccess{c.committed, nobody}));
+    }
+}
+
+// Files that hold passwords are their owner's alone, whatever stood at the target or at the
+// temporary name before.
+TEST(PartialFile, AnOwnerOnlyCommitIs0600WhateverWasThere)
+{
+    Folder folder;
+    folder.write("target", "old");
+    ASSERT_TRUE(SetAccess(folder.file("target"), {0644, GroupToShareWith()}));
+    folder.write("left.tmp", "left by an interrupted write");
+    ASSERT_EQ(chmod(folder.file("left.tmp").c_str(), 0644), 0);
+    CPartialFile file;
+    ASSERT_TRUE(file.CreateNamed(folder.file("left.tmp"), 0600));
+    ASSERT_TRUE(file.Commit(folder.file("target"), CPartialFile::Permissions::OwnerOnly));
+    EXPECT_EQ(AccessOf(folder.file("target")).mode, 0600u);
+}
+
+TEST(PartialFile, ANewFileKeepsTheModeItWasMadeWith)
+{
+    Folder folder;
+    CPartialFile received;
+    ASSERT_TRUE(received.Create(folder.path));
+    ASSERT_TRUE(received.Commit(folder.file("received")));
+    EXPECT_EQ(AccessOf(folder.file("received")), (FileAccess{0644, getegid()}));
+    CPartialFile named;
+    ASSERT_TRUE(named.CreateNamed(folder.file("named.tmp"), 0600));
+    ASSERT_TRUE(named.Commit(folder.file("named")));
+    EXPECT_EQ(AccessOf(folder.file("named")), (FileAccess{0600, getegid()}));
 }
 
 }  // namespace

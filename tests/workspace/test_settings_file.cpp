@@ -1,17 +1,21 @@
 // "Kelo.INI": every keyword read, changed through the settings dialog, written and read again;
-// a missing or malformed file gives the defaults; the window rectangle and logging options.
+// a missing or malformed file gives the defaults; the window rectangle and logging options; who
+// may open the file, and an event-log file that can not be opened yet, kept.
 #include "CObjectBar.h"
 #include "COutlookBar.h"
 #include "CSettingsDlg.h"
+#include "FileAccess.h"
 #include "MainFrameFixture.h"
 #include "MainFrameKeywords.h"
 #include "OutlookLayout.h"
+#include "ServiceReport.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -382,4 +386,36 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndKeepsTheOldOne)
     EXPECT_TRUE(trace.contains("Kelo.INI not written"));
     EXPECT_EQ(folder.read("Kelo.INI"), "ftp=1\r\n");
     std::filesystem::remove(folder.file("Kelo.INI.tmp"));
+}
+
+// Written at the exit, the file stays open to whoever could open it before.
+TEST_F(SettingsFile, WritingKeepsWhoMayOpenTheFile)
+{
+    const gid_t shared = GroupToShareWith();
+    for (mode_t mode : {0644, 0640, 0600}) {
+        SCOPED_TRACE(::testing::Message() << "mode 0" << std::oct << mode);
+        WriteSettings("ftp=1\r\n");
+        ASSERT_TRUE(SetAccess(folder.file("Kelo.INI"), {mode, shared}));
+        CreateFrame().OnDestroy();
+        frame.reset();
+        EXPECT_EQ(SettingsValue("ftp"), "1");
+        EXPECT_EQ(AccessOf(folder.file("Kelo.INI")), (FileAccess{mode, shared}));
+    }
+}
+
+// The event-log file's folder is missing at the start (a share not mounted yet): the events go to
+// the default file meanwhile, the start's report names the file that could not be opened, and the
+// exit writes the name that was configured.
+TEST_F(SettingsFile, AnEventLogFileThatCanNotBeOpenedYetIsToldAndKept)
+{
+    WriteSettings("eventlogger.file=Share\\kept.db\r\n");
+    CMainFrame& made = CreateFrame();
+    EXPECT_NE(made.GetEventLogger()->GetDatabase(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Log/event.log")));
+    const std::vector<std::string> report = ServiceReport(made);
+    EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const std::string& line) {
+        return line.find(folder.file("Share/kept.db")) != std::string::npos;
+    })) << ::testing::PrintToString(report);
+    made.OnDestroy();
+    EXPECT_EQ(SettingsValue("eventlogger.file"), ".\\Share\\kept.db");
 }
