@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
+
+std::atomic<PlainFileOpenHook> s_openHook{nullptr};
 
 UniqueFd Refuse(const char* name)
 {
@@ -24,6 +27,8 @@ UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode)
     struct stat st;
     if (fstatat(folder, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
         return Refuse(name);
+    if (const PlainFileOpenHook hook = s_openHook.load())
+        hook(folder, name);
     UniqueFd fd(openat(folder, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
     if (!fd.IsOpen())
         return fd;
@@ -47,4 +52,9 @@ FILE* OpenPlainFileStream(const char* path)
     if (file)
         fd.Release();
     return file;
+}
+
+void SetPlainFileOpenHook(PlainFileOpenHook hook)
+{
+    s_openHook.store(hook);
 }

@@ -21,3 +21,8 @@ BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mod
 
 // OpenPlainFile for reading with stdio; null when refused or failed.
 BASALT_EXPORT FILE* OpenPlainFileStream(const char* path);
+
+// For tests: called after the name was looked at and before it is opened, so that a test can swap
+// another kind of file in between. None is set in the program.
+using PlainFileOpenHook = void (*)(int folder, const char* name);
+BASALT_EXPORT void SetPlainFileOpenHook(PlainFileOpenHook hook);
