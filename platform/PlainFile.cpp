@@ -7,10 +7,25 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 std::atomic<PlainFileOpenHook> s_openHook{nullptr};
+
+// open(2)'s flags for fopen(3)'s mode.
+int StreamFlags(const char* mode)
+{
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'w':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return both ? O_RDWR : O_RDONLY;
+    }
+}
 
 UniqueFd Refuse(const char* name)
 {
@@ -43,12 +58,12 @@ UniqueFd OpenPlainFile(const char* path, int flags, mode_t mode)
     return OpenPlainFileAt(AT_FDCWD, path, flags, mode);
 }
 
-FILE* OpenPlainFileStream(const char* path)
+FILE* OpenPlainFileStream(const char* path, const char* mode)
 {
-    UniqueFd fd = OpenPlainFile(path);
+    UniqueFd fd = OpenPlainFile(path, StreamFlags(mode));
     if (!fd.IsOpen())
         return nullptr;
-    FILE* file = fdopen(fd.Get(), "rb");
+    FILE* file = fdopen(fd.Get(), mode);
     if (file)
         fd.Release();
     return file;
