@@ -1,6 +1,7 @@
 #include "PlainFile.h"
 
 #include "PlatformTrace.h"
+#include "WriteAll.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+constexpr size_t COPY_BLOCK = 64 * 1024;
 
 std::atomic<PlainFileOpenHook> s_openHook{nullptr};
 
@@ -67,6 +71,34 @@ FILE* OpenPlainFileStream(const char* path, const char* mode)
     if (file)
         fd.Release();
     return file;
+}
+
+bool CopyPlainFile(int from, const char* to)
+{
+    struct stat source;
+    if (fstat(from, &source) != 0)
+        return false;
+    UniqueFd out = OpenPlainFile(to, O_WRONLY | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    struct stat target;
+    if (!out.IsOpen() || fstat(out.Get(), &target) != 0)
+        return false;
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return true;
+    if (ftruncate(out.Get(), 0) != 0 || fchmod(out.Get(), source.st_mode & 07777) != 0)
+        return false;
+    std::vector<char> block(COPY_BLOCK);
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(from, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return out.Close();
+        if (!WriteAll(out.Get(), block.data(), size_t(got)))
+            return false;
+        at += got;
+    }
 }
 
 void SetPlainFileOpenHook(PlainFileOpenHook hook)

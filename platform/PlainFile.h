@@ -25,6 +25,12 @@ BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mod
 // null when refused or failed.
 BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb");
 
+// Copies the whole plain file open on `from`, from its start (the descriptor's offset is left as it
+// is), into `to`, opened with OpenPlainFile and never through a link there; the copy takes the
+// permission bits of the source. `to` being the source itself is left as it is. False with errno
+// when `to` can not be opened or a read or a write fails.
+BASALT_EXPORT bool CopyPlainFile(int from, const char* to);
+
 // For tests: called after the name was looked at and before it is opened, so that a test can swap
 // another kind of file in between. None is set in the program.
 using PlainFileOpenHook = void (*)(int folder, const char* name);

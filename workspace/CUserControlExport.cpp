@@ -127,8 +127,8 @@ bool CUserControlExport::CopyIntoLibrary(const std::string& name, const std::str
     const fs::path library = fs::path(a_MakeFullPathName(nullptr, "\\User Controls")) / category;
     std::error_code ec;
     fs::create_directories(library / name, ec);
-    const bool copied = fs::copy_file(TempPath(name + ".pn"), library / (name + ".pn"),
-                                      fs::copy_options::overwrite_existing, ec);
+    const UniqueFd definition = OpenPlainFile(TempPath(name + ".pn").c_str());
+    const bool copied = definition.IsOpen() && CopyPlainFile(definition.Get(), (library / (name + ".pn")).c_str());
     return a_CopyDirectory(TempPath(name).c_str(), (library / name).c_str()) && copied;
 }
 
