@@ -3,6 +3,7 @@
 
 #include "CInterpreterRelay.h"
 #include "CKeywordTable.h"
+#include "PlainFile.h"
 #include "TextRequest.h"
 #include "basalt.h"
 
@@ -590,7 +591,7 @@ long CInterpreter::OnSave(UINT code, long file)
 {
     const std::string text = ConfigurationText();
     const std::string path = a_MakeFullTempPathName(FILE_NAME);
-    FilePtr out(fopen(path.c_str(), "wb"), &fclose);
+    FilePtr out(OpenPlainFileStream(path.c_str(), "wb"), &fclose);
     if (!out) {
         TRACE("Interpreter: can not write %s\n", path.c_str());
         return 0;

@@ -8,6 +8,7 @@
 #include "CDocumentView.h"
 #include "DocumentKeywords.h"
 #include "LineEnd.h"
+#include "PlainFile.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
 
@@ -471,7 +472,7 @@ bool CDocumentHost::AppendToDeferralFile(const std::string& name, const std::str
 {
     if (!IsDeferralName(name))
         return false;
-    FilePtr file(fopen(DeferralFilePath(name).c_str(), "r+b"), &fclose);
+    FilePtr file(OpenPlainFileStream(DeferralFilePath(name).c_str(), "r+b"), &fclose);
     if (!file)
         return false;
     const std::string text = line + "\r\n";

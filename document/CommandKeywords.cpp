@@ -6,6 +6,7 @@
 #include "CDocumentHost.h"
 #include "CPNDoc.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
 #include "ProgramCommands.h"
 #include "RequestValues.h"
 #include "basalt.h"
@@ -232,7 +233,7 @@ BOOL RuntimeObject(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     }
     const std::string path = CDocumentHost::DeferralFilePath(name);
-    std::unique_ptr<FILE, decltype(&fclose)> file(fopen(path.c_str(), "wb"), &fclose);
+    std::unique_ptr<FILE, decltype(&fclose)> file(OpenPlainFileStream(path.c_str(), "wb"), &fclose);
     if (!file) {
         EDITTRACE(root->m_hTraceWnd, "runtimeobject: can not create %s", path.c_str());
         return 0;

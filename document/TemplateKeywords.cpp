@@ -94,7 +94,7 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
         return 0;
     }
     const std::string baseName = a_GetFileTitle(value) + "_1";
-    a_AddUserControl(nullptr, fsPath.c_str());
+    a_AddUserControl(nullptr, fsPath.c_str(), file.Get());
     ScopedCount depth(s_userControlDepth);
     CursorInsertPoint insertPoint(*root);
     a_ReadLinesFrom(file.Get(), fsPath, [&](std::string& line) {

@@ -1,6 +1,7 @@
 // Paths in Windows form (as stored in project and menu files) mapped onto the file system below
 // the program folder. All results are returned by value, so any thread may use these functions.
 
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -296,6 +298,20 @@ bool ClearLink(const fs::path& path, std::error_code& ec)
     return !fs::is_symlink(fs::symlink_status(path, ec)) || fs::remove(path, ec);
 }
 
+// From the descriptor that was checked: a file that is no longer plain by the time it is opened is
+// left out as one listed so is (the opener traces it).
+bool CopyPlainFileEntry(const fs::path& from, const fs::path& to, std::error_code& ec)
+{
+    const UniqueFd source = OpenPlainFile(from.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (!source.IsOpen() && errno == EINVAL)
+        return true;
+    if (!source.IsOpen() || !CopyPlainFile(source.Get(), to.c_str())) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    return true;
+}
+
 bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, std::error_code& ec)
 {
     const fs::file_status status = entry.symlink_status(ec);
@@ -310,7 +326,7 @@ bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, std::er
     if (fs::is_directory(status))
         return fs::create_directories(target, ec) || fs::is_directory(fs::symlink_status(target, ec));
     if (fs::is_regular_file(status))
-        return fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
+        return CopyPlainFileEntry(entry.path(), target, ec);
     return true;  // sockets, pipes, devices: nothing to copy
 }
 

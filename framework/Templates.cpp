@@ -3,6 +3,7 @@
 
 #include "CFactoryRegistry.h"
 #include "CModule.h"
+#include "PlainFile.h"
 #include "RectConversion.h"
 #include "WindowCreation.h"
 #include "basalt.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -243,11 +245,21 @@ HWND a_ImportTemplate(int, HOSTINFO* root, const char* definition)
     return window;
 }
 
-HWND a_AddUserControl(HWND, const char* path)
+HWND a_AddUserControl(HWND window, const char* path)
+{
+    const UniqueFd file = path && *path ? OpenPlainFile(path, O_RDONLY | O_NOFOLLOW) : UniqueFd();
+    if (!file.IsOpen()) {
+        TRACE("a_AddUserControl: no user-control file %s\n", path ? path : "");
+        return nullptr;
+    }
+    return a_AddUserControl(window, path, file.Get());
+}
+
+HWND a_AddUserControl(HWND, const char* path, int fd)
 {
     std::error_code ec;
     const fs::path source = path ? fs::path(path) : fs::path();
-    if (source.empty() || !fs::is_regular_file(fs::symlink_status(source, ec))) {
+    if (source.empty() || fs::is_symlink(fs::symlink_status(source, ec))) {
         TRACE("a_AddUserControl: no user-control file %s\n", path ? path : "");
         return nullptr;
     }
@@ -259,8 +271,8 @@ HWND a_AddUserControl(HWND, const char* path)
     }
     fs::create_directories(library, ec);
     const fs::path copy = library / source.filename();
-    if (!SamePath(source, copy) && !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec))
-        TRACE("a_AddUserControl: can not copy %s: %s\n", source.c_str(), ec.message().c_str());
+    if (!CopyPlainFile(fd, copy.c_str()))
+        TRACE("a_AddUserControl: can not copy %s: %s\n", source.c_str(), strerror(errno));
     const fs::path pictures = source.parent_path() / source.stem();
     const fs::path picturesCopy = library / source.stem();
     if (fs::is_directory(fs::symlink_status(pictures, ec)) && !SamePath(pictures, picturesCopy))

@@ -216,6 +216,9 @@ BASALT_EXPORT HWND a_CreateDialog(int mode, HOSTINFO* root, const char* definiti
 // same title beside it) into "User Controls" of the project's temporary folder, so it travels
 // with the project. Links are not followed. Always null: the control's lines make its windows.
 BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path);
+// The same with the definition already open on `fd` (a plain file; `path` names it): the copy is
+// made from the descriptor, whatever `path` holds by then, and leaves its offset as it is.
+BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path, int fd);
 
 // ---- drawing --------------------------------------------------------------------------------
 // Pictures larger than this (width times height from the file's header) are refused unread.

@@ -1,13 +1,35 @@
 #include "PlainFile.h"
 
 #include "PlatformTrace.h"
+#include "WriteAll.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
+
+constexpr size_t COPY_BLOCK = 64 * 1024;
+
+std::atomic<PlainFileOpenHook> s_openHook{nullptr};
+
+// open(2)'s flags for fopen(3)'s mode.
+int StreamFlags(const char* mode)
+{
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'w':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return both ? O_RDWR : O_RDONLY;
+    }
+}
 
 UniqueFd Refuse(const char* name)
 {
@@ -24,6 +46,8 @@ UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode)
     struct stat st;
     if (fstatat(folder, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
         return Refuse(name);
+    if (const PlainFileOpenHook hook = s_openHook.load())
+        hook(folder, name);
     UniqueFd fd(openat(folder, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
     if (!fd.IsOpen())
         return fd;
@@ -38,13 +62,46 @@ UniqueFd OpenPlainFile(const char* path, int flags, mode_t mode)
     return OpenPlainFileAt(AT_FDCWD, path, flags, mode);
 }
 
-FILE* OpenPlainFileStream(const char* path)
+FILE* OpenPlainFileStream(const char* path, const char* mode)
 {
-    UniqueFd fd = OpenPlainFile(path);
+    UniqueFd fd = OpenPlainFile(path, StreamFlags(mode));
     if (!fd.IsOpen())
         return nullptr;
-    FILE* file = fdopen(fd.Get(), "rb");
+    FILE* file = fdopen(fd.Get(), mode);
     if (file)
         fd.Release();
     return file;
+}
+
+bool CopyPlainFile(int from, const char* to)
+{
+    struct stat source;
+    if (fstat(from, &source) != 0)
+        return false;
+    UniqueFd out = OpenPlainFile(to, O_WRONLY | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    struct stat target;
+    if (!out.IsOpen() || fstat(out.Get(), &target) != 0)
+        return false;
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return true;
+    if (ftruncate(out.Get(), 0) != 0 || fchmod(out.Get(), source.st_mode & 07777) != 0)
+        return false;
+    std::vector<char> block(COPY_BLOCK);
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(from, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return out.Close();
+        if (!WriteAll(out.Get(), block.data(), size_t(got)))
+            return false;
+        at += got;
+    }
+}
+
+void SetPlainFileOpenHook(PlainFileOpenHook hook)
+{
+    s_openHook.store(hook);
 }

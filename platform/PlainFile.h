@@ -1,9 +1,10 @@
 #pragma once
-// Opens a file named by outside input (a line, a setting, the command line) only when it is a
-// plain file. A pipe or a device could block the reader for ever, a folder reads as garbage:
-// those are refused without being opened, and the descriptor itself is checked again, so that one
-// swapped in after the name was looked at is refused too. The caller reads from the descriptor,
-// never by the name again.
+// Opens a file named by outside input (a line, a setting, the command line), or one the program
+// writes where others may put something, only when it is a plain file. A pipe or a device could
+// block the reader or the writer for ever, a folder reads as garbage: those are refused without
+// being opened, and the descriptor itself is checked again, so that one swapped in after the name
+// was looked at is refused too. The caller reads and writes through the descriptor, never by the
+// name again.
 
 #include "UniqueFd.h"
 #include "basalt_export.h"
@@ -19,5 +20,18 @@
 BASALT_EXPORT UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode = 0666);
 BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mode_t mode = 0666);
 
-// OpenPlainFile for reading with stdio; null when refused or failed.
-BASALT_EXPORT FILE* OpenPlainFileStream(const char* path);
+// OpenPlainFile with stdio, `mode` as fopen(3) takes it ("rb", "wb", "ab", "r+b" ...): "w" makes
+// the file or empties it, "a" makes it or appends, new files 0666 less the umask, as fopen does;
+// null when refused or failed.
+BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb");
+
+// Copies the whole plain file open on `from`, from its start (the descriptor's offset is left as it
+// is), into `to`, opened with OpenPlainFile and never through a link there; the copy takes the
+// permission bits of the source. `to` being the source itself is left as it is. False with errno
+// when `to` can not be opened or a read or a write fails.
+BASALT_EXPORT bool CopyPlainFile(int from, const char* to);
+
+// For tests: called after the name was looked at and before it is opened, so that a test can swap
+// another kind of file in between. None is set in the program.
+using PlainFileOpenHook = void (*)(int folder, const char* name);
+BASALT_EXPORT void SetPlainFileOpenHook(PlainFileOpenHook hook);

@@ -3,9 +3,11 @@
 #include "CMessageBox.h"
 #include "CPNView.h"
 #include "FileHelpers.h"
+#include "PlainFile.h"
 #include "UserControlDefinition.h"
 #include "basalt.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -59,7 +61,7 @@ std::string TempPath(const std::string& relative)
 
 bool WriteWholeFile(const std::string& path, const std::string& text)
 {
-    FilePtr file(fopen(path.c_str(), "wb"));
+    FilePtr file(OpenPlainFileStream(path.c_str(), "wb"));
     if (!file)
         return false;
     const bool written = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
@@ -114,8 +116,10 @@ bool CUserControlExport::SavePicture(const std::string& name, const RECT& panel)
         QPainter dc(&picture);
         m_view.DrawObjectsInRect(dc, &panel);
     }
-    const std::string path = a_MakeFullTempPathName(usercontrol::PictureName(name).c_str());
-    return picture.save(QString::fromStdString(path), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    return picture.save(&buffer, "PNG") &&
+           WriteWholeFile(a_MakeFullTempPathName(usercontrol::PictureName(name).c_str()), png.toStdString());
 }
 
 bool CUserControlExport::CopyIntoLibrary(const std::string& name, const std::string& category)
@@ -123,8 +127,8 @@ bool CUserControlExport::CopyIntoLibrary(const std::string& name, const std::str
     const fs::path library = fs::path(a_MakeFullPathName(nullptr, "\\User Controls")) / category;
     std::error_code ec;
     fs::create_directories(library / name, ec);
-    const bool copied = fs::copy_file(TempPath(name + ".pn"), library / (name + ".pn"),
-                                      fs::copy_options::overwrite_existing, ec);
+    const UniqueFd definition = OpenPlainFile(TempPath(name + ".pn").c_str());
+    const bool copied = definition.IsOpen() && CopyPlainFile(definition.Get(), (library / (name + ".pn")).c_str());
     return a_CopyDirectory(TempPath(name).c_str(), (library / name).c_str()) && copied;
 }
 

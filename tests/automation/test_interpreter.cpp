@@ -1,9 +1,11 @@
 // The interpreter object without its worker: keyword lines, the configuration file, binding of
 // requests to objects as they come and go, and results read by name.
+#include "NotPlainFile.h"
 #include "test_interpreter_objects.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,22 @@ TEST_F(InterpreterFile, RunWithoutFileStartsTheWorkerWithNothingLoaded)
     Line("run=0");
     EXPECT_FALSE(interpreter->IsRunning());
     EXPECT_EQ(SavedConfiguration(), "");
+}
+
+TEST_F(InterpreterFile, SaveWritesNothingIntoAPipeADeviceOrAFolder)
+{
+    Line("request=1,Meter1*level");
+    const std::string path = folder.file("Temp/interpreter.pn");
+    for (const NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        const NotPlainFile odd(path, kind);
+        SCOPED_TRACE(odd.Name());
+        ASSERT_TRUE(odd.IsMade());
+        trace.clear();
+        interpreter->OnSave(0, 0);
+        EXPECT_TRUE(trace.contains("Interpreter: can not write " + path));
+        EXPECT_EQ(odd.Received(), "");
+        std::filesystem::remove(path);
+    }
 }
 
 // ---- binding requests to objects ------------------------------------------------------------

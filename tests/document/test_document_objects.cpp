@@ -2,6 +2,7 @@
 // and bad input, with the TestCtl plug-in as the control class.
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "NotPlainFile.h"
 #include "RootWindowProc.h"
 #include "TestSupport.h"
 
@@ -226,6 +227,23 @@ TEST_F(DocumentObjects, UnsafeDeferralNamesAreRefused)
     EXPECT_FALSE(std::filesystem::exists(m_folder.file("evil.pn")));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_folder.path()).parent_path() / "evil.pn"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.file("Temp")), {}), 2);
+}
+
+// A deferral file that is a pipe, a device or a folder is neither made nor written to: the name can
+// not be created and the lines for it are not handled.
+TEST_F(DocumentObjects, DeferralFilesThatAreNotPlainFilesAreRefused)
+{
+    const std::string path = m_folder.file("Temp/odd.pn");
+    for (const NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        const NotPlainFile odd(path, kind);
+        SCOPED_TRACE(odd.Name());
+        ASSERT_TRUE(odd.IsMade());
+        m_trace.clear();
+        EXPECT_EQ(m_root.OnLoad(0, reinterpret_cast<long>("runtimeobject=odd")), 0);
+        EXPECT_TRUE(m_trace.contains("runtimeobject: can not create " + path));
+        EXPECT_EQ(m_root.OnLoad(0, reinterpret_cast<long>("odd*gain=1")), 1);
+        std::filesystem::remove(path);
+    }
 }
 
 struct BadLine {

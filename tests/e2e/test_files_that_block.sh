@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Files that could block the program are refused as files that can not be opened: a pipe without
 # a writer, a terminal device and a folder, named by a control's line from the console or in a
-# project, or as the start-up project (on the command line or remembered as LastProject). Each
-# time the console answers and SIGTERM ends the program. Named as the settings file, each ends
-# the start with a message and exit code 2. The limits below only detect a hang; the times each
-# case took are printed.
+# project, or as the start-up project (on the command line or remembered as LastProject); and a
+# pipe without a reader where the program writes a file of its own in its Temp folder. Each time
+# the console answers and SIGTERM ends the program. Named as the settings file, each ends the
+# start with a message and exit code 2. The limits below only detect a hang; the times each case
+# took are printed.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,7 @@ import socket, sys, time
 start = time.monotonic()
 with socket.create_connection(("127.0.0.1", 23)) as s:
     s.sendall("".join(line + "\r\n" for line in lines).encode())
+    print("sent", flush=True)
     answer = b""
     while expected.encode() not in answer:
         more = s.recv(4096)
@@ -134,4 +136,36 @@ for target in "${targets[@]}"; do
         grep -qF "Starting new project ...            " "$out.err" || fail "$way $target: no new-project message"
         stop "$way $target"
     done
+done
+
+# Its own files, each a pipe without a reader: a first client sends the line that writes it, a
+# second client is answered meanwhile, the first client then too; the trace names the pipe.
+printf '; nothing in it\r\n' >"$pf/Tiny.pn"
+cp "$demo" "$work/Saved.pn"
+printf 'pipe*gain=1\r\n' >"$work/defer.pn"
+own_files=(
+    "runtimeobject|pipe.pn|doc*runtimeobject=pipe"
+    "deferral file|pipe.pn|doc*file=$work/defer.pn"
+    "interpreter save|interpreter.pn|doc*save=y"
+    "user-control copy|User Controls/Tiny.pn|doc*newusercontrol=Tiny.pn"
+)
+for own in "${own_files[@]}"; do
+    IFS='|' read -r name file line <<<"$own"
+    printf '[Settings]\nEnableInterpreter=1\n' >"$work/own.ini"
+    start --settings "$work/own.ini" "$work/Saved.pn"
+    pipe=$pf/Temp/$file
+    mkdir -p "$(dirname "$pipe")"
+    mkfifo "$pipe"
+    timeout "$hang" "$python" "$work/console.py" "$line" "doc*fp=" "doc*fp=" >"$work/first" &
+    first=$!
+    timeout "$hang" bash -c "until grep -qx sent '$work/first'; do sleep 0.05; done" || fail "$name: not sent"
+    # A program frozen in the open ignores SIGTERM: it is killed before the script fails.
+    timeout "$hang" "$python" "$work/console.py" "doc*fp=" "doc*fp=" >"$work/answer" ||
+        { kill -KILL "$pid"; fail "$name: a second client got no answer"; }
+    echo "$name, second client: $(tail -1 "$work/answer")"
+    wait "$first" || { kill -KILL "$pid"; logs+=("$work/first"); fail "$name: the first client got no answer"; }
+    echo "$name, first client: $(tail -1 "$work/first")"
+    grep -qF -- "$pipe is not a plain file; not opened" "$out.err" || fail "$name: no trace naming $pipe"
+    stop "$name"
+    rm -f "$pipe"
 done

@@ -2,6 +2,7 @@
 // user controls copied into the project.
 
 #include "KeloMenu.h"
+#include "PlainFile.h"
 #include "TestObjects.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QMenuBar>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -356,6 +359,27 @@ TEST(UserControl, DefinitionAndPictureFolderAreCopiedIntoTheProjectWithoutLinks)
     EXPECT_EQ(a_AddUserControl(nullptr, folder.file("User Controls/Misc/panel.pn").c_str()), nullptr);
     EXPECT_FALSE(fs::exists(outside.file("panel.pn")));
     EXPECT_GE(trace.lines().size(), 3u);
+}
+
+// The copy is made from the file that was opened, whatever its name holds by then: a pipe there
+// neither blocks the copy nor ends in it. The file is read from its start afterwards as before.
+TEST(UserControl, TheCopyIsMadeFromTheOpenFile)
+{
+    TempProgramFolder folder;
+    TraceCollector trace;
+    a_SetProgramFolder(folder.path());
+    folder.write("User Controls/panel.pn", "control=...\r\n");
+    const std::string path = folder.file("User Controls/panel.pn");
+    const UniqueFd file = OpenPlainFile(path.c_str());
+    ASSERT_TRUE(file.IsOpen());
+    fs::rename(path, folder.file("User Controls/earlier.pn"));
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+
+    EXPECT_EQ(a_AddUserControl(nullptr, path.c_str(), file.Get()), nullptr);
+    EXPECT_EQ(folder.read("Temp/User Controls/panel.pn"), "control=...\r\n");
+    char text[32] = {};
+    EXPECT_EQ(read(file.Get(), text, sizeof text - 1), 13);
+    EXPECT_STREQ(text, "control=...\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
+#include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -150,6 +153,25 @@ TEST_F(PathsTest, CopyDirectoryCopiesTreeButNeverThroughLinks)
     EXPECT_FALSE(fs::exists(fs::symlink_status(Full("To/filelink"))));
     EXPECT_EQ(folder.read("Outside/keep.txt"), "keep");
     EXPECT_TRUE(trace.contains("not copied"));
+}
+
+// Each file is copied from the descriptor that was checked: one that is a pipe by the time it is
+// opened is left out, and the copy does not wait on it.
+TEST_F(PathsTest, CopyDirectoryCopiesOnlyWhatIsPlainWhenOpened)
+{
+    folder.write("From/a.png", "picture");
+    folder.write("From/swapped.png", "plain when listed");
+    const SwapWhenOpened swap(Full("From/swapped.png"), [](const std::string& path) {
+        fs::remove(path);
+        mkfifo(path.c_str(), 0600);
+    });
+    TraceCollector trace;
+
+    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str()));
+    EXPECT_TRUE(swap.Swapped());
+    EXPECT_EQ(folder.read("To/a.png"), "picture");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Full("To/swapped.png"))));
+    EXPECT_TRUE(trace.contains(Full("From/swapped.png") + " is not a plain file"));
 }
 
 TEST_F(PathsTest, CopyDirectoryReportsWhatItCanNotDo)

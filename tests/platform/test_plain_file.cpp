@@ -2,6 +2,7 @@
 // terminal device or a folder is refused at once (a blocking open would never return) and named in
 // the trace; a plain file, also through a link, opens as a blocking descriptor.
 #include "PlainFile.h"
+#include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,44 @@ TEST_F(PlainFile, RefusesAPipeBelowAFolderForWriting)
     EXPECT_EQ(errno, EINVAL);
     EXPECT_TRUE(OpenPlainFileAt(folder.Get(), "new.txt", O_WRONLY | O_CREAT).IsOpen());
     EXPECT_TRUE(fs::is_regular_file(Path("new.txt")));
+}
+
+// A plain file when its name is looked at, something else when it is opened: the descriptor
+// decides. A pipe opened for writing needs a reader to open at all; the test holds one.
+struct SwapCase {
+    const char* kind;
+    int flags;
+    std::function<void(const std::string&, UniqueFd&)> make;
+};
+
+TEST_F(PlainFile, RefusesWhatWasSwappedInAfterTheNameWasLookedAt)
+{
+    const SwapCase cases[] = {
+        {"pipe", O_RDONLY, [](const std::string& path, UniqueFd&) { mkfifo(path.c_str(), 0600); }},
+        {"pipe with a reader", O_WRONLY | O_CREAT | O_TRUNC,
+         [](const std::string& path, UniqueFd& reader) {
+             mkfifo(path.c_str(), 0600);
+             reader.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+         }},
+        {"device", O_RDWR, [](const std::string& path, UniqueFd&) { fs::create_symlink("/dev/null", path); }},
+        {"folder", O_RDONLY, [](const std::string& path, UniqueFd&) { fs::create_directory(path); }},
+    };
+    for (const SwapCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = Path("swapped.txt");
+        m_folder.write("swapped.txt", "plain\n");
+        UniqueFd reader;
+        const SwapWhenOpened swap(path, [&](const std::string& name) {
+            fs::remove(name);
+            c.make(name, reader);
+        });
+        errno = 0;
+        EXPECT_FALSE(OpenPlainFile(path.c_str(), c.flags).IsOpen());
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_TRUE(swap.Swapped());
+        EXPECT_TRUE(m_trace.contains(path + " is not a plain file"));
+        fs::remove(path);
+    }
 }
 
 TEST_F(PlainFile, OpensAPlainFileAsABlockingDescriptor)

@@ -4,6 +4,7 @@
 #include "CPNView.h"
 #include "CTextboxObject.h"
 #include "CViewScroller.h"
+#include "NotPlainFile.h"
 #include "PythonInterpreter.h"
 #include "RunProgram.h"
 #include "TestSupport.h"
@@ -193,6 +194,33 @@ TEST_F(UserControlExport, PictureInUseStopsBeforeTheDefinitionIsTouched)
     EXPECT_TRUE(m_boxes.Shown("This User Control is still in use!\nPlease release all instances before modifying!"));
     EXPECT_EQ(m_folder.read("Temp/User Controls/Desk.pn"), "earlier");
     EXPECT_FALSE(fs::exists(Library("Desk.pn")));
+}
+
+// The definition and the picture go into plain files only: a pipe or a device where one of them
+// goes stops the export as a file that can not be written, and nothing reaches it.
+TEST_F(UserControlExport, APipeOrADeviceWhereAFileGoesStopsTheExport)
+{
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {{"Desk.pn", "The User Control could not be written"},
+                          {"Desk/Deskbkgnd.png", "This User Control is still in use!"}};
+    Select({Object("A"), Object("B")});
+    for (const Case& c : cases) {
+        for (const NotPlainFile::Kind kind : {NotPlainFile::Kind::Pipe, NotPlainFile::Kind::Device}) {
+            fs::remove_all(m_folder.file("Temp/User Controls"));
+            const std::string path = m_folder.file(std::string("Temp/User Controls/") + c.file);
+            const NotPlainFile odd(path, kind);
+            SCOPED_TRACE(std::string(c.file) + ", " + odd.Name());
+            ASSERT_TRUE(odd.IsMade());
+            m_boxes.texts.clear();
+            EXPECT_FALSE(m_view->SaveUserControl(&Doc(), "Desk", LIBRARY_FOLDER));
+            EXPECT_TRUE(m_boxes.Shown(c.message));
+            EXPECT_EQ(odd.Received(), "");
+            EXPECT_FALSE(fs::exists(Library("Desk.pn")));
+        }
+    }
 }
 
 TEST_F(UserControlExport, FailedLibraryCopyIsReported)
