@@ -1,5 +1,6 @@
 #include "PlainFile.h"
 
+#include "CBoundedRead.h"
 #include "PlatformTrace.h"
 #include "WriteAll.h"
 
@@ -86,19 +87,18 @@ bool CopyPlainFile(int from, const char* to)
         return true;
     if (ftruncate(out.Get(), 0) != 0 || fchmod(out.Get(), source.st_mode & 07777) != 0)
         return false;
+    off_t at = 0;
+    CBoundedRead reading("copy of " + std::string(to), CBoundedRead::NO_BOUND, [from, &at](char* buffer, size_t size) {
+        const ssize_t got = pread(from, buffer, size, at);
+        at += got > 0 ? got : 0;
+        return got;
+    });
     std::vector<char> block(COPY_BLOCK);
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(from, block.data(), block.size(), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+    while (const size_t got = reading.Read(block.data(), block.size())) {
+        if (!WriteAll(out.Get(), block.data(), got))
             return false;
-        if (got == 0)
-            return out.Close();
-        if (!WriteAll(out.Get(), block.data(), size_t(got)))
-            return false;
-        at += got;
     }
+    return reading.AtEnd() && out.Close();
 }
 
 void SetPlainFileOpenHook(PlainFileOpenHook hook)

@@ -28,7 +28,8 @@ BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb
 // Copies the whole plain file open on `from`, from its start (the descriptor's offset is left as it
 // is), into `to`, opened with OpenPlainFile and never through a link there; the copy takes the
 // permission bits of the source. `to` being the source itself is left as it is. False with errno
-// when `to` can not be opened or a read or a write fails.
+// when `to` can not be opened or a read or a write fails; false too when the program is stopped
+// meanwhile (the copy reads through the bounded read loop).
 BASALT_EXPORT bool CopyPlainFile(int from, const char* to);
 
 // For tests: called after the name was looked at and before it is opened, so that a test can swap
