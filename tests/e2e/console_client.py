@@ -1,6 +1,6 @@
-# A console client of the end-to-end scripts: sends the lines given, then waits until the answers
-# hold the last argument; prints the answers and how long they took. Exit code 1 when the
-# connection ended without it.
+# A console client of the end-to-end scripts: sends the lines given (then prints "sent"), waits
+# until the answers hold the last argument, and prints the answers and how long they took. Exit
+# code 1 when the connection ended without it.
 import socket
 import sys
 import time
@@ -9,6 +9,7 @@ import time
 start = time.monotonic()
 with socket.create_connection(("127.0.0.1", 23)) as s:
     s.sendall("".join(line + "\r\n" for line in lines).encode())
+    print("sent", flush=True)
     answer = b""
     while expected.encode() not in answer:
         more = s.recv(4096)

@@ -181,3 +181,47 @@ run_channel_tests() {
     done
     return $status
 }
+
+# Headless runs driven through the console. A script sets `bin`, `pf`, `work`, `out` (the
+# program's standard output; its trace goes to "$out.err") and `hang` (seconds that only detect a
+# hang) first.
+console_client=$(dirname "${BASH_SOURCE[0]}")/console_client.py
+
+# headless_start ARGS...: a headless run with its trace on the standard error; sets `pid`.
+headless_start() {
+    : >"$out"
+    : >"$out.err"
+    KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$@" >"$out" 2>"$out.err" &
+    pid=$!
+    timeout "$hang" bash -c "until grep -qF 'running headless' '$out'; do kill -0 $pid || exit 1; sleep 0.1; done" ||
+        fail "$*: no headless start"
+    timeout "$hang" bash -c "until (exec 3<>/dev/tcp/127.0.0.1/23) 2>/dev/null; do sleep 0.1; done" ||
+        fail "$*: the console did not come up"
+}
+
+# console_ask NAME LINE... EXPECTED: the console answers with EXPECTED; prints how long it took.
+console_ask() {
+    local name=$1
+    shift
+    timeout "$hang" "$python" "$console_client" "$@" >"$work/answer" || {
+        logs+=("$work/answer")
+        fail "$name: the console did not answer $*"
+    }
+    echo "$name: $(tail -1 "$work/answer")"
+}
+
+# seconds_since BEGAN: the seconds from BEGAN (date +%s.%N) until now.
+seconds_since() {
+    awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $1 }"
+}
+
+# sigterm_stop NAME: SIGTERM ends the program with exit code 0; prints how long it took.
+sigterm_stop() {
+    local began rc=0
+    began=$(date +%s.%N)
+    kill -TERM "$pid"
+    timeout "$hang" tail -s 0.02 --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "$1: SIGTERM did not end it"; }
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
+    echo "$1: ended $(seconds_since "$began") s after SIGTERM"
+}

@@ -22,66 +22,6 @@ mkfifo "$work/pipe.pn"
 mkdir "$work/folder.pn"
 targets=("$work/pipe.pn" /dev/ptmx "$work/folder.pn")
 
-# console LINE... EXPECTED: sends the lines, then waits for EXPECTED in the answers; prints the
-# answers and how long they took.
-cat >"$work/console.py" <<'EOF'
-import socket, sys, time
-*lines, expected = sys.argv[1:]
-start = time.monotonic()
-with socket.create_connection(("127.0.0.1", 23)) as s:
-    s.sendall("".join(line + "\r\n" for line in lines).encode())
-    print("sent", flush=True)
-    answer = b""
-    while expected.encode() not in answer:
-        more = s.recv(4096)
-        if not more:
-            break
-        answer += more
-print(answer.decode("latin-1"))
-print("answered in %.3f s" % (time.monotonic() - start))
-sys.exit(0 if expected.encode() in answer else 1)
-EOF
-
-# start ARGS...: a headless run with its trace on the standard error; sets `pid`.
-start() {
-    : >"$out"
-    : >"$out.err"
-    KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$@" >"$out" 2>"$out.err" &
-    pid=$!
-    timeout "$hang" bash -c "until grep -qF 'running headless' '$out'; do kill -0 $pid || exit 1; sleep 0.1; done" ||
-        fail "$*: no headless start"
-    timeout "$hang" bash -c "until (exec 3<>/dev/tcp/127.0.0.1/23) 2>/dev/null; do sleep 0.1; done" ||
-        fail "$*: the console did not come up"
-}
-
-# ask NAME LINE... EXPECTED: the console answers with EXPECTED.
-ask() {
-    local name=$1
-    shift
-    timeout "$hang" "$python" "$work/console.py" "$@" >"$work/answer" || {
-        logs+=("$work/answer")
-        fail "$name: the console did not answer $*"
-    }
-    echo "$name: $(tail -1 "$work/answer")"
-}
-
-# seconds_since BEGAN: the seconds from BEGAN (date +%s.%N) until now.
-seconds_since() {
-    awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $1 }"
-}
-
-# stop NAME: SIGTERM ends the program.
-stop() {
-    local began
-    began=$(date +%s.%N)
-    kill -TERM "$pid"
-    timeout "$hang" tail -s 0.02 --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "$1: SIGTERM did not end it"; }
-    local rc=0
-    wait "$pid" || rc=$?
-    [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
-    echo "$1: ended $(seconds_since "$began") s after SIGTERM"
-}
-
 # refused_settings WAY TARGET ARGS...: the start (ARGS) ends with a message naming TARGET, the
 # settings file, and exit code 2.
 refused_settings() {
@@ -109,32 +49,32 @@ demo=$here/../../demo/Demo.pn
 picture='Bitmaps\demo_heating.png'
 for target in "${targets[@]}"; do
     # A control's lines from the console: not handled, the old picture kept.
-    start --settings "$work/console.ini" "$demo"
-    ask "console $target" "Heat1*bitmap=$target" "Fit1*filename=$target" "Heat1*bitmap=" \
+    headless_start --settings "$work/console.ini" "$demo"
+    console_ask "console $target" "Heat1*bitmap=$target" "Fit1*filename=$target" "Heat1*bitmap=" \
         "Heat1*bitmap=$picture"
     refused "console $target" "$target"
-    stop "console $target"
+    sigterm_stop "console $target"
 
     # The same lines in the project read at the start.
     sed 's/\r$//' "$demo" >"$work/Lines.pn"
     printf 'Heat1*bitmap=%s\nFit1*filename=%s\n' "$target" "$target" >>"$work/Lines.pn"
-    start --settings "$work/lines.ini" "$work/Lines.pn"
-    ask "project line $target" "Heat1*bitmap=" "Heat1*bitmap=$picture"
+    headless_start --settings "$work/lines.ini" "$work/Lines.pn"
+    console_ask "project line $target" "Heat1*bitmap=" "Heat1*bitmap=$picture"
     refused "project line $target" "$target"
-    stop "project line $target"
+    sigterm_stop "project line $target"
 
     # The start-up project, named on the command line or remembered: the message, a new project.
     printf '[Settings]\nLastProject=%s\n' "$target" >"$work/last.ini"
     for way in "command line" LastProject; do
         if [ "$way" = "command line" ]; then
-            start --settings "$work/none.ini" "$target"
+            headless_start --settings "$work/none.ini" "$target"
         else
-            start --settings "$work/last.ini"
+            headless_start --settings "$work/last.ini"
         fi
-        ask "$way $target" "doc*fp=" "doc*fp="
+        console_ask "$way $target" "doc*fp=" "doc*fp="
         grep -qF "Can't open \"$target\"" "$out.err" || fail "$way $target: no Can't open message"
         grep -qF "Starting new project ...            " "$out.err" || fail "$way $target: no new-project message"
-        stop "$way $target"
+        sigterm_stop "$way $target"
     done
 done
 
@@ -152,20 +92,20 @@ own_files=(
 for own in "${own_files[@]}"; do
     IFS='|' read -r name file line <<<"$own"
     printf '[Settings]\nEnableInterpreter=1\n' >"$work/own.ini"
-    start --settings "$work/own.ini" "$work/Saved.pn"
+    headless_start --settings "$work/own.ini" "$work/Saved.pn"
     pipe=$pf/Temp/$file
     mkdir -p "$(dirname "$pipe")"
     mkfifo "$pipe"
-    timeout "$hang" "$python" "$work/console.py" "$line" "doc*fp=" "doc*fp=" >"$work/first" &
+    timeout "$hang" "$python" "$console_client" "$line" "doc*fp=" "doc*fp=" >"$work/first" &
     first=$!
     timeout "$hang" bash -c "until grep -qx sent '$work/first'; do sleep 0.05; done" || fail "$name: not sent"
     # A program frozen in the open ignores SIGTERM: it is killed before the script fails.
-    timeout "$hang" "$python" "$work/console.py" "doc*fp=" "doc*fp=" >"$work/answer" ||
+    timeout "$hang" "$python" "$console_client" "doc*fp=" "doc*fp=" >"$work/answer" ||
         { kill -KILL "$pid"; fail "$name: a second client got no answer"; }
     echo "$name, second client: $(tail -1 "$work/answer")"
     wait "$first" || { kill -KILL "$pid"; logs+=("$work/first"); fail "$name: the first client got no answer"; }
     echo "$name, first client: $(tail -1 "$work/first")"
     grep -qF -- "$pipe is not a plain file; not opened" "$out.err" || fail "$name: no trace naming $pipe"
-    stop "$name"
+    sigterm_stop "$name"
     rm -f "$pipe"
 done

@@ -21,29 +21,6 @@ endless=/proc/self/pagemap
 huge=$work/huge.pn
 truncate -s 4G "$huge"
 
-# start ARGS...: a headless run with its trace on the standard error; sets `pid`.
-start() {
-    : >"$out"
-    : >"$out.err"
-    KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" "$@" >"$out" 2>"$out.err" &
-    pid=$!
-    timeout "$hang" bash -c "until grep -qF 'running headless' '$out'; do kill -0 $pid || exit 1; sleep 0.1; done" ||
-        fail "$*: no headless start"
-    timeout "$hang" bash -c "until (exec 3<>/dev/tcp/127.0.0.1/23) 2>/dev/null; do sleep 0.1; done" ||
-        fail "$*: the console did not come up"
-}
-
-# ask NAME LINE... EXPECTED: the console answers with EXPECTED.
-ask() {
-    local name=$1
-    shift
-    timeout "$hang" "$python" "$here/console_client.py" "$@" >"$work/answer" || {
-        logs+=("$work/answer")
-        fail "$name: the console did not answer $*"
-    }
-    echo "$name: $(tail -1 "$work/answer")"
-}
-
 # reading FILE: waits until the program holds FILE open (it is being read) or has read it.
 reading() {
     local name
@@ -52,17 +29,7 @@ reading() {
         fail "the program never read $1"
 }
 
-# stop NAME: SIGTERM ends the program.
-stop() {
-    local began rc=0
-    began=$(date +%s.%N)
-    kill -TERM "$pid"
-    timeout "$hang" tail -s 0.02 --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "$1: SIGTERM did not end it"; }
-    wait "$pid" || rc=$?
-    [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
-    echo "$1: ended $(awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $began }") s after SIGTERM"
-}
-
+# traced NAME TEXT: the trace holds TEXT.
 traced() {
     grep -qF -- "$2" "$out.err" || fail "$1: no trace \"$2\""
 }
@@ -74,12 +41,12 @@ peak() {
 
 # A console line names the file while a second client asks: that one is answered once the reading
 # ends at its bound (the endless file) or at once (the huge one, refused by its size).
-start "$demo"
+headless_start --settings "$work/k.ini" "$demo"
 for target in "$endless" "$huge"; do
-    timeout "$hang" "$python" "$here/console_client.py" "doc*file=$target" "doc*fp=" "doc*fp=" >"$work/first" &
+    timeout "$hang" "$python" "$console_client" "doc*file=$target" "doc*fp=" "doc*fp=" >"$work/first" &
     first=$!
     reading "$target"
-    ask "second client while doc*file=$target" "doc*fp=" "doc*fp="
+    console_ask "second client while doc*file=$target" "doc*fp=" "doc*fp="
     wait "$first" || fail "doc*file=$target: the first client got no answer"
     echo "first client, doc*file=$target: $(tail -1 "$work/first")"
 done
@@ -87,14 +54,14 @@ traced "endless file" "$endless is longer than 268435456 bytes: read no further"
 traced "huge file" "$huge is larger than 268435456 bytes: not read"
 
 # SIGTERM while the endless file is read.
-timeout "$hang" "$python" "$here/console_client.py" "doc*file=$endless" "never answered" >/dev/null 2>&1 &
+timeout "$hang" "$python" "$console_client" "doc*file=$endless" "never answered" >/dev/null 2>&1 &
 reading "$endless"
-stop "SIGTERM while doc*file=$endless is read"
+sigterm_stop "SIGTERM while doc*file=$endless is read"
 
 # A menu file of 4 GiB at the start: refused by its size, the console answers.
 truncate -s 4G "$pf/Menu/main_test.pn"
-start "$demo"
-ask "menu file of 4 GiB" "doc*fp=" "doc*fp="
+headless_start --settings "$work/k.ini" "$demo"
+console_ask "menu file of 4 GiB" "doc*fp=" "doc*fp="
 traced "menu file" "main_test.pn is larger than 268435456 bytes: not read"
 
 # A project whose appointment file is one line of 200 MiB: one erratic line, and the memory
@@ -112,11 +79,11 @@ with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
     z.comment = b"ARCHIV"
 EOF
 before=$(peak)
-ask "project with an endless calendar line" "doc*load=$work/calendar.pn" "doc*fp=" "doc*fp="
+console_ask "project with an endless calendar line" "doc*load=$work/calendar.pn" "doc*fp=" "doc*fp="
 timeout "$hang" bash -c "until grep -qF \"erratic line 1 in appoint file\" '$out.err'; do sleep 0.1; done" ||
     fail "the appointment file's line was not read as one erratic line"
 growth=$(( ($(peak) - before) / 1024 ))
 echo "the calendar line of 200 MiB raised the peak memory by $growth MiB (goal: at most 128 MiB)"
 [ "$growth" -le 128 ] || fail "the calendar line was held in memory"
-stop "after the calendar file"
+sigterm_stop "after the calendar file"
 echo "PASS"
