@@ -7,6 +7,7 @@
 #include "CUserArchive.h"
 #include "CZipWriter.h"
 #include "ScopedStopCheck.h"
+#include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -397,6 +399,26 @@ TEST_F(ProjectArchive, AStopEndsTheUnpackAndThePackWithinOneFile)
     }
     EXPECT_TRUE(trace.contains("main.pn stopped: the program ends"));
     EXPECT_EQ(ReadFile(work("large.pn")), before);
+}
+
+// The packer reads each file from the descriptor it opened below the listed folder: a pipe
+// swapped in after the listing is refused by that descriptor and left out, never read.
+TEST_F(ProjectArchive, APipeSwappedInAfterTheListingIsLeftOutOfTheSave)
+{
+    WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
+    WriteFile(temp("swapped.txt"), "plain when listed");
+    fs::create_directories(work(""));
+    const SwapWhenOpened swap("swapped.txt", [this](const std::string&) {
+        fs::remove(temp("swapped.txt"));
+        ASSERT_EQ(mkfifo(temp("swapped.txt").c_str(), 0600), 0);
+    });
+    ASSERT_TRUE(PackTempFolder(nullptr, work("saved.pn").c_str()));
+    EXPECT_TRUE(swap.Swapped());
+    EXPECT_TRUE(trace.contains("swapped.txt is not a plain file"));
+    CUnzipFile zip;
+    ASSERT_TRUE(zip.Open(work("saved.pn")));
+    EXPECT_EQ(unzLocateFile(zip.Get(), "swapped.txt", 0), UNZ_END_OF_LIST_OF_FILE);
+    EXPECT_EQ(unzLocateFile(zip.Get(), "main.pn", 0), UNZ_OK);
 }
 
 TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)
