@@ -171,12 +171,23 @@ void CEventLogger::SetFile(const char* name)
     // The stop writes what is queued into the file in force so far.
     Stop();
     m_unopened.clear();
-    SetFileName(name && *name ? a_MakeFullPathName(nullptr, name) : std::string());
-    Start(false);
+    m_outside.clear();
+    const std::string given = name ? name : "";
+    if (given.empty() || IsBelowProgramFolder(given)) {
+        SetFileName(given.empty() ? std::string() : a_MakeFullPathName(nullptr, given.c_str()));
+        Start(false);
+        return;
+    }
+    TRACE("EventLogger: %s is not below the program folder, the default file stands in\n", given.c_str());
+    SetFileName({});
+    if (Start(false) == 0)
+        m_outside = given;
 }
 
 std::string CEventLogger::GetRelativeFileName() const
 {
+    if (!m_outside.empty())
+        return m_outside;
     std::string name = m_unopened.empty() ? FileName() : m_unopened;
     if (!name.empty())
         a_MakeRelativePath(name);
@@ -185,9 +196,21 @@ std::string CEventLogger::GetRelativeFileName() const
 
 std::string CEventLogger::GetFallbackNotice() const
 {
+    if (!m_outside.empty())
+        return "event log: " + m_outside + " is not below the program folder, the events go to " + FileName();
     if (m_unopened.empty())
         return {};
     return "event log: can not open " + m_unopened + ", the events go to " + FileName();
+}
+
+bool CEventLogger::IsBelowProgramFolder(const std::string& name)
+{
+    std::string relative = name;
+    if (relative.rfind(".\\", 0) == 0 || relative.rfind("./", 0) == 0)
+        relative.erase(0, 2);
+    else if (!relative.empty() && relative[0] == '\\')
+        relative.erase(0, 1);
+    return a_IsSafeRelativePath(relative);
 }
 
 std::string CEventLogger::GetFilterText() const

@@ -42,14 +42,19 @@ public:
     // Writes what is queued, ends the writer and closes the database; nothing when not running.
     void Stop();
     // Restarts logging with the file (relative to the program folder); empty = the default file.
-    // A file that can not be opened (its folder missing: a share not mounted yet) is stood in for
-    // by the default file, and stays the configured one.
+    // A file that can not be opened (its folder missing: a share not mounted yet), or a name that
+    // is not below the program folder (never opened), is stood in for by the default file, and
+    // stays the configured one.
     void SetFile(const char* name);
-    // The configured file, as the settings keep it.
+    // The configured file, as the settings keep it: a name not below the program folder as it
+    // was given.
     std::string GetRelativeFileName() const;
-    // The line that says which configured file could not be opened and where the events go
-    // instead; empty while the configured file is in use.
+    // The line that says which configured file is not used and where the events go instead; empty
+    // while the configured file is in use.
     std::string GetFallbackNotice() const;
+    // Whether `name` names a file below the program folder: a leading ".\" or "\" names the
+    // program folder itself; a drive, the file-system root or a way up is outside.
+    static bool IsBelowProgramFolder(const std::string& name);
     sqlite3* GetDatabase() const { return m_database.Handle(); }
 
     std::string GetFilterText() const;
@@ -98,6 +103,9 @@ private:
     // The configured file (full path) that could not be opened while the default file stands in
     // for it; else empty. The user-interface thread's alone.
     std::string m_unopened;
+    // The configured name, as given, that is not below the program folder while the default file
+    // stands in for it; else empty. The user-interface thread's alone.
+    std::string m_outside;
     std::atomic<uint32_t> m_filter{ALL_LEVELS};
     int m_period = DEFAULT_PERIOD;
     int m_fileSize = DEFAULT_FILE_SIZE;

@@ -47,18 +47,6 @@ BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-// The database stays below the program folder, whoever sends the line: a leading ".\" or "\"
-// names the program folder itself, a leading "/" the file-system root (refused).
-bool IsLogFileBelowProgramFolder(const char* name)
-{
-    std::string relative = name;
-    if (relative.rfind(".\\", 0) == 0 || relative.rfind("./", 0) == 0)
-        relative.erase(0, 2);
-    else if (!relative.empty() && relative[0] == '\\')
-        relative.erase(0, 1);
-    return a_IsSafeRelativePath(relative);
-}
-
 }  // namespace
 
 BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root)
@@ -72,7 +60,7 @@ BOOL EventLoggerFile(REQUESTITEM* request, CDocumentHost* root)
         return WriteTextIfChanged(text, logger.GetRelativeFileName());
     if (request->dwOperation != REQ_SET)
         return 0;
-    if (*text && !IsLogFileBelowProgramFolder(text)) {
+    if (*text && !CEventLogger::IsBelowProgramFolder(text)) {
         EDITTRACE(root->m_hTraceWnd, "eventlogger.file: %s is not below the program folder", text);
         return 0;
     }

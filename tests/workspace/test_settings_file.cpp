@@ -419,3 +419,31 @@ TEST_F(SettingsFile, AnEventLogFileThatCanNotBeOpenedYetIsToldAndKept)
     made.OnDestroy();
     EXPECT_EQ(SettingsValue("eventlogger.file"), ".\\Share\\kept.db");
 }
+
+// A file named outside the program folder (a drive, the file-system root, a way up), as another
+// installation's settings or a hand may name it, is not opened, as the console takes no such file
+// either: the default file stands in, the start's report names the file, and the exit writes the
+// name as it was configured, so that every later exit writes it the same.
+TEST_F(SettingsFile, AnEventLogFileOutsideTheProgramFolderIsNotOpenedAndIsKept)
+{
+    const std::filesystem::path outside = folder.path() + "-outside";
+    std::filesystem::create_directories(outside);
+    std::string drive = "C:" + outside.string() + "\\x.db";
+    std::replace(drive.begin(), drive.end(), '/', '\\');
+    for (const std::string& name :
+         {outside.string() + "/x.db", drive, "..\\" + outside.filename().string() + "\\x.db"}) {
+        WriteSettings("eventlogger.file=" + name + "\r\n");
+        CMainFrame& made = CreateFrame();
+        EXPECT_NE(made.GetEventLogger()->GetDatabase(), nullptr) << name;
+        const std::vector<std::string> report = ServiceReport(made);
+        EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const std::string& line) {
+            return line.find(name) != std::string::npos;
+        })) << name << ::testing::PrintToString(report);
+        made.OnDestroy();
+        frame.reset();
+        EXPECT_FALSE(std::filesystem::exists(outside / "x.db")) << name;
+        EXPECT_EQ(SettingsValue("eventlogger.file"), name);
+        std::filesystem::remove(outside / "x.db");
+    }
+    std::filesystem::remove_all(outside);
+}
