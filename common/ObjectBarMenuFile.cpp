@@ -1,5 +1,6 @@
 #include "ObjectBarMenuFile.h"
 
+#include "CBoundedRead.h"
 #include "CObjectBarModel.h"
 #include "CPartialFile.h"
 #include "PlainFile.h"
@@ -70,26 +71,15 @@ std::optional<std::vector<char>> ReadCapped(const std::string& path)
               static_cast<long long>(st.st_size), MENU_FILE_SIZE_LIMIT);
         return std::nullopt;
     }
-    // One byte more than the file had, so that a file that grew since fstat is noticed.
-    std::vector<char> bytes(static_cast<size_t>(st.st_size) + 1);
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            TRACE("Menu file %s refused: %s\n", path.c_str(), strerror(errno));
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    if (filled == bytes.size()) {
-        TRACE("Menu file %s refused: it changed while being read\n", path.c_str());
+    std::vector<char> bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    CBoundedRead reading(path, MENU_FILE_SIZE_LIMIT, fd.Get());
+    const CBoundedRead::State end =
+        reading.ReadAll([&](const char* data, size_t size) { bytes.insert(bytes.end(), data, data + size); });
+    if (end != CBoundedRead::State::AtEnd) {
+        TRACE("Menu file %s refused: not read to its end\n", path.c_str());
         return std::nullopt;
     }
-    bytes.resize(filled);
     return bytes;
 }
 
