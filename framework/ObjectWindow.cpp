@@ -104,6 +104,31 @@ WindowRecord& RecordFor(QWidget* window)
 // No thread until one is marked. Read on every message, so without a lock.
 std::atomic<std::thread::id> g_uiThread;
 
+// A call on its way to the user-interface thread. Qt carries it there, and frees it on whichever
+// thread lets go of it last, under a lock and a count that ThreadSanitizer cannot see; so the call
+// tells of each hand-over on its own address. The sending thread releases it as it moves the call
+// into what Qt queues, the last it writes there; the user-interface thread acquires it before the
+// call runs and releases it after; the thread that frees the call, run or unrun, acquires it.
+class QueuedCall {
+public:
+    explicit QueuedCall(std::function<void()> call) : m_call(std::move(call)) {}
+    QueuedCall(QueuedCall&& other) noexcept : m_call(std::move(other.m_call)) { HandOverRelease(this); }
+    ~QueuedCall() { HandOverAcquire(this); }
+    QueuedCall(const QueuedCall&) = delete;
+    QueuedCall& operator=(const QueuedCall&) = delete;
+    QueuedCall& operator=(QueuedCall&&) = delete;
+
+    void operator()()
+    {
+        HandOverAcquire(this);
+        m_call();
+        HandOverRelease(this);
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
 // ---- calls waiting for the user-interface thread ----------------------------------------------
 
 // What became of a call. A sender that finds its call unanswered marks it sleeping and sleeps on
@@ -157,29 +182,12 @@ LRESULT Deliver(const Target& target, UINT message, WPARAM wParam, LPARAM lParam
     return object ? object->WindowProc(message, wParam, lParam) : 0;
 }
 
-// Runs a function on the user-interface thread through the application's event queue.
-bool QueueToUiThread(std::function<void()> call)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return false;
-    static char handOver;
-    HandOverRelease(&handOver);
-    return QMetaObject::invokeMethod(
-        app,
-        [call = std::move(call)] {
-            HandOverAcquire(&handOver);
-            call();
-        },
-        Qt::QueuedConnection);
-}
-
 void ServeTurn();
 
 // Queues a serving turn; without an application the calls wait for a_ServePendingSends.
 void QueueTurn()
 {
-    if (!QueueToUiThread(&ServeTurn)) {
+    if (!a_QueueToUiThread(&ServeTurn)) {
         std::lock_guard<std::mutex> lock(g_sendMutex);
         g_turnQueued = false;
     }
@@ -357,6 +365,18 @@ void a_SetUiThread()
     g_uiThread.store(std::this_thread::get_id(), std::memory_order_release);
 }
 
+bool a_QueueToUiThread(std::function<void()> call)
+{
+    return a_QueueToUiThread(QCoreApplication::instance(), std::move(call));
+}
+
+bool a_QueueToUiThread(QObject* context, std::function<void()> call)
+{
+    if (!context || !QCoreApplication::instance())
+        return false;
+    return QMetaObject::invokeMethod(context, QueuedCall(std::move(call)), Qt::QueuedConnection);
+}
+
 // ---- messages ---------------------------------------------------------------------------------
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -401,7 +421,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     Target target = Lookup(window);
     if (!target.window || IsShutDown())
         return FALSE;
-    bool queued = QueueToUiThread([target, message, wParam, lParam] {
+    bool queued = a_QueueToUiThread([target, message, wParam, lParam] {
         if (!IsShutDown())
             Deliver(target, message, wParam, lParam);
     });

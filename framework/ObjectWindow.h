@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class QObject;
+
 // The object protocol of a window as a function: (message, wParam, lParam) -> the answer.
 using WINDOWPROC = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
 
@@ -60,6 +62,12 @@ BASALT_EXPORT LRESULT a_SendPointer(HWND window, UINT message, WPARAM wParam, co
 BASALT_EXPORT bool a_IsUiThread();
 // Marks the calling thread as the user-interface thread (done by the first QApplication user).
 BASALT_EXPORT void a_SetUiThread();
+// The one way from another thread to the user-interface thread: runs `call` there through the
+// application's event queue, later, whatever thread queues it. What the caller did before is
+// ordered before the call, for ThreadSanitizer too. With a context (an object of that thread) the
+// call goes unrun when the context is destroyed first. False without an application.
+BASALT_EXPORT bool a_QueueToUiThread(std::function<void()> call);
+BASALT_EXPORT bool a_QueueToUiThread(QObject* context, std::function<void()> call);
 // Runs the calls that other threads are waiting on; the user-interface thread calls this from
 // any loop that waits for a worker, so the worker's SendMessage never deadlocks. Serves the calls
 // waiting, and those that arrive meanwhile, in order, in a bounded batch, and answers how many it

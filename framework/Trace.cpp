@@ -165,5 +165,5 @@ void EDITTRACE(HWND window, const char* format, ...)
         return;
     }
     // Widgets belong to the user-interface thread; the call is dropped if the window goes first.
-    QMetaObject::invokeMethod(window, [window, shown] { AppendLine(window, shown); }, Qt::QueuedConnection);
+    a_QueueToUiThread(window, [window, shown] { AppendLine(window, shown); });
 }

@@ -14,7 +14,7 @@ HWND CWMR928GraphWindow::Create(const CREATESTRUCT& cs)
 // The fetch reports on its own thread; the curve is rebuilt on the window's.
 CWMR928GraphWindow::CWMR928GraphWindow(QWidget* owner, int width)
     : CPopupWindow(owner, TITLE),
-      m_history([this] { QMetaObject::invokeMethod(this, [this] { Fetched(); }, Qt::QueuedConnection); })
+      m_history([this] { a_QueueToUiThread(this, [this] { Fetched(); }); })
 {
     m_history.Fetch(width - MARGINS);
 }

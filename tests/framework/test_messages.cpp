@@ -16,6 +16,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,38 @@ TEST(Messages, PostIsDeliveredLaterOnUiThread)
     ASSERT_TRUE(pumpUntil([&] { return window.calls == 1; }));
     EXPECT_EQ(window.lastParam, 5);
     EXPECT_EQ(window.thread, std::this_thread::get_id());
+}
+
+// A call that another thread queues runs on the user-interface thread, after the worker's writes;
+// one whose context is destroyed first goes unrun. The worker's flag is relaxed, so that the
+// thread sanitizer sees no order but the hand-over's own: a call freed here unrun, or run, without
+// it is a race with the worker that made its captures.
+TEST(Messages, QueuedCallRunsOnUiThreadOrGoesWithItsContext)
+{
+    auto context = std::make_unique<QObject>();
+    std::atomic<bool> queued{false};
+    bool droppedRan = false;
+    int sum = 0;
+    std::thread::id ranOn;
+    bool bothQueued = false;
+    std::thread worker([&, target = context.get()] {
+        const std::vector<int> made(64, 1);
+        bothQueued = a_QueueToUiThread(target, [made, &droppedRan] { droppedRan = true; }) &&
+                     a_QueueToUiThread([made, &sum, &ranOn] {
+                         sum = std::accumulate(made.begin(), made.end(), 0);
+                         ranOn = std::this_thread::get_id();
+                     });
+        queued.store(true, std::memory_order_relaxed);
+    });
+    while (!queued.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    context.reset();
+    ASSERT_TRUE(pumpUntil([&] { return sum != 0; }));
+    worker.join();
+    EXPECT_TRUE(bothQueued);
+    EXPECT_EQ(sum, 64);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(droppedRan);
 }
 
 TEST(Messages, GoneWindowAnswersZero)
