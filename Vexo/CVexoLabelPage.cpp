@@ -1,17 +1,22 @@
 #include "CVexoLabelPage.h"
 
+#include "CBoundedRead.h"
 #include "CCommandRunner.h"
 #include "CPartialFile.h"
 #include "CVexoManager.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace {
+
+constexpr size_t TEMPLATE_BLOCK = 64 * 1024;
 
 std::mutex g_runnerMutex;
 std::shared_ptr<CCommandRunner> g_runner;
@@ -47,22 +52,51 @@ std::string Filled(const char* format, const std::string& text)
     return std::string(format, at) + text + (at + 2);
 }
 
-bool WritePage(std::ifstream& source, FILE* page, const std::string& blocks)
+// The template as it is, line ends included, with the blocks in place of each line that holds the
+// marker. A line is looked at only while it is no longer than a line piece: a longer one goes on as
+// it is, so that no more than a piece is held whatever the template's lines.
+bool WritePage(CBoundedRead& source, FILE* page, const std::string& blocks)
 {
-    std::string line;
-    while (std::getline(source, line)) {
-        const bool last = source.eof();  // the template's last line had no line feed
-        if (line.find(CVexoLabelPage::MARKER) != std::string::npos) {
-            if (fputs(blocks.c_str(), page) < 0)
-                return false;
-            continue;
+    std::string line;      // the line so far, while it may still be looked at
+    bool passing = false;  // the line is longer: the rest of it goes on unread
+    bool written = true;
+    const auto put = [&](std::string_view text) {
+        written = written && fwrite(text.data(), 1, text.size(), page) == text.size();
+    };
+    const auto endLine = [&] {
+        put(line.find(CVexoLabelPage::MARKER) != std::string::npos ? blocks : line);
+        line.clear();
+    };
+    std::vector<char> block(TEMPLATE_BLOCK);
+    while (const size_t got = source.Read(block.data(), block.size())) {
+        std::string_view rest(block.data(), got);
+        while (!rest.empty()) {
+            const size_t lineFeed = rest.find('\n');
+            const bool ends = lineFeed != std::string_view::npos;
+            const std::string_view part = rest.substr(0, ends ? lineFeed + 1 : rest.size());
+            rest.remove_prefix(part.size());
+            if (passing) {
+                put(part);
+                passing = !ends;
+                continue;
+            }
+            line.append(part);
+            if (line.size() - (ends ? 1 : 0) > LINE_PIECE_SIZE) {
+                put(line);
+                line.clear();
+                passing = !ends;
+            } else if (ends) {
+                endLine();
+            }
         }
-        if (!last)
-            line += '\n';
-        if (fputs(line.c_str(), page) < 0)
+        if (!written)
             return false;
     }
-    return !source.bad();
+    if (!source.AtEnd())
+        return false;
+    if (!line.empty())
+        endLine();
+    return written;
 }
 
 } // namespace
@@ -126,8 +160,8 @@ bool CVexoLabelPage::Print(const CVexoManager& model, const std::string& station
     const std::string templatePath = folder + "/" + TEMPLATE;
     const std::string pagePath = folder + "/" + station + ".html";
 
-    std::ifstream source(templatePath, std::ios::binary);
-    if (!source) {
+    const UniqueFd source = OpenPlainFile(templatePath.c_str());
+    if (!source.IsOpen() || !CBoundedRead::SizeWithinBound(source.Get(), templatePath, CBoundedRead::TEXT_BOUND)) {
         TRACE("Vexo: no label page, the template %s can not be read\n", templatePath.c_str());
         return false;
     }
@@ -138,7 +172,8 @@ bool CVexoLabelPage::Print(const CVexoManager& model, const std::string& station
     }
     if (!page.Stream())
         return false;
-    if (!WritePage(source, page.Stream(), Blocks(model)) || !page.Commit(pagePath)) {
+    CBoundedRead reading(templatePath, CBoundedRead::TEXT_BOUND, source.Get());
+    if (!WritePage(reading, page.Stream(), Blocks(model)) || !page.Commit(pagePath)) {
         TRACE("Vexo: label page %s not written: %s\n", pagePath.c_str(), strerror(errno));
         return false;
     }

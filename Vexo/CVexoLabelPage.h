@@ -18,8 +18,9 @@ public:
     static constexpr const char* MARKER = "###CONTENT###";
 
     // Writes the page of the station and asks for it to be opened; false when no page was
-    // written (a name that is no plain file name, no template, an unwritable folder). An
-    // earlier page stays whole until the new one is complete.
+    // written (a name that is no plain file name, no template or one that is no plain file or is
+    // larger than the bound of text, an unwritable folder). An earlier page stays whole until the
+    // new one is complete.
     static bool Print(const CVexoManager& model, const std::string& station);
 
     // The blocks that stand for the marker: one per front unit with a type.

@@ -1,12 +1,11 @@
 #include "SaveUserControlChoice.h"
 
 #include "CMessageBox.h"
+#include "PlainFile.h"
 #include "UserControlDefinition.h"
 #include "basalt.h"
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
 
 namespace saveusercontrol {
 
@@ -23,19 +22,11 @@ constexpr std::array<Category, 6> CATEGORIES{{
 
 UINT s_lastCategory = 1139;  // the user-interface thread's, for the run only
 
-bool Readable(const std::string& fsPath)
-{
-    FILE* file = fopen(fsPath.c_str(), "rb");
-    if (!file)
-        return false;
-    fclose(file);
-    return true;
-}
-
-// False when the file exists and the user keeps it.
+// False when the file exists and the user keeps it. Only a plain file counts: what is not one is
+// never written over, and its open would block on a pipe.
 bool MayOverwrite(const std::string& fsPath, const std::string& name, const char* where)
 {
-    if (!Readable(fsPath))
+    if (!OpenPlainFile(fsPath.c_str()).IsOpen())
         return true;
     const std::string question = name + " already exists in your " + where + "!\nDo want to overwrite it?";
     return a_MessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -32,6 +32,12 @@ int StreamFlags(const char* mode)
     }
 }
 
+// Whether open(2)'s flags may change or make the file.
+bool Writes(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+}
+
 UniqueFd Refuse(const char* name)
 {
     PlatformTrace("%s is not a plain file; not opened\n", name);
@@ -39,19 +45,32 @@ UniqueFd Refuse(const char* name)
     return UniqueFd();
 }
 
+UniqueFd RefuseLink(const char* name)
+{
+    PlatformTrace("%s is a symbolic link; not written\n", name);
+    errno = ELOOP;
+    return UniqueFd();
+}
+
 }  // namespace
 
 UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode)
 {
-    // Opening a device may act on it; a name that is one now is not opened at all.
+    // Opening a device may act on it; a name that is one now is not opened at all. A name to be
+    // written is looked at itself: a link there is left to open(2), which refuses it.
+    const bool writes = Writes(flags);
     struct stat st;
-    if (fstatat(folder, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
+    if (fstatat(folder, name, &st, writes ? AT_SYMLINK_NOFOLLOW : 0) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode))
         return Refuse(name);
     if (const PlainFileOpenHook hook = s_openHook.load())
         hook(folder, name);
-    UniqueFd fd(openat(folder, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
-    if (!fd.IsOpen())
+    UniqueFd fd(openat(folder, name, flags | (writes ? O_NOFOLLOW : 0) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+    if (!fd.IsOpen()) {
+        if (writes && errno == ELOOP)
+            return RefuseLink(name);
         return fd;
+    }
     if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Refuse(name);
     fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);

@@ -15,14 +15,17 @@
 #include <cstdio>
 
 // `flags` are open(2)'s (O_RDONLY, O_RDWR | O_CREAT ...); O_CLOEXEC and O_NOCTTY are added. A file
-// that is not plain gives an empty descriptor with errno EINVAL, traced with its path; any
-// other failure is open(2)'s, untraced. The descriptor blocks as usual.
+// that is not plain gives an empty descriptor with errno EINVAL, traced with its path. A name
+// opened for writing (write access, O_CREAT or O_TRUNC) is never followed when it is a symbolic
+// link: O_NOFOLLOW is added, and the link gives an empty descriptor with errno ELOOP, traced with
+// its path; links further up the path are followed. Any other failure is open(2)'s, untraced. The
+// descriptor blocks as usual.
 BASALT_EXPORT UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode = 0666);
 BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mode_t mode = 0666);
 
 // OpenPlainFile with stdio, `mode` as fopen(3) takes it ("rb", "wb", "ab", "r+b" ...): "w" makes
 // the file or empties it, "a" makes it or appends, new files 0666 less the umask, as fopen does;
-// null when refused or failed.
+// every mode but "r" writes, and so never through a link; null when refused or failed.
 BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb");
 
 // Copies the whole plain file open on `from`, from its start (the descriptor's offset is left as it

@@ -2,6 +2,7 @@
 #include "CSaveUserControlDlg.h"
 #include "SaveUserControlChoice.h"
 #include "TestSupport.h"
+#include "WithoutBlocking.h"
 
 #include "CMessageBox.h"
 
@@ -9,6 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -68,6 +73,17 @@ TEST_F(SaveUserControl, ExistingFilesAreOverwrittenOnlyOnYes)
     m_boxes.answers = {IDYES};
     EXPECT_TRUE(Accept("Desk", MISCELLANEOUS));
     EXPECT_EQ(m_boxes.texts, std::vector<std::string>{project});
+}
+
+// A pipe without a writer where either copy goes is not a file to be asked about (it is never
+// written over), and looking at it must not block OK.
+TEST_F(SaveUserControl, APipeWhereACopyGoesIsNoFileInTheWay)
+{
+    for (const char* copy : {"User Controls/Miscellaneous User Controls/Desk.pn", "Temp/User Controls/Desk.pn"}) {
+        std::filesystem::create_directories(std::filesystem::path(m_folder.file(copy)).parent_path());
+        ASSERT_EQ(mkfifo(m_folder.file(copy).c_str(), 0600), 0);
+    }
+    EXPECT_TRUE_WITHOUT_BLOCKING(Accept("Desk") && m_boxes.texts.empty());
 }
 
 TEST_F(SaveUserControl, DialogKeepsOpenUntilAcceptedAndRemembersTheCategory)

@@ -246,6 +246,20 @@ TEST_F(DocumentObjects, DeferralFilesThatAreNotPlainFilesAreRefused)
     }
 }
 
+// A deferral file that is a link is never written through, whether `runtimeobject` would make it
+// or a line would be appended to it: what it leads to, here a file outside Temp, stays as it was.
+TEST_F(DocumentObjects, DeferralFilesThatAreLinksAreNotWrittenThrough)
+{
+    m_folder.write("Kelo.INI", "[Kelonet]\r\n");
+    const std::string path = m_folder.file("Temp/linked.pn");
+    std::filesystem::create_symlink(m_folder.file("Kelo.INI"), path);
+    EXPECT_EQ(m_root.OnLoad(0, reinterpret_cast<long>("runtimeobject=linked")), 0);
+    EXPECT_TRUE(m_trace.contains(path + " is a symbolic link; not written"));
+    EXPECT_TRUE(m_trace.contains("runtimeobject: can not create " + path));
+    EXPECT_EQ(m_root.OnLoad(0, reinterpret_cast<long>("linked*gain=1")), 1);
+    EXPECT_EQ(m_folder.read("Kelo.INI"), "[Kelonet]\r\n");
+}
+
 struct BadLine {
     std::string line;
     const char* trace;  // expected in the trace, or empty

@@ -109,3 +109,33 @@ for own in "${own_files[@]}"; do
     sigterm_stop "$name"
     rm -f "$pipe"
 done
+
+# Its own files where a link to a file outside the program folder stands at the name: the line is
+# answered and what the link leads to is neither changed nor made. A name written in place names
+# the link in the trace; the copy may replace the link instead.
+printf 'linked*gain=1\r\n' >"$work/defer-linked.pn"
+own_links=(
+    "runtimeobject|linked.pn|doc*runtimeobject=linked|traced"
+    "deferral file|linked.pn|doc*file=$work/defer-linked.pn|traced"
+    "interpreter save|interpreter.pn|doc*save=y|traced"
+    "user-control copy|User Controls/Tiny.pn|doc*newusercontrol=Tiny.pn|"
+)
+for own in "${own_links[@]}"; do
+    IFS='|' read -r name file line traced <<<"$own"
+    headless_start --settings "$work/own.ini" "$work/Saved.pn"
+    link=$pf/Temp/$file
+    mkdir -p "$(dirname "$link")"
+    printf 'victim\n' >"$work/victim"
+    for victim in "$work/victim" "$work/absent"; do
+        rm -f "$link"
+        ln -s "$victim" "$link"
+        console_ask "$name through a link to $victim" "$line" "doc*fp=" "doc*fp="
+        [ -z "$traced" ] || grep -qF -- "$link is a symbolic link; not written" "$out.err" ||
+            fail "$name: no trace naming $link"
+    done
+    [ "$(cat "$work/victim")" = victim ] || fail "$name: $work/victim was written through the link"
+    [ ! -e "$work/absent" ] || fail "$name: $work/absent was made through the link"
+    echo "$name: $(stat -c '%s bytes' "$work/victim") in the file a link led to, as before; nothing made"
+    sigterm_stop "$name"
+    rm -f "$link"
+done

@@ -1,6 +1,7 @@
 // A file named by outside input is opened only when it is a plain file: a pipe without a writer, a
 // terminal device or a folder is refused at once (a blocking open would never return) and named in
-// the trace; a plain file, also through a link, opens as a blocking descriptor.
+// the trace; a plain file, also through a link, opens as a blocking descriptor. A name opened for
+// writing is never followed when it is a link.
 #include "PlainFile.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
@@ -82,7 +83,7 @@ TEST_F(PlainFile, RefusesWhatWasSwappedInAfterTheNameWasLookedAt)
              mkfifo(path.c_str(), 0600);
              reader.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
          }},
-        {"device", O_RDWR, [](const std::string& path, UniqueFd&) { fs::create_symlink("/dev/null", path); }},
+        {"device", O_RDONLY, [](const std::string& path, UniqueFd&) { fs::create_symlink("/dev/null", path); }},
         {"folder", O_RDONLY, [](const std::string& path, UniqueFd&) { fs::create_directory(path); }},
     };
     for (const SwapCase& c : cases) {
@@ -101,6 +102,50 @@ TEST_F(PlainFile, RefusesWhatWasSwappedInAfterTheNameWasLookedAt)
         EXPECT_TRUE(m_trace.contains(path + " is not a plain file"));
         fs::remove(path);
     }
+}
+
+// Every mode that writes, through a link to a file elsewhere or to a name not there yet: refused
+// and named in the trace, and what the link leads to is neither changed nor made. So is a link
+// swapped in after the name was looked at, and one below a folder descriptor.
+TEST_F(PlainFile, NeverWritesThroughALink)
+{
+    m_folder.write("outside/victim.txt", "victim\n");
+    fs::create_symlink(Path("outside/victim.txt"), Path("linked.pn"));
+    fs::create_symlink(Path("outside/new.txt"), Path("dangling.pn"));
+    const auto expectRefused = [this](const std::string& link) {
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_TRUE(m_trace.contains(link + " is a symbolic link; not written"));
+        EXPECT_EQ(m_folder.read("outside/victim.txt"), "victim\n");
+        EXPECT_FALSE(fs::exists(Path("outside/new.txt")));
+        m_trace.clear();
+    };
+    for (const char* mode : {"wb", "ab", "r+b", "w+b", "a+b"}) {
+        for (const std::string& link : {Path("linked.pn"), Path("dangling.pn")}) {
+            SCOPED_TRACE(std::string(mode) + " " + link);
+            errno = 0;
+            EXPECT_EQ(Stream(OpenPlainFileStream(link.c_str(), mode), &fclose), nullptr);
+            expectRefused(link);
+        }
+    }
+    {
+        SCOPED_TRACE("swapped in");
+        m_folder.write("swapped.pn", "plain\n");
+        const SwapWhenOpened swap(Path("swapped.pn"), [this](const std::string& name) {
+            fs::remove(name);
+            fs::create_symlink(Path("outside/victim.txt"), name);
+        });
+        EXPECT_FALSE(OpenPlainFile(Path("swapped.pn").c_str(), O_RDWR).IsOpen());
+        EXPECT_TRUE(swap.Swapped());
+        expectRefused(Path("swapped.pn"));
+    }
+    {
+        SCOPED_TRACE("below a folder");
+        const UniqueFd folder(open(m_folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        EXPECT_FALSE(OpenPlainFileAt(folder.Get(), "dangling.pn", O_WRONLY | O_CREAT | O_TRUNC).IsOpen());
+        expectRefused("dangling.pn");
+    }
+    const Stream read(OpenPlainFileStream(Path("linked.pn").c_str(), "rb"), &fclose);
+    EXPECT_NE(read, nullptr) << "reading follows the link";
 }
 
 TEST_F(PlainFile, OpensAPlainFileAsABlockingDescriptor)

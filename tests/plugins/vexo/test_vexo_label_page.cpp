@@ -1,14 +1,22 @@
 // The label page of a wall station: template, blocks, escaping, names and the open request.
+#include "CBoundedRead.h"
 #include "CFakeCommandRunner.h"
 #include "CVexoLabelPage.h"
 #include "CVexoManager.h"
 #include "FakeVexoStation.h"
 #include "TestSupport.h"
+#include "WithoutBlocking.h"
+#include "basalt.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -114,6 +122,11 @@ TEST_F(VexoLabelPage, AMissingOpenerIsNamedAndThePageStays)
 TEST_F(VexoLabelPage, TemplateLinesAreCopiedAroundTheMarkers)
 {
     BuildModel();
+    // A line is looked at for the marker up to a line piece; a longer one is copied unread.
+    const std::string kPiece =
+        std::string(LINE_PIECE_SIZE - strlen(CVexoLabelPage::MARKER), 'x') + CVexoLabelPage::MARKER;
+    const std::string kLonger = "y" + kPiece;
+    const std::string kHuge = std::string(200000, 'z') + CVexoLabelPage::MARKER;
     const struct {
         const char* name;
         std::string templateText;
@@ -123,6 +136,9 @@ TEST_F(VexoLabelPage, TemplateLinesAreCopiedAroundTheMarkers)
         {"two markers", "x\n###CONTENT###\ny\n  <!-- ###CONTENT### -->\n", std::string("x\n") + kBlocks + "y\n" + kBlocks},
         {"last line without line feed", "a\n###CONTENT###\nb", std::string("a\n") + kBlocks + "b"},
         {"line ends kept", "a\r\n###CONTENT###\r\nb\r\n", std::string("a\r\n") + kBlocks + "b\r\n"},
+        {"a marker line of a whole line piece", kPiece + "\n", kBlocks},
+        {"longer lines go as they are", kLonger + "\n" + kLonger, kLonger + "\n" + kLonger},
+        {"a line longer than a read block", kHuge + "\n###CONTENT###", kHuge + "\n" + kBlocks},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +168,38 @@ TEST_F(VexoLabelPage, NoPageForANameThatIsNoPlainFileName)
     }
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"vexo_labeling.tmpl"});
     EXPECT_EQ(runner->Count(), 0u);
+}
+
+// A template that is not a plain file (a pipe without a writer would block its open) or is larger
+// than the bound of text is one that can not be read: no page, the older one stays.
+TEST_F(VexoLabelPage, ATemplateThatIsNoPlainFileOrOverTheBoundIsNotRead)
+{
+    BuildModel();
+    const std::string path = folder.file(std::string(kFolder) + "/vexo_labeling.tmpl");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* trace;
+    } cases[] = {
+        {"pipe", [&] { mkfifo(path.c_str(), 0600); }, "is not a plain file"},
+        {"folder", [&] { std::filesystem::create_directory(path); }, "is not a plain file"},
+        {"over the bound",
+         [&] {
+             WriteTemplate("###CONTENT###\n");
+             truncate(path.c_str(), off_t(CBoundedRead::TEXT_BOUND + 1));
+         },
+         "is larger than 268435456 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        folder.write(std::string(kFolder) + "/Vexo_1.html", "an older page");
+        c.make();
+        TraceCollector traces;
+        EXPECT_TRUE_WITHOUT_BLOCKING(!model.PrintLabels() && Page() == "an older page" &&
+                                     traces.contains(path + " " + c.trace) &&
+                                     traces.contains("the template " + path + " can not be read"));
+    }
 }
 
 TEST_F(VexoLabelPage, WithoutTemplateTheOlderPageStays)
