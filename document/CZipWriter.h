@@ -41,11 +41,6 @@ public:
     int SystemError() const { return m_systemError; }
 
 private:
-    // The letters that make the temporary file's name unique, and the name's end.
-    static constexpr size_t TEMPORARY_UNIQUE = 6;
-    static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
-
-    std::string CreateTemporary(UniqueFd& made);
     void Discard();
     bool Check(int result, const char* call);
     bool TargetReplaceable();

@@ -6,6 +6,7 @@
 #include "CUnzipFile.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
+#include "ScopedFileSizeLimit.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
@@ -14,11 +15,10 @@
 
 #include <atomic>
 #include <barrier>
-#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
-#include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -290,27 +290,14 @@ TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
     const std::string folder = work("keep");
     const std::string target = folder + "/project.pn";
     const std::string old = "PK old archive bytes " + Noise(100);
+    std::optional<ScopedFileSizeLimit> full;
     struct Case {
         const char* what;
         bool rootBypasses;
         std::function<void()> arrange;
         std::function<void()> restore;
     } cases[] = {
-        {"the disk fills up", false,
-         [&] {
-             signal(SIGXFSZ, SIG_IGN);
-             struct rlimit limit {};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = 64 * 1024;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         [&] {
-             struct rlimit limit {};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = limit.rlim_max;
-             setrlimit(RLIMIT_FSIZE, &limit);
-             signal(SIGXFSZ, SIG_DFL);
-         }},
+        {"the disk fills up", false, [&] { full.emplace(64 * 1024); }, [&] { full.reset(); }},
         {"the folder can not be written", true, [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
          [&] { fs::permissions(folder, fs::perms::owner_all); }},
         {"a file can not be read", true, [&] { fs::permissions(temp("main.pn"), fs::perms::none); },

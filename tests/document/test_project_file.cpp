@@ -7,6 +7,7 @@
 #include "CUserArchive.h"
 #include "DocumentTestFixture.h"
 #include "FileAccess.h"
+#include "NotPlainFile.h"
 #include "ScopedStopCheck.h"
 
 #include <QImage>
@@ -409,6 +410,27 @@ TEST_F(ProjectFile, TheRecoveryCopyKeepsUnsavedChangesBesideTheUntouchedProject)
     ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
     EXPECT_EQ(Capture().obj1, "7");
     EXPECT_EQ(Doc().GetPathName(), archive);
+}
+
+// What stands at "Temp/main.pn.tmp", where the main file was once written first, is no concern of
+// a save: a pipe there is never opened, so nothing waits for a reader.
+TEST_F(ProjectFile, WhatStandsAtAnOldTemporaryNameOfTheMainFileIsLeftAlone)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    int value = 10;
+    for (NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        const NotPlainFile there(m_folder.file("Temp/main.pn.tmp"), kind);
+        SCOPED_TRACE(there.Name());
+        ASSERT_TRUE(there.IsMade());
+        Load("Obj1*value=" + std::to_string(++value));
+        EXPECT_TRUE(Doc().OnSaveDocument(archive.c_str()));
+        ASSERT_TRUE(fs::is_regular_file(m_folder.file("Temp/main.pn")));
+        EXPECT_NE(Temp("main.pn").find("Obj1*value=" + std::to_string(value)), std::string::npos);
+        EXPECT_TRUE(there.IsMade());
+        EXPECT_EQ(there.Received(), "");
+        fs::remove(m_folder.file("Temp/main.pn.tmp"));
+    }
 }
 
 // A project never saved keeps its changes in "Projects"; the next start names the copy in the
