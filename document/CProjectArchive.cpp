@@ -2,6 +2,7 @@
 
 #include "CBoundedRead.h"
 #include "CFolderNameIndex.h"
+#include "CPartialFile.h"
 #include "CUnzipFile.h"
 #include "CZipWriter.h"
 #include "FileHelpers.h"
@@ -174,11 +175,6 @@ bool EnsureFolder(const std::string& folder)
     return false;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Packs the plain file `name` of the open folder; a link, pipe or device put there since the
 // folder was listed is refused by its descriptor and left out.
 bool AddFile(CZipWriter& archive, int folder, const std::string& name, const std::string& path,
@@ -217,9 +213,9 @@ bool AddFile(CZipWriter& archive, int folder, const std::string& name, const std
     return true;
 }
 
-// Adds the plain files below the open folder `dir` (named `folder` in traces).
-bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder, const std::string& prefix,
-                   const struct stat* own)
+// Adds the plain files below the open folder `dir` (named `folder` in traces). Partial files, of
+// this archive or left by a write that was ended, are never packed.
+bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder, const std::string& prefix)
 {
     const int dirFd = dir.Get();
     DIR* listing = fdopendir(dirFd);
@@ -232,7 +228,7 @@ bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder,
     errno = 0;
     while (dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || CPartialFile::IsPartialFileName(name))
             continue;
         const std::string path = folder + "/" + name;
         const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
@@ -247,11 +243,11 @@ bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder,
                 TRACE("can not list %s: %s\n", path.c_str(), strerror(errno));
                 return false;
             }
-            if (!AddOpenFolder(archive, std::move(sub), path, entryName, own))
+            if (!AddOpenFolder(archive, std::move(sub), path, entryName))
                 return false;
         } else if (!S_ISREG(st.st_mode)) {
             TRACE("%s is not a plain file: not packed\n", path.c_str());
-        } else if (!(own && SameFile(st, *own)) && !AddFile(archive, dirFd, name, path, entryName)) {
+        } else if (!AddFile(archive, dirFd, name, path, entryName)) {
             return false;
         }
         errno = 0;
@@ -335,14 +331,12 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError)
 
 BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix)
 {
-    struct stat own {};
-    const bool haveOwn = !archive.TempPath().empty() && stat(archive.TempPath().c_str(), &own) == 0;
     UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.IsOpen()) {
         TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
         return FALSE;
     }
-    return AddOpenFolder(archive, std::move(dir), folder, prefix, haveOwn ? &own : nullptr) ? TRUE : FALSE;
+    return AddOpenFolder(archive, std::move(dir), folder, prefix) ? TRUE : FALSE;
 }
 
 bool IsZipArchive(const std::string& fsPath)

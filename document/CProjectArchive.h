@@ -23,8 +23,8 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
 
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
 // The previous archive is replaced only when the new one is complete, and only when it is a
-// regular file. `systemError` receives the system's error number of a failed write (ENOSPC for a
-// full disk), or 0.
+// regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
+// receives the system's error number of a failed write (ENOSPC for a full disk), or 0.
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr);
 
 // Adds every plain file below `folder` (a file-system path) with names prefix + '\' + relative

@@ -35,7 +35,6 @@ public:
     bool Commit(const char* comment,
                 CPartialFile::Permissions permissions = CPartialFile::Permissions::OfReplacedFile);
 
-    const std::string& TempPath() const { return m_temporary.Path(); }
     int LastError() const { return m_error; }
     // The system's error number of the first failed file operation (ENOSPC for a full disk), or 0.
     int SystemError() const { return m_systemError; }
