@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -181,7 +182,8 @@ std::string CPNDoc::GetRecoveryCopyPath() const
 
 // The working files are written as for a save, but packed into the copy only: nothing that names
 // the project's file changes, so the next save still goes to the project. The copy is what the
-// stop asks for, so the stop does not end its packing.
+// stop asks for, so the stop does not end its packing; and it is the last chance for the changes,
+// so a file of Temp that can not be packed is left out of it (named in the log pane), not the copy.
 std::string CPNDoc::SaveRecoveryCopy()
 {
     const StopCheckSuspended copyAtTheStop;
@@ -192,7 +194,11 @@ std::string CPNDoc::SaveRecoveryCopy()
     const std::string copy = GetRecoveryCopyPath();
     std::error_code ec;
     fs::create_directories(fs::path(copy).parent_path(), ec);
-    if (!WriteMainFile() || !WriteUsers() || !PackTempFolder(nullptr, copy.c_str())) {
+    std::vector<LeftOutFile> leftOut;
+    const bool written = WriteMainFile() && WriteUsers() && PackTempFolder(nullptr, copy.c_str(), nullptr, &leftOut);
+    for (const LeftOutFile& file : leftOut)
+        EDITTRACE(m_hTraceWnd, "%s is not in the recovery copy: %s", file.path.c_str(), file.reason.c_str());
+    if (!written) {
         TRACE("the unsaved changes could not be written to the recovery copy %s\n", copy.c_str());
         return {};
     }

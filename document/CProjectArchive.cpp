@@ -2,6 +2,7 @@
 
 #include "CBoundedRead.h"
 #include "CFolderNameIndex.h"
+#include "CPartialFile.h"
 #include "CUnzipFile.h"
 #include "CZipWriter.h"
 #include "FileHelpers.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -174,52 +176,112 @@ bool EnsureFolder(const std::string& folder)
     return false;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
+// Packs the files below a folder. A strict packer fails on a file that it can not take; a lenient
+// one leaves the file out and names it, and fails only when the archive can not be written.
+class FolderPacker {
+public:
+    FolderPacker(CZipWriter& archive, std::vector<LeftOutFile>* leftOut) : m_archive(archive), m_leftOut(leftOut) {}
+
+    bool AddFolder(const std::string& folder, const std::string& prefix);
+    // A file whose reading failed after its entry began: this archive is spoilt, one without the
+    // file may be written.
+    const LeftOutFile& Spoilt() const { return m_spoilt; }
+
+private:
+    bool AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix);
+    bool AddFile(int folder, const std::string& name, const std::string& path, const std::string& entryName);
+    bool CopyFile(int fd, const std::string& path);
+    // The file can not be taken: false for a strict packer; a lenient one notes it and goes on.
+    bool LeaveOut(const std::string& path, const std::string& reason);
+    bool IsLeftOut(const std::string& path) const;
+
+    CZipWriter& m_archive;
+    std::vector<LeftOutFile>* m_leftOut;
+    LeftOutFile m_spoilt;
+};
+
+std::string LargerThanBound()
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return "larger than " + std::to_string(ARCHIVE_EXTRACT_LIMIT) + " bytes";
+}
+
+bool FolderPacker::LeaveOut(const std::string& path, const std::string& reason)
+{
+    if (!m_leftOut)
+        return false;
+    TRACE("%s left out: %s\n", path.c_str(), reason.c_str());
+    m_leftOut->push_back({path, reason});
+    return true;
+}
+
+bool FolderPacker::IsLeftOut(const std::string& path) const
+{
+    return m_leftOut && std::any_of(m_leftOut->begin(), m_leftOut->end(),
+                                    [&](const LeftOutFile& file) { return file.path == path; });
 }
 
 // Packs the plain file `name` of the open folder; a link, pipe or device put there since the
 // folder was listed is refused by its descriptor and left out.
-bool AddFile(CZipWriter& archive, int folder, const std::string& name, const std::string& path,
-             const std::string& entryName)
+bool FolderPacker::AddFile(int folder, const std::string& name, const std::string& path, const std::string& entryName)
 {
     if (entryName.size() > ARCHIVE_NAME_LIMIT) {
         TRACE("name longer than %zu characters: %s\n", ARCHIVE_NAME_LIMIT, path.c_str());
-        return false;
+        return LeaveOut(path, "name longer than " + std::to_string(ARCHIVE_NAME_LIMIT) + " characters");
     }
     const UniqueFd fd = OpenPlainFileAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW);
     if (!fd.IsOpen() && errno == EINVAL)
         return true;  // swapped for what is not a plain file since it was listed: not packed, as such
     struct stat st {};
     if (!fd.IsOpen() || fstat(fd.Get(), &st) != 0) {
-        TRACE("fopen\n");
-        TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
-        return false;
+        const int error = errno;
+        TRACE("can not read %s: %s\n", path.c_str(), strerror(error));
+        return LeaveOut(path, strerror(error));
     }
-    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, ARCHIVE_EXTRACT_LIMIT) ||
-        !archive.BeginEntry(entryName, st.st_mtime))
-        return false;
-    CBoundedRead reading(path, ARCHIVE_EXTRACT_LIMIT, fd.Get());
-    std::vector<char> block(COPY_BLOCK);
-    while (const size_t got = reading.Read(block.data(), block.size())) {
-        if (!archive.Write(block.data(), got))
-            return false;
-    }
-    if (!reading.AtEnd()) {
-        if (reading.GetState() == CBoundedRead::State::Failed)
-            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
-        return false;
-    }
-    if (!archive.EndEntry())
+    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, ARCHIVE_EXTRACT_LIMIT))
+        return LeaveOut(path, LargerThanBound());
+    if (!m_archive.BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive.EndEntry())
         return false;
     TRACE("Adding %s\n", entryName.c_str());
     return true;
 }
 
-// Adds the plain files below the open folder `dir` (named `folder` in traces).
-bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder, const std::string& prefix,
-                   const struct stat* own)
+// Copies the file into the open entry; a file that fails here spoils the archive.
+bool FolderPacker::CopyFile(int fd, const std::string& path)
+{
+    CBoundedRead reading(path, ARCHIVE_EXTRACT_LIMIT, fd);
+    std::vector<char> block(COPY_BLOCK);
+    while (const size_t got = reading.Read(block.data(), block.size())) {
+        if (!m_archive.Write(block.data(), got))
+            return false;
+    }
+    switch (reading.GetState()) {
+    case CBoundedRead::State::AtEnd:
+        return true;
+    case CBoundedRead::State::Failed:
+        m_spoilt = {path, strerror(errno)};
+        TRACE("can not read %s: %s\n", path.c_str(), m_spoilt.reason.c_str());
+        return false;
+    case CBoundedRead::State::OverBound:
+        m_spoilt = {path, LargerThanBound()};
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool FolderPacker::AddFolder(const std::string& folder, const std::string& prefix)
+{
+    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) {
+        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+        return false;
+    }
+    return AddOpenFolder(std::move(dir), folder, prefix);
+}
+
+// Adds the plain files below the open folder `dir` (named `folder` in traces). Partial files, of
+// this archive or left by a write that was ended, are never packed.
+bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix)
 {
     const int dirFd = dir.Get();
     DIR* listing = fdopendir(dirFd);
@@ -232,26 +294,27 @@ bool AddOpenFolder(CZipWriter& archive, UniqueFd dir, const std::string& folder,
     errno = 0;
     while (dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
         const std::string path = folder + "/" + name;
+        if (name == "." || name == ".." || CPartialFile::IsPartialFileName(name) || IsLeftOut(path))
+            continue;
         const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
         struct stat st {};
         if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
-            return false;
-        }
-        if (S_ISDIR(st.st_mode)) {
+            const int error = errno;
+            TRACE("can not read %s: %s\n", path.c_str(), strerror(error));
+            if (!LeaveOut(path, strerror(error)))
+                return false;
+        } else if (S_ISDIR(st.st_mode)) {
             UniqueFd sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!sub.IsOpen()) {
                 TRACE("can not list %s: %s\n", path.c_str(), strerror(errno));
                 return false;
             }
-            if (!AddOpenFolder(archive, std::move(sub), path, entryName, own))
+            if (!AddOpenFolder(std::move(sub), path, entryName))
                 return false;
         } else if (!S_ISREG(st.st_mode)) {
             TRACE("%s is not a plain file: not packed\n", path.c_str());
-        } else if (!(own && SameFile(st, *own)) && !AddFile(archive, dirFd, name, path, entryName)) {
+        } else if (!AddFile(dirFd, name, path, entryName)) {
             return false;
         }
         errno = 0;
@@ -313,7 +376,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     return TRUE;
 }
 
-BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError)
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut)
 {
     if (systemError)
         *systemError = 0;
@@ -323,26 +386,23 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError)
     }
     const std::string source = TempFolder();
     const std::string path = FullArchivePath(module, archivePath);
-    CZipWriter archive;
-    const bool written = archive.Open(path) && AddFolderToArchive(archive, source, "") && archive.Commit("ARCHIV");
-    if (written)
-        return TRUE;
-    TRACE("Can not write %s; the previous file is kept\n", path.c_str());
-    if (systemError)
-        *systemError = archive.SystemError();
-    return FALSE;
-}
-
-BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix)
-{
-    struct stat own {};
-    const bool haveOwn = !archive.TempPath().empty() && stat(archive.TempPath().c_str(), &own) == 0;
-    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.IsOpen()) {
-        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
+    // Each file that spoils a lenient pack is left out of the next attempt, so attempts end.
+    for (;;) {
+        CZipWriter archive;
+        FolderPacker packer(archive, leftOut);
+        if (archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
+            return TRUE;
+        if (leftOut && !packer.Spoilt().path.empty()) {
+            TRACE("%s left out: %s; packed again without it\n", packer.Spoilt().path.c_str(),
+                  packer.Spoilt().reason.c_str());
+            leftOut->push_back(packer.Spoilt());
+            continue;
+        }
+        TRACE("Can not write %s; the previous file is kept\n", path.c_str());
+        if (systemError)
+            *systemError = archive.SystemError();
         return FALSE;
     }
-    return AddOpenFolder(archive, std::move(dir), folder, prefix, haveOwn ? &own : nullptr) ? TRUE : FALSE;
 }
 
 bool IsZipArchive(const std::string& fsPath)

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CModule;
-class CZipWriter;
 
 // Longest entry name read or written (longer names are refused, never cut).
 constexpr size_t ARCHIVE_NAME_LIMIT = 4095;
@@ -21,15 +21,20 @@ constexpr uint64_t ARCHIVE_EXTRACT_LIMIT = uint64_t(1) << 30;
 // program is being stopped (StopRequested, asked before an entry and within one).
 BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment);
 
+// A file that a pack left out, and why.
+struct LeftOutFile {
+    std::string path;
+    std::string reason;
+};
+
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
 // The previous archive is replaced only when the new one is complete, and only when it is a
-// regular file. `systemError` receives the system's error number of a failed write (ENOSPC for a
-// full disk), or 0.
-BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr);
-
-// Adds every plain file below `folder` (a file-system path) with names prefix + '\' + relative
-// path. FALSE as soon as a file cannot be read or written into the archive.
-BOOL AddFolderToArchive(CZipWriter& archive, const std::string& folder, const std::string& prefix);
+// regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
+// receives the system's error number of a failed write (ENOSPC for a full disk), or 0. A file that
+// can not be packed (unreadable, over the extraction limit, gone) fails the archive; with
+// `leftOut` it is left out instead and added there, and only the archive itself can fail.
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr,
+                    std::vector<LeftOutFile>* leftOut = nullptr);
 
 // Whether the file opens as a zip archive at all (whatever its entries hold).
 bool IsZipArchive(const std::string& fsPath);

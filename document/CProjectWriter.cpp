@@ -77,15 +77,14 @@ void WriteRows(FILE* file, const CProjectWriter::Content& content, const CProjec
 
 bool CProjectWriter::WriteMainFile(const std::string& fsPath, const Content& content, const ProgressSink& progress)
 {
-    const std::string temporary = fsPath + ".tmp";
     CPartialFile partial;
-    if (!partial.CreateNamed(temporary, 0600)) {
-        TRACE("can not create %s: %s\n", temporary.c_str(), strerror(errno));
+    if (!partial.CreateBeside(fsPath, 0600)) {
+        TRACE("can not create a temporary file beside %s: %s\n", fsPath.c_str(), strerror(errno));
         return false;
     }
     FILE* file = partial.Stream();
     if (!file) {
-        TRACE("can not open %s: %s\n", temporary.c_str(), strerror(errno));
+        TRACE("can not open %s: %s\n", partial.Path().c_str(), strerror(errno));
         return false;
     }
     WriteRows(file, content, progress);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 // minizip's file functions, except that the file is the one the writer created, that closing
 // flushes it to the disk and reports every failure, and that the writer learns the system's error
@@ -93,20 +92,20 @@ bool CZipWriter::Open(const std::string& target)
         m_error = ZIP_ERRNO;
         return false;
     }
-    UniqueFd made;
-    const std::string temporary = CreateTemporary(made);
-    if (temporary.empty()) {
+    // "<target>.XXXXXX.tmp", owner-only: a name no other writer of the same target uses.
+    if (!m_temporary.CreateBeside(m_target, 0600)) {
+        NoteSystemError(errno);
+        TRACE("can not create a temporary file beside %s: %s\n", m_target.c_str(), strerror(errno));
         m_error = ZIP_ERRNO;
         return false;
     }
     // The archive writes through a descriptor of its own (without one it does not open); the
-    // temporary file keeps the one made for its commit.
-    m_made.Reset(fcntl(made.Get(), F_DUPFD_CLOEXEC, 0));
+    // temporary file keeps its own for the commit.
+    m_made.Reset(fcntl(m_temporary.Descriptor(), F_DUPFD_CLOEXEC, 0));
     if (!m_made.IsOpen())
         NoteSystemError(errno);
-    m_temporary.Adopt(temporary, std::move(made));
     zlib_filefunc64_def functions = CZipWriterFiles::For(this);
-    m_zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    m_zip = zipOpen2_64(m_temporary.Path().c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
     m_made.Reset();
     if (!m_zip) {
         m_error = ZIP_ERRNO;
@@ -114,20 +113,6 @@ bool CZipWriter::Open(const std::string& target)
         return false;
     }
     return true;
-}
-
-// "<target>.XXXXXX.tmp", made exclusively and owner-only: a name no other writer of the same
-// target uses, and never an existing file or link.
-std::string CZipWriter::CreateTemporary(UniqueFd& made)
-{
-    std::string name = m_target + "." + std::string(TEMPORARY_UNIQUE, 'X') + TEMPORARY_SUFFIX;
-    made.Reset(mkostemps(name.data(), int(strlen(TEMPORARY_SUFFIX)), O_CLOEXEC));
-    if (!made.IsOpen()) {
-        NoteSystemError(errno);
-        TRACE("can not create a temporary file beside %s: %s\n", m_target.c_str(), strerror(errno));
-        return {};
-    }
-    return name;
 }
 
 // Nothing or a regular file; never a link (not even a dangling one), a folder or a device.

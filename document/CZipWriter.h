@@ -35,17 +35,11 @@ public:
     bool Commit(const char* comment,
                 CPartialFile::Permissions permissions = CPartialFile::Permissions::OfReplacedFile);
 
-    const std::string& TempPath() const { return m_temporary.Path(); }
     int LastError() const { return m_error; }
     // The system's error number of the first failed file operation (ENOSPC for a full disk), or 0.
     int SystemError() const { return m_systemError; }
 
 private:
-    // The letters that make the temporary file's name unique, and the name's end.
-    static constexpr size_t TEMPORARY_UNIQUE = 6;
-    static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
-
-    std::string CreateTemporary(UniqueFd& made);
     void Discard();
     bool Check(int result, const char* call);
     bool TargetReplaceable();

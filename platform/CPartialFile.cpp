@@ -4,16 +4,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
-#include <vector>
 
 CPartialFile::~CPartialFile()
 {
@@ -23,53 +25,81 @@ CPartialFile::~CPartialFile()
 namespace {
 
 const char kPrefix[] = ".receiving-";
-constexpr size_t kUniqueLength = 6; // the XXXXXX that mkostemp fills
+const char kBesideSuffix[] = ".tmp";
+constexpr size_t kUniqueLength = 6;
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names taken already are passed over; this many in a row means something else is wrong.
+constexpr int kAttempts = 100;
 
-bool IsPartialFileName(const char* name)
+std::string UniqueLetters()
+{
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        bits = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(::getpid()) << 40);
+    }
+    std::string letters;
+    for (size_t i = 0; i < kUniqueLength; ++i, bits /= sizeof kLetters - 1)
+        letters += kLetters[bits % (sizeof kLetters - 1)];
+    return letters;
+}
+
+// Whether `name` holds the unique letters from `at` on, and then `after` up to its end.
+bool HasUniqueLettersAt(const std::string& name, size_t at, const char* after)
+{
+    const size_t end = at + kUniqueLength;
+    if (name.size() != end + strlen(after) || name.compare(end, std::string::npos, after) != 0)
+        return false;
+    return std::all_of(name.begin() + at, name.begin() + end,
+                       [](char c) { return isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsReceivingName(const std::string& name)
 {
     const size_t prefix = sizeof kPrefix - 1;
-    if (strncmp(name, kPrefix, prefix) != 0 || strlen(name) != prefix + kUniqueLength)
-        return false;
-    for (const char* c = name + prefix; *c; ++c)
-        if (!isalnum(static_cast<unsigned char>(*c)))
-            return false;
-    return true;
+    return name.compare(0, prefix, kPrefix) == 0 && HasUniqueLettersAt(name, prefix, "");
+}
+
+// "<target>.XXXXXX.tmp", with a target's name before it.
+bool IsBesideName(const std::string& name)
+{
+    const size_t tail = 1 + kUniqueLength + sizeof kBesideSuffix - 1;
+    return name.size() > tail && name[name.size() - tail] == '.' &&
+           HasUniqueLettersAt(name, name.size() - tail + 1, kBesideSuffix);
 }
 
 } // namespace
 
 bool CPartialFile::Create(const std::string& folder)
 {
-    Discard();
-    std::string pattern = folder + "/" + kPrefix + std::string(kUniqueLength, 'X');
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    // mkostemp creates the name exclusively, so it never opens a file or link that is there.
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (!CreateUnique(folder + "/" + kPrefix, "", 0644))
         return false;
-    ::fchmod(fd, 0644);
-    m_fd.Reset(fd);
-    m_path = name.data();
+    ::fchmod(m_fd.Get(), 0644);  // whatever the umask
     return true;
 }
 
-bool CPartialFile::CreateNamed(const std::string& path, mode_t mode)
+bool CPartialFile::CreateBeside(const std::string& target, mode_t mode)
 {
-    Discard();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
-    m_fd.Reset(fd);
-    m_path = path;
-    return true;
+    return CreateUnique(target + ".", kBesideSuffix, mode);
 }
 
-void CPartialFile::Adopt(const std::string& path, UniqueFd file)
+// O_EXCL fails on any name that is there, a link among them, so nothing that is there is opened.
+bool CPartialFile::CreateUnique(const std::string& before, const std::string& after, mode_t mode)
 {
     Discard();
-    m_fd = std::move(file);
-    m_path = path;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = before + UniqueLetters() + after;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_fd.Reset(fd);
+            m_path = std::move(path);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool CPartialFile::Write(const char* data, size_t size)
@@ -149,6 +179,11 @@ void CPartialFile::Discard()
     }
 }
 
+bool CPartialFile::IsPartialFileName(const std::string& name)
+{
+    return IsReceivingName(name) || IsBesideName(name);
+}
+
 int CPartialFile::RemoveStale(const std::string& folder)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
@@ -157,7 +192,7 @@ int CPartialFile::RemoveStale(const std::string& folder)
     int removed = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         // A link of that name goes itself; what it points to stays.
-        if (IsPartialFileName(entry->d_name) && ::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
+        if (IsReceivingName(entry->d_name) && ::unlinkat(::dirfd(dir.get()), entry->d_name, 0) == 0)
             ++removed;
     }
     return removed;

@@ -31,15 +31,16 @@ public:
         OwnerOnly,
     };
 
-    // Creates a new temporary file in `folder` (never an existing file or a link); false on failure.
+    // Both create the temporary file under a name of its own, made exclusively: never a file left
+    // there, a link, a pipe or a device. False on failure (errno tells why).
+    // ".receiving-XXXXXX" in `folder`, mode 0644:
     bool Create(const std::string& folder);
-    // Creates the temporary file `path` with `mode` (less the umask), in place of a file left
-    // there; never through a link. False on failure (errno tells why).
-    bool CreateNamed(const std::string& path, mode_t mode);
-    // Takes charge of the temporary file `path` that another writer writes and closes, with a
-    // descriptor of it that stays open for the commit (which sets the file's permissions).
-    void Adopt(const std::string& path, UniqueFd file);
+    // "<target>.XXXXXX.tmp" beside `target`, made with `mode` less the umask:
+    bool CreateBeside(const std::string& target, mode_t mode);
+
     bool IsOpen() const { return m_fd.IsOpen(); }
+    // The file's descriptor, for a writer that writes through a duplicate of its own.
+    int Descriptor() const { return m_fd.Get(); }
     const std::string& Path() const { return m_path; }
     // Appends the bytes; false on a write error.
     bool Write(const char* data, size_t size);
@@ -52,11 +53,16 @@ public:
     // Closes and deletes the temporary file.
     void Discard();
 
-    // Deletes the temporary files in `folder` that a process ended during a transfer left;
-    // returns how many went.
+    // Whether `name` (without folder) is one that Create or CreateBeside gives: a file being
+    // written, or one that a process ended while writing left.
+    static bool IsPartialFileName(const std::string& name);
+    // Deletes the files ".receiving-XXXXXX" in `folder` that a process ended during a transfer
+    // left; returns how many went.
     static int RemoveStale(const std::string& folder);
 
 private:
+    // Creates `before` + six random letters + `after` exclusively, with `mode` less the umask.
+    bool CreateUnique(const std::string& before, const std::string& after, mode_t mode);
     // Flushes and closes the stream and the file; false on an error.
     bool Finish();
     bool SetPermissions(const std::string& target, Permissions permissions);

@@ -25,11 +25,12 @@ namespace {
 // screen, centred.
 constexpr double FIRST_START_SHARE = 0.9;
 
-// Writes the lines under a temporary name beside `path`, then puts them in its place.
+// Writes the lines under a temporary name beside `path`, then puts them in its place. A file made
+// new is 0666 less the umask, as any file the program makes.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {
     CPartialFile partial;
-    FILE* file = partial.CreateNamed(path + ".tmp", 0666) ? partial.Stream() : nullptr;
+    FILE* file = partial.CreateBeside(path, 0666) ? partial.Stream() : nullptr;
     if (!file)
         return false;
     bool ok = true;

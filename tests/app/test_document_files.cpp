@@ -8,6 +8,7 @@
 #include "CommandIds.h"
 #include "CInterpreterDialog.h"
 #include "CUpdaterDlg.h"
+#include "ScopedMount.h"
 #include "../dialogs/FakeUpdateTransfer.h"
 #include "../document/DocumentTestFixture.h"
 
@@ -16,8 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -555,30 +554,10 @@ TEST_F(FileKeywords, TemporaryFilesBesideTheProjectOutlastItsSavesAndOpens)
     EXPECT_FALSE(m_trace.contains("interrupted save"));
 }
 
-// A tiny file system of its own, mounted in a mount namespace private to this thread.
-class ScopedTinyDisk {
-public:
-    explicit ScopedTinyDisk(const std::string& folder) : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        m_mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                    mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=32k") == 0;
-    }
-    ~ScopedTinyDisk()
-    {
-        if (m_mounted)
-            umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-};
-
 TEST_F(FileKeywords, AFullDiskIsReportedAsAFullDisk)
 {
-    ScopedTinyDisk disk(m_folder.file("Projects/tiny"));
+    fs::create_directories(m_folder.file("Projects/tiny"));
+    const ScopedMount disk("tmpfs", m_folder.file("Projects/tiny"), "tmpfs", 0, "size=32k");  // a tiny disk
     if (!disk.Mounted())
         GTEST_SKIP() << "no private mount namespace here";
     Root().OnNewDocument();

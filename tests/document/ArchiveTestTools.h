@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace archivetest {
@@ -81,6 +82,16 @@ inline mode_t Permissions(const std::string& path)
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// The names of the archive's entries.
+inline std::set<std::string> EntryNames(const std::string& archive)
+{
+    std::set<std::string> names;
+    std::istringstream lines(ZipTool("names " + Quote(archive)));
+    for (std::string name; std::getline(lines, name);)
+        names.insert(name);
+    return names;
 }
 
 }  // namespace archivetest

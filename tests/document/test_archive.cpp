@@ -2,10 +2,12 @@
 // hostile and damaged archives, packing and what unzip sees of it, failures that must keep
 // the previous archive; many entries, and two stations saving one archive at the same time.
 #include "ArchiveTestTools.h"
+#include "CPartialFile.h"
 #include "CProjectArchive.h"
 #include "CUnzipFile.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
+#include "ScopedFileSizeLimit.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
@@ -14,11 +16,10 @@
 
 #include <atomic>
 #include <barrier>
-#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
-#include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -290,27 +291,14 @@ TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
     const std::string folder = work("keep");
     const std::string target = folder + "/project.pn";
     const std::string old = "PK old archive bytes " + Noise(100);
+    std::optional<ScopedFileSizeLimit> full;
     struct Case {
         const char* what;
         bool rootBypasses;
         std::function<void()> arrange;
         std::function<void()> restore;
     } cases[] = {
-        {"the disk fills up", false,
-         [&] {
-             signal(SIGXFSZ, SIG_IGN);
-             struct rlimit limit {};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = 64 * 1024;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
-         [&] {
-             struct rlimit limit {};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = limit.rlim_max;
-             setrlimit(RLIMIT_FSIZE, &limit);
-             signal(SIGXFSZ, SIG_DFL);
-         }},
+        {"the disk fills up", false, [&] { full.emplace(64 * 1024); }, [&] { full.reset(); }},
         {"the folder can not be written", true, [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
          [&] { fs::permissions(folder, fs::perms::owner_all); }},
         {"a file can not be read", true, [&] { fs::permissions(temp("main.pn"), fs::perms::none); },
@@ -419,6 +407,22 @@ TEST_F(ProjectArchive, APipeSwappedInAfterTheListingIsLeftOutOfTheSave)
     ASSERT_TRUE(zip.Open(work("saved.pn")));
     EXPECT_EQ(unzLocateFile(zip.Get(), "swapped.txt", 0), UNZ_END_OF_LIST_OF_FILE);
     EXPECT_EQ(unzLocateFile(zip.Get(), "main.pn", 0), UNZ_OK);
+}
+
+// A write into Temp that a kill ended leaves its partial file there, named as its writer names it;
+// a write under way has one too. Neither is ever packed.
+TEST_F(ProjectArchive, PartialFilesInTempAreNeverPacked)
+{
+    WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
+    WriteFile(temp("User Controls/Panel.pn"), "; a panel\r\n");
+    for (const char* left : {"main.pn.k3J9xQ.tmp", "mainp.pn.Q1w2E3.tmp", "User Controls/.receiving-a1B2c3"})
+        WriteFile(temp(left), "left by a write that was killed");
+    CPartialFile underWay;
+    ASSERT_TRUE(underWay.CreateBeside(temp("User Controls/Panel.pn"), 0600));
+    ASSERT_TRUE(underWay.Write("half", 4));
+    fs::create_directories(work(""));
+    ASSERT_TRUE(PackTempFolder(nullptr, work("saved.pn").c_str()));
+    EXPECT_EQ(EntryNames(work("saved.pn")), (std::set<std::string>{"main.pn", "User Controls\\Panel.pn"}));
 }
 
 TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)

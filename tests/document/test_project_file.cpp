@@ -4,10 +4,14 @@
 // users end in a new project; a save that cannot be written keeps the old archive and the
 // modified state; a save leaves the project open to whoever could open it before.
 #include "ArchiveTestTools.h"
+#include "CProjectArchive.h"
 #include "CUserArchive.h"
 #include "DocumentTestFixture.h"
 #include "FileAccess.h"
+#include "NotPlainFile.h"
+#include "ScopedMount.h"
 #include "ScopedStopCheck.h"
+#include "SwapWhenOpened.h"
 
 #include <QImage>
 #include <QPlainTextEdit>
@@ -409,6 +413,64 @@ TEST_F(ProjectFile, TheRecoveryCopyKeepsUnsavedChangesBesideTheUntouchedProject)
     ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
     EXPECT_EQ(Capture().obj1, "7");
     EXPECT_EQ(Doc().GetPathName(), archive);
+}
+
+// The recovery copy is the last chance for the changes: a file of Temp that can not be packed
+// (over the limit, unreadable, gone when its turn came) is left out of it and named in the log
+// pane, and the copy is written. A save still fails on such a file.
+TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    const std::string temp = m_folder.file("Temp/");
+    WriteFile(temp + "big.bin", "");
+    fs::resize_file(temp + "big.bin", ARCHIVE_EXTRACT_LIMIT + 1);
+    WriteFile(temp + "gone.bin", "removed when its turn comes");
+    const SwapWhenOpened vanishing("gone.bin", [&](const std::string&) { fs::remove(temp + "gone.bin"); });
+    // The process's memory at address 0: a plain file whose reading fails once its entry began.
+    WriteFile(temp + "unreadable.bin", "");
+    const ScopedMount unreadable("/proc/self/mem", temp + "unreadable.bin", nullptr, MS_BIND);
+    std::vector<std::string> leftOut = {"big.bin", "gone.bin"};
+    if (unreadable.Mounted())
+        leftOut.push_back("unreadable.bin");
+    QPlainTextEdit logPane;
+    Doc().m_hTraceWnd = &logPane;
+
+    Object("Obj1")->m_value = "7";
+    Object("Obj1")->m_bModified = 1;
+    const std::string copy = Doc().SaveRecoveryCopy();
+    ASSERT_EQ(copy, m_folder.file("Projects/project.recovery.pn"));
+    EXPECT_EQ(EntryNames(copy), (std::set<std::string>{"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"}));
+    const std::string logged = logPane.toPlainText().toStdString();
+    for (const std::string& name : leftOut)
+        EXPECT_NE(logged.find(temp + name + " is not in the recovery copy"), std::string::npos) << logged;
+    m_doc.reset();
+    ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
+    EXPECT_EQ(Capture().obj1, "7");
+
+    EXPECT_FALSE(Doc().OnSaveDocument(archive.c_str()));
+    EXPECT_TRUE(m_boxes.Shown("Saving Document failed!"));
+}
+
+// What stands at "Temp/main.pn.tmp", where the main file was once written first, is no concern of
+// a save: a pipe there is never opened, so nothing waits for a reader.
+TEST_F(ProjectFile, WhatStandsAtAnOldTemporaryNameOfTheMainFileIsLeftAlone)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    int value = 10;
+    for (NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        const NotPlainFile there(m_folder.file("Temp/main.pn.tmp"), kind);
+        SCOPED_TRACE(there.Name());
+        ASSERT_TRUE(there.IsMade());
+        Load("Obj1*value=" + std::to_string(++value));
+        EXPECT_TRUE(Doc().OnSaveDocument(archive.c_str()));
+        ASSERT_TRUE(fs::is_regular_file(m_folder.file("Temp/main.pn")));
+        EXPECT_NE(Temp("main.pn").find("Obj1*value=" + std::to_string(value)), std::string::npos);
+        EXPECT_TRUE(there.IsMade());
+        EXPECT_EQ(there.Received(), "");
+        fs::remove(m_folder.file("Temp/main.pn.tmp"));
+    }
 }
 
 // A project never saved keeps its changes in "Projects"; the next start names the copy in the

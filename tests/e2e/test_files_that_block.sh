@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Files that could block the program are refused as files that can not be opened: a pipe without
 # a writer, a terminal device and a folder, named by a control's line from the console or in a
-# project, or as the start-up project (on the command line or remembered as LastProject); and a
-# pipe without a reader where the program writes a file of its own in its Temp folder. Each time
-# the console answers and SIGTERM ends the program. Named as the settings file, each ends the
-# start with a message and exit code 2. The limits below only detect a hang; the times each case
-# took are printed.
+# project, or as the start-up project (on the command line or remembered as LastProject); a pipe
+# without a reader where the program writes a file of its own in its Temp folder, and one at a
+# temporary name an earlier program wrote first. Each time the console answers and SIGTERM ends
+# the program; unsaved changes still reach the recovery copy. Named as the settings file, each
+# ends the start with a message and exit code 2. The limits below only detect a hang; the times
+# each case took are printed.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,8 +79,23 @@ for target in "${targets[@]}"; do
     done
 done
 
-# Its own files, each a pipe without a reader: a first client sends the line that writes it, a
-# second client is answered meanwhile, the first client then too; the trace names the pipe.
+# answered_meanwhile NAME LINE: a first client sends LINE, which writes one of the program's own
+# files; a second client is answered meanwhile, the first client then too.
+answered_meanwhile() {
+    local name=$1 line=$2
+    timeout "$hang" "$python" "$console_client" "$line" "doc*fp=" "doc*fp=" >"$work/first" &
+    local first=$!
+    timeout "$hang" bash -c "until grep -qx sent '$work/first'; do sleep 0.05; done" || fail "$name: not sent"
+    # A program frozen in the open ignores SIGTERM: it is killed before the script fails.
+    timeout "$hang" "$python" "$console_client" "doc*fp=" "doc*fp=" >"$work/answer" ||
+        { kill -KILL "$pid"; fail "$name: a second client got no answer"; }
+    echo "$name, second client: $(tail -1 "$work/answer")"
+    wait "$first" || { kill -KILL "$pid"; logs+=("$work/first"); fail "$name: the first client got no answer"; }
+    echo "$name, first client: $(tail -1 "$work/first")"
+}
+
+# Its own files, each a pipe without a reader: written while a second client is answered; the
+# trace names the pipe.
 printf '; nothing in it\r\n' >"$pf/Tiny.pn"
 cp "$demo" "$work/Saved.pn"
 printf 'pipe*gain=1\r\n' >"$work/defer.pn"
@@ -96,15 +112,7 @@ for own in "${own_files[@]}"; do
     pipe=$pf/Temp/$file
     mkdir -p "$(dirname "$pipe")"
     mkfifo "$pipe"
-    timeout "$hang" "$python" "$console_client" "$line" "doc*fp=" "doc*fp=" >"$work/first" &
-    first=$!
-    timeout "$hang" bash -c "until grep -qx sent '$work/first'; do sleep 0.05; done" || fail "$name: not sent"
-    # A program frozen in the open ignores SIGTERM: it is killed before the script fails.
-    timeout "$hang" "$python" "$console_client" "doc*fp=" "doc*fp=" >"$work/answer" ||
-        { kill -KILL "$pid"; fail "$name: a second client got no answer"; }
-    echo "$name, second client: $(tail -1 "$work/answer")"
-    wait "$first" || { kill -KILL "$pid"; logs+=("$work/first"); fail "$name: the first client got no answer"; }
-    echo "$name, first client: $(tail -1 "$work/first")"
+    answered_meanwhile "$name" "$line"
     grep -qF -- "$pipe is not a plain file; not opened" "$out.err" || fail "$name: no trace naming $pipe"
     sigterm_stop "$name"
     rm -f "$pipe"
@@ -138,4 +146,35 @@ for own in "${own_links[@]}"; do
     echo "$name: $(stat -c '%s bytes' "$work/victim") in the file a link led to, as before; nothing made"
     sigterm_stop "$name"
     rm -f "$link"
+done
+
+# A pipe without a reader where an earlier program wrote a file first under a fixed name: the
+# main file ("Temp/main.pn.tmp", at each save and for the recovery copy) and the settings
+# ("Kelo.INI.tmp", at the exit). A save goes through while a second client is answered, SIGTERM
+# ends the program, and unsaved changes (a line of a file run from the console) reach the
+# recovery copy. The pipe is left as it was.
+printf 'INTERPRETER_1*request=2,Fit1*state\r\n' >"$work/change.pn"
+copy=$work/Saved.recovery.pn
+for fixed in Temp/main.pn.tmp Kelo.INI.tmp; do
+    name="pipe at $fixed"
+    for unsaved in no yes; do
+        rm -f "$copy"
+        printf '[Settings]\nEnableInterpreter=1\n' >"$work/own.ini"
+        headless_start --settings "$work/own.ini" "$work/Saved.pn"
+        mkfifo "$pf/$fixed"
+        if [ "$unsaved" = yes ]; then
+            console_ask "$name, a change" "doc*file=$work/change.pn" "doc*fp=" "doc*fp="
+        else
+            answered_meanwhile "$name, save" "doc*save=yes"
+        fi
+        [ -p "$pf/$fixed" ] || fail "$name: the pipe was replaced"
+        sigterm_stop "$name, unsaved changes: $unsaved"
+        if [ "$unsaved" = yes ]; then
+            grep -qF "unsaved changes written to the recovery copy $copy" "$out.err" ||
+                fail "$name: no recovery copy written"
+            [ -f "$copy" ] || fail "$name: no recovery copy $copy"
+            echo "$name: the recovery copy was written"
+        fi
+        rm -f "$pf/$fixed"
+    done
 done

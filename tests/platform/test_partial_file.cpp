@@ -1,22 +1,22 @@
 // A file written under a temporary name takes its target's place only whole: whichever way it was
-// written (through the descriptor, through a stream, or by another writer that named it), a commit
+// written (through the descriptor or a stream, named in its folder or after its target), a commit
 // that cannot rename, or no commit at all, leaves the old file and no temporary file behind. The
-// new file opens for whoever could open the one it replaced.
+// temporary name is the writer's own, never one that was there. The new file opens for whoever
+// could open the one it replaced.
 #include "CPartialFile.h"
 #include "FileAccess.h"
 #include "TestSupport.h"
-#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,22 +32,25 @@ struct WayOfWriting {
 };
 
 const WayOfWriting kWays[] = {
-    {"through the descriptor",
+    {"through the descriptor, named in the folder",
      [](CPartialFile& file, const std::string& folder, const std::string& text) {
          return file.Create(folder) && file.Write(text.data(), text.size());
      }},
-    {"through a stream under a given name",
+    {"through a stream, named after the target",
      [](CPartialFile& file, const std::string& folder, const std::string& text) {
-         return file.CreateNamed(folder + "/new.tmp", 0600) && file.Stream() &&
+         return file.CreateBeside(folder + "/target", 0600) && file.Stream() &&
                 std::fputs(text.c_str(), file.Stream()) >= 0;
      }},
-    {"by another writer",
-     [](CPartialFile& file, const std::string& folder, const std::string& text) {
-         const std::string path = folder + "/other.tmp";
-         std::ofstream(path) << text;
-         file.Adopt(path, UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
-         return true;
-     }},
+};
+
+// Sets the process's umask while it lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    ~ScopedUmask() { umask(m_previous); }
+
+private:
+    mode_t m_previous;
 };
 
 // A folder of its own below the program folder, which has sub-folders of its own.
@@ -109,20 +112,53 @@ TEST(PartialFile, AFailedOrMissingCommitLeavesTheOldFileAndNoTemporary)
     }
 }
 
-TEST(PartialFile, AGivenNameReplacesAFileLeftThereButNeverFollowsALink)
+// Whatever stands at a name a writer might use (a pipe nobody reads at "<target>.tmp", a file
+// left by an interrupted write), each write takes a name of its own and leaves that alone.
+TEST(PartialFile, EachWriteTakesANameOfItsOwnAndLeavesWhatIsThereAlone)
 {
-    Folder folder;
-    folder.write("left.tmp", "left by an interrupted write");
-    CPartialFile file;
-    ASSERT_TRUE(file.CreateNamed(folder.file("left.tmp"), 0600));
-    EXPECT_EQ(fs::file_size(folder.file("left.tmp")), 0u);
+    for (const WayOfWriting& way : kWays) {
+        SCOPED_TRACE(way.name);
+        Folder folder;
+        ASSERT_EQ(mkfifo(folder.file("target.tmp").c_str(), 0600), 0);
+        folder.write("left", "left by an interrupted write");
+        const std::vector<std::string> before = Entries(folder.path);
+        CPartialFile first, second;
+        ASSERT_TRUE(way.write(first, folder.path, "first"));
+        ASSERT_TRUE(way.write(second, folder.path, "second"));
+        for (const CPartialFile* file : {&first, &second}) {
+            const fs::path made(file->Path());
+            EXPECT_EQ(made.parent_path(), fs::path(folder.path));
+            EXPECT_TRUE(CPartialFile::IsPartialFileName(made.filename().string())) << made;
+        }
+        EXPECT_NE(first.Path(), second.Path());
+        ASSERT_TRUE(first.Commit(folder.file("target")));
+        EXPECT_EQ(folder.read("target"), "first");
+        EXPECT_EQ(folder.read("left"), "left by an interrupted write");
+        EXPECT_TRUE(fs::is_fifo(folder.file("target.tmp")));
+        second.Discard();
+        std::vector<std::string> after = before;
+        after.push_back("target");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(Entries(folder.path), after);
+    }
+}
 
-    folder.write("elsewhere", "kept");
-    fs::create_symlink(folder.file("elsewhere"), folder.file("link.tmp"));
-    CPartialFile linked;
-    EXPECT_FALSE(linked.CreateNamed(folder.file("link.tmp"), 0600));
-    EXPECT_EQ(folder.read("elsewhere"), "kept");
-    EXPECT_TRUE(fs::is_symlink(folder.file("link.tmp")));
+// A partial file is told by its name alone, whichever writer made it; a name that only looks
+// alike is some other file.
+TEST(PartialFile, PartialFilesAreToldByTheirNames)
+{
+    const struct {
+        const char* name;
+        bool partial;
+    } cases[] = {
+        {".receiving-k3J9xQ", true},       {"main.pn.k3J9xQ.tmp", true}, {"Kelo.INI.000000.tmp", true},
+        {"x.abcdef.tmp", true},            {".receiving-k3J9x", false},  {".receiving-k3J9xQ1", false},
+        {".receiving-k3J9x-", false},      {"receiving-k3J9xQ", false},  {"main.pn.tmp", false},
+        {"main.pn.k3J9x.tmp", false},      {"main.pn.k3J9x!.tmp", false}, {"main.pn.k3J9xQ.tmpx", false},
+        {"main.pnk3J9xQ1.tmp", false},     {".k3J9xQ.tmp", false},       {"main.pn", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPartialFile::IsPartialFileName(c.name), c.partial) << c.name;
 }
 
 // Those the owner shared the file with can still open it after the replacement.
@@ -178,25 +214,30 @@ TEST(PartialFile, AnOwnerOnlyCommitIs0600WhateverWasThere)
     Folder folder;
     folder.write("target", "old");
     ASSERT_TRUE(SetAccess(folder.file("target"), {0644, GroupToShareWith()}));
-    folder.write("left.tmp", "left by an interrupted write");
-    ASSERT_EQ(chmod(folder.file("left.tmp").c_str(), 0644), 0);
     CPartialFile file;
-    ASSERT_TRUE(file.CreateNamed(folder.file("left.tmp"), 0600));
+    ASSERT_TRUE(file.CreateBeside(folder.file("target"), 0644));
     ASSERT_TRUE(file.Commit(folder.file("target"), CPartialFile::Permissions::OwnerOnly));
     EXPECT_EQ(AccessOf(folder.file("target")).mode, 0600u);
 }
 
+// A file named in its folder is 0644 whatever the umask; one named after its target gets the
+// mode it asks for less the umask, as open(2) gives it.
 TEST(PartialFile, ANewFileKeepsTheModeItWasMadeWith)
 {
+    const ScopedUmask mask(027);
     Folder folder;
     CPartialFile received;
     ASSERT_TRUE(received.Create(folder.path));
     ASSERT_TRUE(received.Commit(folder.file("received")));
     EXPECT_EQ(AccessOf(folder.file("received")), (FileAccess{0644, getegid()}));
-    CPartialFile named;
-    ASSERT_TRUE(named.CreateNamed(folder.file("named.tmp"), 0600));
-    ASSERT_TRUE(named.Commit(folder.file("named")));
-    EXPECT_EQ(AccessOf(folder.file("named")), (FileAccess{0600, getegid()}));
+    for (const auto& [asked, made] : {std::pair<mode_t, mode_t>{0666, 0640}, {0600, 0600}}) {
+        SCOPED_TRACE(::testing::Message() << "asked 0" << std::oct << asked);
+        CPartialFile named;
+        ASSERT_TRUE(named.CreateBeside(folder.file("named"), asked));
+        ASSERT_TRUE(named.Commit(folder.file("named")));
+        EXPECT_EQ(AccessOf(folder.file("named")), (FileAccess{made, getegid()}));
+        fs::remove(folder.file("named"));
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "FileAccess.h"
 #include "MainFrameFixture.h"
 #include "MainFrameKeywords.h"
+#include "NotPlainFile.h"
 #include "OutlookLayout.h"
+#include "ScopedFileSizeLimit.h"
 #include "ServiceReport.h"
 
 #include <QCheckBox>
@@ -125,7 +127,7 @@ TEST_F(SettingsFile, RoundTripThroughTheDialog)
     for (const auto& [keyword, value] : written)
         EXPECT_EQ(SettingsValue(keyword), value) << keyword;
     EXPECT_EQ(folder.read("Kelo.INI").find("\n"), folder.read("Kelo.INI").find("\r\n") + 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("Kelo.INI.tmp")));
+    EXPECT_EQ(TemporaryFilesBeside(folder.file("Kelo.INI")), std::vector<std::string>{});
 
     // Read again by a new frame: the same values.
     frame.reset();
@@ -380,12 +382,33 @@ TEST_F(SettingsFile, UncheckingStartWithLastProjectReachesTheDocument)
 TEST_F(SettingsFile, UnwritableFileIsReportedAndKeepsTheOldOne)
 {
     CMainFrame& made = CreateFrame();
-    std::filesystem::create_directory(folder.file("Kelo.INI.tmp"));  // blocks the temporary file
     WriteSettings("ftp=1\r\n");
-    made.SaveSettings();
-    EXPECT_TRUE(trace.contains("Kelo.INI not written"));
+    {
+        const ScopedFileSizeLimit full(16);  // the disk fills up under the new file
+        made.SaveSettings();
+    }
+    EXPECT_TRUE(trace.contains("Kelo.INI not written: File too large"));
     EXPECT_EQ(folder.read("Kelo.INI"), "ftp=1\r\n");
-    std::filesystem::remove(folder.file("Kelo.INI.tmp"));
+    EXPECT_EQ(TemporaryFilesBeside(folder.file("Kelo.INI")), std::vector<std::string>{});
+}
+
+// What stands at "Kelo.INI.tmp", where the file was once written first, is no concern of a save:
+// a pipe there is never opened, so nothing waits for a reader.
+TEST_F(SettingsFile, WhatStandsAtAnOldTemporaryNameIsLeftAlone)
+{
+    CMainFrame& made = CreateFrame();
+    for (NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        const NotPlainFile there(folder.file("Kelo.INI.tmp"), kind);
+        SCOPED_TRACE(there.Name());
+        ASSERT_TRUE(there.IsMade());
+        WriteSettings("ftp=1\r\n");
+        made.SaveSettings();
+        ASSERT_TRUE(std::filesystem::is_regular_file(folder.file("Kelo.INI")));
+        EXPECT_EQ(Keywords(SettingsLines()), kKeywordOrder);
+        EXPECT_TRUE(there.IsMade());
+        EXPECT_EQ(there.Received(), "");
+        std::filesystem::remove(folder.file("Kelo.INI.tmp"));
+    }
 }
 
 // Written at the exit, the file stays open to whoever could open it before.
