@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--settings", ""}, "", "", "", false, "--settings needs a file"},
         CommandLineCase{{"--program-folder"}, "", "", "", false, "--program-folder needs a folder"},
         CommandLineCase{{"--bogus"}, "", "", "", false, "unknown option --bogus"},
+        // Unknown options are named as typed, a single-dash word whole, never as its letters.
+        CommandLineCase{{"--bogus=1"}, "", "", "", false, "unknown option --bogus"},
+        CommandLineCase{{"p.pn", "-bogus"}, "", "", "", false, "unknown option -bogus"},
+        CommandLineCase{{"-platform=xcb"}, "", "", "", false, "unknown option -platform=xcb"},
+        CommandLineCase{{"-hbogus"}, "", "", "", false, "unknown option -hbogus"},
         CommandLineCase{{"a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{"--", "a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{""}, "", "", "", false, "empty project file name"},
@@ -91,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-platform", "xcb", "-display", ":5", "-style=Fusion", "-reverse", "--embedded", "p.pn",
                          "--qwindowtitle", "Hall"},
                         "", "", "p.pn", true, ""},
+        CommandLineCase{{"-qdevel", "p.pn", "--qdebug", "-qdebug"}, "", "", "p.pn", false, ""},
         CommandLineCase{{"-platform", "offscreen", "--bogus"}, "", "", "", false, "unknown option --bogus"},
         CommandLineCase{{"p.pn", "-platform"}, "", "", "", false, "-platform needs a value"},
         CommandLineCase{{"--", "-reverse"}, "", "", "-reverse", false, ""}));
