@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -35,7 +36,7 @@ struct QtOption {
     bool namesDisplay;  // chooses the platform or the display
 };
 
-const std::array<QtOption, 22> kQtOptions{{
+const std::array<QtOption, 24> kQtOptions{{
     {"platform", true, false, true},
     {"display", true, false, true},
     {"platformpluginpath", true, false, false},
@@ -58,6 +59,8 @@ const std::array<QtOption, 22> kQtOptions{{
     {"widgetcount", false, false, false},
     {"nograb", false, false, false},
     {"dograb", false, false, false},
+    {"qdevel", false, false, false},
+    {"qdebug", false, false, false},
 }};
 
 // The Qt option that `argument` is; `joinedValue` tells whether its value is in it. Null for others.
@@ -112,20 +115,37 @@ ProgramArguments PassOverQtOptions(const QStringList& arguments)
     return own;
 }
 
+// The option names the parser takes from `argument`: one of "--name=value", a letter each of
+// "-abc" (single-dash words are read as short options run together).
+QStringList ParsedNames(const QString& argument)
+{
+    if (argument.startsWith(QLatin1String("--")))
+        return {argument.mid(2).section('=', 0, 0)};
+    QStringList letters;
+    for (const QChar letter : argument.mid(1))
+        letters << QString(letter);
+    return letters;
+}
+
 // The parser's own message, put in the program's words: which option lacks its value, or which
-// option is unknown.
+// option is unknown, named as typed ("--name" without its value; a single-dash word whole).
 std::string ErrorText(const QCommandLineParser& parser, const QStringList& arguments)
 {
     const QString text = parser.errorText();
     for (const ValueOption& option : kValueOptions)
         if (text.contains(QStringLiteral("'--%1'").arg(QLatin1String(option.name))))
             return option.missing;
+    const QStringList unknown = parser.unknownOptionNames();
     for (const QString& argument : arguments.mid(1)) {
         if (argument == "--")
             break;
-        const QString name = argument.section('=', 0, 0);
-        if (name.startsWith('-') && text.contains(QStringLiteral("'%1'").arg(name.mid(name.startsWith("--") ? 2 : 1))))
-            return "unknown option " + name.toStdString();
+        if (argument.size() < 2 || !argument.startsWith('-'))
+            continue;
+        const QStringList names = ParsedNames(argument);
+        if (std::none_of(names.begin(), names.end(), [&unknown](const QString& name) { return unknown.contains(name); }))
+            continue;
+        const bool isLong = argument.startsWith(QLatin1String("--"));
+        return "unknown option " + (isLong ? argument.section('=', 0, 0) : argument).toStdString();
     }
     return text.toStdString();
 }

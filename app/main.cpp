@@ -7,8 +7,8 @@
 #include "CSettingsProfile.h"
 #include "CommandLine.h"
 #include "GuiPlatform.h"
-#include "PlainFile.h"
 #include "PopupEdit.h"
+#include "SettingsFileCheck.h"
 #include "StopSignals.h"
 #include "basalt.h"
 
@@ -19,7 +19,6 @@
 #include <QWidget>
 #include <QTimer>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,16 +53,15 @@ std::string TakeScreenshotOption(int& argc, char** argv)
     return file;
 }
 
-// The settings are read by name all through the run, and a pipe would block the start for good:
-// a settings file that is not a plain file ends the program before anything has started. One that
-// is not there yet is a first start.
-bool SettingsFileIsPlain(const CommandLine& commandLine)
+// The settings file, or its lock file, that would block or hold the start ends the program before
+// anything has started.
+bool SettingsFileIsUsable(const CommandLine& commandLine)
 {
     const std::string file = commandLine.settingsFile.empty() ? CSettingsProfile::GetFile() : commandLine.settingsFile;
-    if (OpenPlainFile(file.c_str()).IsOpen() || errno != EINVAL)
-        return true;
-    fprintf(stderr, "Kelonet: the settings file %s is not a plain file (a pipe, a device or a folder)\n", file.c_str());
-    return false;
+    const std::string refused = CheckSettingsFile(file);
+    if (!refused.empty())
+        fprintf(stderr, "Kelonet: %s\n", refused.c_str());
+    return refused.empty();
 }
 
 // The places of the layer tabs in the frame, for a check of the picture.
@@ -154,7 +152,7 @@ int main(int argc, char** argv)
         fputs(commandLine.answer.c_str(), stdout);
         return 0;
     }
-    if (!SettingsFileIsPlain(commandLine))
+    if (!SettingsFileIsUsable(commandLine))
         return 2;
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);
     a_SetUiThread();

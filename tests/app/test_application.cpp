@@ -1,8 +1,10 @@
-// Start-up pieces of the application: the version text, the command line and the single
-// instance lock.
+// Start-up pieces of the application: the version text, the command line, the check of the
+// settings file and the single instance lock.
 #include "CSingleInstance.h"
 #include "CommandLine.h"
+#include "NotPlainFile.h"
 #include "ProgramVersion.h"
+#include "SettingsFileCheck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <regex>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--settings", ""}, "", "", "", false, "--settings needs a file"},
         CommandLineCase{{"--program-folder"}, "", "", "", false, "--program-folder needs a folder"},
         CommandLineCase{{"--bogus"}, "", "", "", false, "unknown option --bogus"},
+        // Unknown options are named as typed, a single-dash word whole, never as its letters.
+        CommandLineCase{{"--bogus=1"}, "", "", "", false, "unknown option --bogus"},
+        CommandLineCase{{"p.pn", "-bogus"}, "", "", "", false, "unknown option -bogus"},
+        CommandLineCase{{"-platform=xcb"}, "", "", "", false, "unknown option -platform=xcb"},
+        CommandLineCase{{"-hbogus"}, "", "", "", false, "unknown option -hbogus"},
         CommandLineCase{{"a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{"--", "a.pn", "b.pn"}, "", "", "", false, "only one project file can be opened"},
         CommandLineCase{{""}, "", "", "", false, "empty project file name"},
@@ -91,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-platform", "xcb", "-display", ":5", "-style=Fusion", "-reverse", "--embedded", "p.pn",
                          "--qwindowtitle", "Hall"},
                         "", "", "p.pn", true, ""},
+        CommandLineCase{{"-qdevel", "p.pn", "--qdebug", "-qdebug"}, "", "", "p.pn", false, ""},
         CommandLineCase{{"-platform", "offscreen", "--bogus"}, "", "", "", false, "unknown option --bogus"},
         CommandLineCase{{"p.pn", "-platform"}, "", "", "", false, "-platform needs a value"},
         CommandLineCase{{"--", "-reverse"}, "", "", "-reverse", false, ""}));
@@ -125,6 +135,42 @@ TEST(CommandLineAnswers, HelpAndVersionAnswerBesideQtOptions)
     const CommandLine helped = ParseCommandLine(6, help);
     EXPECT_EQ(helped.error, "");
     EXPECT_NE(helped.answer.find("--program-folder <DIR>"), std::string::npos) << helped.answer;
+}
+
+// ---- the settings file at the start -----------------------------------------------------------
+
+// A pipe, a device or a folder as the settings file or as its lock file is named and refused.
+TEST(SettingsFileCheck, RefusesTheFileOrItsLockWhenNotPlain)
+{
+    const std::pair<const char*, const char*> places[] = {{"Kelo.ini", "the settings file "},
+                                                          {"Kelo.ini.lock", "the settings lock file "}};
+    for (const NotPlainFile::Kind kind : NotPlainFile::KINDS) {
+        for (const auto& [at, what] : places) {
+            TempProgramFolder folder;
+            if (std::string_view(at) != "Kelo.ini")
+                folder.write("Kelo.ini", "[Settings]\n");
+            const NotPlainFile made(folder.file(at), kind);
+            EXPECT_EQ(CheckSettingsFile(folder.file("Kelo.ini")),
+                      what + folder.file(at) + " is not a plain file (a pipe, a device or a folder)")
+                << made.Name() << " at " << at;
+        }
+    }
+}
+
+// A file up to the bound starts, a larger one is refused with the bound named; a file not there
+// yet is a first start, and a plain lock file is one a write left.
+TEST(SettingsFileCheck, RefusesAFileOverTheBound)
+{
+    TempProgramFolder folder;
+    const std::string settings = folder.file("Kelo.ini");
+    EXPECT_EQ(CheckSettingsFile(settings), "");
+    folder.write("Kelo.ini.lock", "1234\nKelonet\nhost\n");
+    folder.write("Kelo.ini", "[Settings]\n");
+    fs::resize_file(settings, SETTINGS_FILE_BOUND);
+    EXPECT_EQ(CheckSettingsFile(settings), "");
+    fs::resize_file(settings, SETTINGS_FILE_BOUND + 1);
+    EXPECT_EQ(CheckSettingsFile(settings),
+              "the settings file " + settings + " is larger than " + std::to_string(SETTINGS_FILE_BOUND) + " bytes");
 }
 
 // ---- single instance ------------------------------------------------------------------------

@@ -4,9 +4,9 @@
 # project, or as the start-up project (on the command line or remembered as LastProject); a pipe
 # without a reader where the program writes a file of its own in its Temp folder, and one at a
 # temporary name an earlier program wrote first. Each time the console answers and SIGTERM ends
-# the program; unsaved changes still reach the recovery copy. Named as the settings file, each
-# ends the start with a message and exit code 2. The limits below only detect a hang; the times
-# each case took are printed.
+# the program; unsaved changes still reach the recovery copy. Named as the settings file or put at
+# its lock file, each ends the start with a message and exit code 2, as a settings file over the
+# bound does. The limits below only detect a hang; the times each case took are printed.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,15 +23,15 @@ mkfifo "$work/pipe.pn"
 mkdir "$work/folder.pn"
 targets=("$work/pipe.pn" /dev/ptmx "$work/folder.pn")
 
-# refused_settings WAY TARGET ARGS...: the start (ARGS) ends with a message naming TARGET, the
-# settings file, and exit code 2.
+# refused_settings NAME MESSAGE ARGS...: the start (ARGS) ends with MESSAGE, which names the settings
+# file or its lock file, and exit code 2.
 refused_settings() {
-    local name="settings by $1 $2" target=$2 began rc=0
+    local name="settings: $1" message=$2 began rc=0
     shift 2
     began=$(date +%s.%N)
     timeout -k 1 "$hang" "$@" --program-folder "$pf" >"$out" 2>"$out.err" || rc=$?
     [ "$rc" -eq 2 ] || fail "$name: exit code $rc"
-    grep -qF "the settings file $target is not a plain file" "$out.err" || fail "$name: no message naming it"
+    grep -qF "$message" "$out.err" || fail "$name: no message \"$message\""
     echo "$name: ended with exit code 2 after $(seconds_since "$began") s"
 }
 
@@ -42,9 +42,30 @@ refused() {
 }
 
 for target in "${targets[@]}"; do
-    refused_settings --settings "$target" "$bin/Kelonet" --settings "$target"
-    refused_settings KELONET_SETTINGS "$target" env KELONET_SETTINGS="$target" "$bin/Kelonet"
+    plain="the settings file $target is not a plain file"
+    refused_settings "--settings $target" "$plain" "$bin/Kelonet" --settings "$target"
+    refused_settings "KELONET_SETTINGS $target" "$plain" env KELONET_SETTINGS="$target" "$bin/Kelonet"
 done
+
+# The lock file that a write of a setting takes by name, beside a plain settings file; and a
+# settings file over the bound (sparse, so that it costs no disk).
+printf '[Settings]\n' >"$work/locked.ini"
+lock=$work/locked.ini.lock
+for kind in pipe device folder; do
+    rm -rf "$lock"
+    case $kind in
+    pipe) mkfifo "$lock" ;;
+    device) ln -s /dev/ptmx "$lock" ;;
+    folder) mkdir "$lock" ;;
+    esac
+    refused_settings "$kind as the lock file" "the settings lock file $lock is not a plain file" \
+        "$bin/Kelonet" --settings "$work/locked.ini"
+done
+rm -rf "$lock"
+bound=524288
+truncate -s 1G "$work/huge.ini"
+refused_settings "1 GiB settings file" "the settings file $work/huge.ini is larger than $bound bytes" \
+    "$bin/Kelonet" --settings "$work/huge.ini"
 
 demo=$here/../../demo/Demo.pn
 picture='Bitmaps\demo_heating.png'
