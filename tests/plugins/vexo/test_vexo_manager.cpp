@@ -36,18 +36,6 @@ void LoadAll(CVexoManager& model, const std::string& text)
         EXPECT_EQ(Load(model, line), 1) << line;
 }
 
-// The occupied cells of a slot, "r<row>c<column>=<type>", columns counted from 1.
-std::string Picture(const CVexoManager& model, int slot)
-{
-    std::string picture;
-    for (int row = 1; row <= VEXO_ROWS; ++row)
-        for (int column = 0; column < VEXO_COLUMNS; ++column)
-            if (const VexoPanelControl* control = model.GetControl(slot, row, column))
-                picture += (picture.empty() ? "" : " ") + std::to_string(row) + "c" + std::to_string(column + 1) +
-                           "=" + VexoNameOfCode(VexoControlTypeNames, int(control->type));
-    return picture;
-}
-
 // Every listed control stands in the grid and every control of the grid is listed.
 void ExpectConsistent(const CVexoManager& model)
 {
