@@ -7,6 +7,7 @@
 #include "FakeVexoStation.h"
 #include "FuzzSupport.h"
 #include "VexoGridCheck.h"
+#include "basalt.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +23,14 @@ void AddUnits(CVexoManager& model)
     model.SetUnitType(3, "Vexo-6");
 }
 
-// A line "keyword=value" or "name*keyword=value" as the station hands it on.
+// A line "keyword=value" or "name*keyword=value" as the station hands it on: its keyword and its
+// value, the line ending at its first CR or LF.
 void Load(CVexoManager& model, const std::string& line)
 {
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-        return;
-    std::string keyword = line.substr(0, equals);
-    keyword.erase(0, keyword.find('*') + 1);
-    model.LoadLine(keyword, std::string_view(line).substr(equals + 1));
+    std::string keyword, value;
+    a_GetKeyword(line.c_str(), keyword);
+    a_GetParameter(line.c_str(), value);
+    model.LoadLine(keyword, value);
 }
 
 }  // namespace
