@@ -138,7 +138,8 @@ void CVexoConfigLines::ReadValues(int slot, int row, int column, VexoPanelContro
     VexoControlValues record = control.values;
     if (!info->ReadLine(fields, record) && info->wholeLine) {
         TRACE("Vexo: %s of slot %d row %d: its values are not read\n", info->kind, slot, row);
-        return;
+        // Its defaults stand, and a group takes its rows and columns by them.
+        record = control.values;
     }
     if (info->Group())
         m_model.Report(m_model.PlaceGroup(slot, row, column, record).reason);

@@ -21,6 +21,7 @@ namespace {
 
 // Each sets the whole of its setting, to a value that differs from the frame's default.
 const char* const kValidLines[] = {
+    "eventlogger.file=.\\Log\\events.db",
     "eventlogger.filesize=4321",
     "eventlogger.filter=INFO,ERROR",
     "eventlogger.period=17",

@@ -32,7 +32,9 @@ const char* const kStationKeywords[] = {
 };
 
 // The rows a save keeps that read back: the station's settings, then its slots' captions (three
-// slots of six buttons). Its connection is saved too, and is read back as the address it took.
+// slots of six buttons). A caption reads empty where no control stands in its row's first column,
+// so a control lost on the way shows too. Its connection is saved too, and is read back as the
+// address it took.
 std::vector<std::string> SavedKeywords()
 {
     std::vector<std::string> keywords{"address", "slots", "Name", "Baudratefreeze"};

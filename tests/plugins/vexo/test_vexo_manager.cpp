@@ -36,18 +36,6 @@ void LoadAll(CVexoManager& model, const std::string& text)
         EXPECT_EQ(Load(model, line), 1) << line;
 }
 
-// The occupied cells of a slot, "r<row>c<column>=<type>", columns counted from 1.
-std::string Picture(const CVexoManager& model, int slot)
-{
-    std::string picture;
-    for (int row = 1; row <= VEXO_ROWS; ++row)
-        for (int column = 0; column < VEXO_COLUMNS; ++column)
-            if (const VexoPanelControl* control = model.GetControl(slot, row, column))
-                picture += (picture.empty() ? "" : " ") + std::to_string(row) + "c" + std::to_string(column + 1) +
-                           "=" + VexoNameOfCode(VexoControlTypeNames, int(control->type));
-    return picture;
-}
-
 // Every listed control stands in the grid and every control of the grid is listed.
 void ExpectConsistent(const CVexoManager& model)
 {
@@ -191,6 +179,9 @@ TEST(VexoManager, PlacementRules)
          {"VexoControl=1,5,1,SBC,1,0", "VexoControl=1,3,1,RBC,0,1,2,3"}, 1, "3c1=RBC 4c1=RBC 5c1=SBC",
          "Not enough space for Radio Button"},
         {"a radio group without on values keeps one row", {"VexoControl=1,3,1,RBC,5"}, 1, "3c1=RBC", ""},
+        {"a channel selection whose count does not read has two channels",
+         {"VexoControl=1,5,2,SBC,1,0", "VexoControl=1,5,3,UDMC,0.5,-80,0", "VexoControl=1,1,1,IRBC,x"}, 1,
+         "1c1=IRBC 2c1=IRBC 5c2=SBC", ""},
         {"channel count 0 keeps one row", {"VexoControl=1,3,1,IRBC,0"}, 1, "3c1=IRBC", ""},
         {"channel count -1 keeps one row", {"VexoControl=1,3,1,IRBC,-1"}, 1, "3c1=IRBC", ""},
         {"channel count 300 ends at row 8", {"VexoControl=1,5,1,IRBC,300"}, 1,
