@@ -2,7 +2,8 @@
 // The memory a table read from a file may take, whatever the file's lines: a reader asks before it
 // keeps an entry, and the entries' bytes are counted against a bound far above any real project.
 // The table keeps the file's entries up to the first that does not fit; that one and all after it
-// are left out, with one trace. The tables that use it are listed in docs/decisions.md.
+// are left out, with one trace. A table that lives on, filled line by line, gives an entry's bytes
+// back when it removes it. The tables that use it are listed in docs/decisions.md.
 
 #include "PrefaultedMemory.h"
 
@@ -27,12 +28,14 @@ public:
         return sizeof(T) + (std::string_view(texts).size() + ... + 0);
     }
 
-    // Whether the table keeps an entry of `bytes`, read from `line`: counted
+    // Whether the table keeps an entry of `bytes`, read from `line` (from 1; 0 for none): counted
     // when it fits in what is left. The first entry that does not fit fills the table: it and every
     // entry after it are left out, traced once with the line.
     bool Take(size_t bytes, size_t line);
     // Once full, every further entry is left out: a reader may stop reading entries.
     bool Full() const { return m_full; }
+    // An entry of `bytes` removed: room again, and a table full again is traced again.
+    void Give(size_t bytes);
     size_t Used() const { return m_used; }
 
     // Room for `count` more entries at the end of `list`, or for as many records as the bound holds

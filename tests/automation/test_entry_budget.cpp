@@ -38,6 +38,12 @@ TEST(EntryBudget, KeepsEntriesUpToTheFirstThatDoesNotFitAndTracesOnce)
 
     CEntryBudget huge("huge.asc", 100);
     EXPECT_FALSE(huge.Take(SIZE_MAX, 7)) << "no wrap-around";
+
+    // A table that lives on gets room back for what it removes, and a new fill is traced again.
+    budget.Give(30);
+    EXPECT_TRUE(budget.Take(30, 0));
+    EXPECT_FALSE(budget.Take(1, 0));
+    EXPECT_EQ(TracesWith(trace, "table.asc: new entries left out: the table keeps at most 100 bytes"), 1u);
 }
 
 TEST(EntryBudget, AListGrowsWithinTheBound)
