@@ -1,8 +1,8 @@
 #include "Condition.h"
 
 #include "AutomationClock.h"
+#include "CEntryBudget.h"
 #include "KeywordLine.h"
-#include "PrefaultedMemory.h"
 #include "TextFileLines.h"
 #include "TextScanner.h"
 #include "TimeRuleText.h"
@@ -213,6 +213,16 @@ Condition* FindConditionById(ConditionList& list, int id)
     return nullptr;
 }
 
+size_t CountNamedLines(TextFileLines& file)
+{
+    size_t named = 0;
+    file.ForEach([&named](std::string_view line) {
+        std::string_view name;
+        named += TextScanner(line).Quoted(name) && !name.empty() ? 1 : 0;
+    });
+    return named;
+}
+
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName)
 {
     TextFileLines file;
@@ -221,25 +231,29 @@ bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName
 
 bool ReadConditionFile(HOSTINFO* root, ConditionList& list, const char* fileName, TextFileLines& file)
 {
-    if (!file.Read(a_MakeFullTempPathName(fileName)))
+    const std::string path = a_MakeFullTempPathName(fileName);
+    if (!file.Read(path))
         return false;
     // Refilled in place: the memory of the last reading is used again.
     list.clear();
-    list.reserve(file.LineCountBound());
-    PrefaultForWrite(list.data(), list.capacity() * sizeof(Condition));
+    CEntryBudget budget(path);
+    budget.Reserve(list, CountNamedLines(file));
     LocalTimeMemo memo;
-    int lineNumber = 0;
+    size_t lineNumber = 0;
     file.ForEach([&](std::string_view line) {
         ++lineNumber;
-        Condition& condition = list.emplace_back();  // parsed in place
+        if (budget.Full())
+            return;
+        Condition condition;
         if (!ParseConditionLine(line, condition)) {
-            list.pop_back();
             if (line.find_first_not_of(" \t") != std::string_view::npos)
-                TRACE("condition line %d skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
+                TRACE("condition line %zu skipped (expected \"name\" id x TYPE text): %s\n", lineNumber,
                       std::string(line.substr(0, TRACE_EXCERPT)).c_str());
             return;
         }
         ParseCondition(root, condition, condition.text, memo);
+        const size_t bytes = CEntryBudget::Bytes<Condition>(condition.name, condition.text);
+        budget.Keep(list, std::move(condition), bytes, lineNumber);
     });
     return true;
 }

@@ -62,8 +62,8 @@ struct Condition {
 
 static_assert(CONDITION_TEXT_LIMIT <= UINT8_MAX, "path and keyword lengths fit a byte");
 
-// Filled only by ReadConditionFile, with room for every line reserved first: the conditions
-// never move while triggers point at them.
+// Filled only by ReadConditionFile, within the bound of CEntryBudget; the triggers are linked anew
+// after each reading, so the conditions never move while triggers point at them.
 using ConditionList = std::vector<Condition>;
 
 // The type word, compared exactly; 0 for a word not in the table.
@@ -78,6 +78,9 @@ void ParseCondition(HOSTINFO* root, Condition& condition, std::string_view text,
 // 1 when the condition's state changed (the new state is stored), else 0; null gives 0.
 int EvaluateCondition(Condition* condition);
 Condition* FindConditionById(ConditionList& list, int id);
+// The lines of a file read that begin with a non-empty quoted name: as many as the conditions or
+// triggers it gives.
+size_t CountNamedLines(TextFileLines& file);
 // When the file in the temporary folder can be opened, replaces the list by its conditions
 // (true); otherwise the list keeps its conditions. A reader of the files at every change passes
 // the same `file` each time, so that its memory is used again.

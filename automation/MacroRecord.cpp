@@ -1,5 +1,6 @@
 #include "MacroRecord.h"
 
+#include "CEntryBudget.h"
 #include "TextScanner.h"
 #include "basalt.h"
 
@@ -32,15 +33,20 @@ bool LoadMacroList(MacroList& list, const char* fileName)
 {
     const std::string path = a_MakeFullTempPathName(fileName);
     MacroList loaded;
-    int lineNumber = 0;
+    CEntryBudget budget(path);
+    size_t lineNumber = 0;
     const BOOL opened = a_ReadLines(path, [&](std::string& line) {
         ++lineNumber;
+        if (budget.Full())
+            return;
         MacroRecord record;
-        if (ParseMacroLine(line, record))
-            loaded.push_back(std::move(record));
-        else if (!IsBlankLine(line))
-            TRACE("macro line %d skipped (expected \"name\" number command): %s\n", lineNumber,
+        if (ParseMacroLine(line, record)) {
+            const size_t bytes = CEntryBudget::Bytes<MacroRecord>(record.name, record.command);
+            budget.Keep(loaded, std::move(record), bytes, lineNumber);
+        } else if (!IsBlankLine(line)) {
+            TRACE("macro line %zu skipped (expected \"name\" number command): %s\n", lineNumber,
                   line.substr(0, TRACE_EXCERPT).c_str());
+        }
     });
     if (!opened)
         return false;

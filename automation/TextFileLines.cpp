@@ -18,23 +18,11 @@ bool TextFileLines::Read(const std::string& fsPath)
     m_path = fsPath;
     if (!m_buffer)
         m_buffer = std::make_unique<char[]>(CHUNK_SIZE);
-    m_lines = 1;
-    m_size = 0;
     if (!Rewind())
         return false;
-    while (Fill()) {
-        for (const char* at = m_rest.data(), *end = at + m_rest.size();
-             (at = static_cast<const char*>(memchr(at, '\n', size_t(end - at)))); ++at)
-            ++m_lines;
-        m_size += m_rest.size();
+    while (Fill())
         m_rest = {};
-    }
     return !m_failed;
-}
-
-size_t TextFileLines::LineCountBound() const
-{
-    return m_lines + m_size / LINE_PIECE_SIZE;
 }
 
 bool TextFileLines::Rewind()

@@ -21,12 +21,9 @@ public:
     static constexpr size_t CHUNK_SIZE = 64 * 1024;
     static_assert(CHUNK_SIZE >= LINE_PIECE_SIZE + 2);
 
-    // Opens the file and counts its lines; false (traced) when it can not be opened or read, is
+    // Opens the file and reads it to its end; false (traced) when it can not be opened or read, is
     // larger than the bound of text, or the program is stopped meanwhile.
     bool Read(const std::string& fsPath);
-
-    // At least as many as ForEach hands out while the file is unchanged, for reserving.
-    size_t LineCountBound() const;
 
     // Reads the file from its start and hands out its lines.
     template <class F>
@@ -75,6 +72,4 @@ private:
     std::string_view m_rest;  // in m_buffer: read, not yet handed out
     bool m_atEnd = false;
     bool m_failed = false;
-    size_t m_lines = 0;
-    size_t m_size = 0;
 };

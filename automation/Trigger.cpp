@@ -1,6 +1,6 @@
 #include "Trigger.h"
 
-#include "PrefaultedMemory.h"
+#include "CEntryBudget.h"
 #include "TextFileLines.h"
 #include "TextScanner.h"
 #include "basalt.h"
@@ -92,22 +92,26 @@ bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* f
 
 bool ReadTriggerFile(TriggerList& list, ConditionList& conditions, const char* fileName, TextFileLines& file)
 {
-    const bool opened = file.Read(a_MakeFullTempPathName(fileName));
+    const std::string path = a_MakeFullTempPathName(fileName);
+    const bool opened = file.Read(path);
     if (opened) {
         // Refilled in place: the memory of the last reading is used again.
         list.clear();
-        list.reserve(file.LineCountBound());
-        PrefaultForWrite(list.data(), list.capacity() * sizeof(Trigger));
-        int lineNumber = 0;
+        CEntryBudget budget(path);
+        budget.Reserve(list, CountNamedLines(file));
+        size_t lineNumber = 0;
         file.ForEach([&](std::string_view line) {
             ++lineNumber;
-            Trigger& trigger = list.emplace_back();  // parsed in place
-            if (ParseTriggerLine(line, trigger))
+            if (budget.Full())
                 return;
-            list.pop_back();
-            if (line.find_first_not_of(" \t") != std::string_view::npos)
-                TRACE("trigger line %d skipped (expected \"name\" condition macro macro): %s\n", lineNumber,
+            Trigger trigger;
+            if (ParseTriggerLine(line, trigger)) {
+                const size_t bytes = CEntryBudget::Bytes<Trigger>(trigger.name);
+                budget.Keep(list, std::move(trigger), bytes, lineNumber);
+            } else if (line.find_first_not_of(" \t") != std::string_view::npos) {
+                TRACE("trigger line %zu skipped (expected \"name\" condition macro macro): %s\n", lineNumber,
                       std::string(line.substr(0, TRACE_EXCERPT)).c_str());
+            }
         });
     }
     LinkTriggers(list, conditions);

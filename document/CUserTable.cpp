@@ -48,7 +48,7 @@ bool CUserTable::ApplyLine(const std::string& value)
     if (USERENTRY* user = Find(name)) {
         user->password = password;
         user->layers = ParseLayers(layers);
-    } else {
+    } else if (Enter(name)) {
         auto entry = std::make_unique<USERENTRY>();
         entry->password = password;
         entry->layers = ParseLayers(layers);
@@ -61,8 +61,24 @@ bool CUserTable::ApplyLine(const std::string& value)
     return true;
 }
 
+CEntryBudget CUserTable::EmptyBudget()
+{
+    return CEntryBudget("user table", BOUND);
+}
+
+size_t CUserTable::Bytes(const std::string& name)
+{
+    return CEntryBudget::Bytes<Entry>(name) + sizeof(USERENTRY) + USERENTRY::PASSWORD_LIMIT;
+}
+
+bool CUserTable::Enter(const std::string& name)
+{
+    return m_budget.Take(Bytes(name), 0);
+}
+
 void CUserTable::AddDefaultAdministrator()
 {
+    Enter(ADMINISTRATOR);
     auto entry = std::make_unique<USERENTRY>();
     entry->layers = USERENTRY::ALL_LAYERS;
     entry->notAdministrator = 0;
@@ -97,7 +113,7 @@ bool CUserTable::SetCurrentUser(const std::string& name)
 
 USERENTRY* CUserTable::Add(const std::string& name)
 {
-    if (Find(name))
+    if (Find(name) || !Enter(name))
         return nullptr;
     auto entry = std::make_unique<USERENTRY>();
     entry->notAdministrator = 1;
@@ -112,6 +128,7 @@ bool CUserTable::Remove(const USERENTRY* user)
                                  [user](const auto& pair) { return pair.second.get() == user; });
     if (it == m_users.end())
         return false;
+    m_budget.Give(Bytes(it->first));
     m_users.erase(it);
     return true;
 }
@@ -146,6 +163,7 @@ void CUserTable::Clear()
     m_current = nullptr;
     m_currentName.clear();
     m_users.clear();
+    m_budget = EmptyBudget();
     m_loginRequired = 0;
 }
 

@@ -3,6 +3,7 @@
 // with equal passwords is always the same. Reads and writes the user line
 // "password=<name>,<password>,<layers>".
 
+#include "CEntryBudget.h"
 #include "USERENTRY.h"
 
 #include <memory>
@@ -15,10 +16,14 @@ struct UserRecord;
 class CUserTable {
 public:
     static constexpr const char* ADMINISTRATOR = "Administrator";
+    // The bytes of users the table keeps, each counted with its records, its name and the longest
+    // password: some thousands of users. A look-up by name walks every user, so the bound also
+    // keeps a file of user lines from holding the program for hours.
+    static constexpr size_t BOUND = size_t(1) << 20;
 
     // The value of a user line: updates a known user (password and layers only) or enters a new
     // one, who becomes the current user. Recomputes the login-required flag. A line without a
-    // user name is refused.
+    // user name is refused; a new user beyond BOUND is left out (traced).
     bool ApplyLine(const std::string& value);
 
     // The new project's user: "Administrator", no password, every layer; current, no login.
@@ -36,7 +41,7 @@ public:
     void SetLoginRequired(bool required) { m_loginRequired = required ? 1 : 0; }
 
     // Enters a user under an unused name, neither administrator nor current; null when the
-    // name is taken.
+    // name is taken or the table is full.
     USERENTRY* Add(const std::string& name);
     // Takes a user other than the current one out of the table; false when unknown or current.
     bool Remove(const USERENTRY* user);
@@ -53,7 +58,14 @@ public:
     const std::vector<std::pair<std::string, std::unique_ptr<USERENTRY>>>& Users() const { return m_users; }
 
 private:
-    std::vector<std::pair<std::string, std::unique_ptr<USERENTRY>>> m_users;
+    using Entry = std::pair<std::string, std::unique_ptr<USERENTRY>>;
+    static CEntryBudget EmptyBudget();
+    static size_t Bytes(const std::string& name);
+    // Counts a new user; false when he does not fit.
+    bool Enter(const std::string& name);
+
+    std::vector<Entry> m_users;
+    CEntryBudget m_budget = EmptyBudget();
     USERENTRY* m_current = nullptr;
     std::string m_currentName;
     int32_t m_loginRequired = 0;

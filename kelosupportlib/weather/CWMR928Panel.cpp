@@ -32,7 +32,7 @@ struct Label {
 
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-const Label kLabels[] = {
+constexpr Label kLabels[] = {
     {"Temperatur", {180, 20, 120, 20}, Qt::AlignCenter},
     {"Luftfeuchtigkeit", {300, 20, 120, 20}, Qt::AlignCenter},
     {"Außensensor", {20, 50, 140, 20}, kLeft},
@@ -54,7 +54,7 @@ struct ValueItem {
     QString (*text)(const WMR928DATA&);
 };
 
-const ValueItem kValues[] = {
+constexpr ValueItem kValues[] = {
     {{180, 50, 120, 20}, CWMR928Data::OutdoorTemperature,
      [](const WMR928DATA& r) { return Degrees(r.outdoor.temperature); }},
     {{300, 50, 120, 20}, CWMR928Data::OutdoorHumidity, [](const WMR928DATA& r) { return Percent(r.outdoor.humidity); }},
@@ -74,6 +74,23 @@ const ValueItem kValues[] = {
     {{180, 190, 120, 20}, CWMR928Data::Pressure,
      [](const WMR928DATA& r) { return QString::asprintf("%d mbar", r.pressure); }},
 };
+
+constexpr bool WithinExtent(const QRect& rect)
+{
+    const QRect& extent = CWMR928Panel::EXTENT;
+    return rect.left() >= extent.left() && rect.top() >= extent.top() && rect.right() <= extent.right() &&
+           rect.bottom() <= extent.bottom();
+}
+
+static_assert(WithinExtent(CWMR928Panel::GAUGE) && WithinExtent(CWMR928Panel::FORECAST) && [] {
+    for (const Label& label : kLabels)
+        if (!WithinExtent(label.rect))
+            return false;
+    for (const ValueItem& item : kValues)
+        if (!WithinExtent(item.rect))
+            return false;
+    return true;
+}(), "the panel's picture holds every item");
 
 // The change bits the panel clears when it draws their items; the gauge's stays set.
 constexpr uint32_t kClearedBits = [] {
@@ -114,8 +131,17 @@ int CWMR928Panel::PictureIndex(uint8_t forecast)
 
 void CWMR928Panel::Resize(QSize size)
 {
-    m_image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_size = size;
+    m_image = QImage(size.boundedTo(EXTENT.size()).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     Erase();
+}
+
+void CWMR928Panel::Draw(QPainter& dc) const
+{
+    dc.drawImage(0, 0, m_image);
+    const QRegion around = QRegion(QRect(QPoint(), m_size)) - QRect(QPoint(), m_image.size());
+    for (const QRect& part : around)
+        dc.fillRect(part, FACE);
 }
 
 void CWMR928Panel::Erase()

@@ -1,7 +1,9 @@
 #pragma once
-// The weather display's panel, kept as a picture of the control's size: the background with its
-// labels, the values, the forecast picture and the wind gauge. Each drawing step draws into the
-// picture and answers where it drew, so the window repaints only that.
+// The weather display's panel, kept as a picture of the part of the control its items occupy: the
+// background with its labels, the values, the forecast picture and the wind gauge. The rest of a
+// larger control is the face colour alone, so however large a line makes the control, the picture
+// stays that small. Each drawing step draws into the picture and answers where it drew, so the
+// window repaints only that.
 
 #include <QColor>
 #include <QImage>
@@ -13,6 +15,7 @@
 class CWMR928Data;
 class CWMR928Needle;
 class KeloBitmap;
+class QPainter;
 struct WMR928DATA;
 
 class CWMR928Panel {
@@ -27,9 +30,16 @@ public:
     // The picture's index for a forecast code.
     static int PictureIndex(uint8_t forecast);
 
-    // A new picture of that size with its background drawn; everything else is drawn next.
+    // Where the items lie: every label and value, the forecast and the gauge.
+    static constexpr QRect EXTENT{0, 0, 420, 388};
+
+    // A new picture for a control of that size, with its background drawn; everything else is
+    // drawn next.
     void Resize(QSize size);
+    QSize Size() const { return m_size; }
     const QImage& Image() const { return m_image; }
+    // The whole control at (0, 0): the picture, and the face colour around it.
+    void Draw(QPainter& dc) const;
 
     // The items whose change bits are set (clearing them, but for the gauge's), or every item when
     // `full`; answers the region drawn.
@@ -42,5 +52,6 @@ private:
     void PaintForecast(uint8_t forecast, const Pictures& pictures);
     void PaintSpeed(float speed);
 
-    QImage m_image;
+    QSize m_size;    // the control's
+    QImage m_image;  // its top left part, up to the extent of the items
 };

@@ -198,11 +198,11 @@ void WMR928PROPERTIES::Refresh(bool full)
 void WMR928PROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
     // The bitmap only sizes the window; a window of a new size gets a new panel.
-    if (m_panel.Image().size() != client) {
+    if (m_panel.Size() != client) {
         m_panel.Resize(client);
         m_panel.Paint(m_data, m_needle, Pictures(), true);
     }
-    dc.drawImage(0, 0, m_panel.Image());
+    m_panel.Draw(dc);
 }
 
 // ---- input --------------------------------------------------------------------------------------

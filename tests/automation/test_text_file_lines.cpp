@@ -26,7 +26,6 @@ protected:
         ASSERT_TRUE(m_file.Read(path));
         m_file.ForEach([&](std::string_view line) { actual.emplace_back(line); });
         EXPECT_EQ(actual, expected);
-        EXPECT_GE(m_file.LineCountBound(), actual.size());
     }
 
     TempProgramFolder m_folder;

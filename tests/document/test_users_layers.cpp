@@ -2,6 +2,8 @@
 // the lowest free layer number of a new layer, and the select and deselect lines of layers.
 #include "DocumentTestFixture.h"
 
+#include <algorithm>
+
 using namespace doctest;
 
 namespace {
@@ -65,6 +67,31 @@ TEST_F(UsersLayers, ASingleUserWithoutPasswordNeedsNoLoginAndLongPasswordsAreCut
     EXPECT_EQ(Users().Find("Administrator")->password, longPassword.substr(0, 63));
     for (const std::string& line : m_trace.lines())
         EXPECT_EQ(line.find(longPassword.substr(0, 63)), std::string::npos) << "a password in the trace";
+}
+
+TEST_F(UsersLayers, UserLinesBeyondTheTablesBoundAreLeftOutWithOneTrace)
+{
+    // More users than the bound holds even if each took no more than its records.
+    const size_t lines = CUserTable::BOUND / (sizeof(USERENTRY) + sizeof(std::string)) + 100;
+    for (size_t i = 0; i < lines; ++i)
+        Line("password=user" + std::to_string(i) + ",,1");
+    const size_t kept = Users().Size();
+    EXPECT_GT(kept, lines / 4);
+    EXPECT_LT(kept, lines);
+    EXPECT_EQ(Users().Find("user" + std::to_string(lines - 1)), nullptr);
+    EXPECT_NE(Users().Find("user0"), nullptr) << "the first users stay";
+    EXPECT_EQ(Line("password=user0,new,2"), 1) << "a known user is still updated";
+    EXPECT_EQ(Users().Find("user0")->password, "new");
+    const std::vector<std::string> traced = m_trace.lines();
+    EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                            [](const std::string& line) { return line.find("left out") != std::string::npos; }),
+              1);
+
+    // A user removed by hand makes room for one more.
+    ASSERT_TRUE(Users().Remove(Users().Find("user1")));
+    EXPECT_NE(Users().Add("newcomer"), nullptr);
+    EXPECT_EQ(Users().Add("one too many"), nullptr);
+    EXPECT_EQ(Users().Size(), kept);
 }
 
 TEST_F(UsersLayers, LayerLinesCreateAndReplaceLayers)

@@ -210,6 +210,11 @@ console_ask() {
     echo "$name: $(tail -1 "$work/answer")"
 }
 
+# peak: the peak of the resident set of the program ($pid) in KiB.
+peak() {
+    sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status"
+}
+
 # seconds_since BEGAN: the seconds from BEGAN (date +%s.%N) until now.
 seconds_since() {
     awk "BEGIN { printf \"%.3f\", $(date +%s.%N) - $1 }"

@@ -34,11 +34,6 @@ traced() {
     grep -qF -- "$2" "$out.err" || fail "$1: no trace \"$2\""
 }
 
-# The peak of the resident set in KiB.
-peak() {
-    sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$pid/status"
-}
-
 # A console line names the file while a second client asks: that one is answered once the reading
 # ends at its bound (the endless file) or at once (the huge one, refused by its size).
 headless_start --settings "$work/k.ini" "$demo"
