@@ -382,27 +382,33 @@ TEST_F(EventLoggerTest, LockHeldAtTheStartDelaysLogging)
     EXPECT_EQ(WrittenOrder(), order + "\n");
 }
 
-// Batches that keep failing go back into the bounded queue: the oldest events beyond its
-// limit are dropped and counted, the rest arrive.
+// The batch being written counts in the queue's limit: while the writer holds the first event in
+// its wait for a lock, the queue keeps the newest QUEUE_LIMIT - 1 of the events logged meanwhile;
+// the oldest beyond go and are counted, the rest arrive.
 TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
 {
+    LockWaitCountingVfs vfs;
     CEventLogger logger(20ms);
-    logger.SetBusyTimeout(20ms);
     logger.SetFile("");
     ExclusiveLock lock(File());
     ASSERT_TRUE(lock.Held());
     constexpr long first = 1600000000;
     constexpr size_t extra = 25;
-    LogSeries(first, first + long(CEventLogger::QUEUE_LIMIT + extra) - 1);
-    ASSERT_TRUE(pumpUntil([&] { return TraceCount("queue full, the oldest events are dropped") >= 1; }));
+    constexpr long last = first + long(CEventLogger::QUEUE_LIMIT + extra) - 1;
+    LogSeries(first, first);
+    vfs.WaitForLockWait();  // the writer has taken the first event
+    LogSeries(first + 1, last);
+    ASSERT_TRUE(m_trace.contains("queue full, the oldest events are dropped"));
     lock.Release();
+    vfs.Release();  // the writer writes the first event now
 
     // No reader polls the file meanwhile: its locks would fail the big batch's commit again and
     // again. The stop writes what is still queued.
     logger.Stop();
     ASSERT_EQ(Sqlite(File(), "SELECT COUNT(*) FROM log_messages;"), std::to_string(CEventLogger::QUEUE_LIMIT) + "\n");
-    EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages;"),
-              std::to_string(first + long(extra)) + "|" + std::to_string(first + long(CEventLogger::QUEUE_LIMIT + extra) - 1) + "\n");
+    EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages WHERE timestamp > " +
+                                 std::to_string(first) + ";"),
+              std::to_string(first + long(extra) + 1) + "|" + std::to_string(last) + "\n");
     size_t dropped = 0;
     for (const std::string& line : m_trace.lines())
         if (line.find("events were dropped from a full queue") != std::string::npos)
