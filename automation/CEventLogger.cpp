@@ -23,6 +23,7 @@ struct EventQueue {
     std::deque<EventRecord> records;
     uint32_t lastTimestamp = 0;  // of the record the writer handled last
     size_t dropped = 0;          // records pushed out of a full queue since the last batch
+    size_t taken = 0;            // records of the batch the writer is writing; they count in the limit
 };
 
 EventQueue& Queue()
@@ -38,12 +39,13 @@ std::string Bounded(const char* text)
     return std::string(text, strnlen(text, CEventLogger::TEXT_LIMIT));
 }
 
-// Keeps the newest records when the queue is over its limit; true on the first drop since
-// the last batch.
+// Keeps the newest waiting records while they and the batch being written are more than the
+// limit (the batch is the writer's until its write ends); true on the first drop since the last
+// batch.
 bool TrimQueue(EventQueue& queue)
 {
     bool first = false;
-    while (queue.records.size() > CEventLogger::QUEUE_LIMIT) {
+    while (!queue.records.empty() && queue.records.size() + queue.taken > CEventLogger::QUEUE_LIMIT) {
         queue.records.pop_front();
         if (queue.dropped++ == 0)
             first = true;
@@ -56,19 +58,26 @@ void TraceFirstDrop()
     TRACE("EventLogger: queue full, the oldest events are dropped\n");
 }
 
-// Puts a batch that could not be written back in front of the newer records; the queue keeps
-// its limit and counts what it drops.
+// Puts a batch that could not be written back in front of the newer records; it was counted in
+// the limit all along, so nothing has to go.
 void Requeue(EventQueue& queue, std::deque<EventRecord>& batch)
 {
-    bool firstDrop = false;
-    {
-        std::lock_guard<std::mutex> lock(queue.lock);
-        queue.records.insert(queue.records.begin(), std::make_move_iterator(batch.begin()),
-                             std::make_move_iterator(batch.end()));
-        firstDrop = TrimQueue(queue);
-    }
-    if (firstDrop)
-        TraceFirstDrop();
+    std::lock_guard<std::mutex> lock(queue.lock);
+    queue.records.insert(queue.records.begin(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+    queue.taken = 0;
+}
+
+// The batch is written: its memory goes before its records leave the count.
+void Written(EventQueue& queue, std::deque<EventRecord>& batch)
+{
+    const bool any = !batch.empty();
+    const uint32_t last = any ? batch.back().timestamp : 0;
+    std::deque<EventRecord>().swap(batch);
+    std::lock_guard<std::mutex> lock(queue.lock);
+    queue.taken = 0;
+    if (any)
+        queue.lastTimestamp = last;
 }
 
 }  // namespace
@@ -321,6 +330,7 @@ void CEventLogger::WriteQueued()
     {
         std::lock_guard<std::mutex> lock(queue.lock);
         batch.swap(queue.records);
+        queue.taken = batch.size();
         file = m_fileName;
         dropped = std::exchange(queue.dropped, 0);
     }
@@ -334,10 +344,7 @@ void CEventLogger::WriteQueued()
     if (!database.IsOpen()) {
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
     } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, m_filter))) {
-        if (!batch.empty()) {
-            std::lock_guard<std::mutex> lock(queue.lock);
-            queue.lastTimestamp = batch.back().timestamp;
-        }
+        Written(queue, batch);
         return;
     }
     // Nothing is lost: the records wait for the next write, in front of newer ones.

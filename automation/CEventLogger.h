@@ -20,7 +20,8 @@ public:
     static constexpr int DEFAULT_FILE_SIZE = 10000000;    // bytes; stored and reported only
     static constexpr std::chrono::milliseconds DEFAULT_WRITE_INTERVAL{5000};
     static constexpr uint32_t ALL_LEVELS = 0xFFFFFFFFu;
-    // While logging cannot run, events wait in the queue; beyond this many the oldest go.
+    // While logging cannot run, events wait in the queue; beyond this many, the batch being
+    // written counted with them, the oldest that wait go.
     static constexpr size_t QUEUE_LIMIT = 100000;
     // Longer texts handed to Log are cut.
     static constexpr size_t TEXT_LIMIT = 4095;

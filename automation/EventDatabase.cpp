@@ -1,5 +1,6 @@
 #include "EventDatabase.h"
 
+#include "EventDatabaseVfs.h"
 #include "basalt.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ EventDatabase EventDatabase::Open(const std::string& path, int& result, int busy
 {
     EventDatabase database;
     sqlite3* db = nullptr;
-    result = sqlite3_open(path.c_str(), &db);
+    result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, EventDatabaseVfs::Get()->zName);
     database.m_db.reset(db);  // closed with the object, also after a failed open
     if (result != SQLITE_OK)
         database.Close();

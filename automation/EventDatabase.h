@@ -20,7 +20,8 @@ public:
     static constexpr int DEFAULT_BUSY_TIMEOUT = 5000;
 
     // Opens the file, creating it when missing; `result` gets SQLite's code. A failed
-    // connection is closed at once.
+    // connection is closed at once. The connection opens its files through EventDatabaseVfs:
+    // a name that is not a plain file fails with SQLITE_CANTOPEN, here or at a later statement.
     static EventDatabase Open(const std::string& path, int& result, int busyTimeoutMs = DEFAULT_BUSY_TIMEOUT);
 
     // Failures that pass by themselves (another connection holds a lock, the disk is full or

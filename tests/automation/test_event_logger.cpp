@@ -1,7 +1,11 @@
 // The event logger against its database, read back with the sqlite3 command-line tool: the
 // table, the level filter, events from many threads, the batches at stop and at a file switch,
-// and the start failures that must leave the program running.
+// the start failures that must leave the program running, and names of the database's files
+// taken by what is not a plain file.
 #include "CEventLogger.h"
+#include "EventDatabaseVfs.h"
+#include "NotPlainFile.h"
+#include "PipeWithoutWriter.h"
 #include "RunProgram.h"
 #include "TestSupport.h"
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -266,28 +271,28 @@ TEST_F(EventLoggerTest, LogReturnsTheLastHandledTimestampAndIgnoresTimestampZero
     EXPECT_EQ(Rows(), Application(1700000200, "Start", "1.0").Row());
 }
 
-// SQLite's default file system, as the default while it lives, with one change: it counts the
-// sleeps of connections that wait for a lock another connection holds, and holds them in their
-// sleep until released.
+// The event database's file system with one change while this lives: it counts the sleeps of
+// connections that wait for a lock another connection holds, and holds them in their sleep until
+// released. Made before the logger starts and gone after it stops, so that no connection uses the
+// file system while it changes.
 class LockWaitCountingVfs {
 public:
-    LockWaitCountingVfs() : m_vfs(*Base())
+    LockWaitCountingVfs() : m_vfs(EventDatabaseVfs::Get()), m_sleep(m_vfs->xSleep)
     {
-        m_vfs.zName = "lock-wait-counting";
-        m_vfs.xSleep = [](sqlite3_vfs*, int microseconds) {
+        s_sleep = m_sleep;
+        s_sleeps = 0;
+        s_held = true;
+        m_vfs->xSleep = [](sqlite3_vfs* vfs, int microseconds) {
             s_sleeps++;
             s_sleeps.notify_all();
             s_held.wait(true);
-            return Base()->xSleep(Base(), microseconds);
+            return s_sleep(vfs, microseconds);
         };
-        s_sleeps = 0;
-        s_held = true;
-        sqlite3_vfs_register(&m_vfs, 1);
     }
     ~LockWaitCountingVfs()
     {
         Release();
-        sqlite3_vfs_unregister(&m_vfs);
+        m_vfs->xSleep = m_sleep;
     }
     LockWaitCountingVfs(const LockWaitCountingVfs&) = delete;
     LockWaitCountingVfs& operator=(const LockWaitCountingVfs&) = delete;
@@ -301,14 +306,12 @@ public:
     }
 
 private:
-    static sqlite3_vfs* Base()
-    {
-        static sqlite3_vfs* const base = sqlite3_vfs_find(nullptr);
-        return base;
-    }
+    using Sleep = int (*)(sqlite3_vfs*, int);
+    static inline Sleep s_sleep = nullptr;
     static inline std::atomic<int> s_sleeps{0};
     static inline std::atomic<bool> s_held{false};
-    sqlite3_vfs m_vfs;
+    sqlite3_vfs* const m_vfs;
+    const Sleep m_sleep;
 };
 
 // While the writer waits for a database another connection holds, callers of Log go on.
@@ -379,27 +382,33 @@ TEST_F(EventLoggerTest, LockHeldAtTheStartDelaysLogging)
     EXPECT_EQ(WrittenOrder(), order + "\n");
 }
 
-// Batches that keep failing go back into the bounded queue: the oldest events beyond its
-// limit are dropped and counted, the rest arrive.
+// The batch being written counts in the queue's limit: while the writer holds the first event in
+// its wait for a lock, the queue keeps the newest QUEUE_LIMIT - 1 of the events logged meanwhile;
+// the oldest beyond go and are counted, the rest arrive.
 TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
 {
+    LockWaitCountingVfs vfs;
     CEventLogger logger(20ms);
-    logger.SetBusyTimeout(20ms);
     logger.SetFile("");
     ExclusiveLock lock(File());
     ASSERT_TRUE(lock.Held());
     constexpr long first = 1600000000;
     constexpr size_t extra = 25;
-    LogSeries(first, first + long(CEventLogger::QUEUE_LIMIT + extra) - 1);
-    ASSERT_TRUE(pumpUntil([&] { return TraceCount("queue full, the oldest events are dropped") >= 1; }));
+    constexpr long last = first + long(CEventLogger::QUEUE_LIMIT + extra) - 1;
+    LogSeries(first, first);
+    vfs.WaitForLockWait();  // the writer has taken the first event
+    LogSeries(first + 1, last);
+    ASSERT_TRUE(m_trace.contains("queue full, the oldest events are dropped"));
     lock.Release();
+    vfs.Release();  // the writer writes the first event now
 
     // No reader polls the file meanwhile: its locks would fail the big batch's commit again and
     // again. The stop writes what is still queued.
     logger.Stop();
     ASSERT_EQ(Sqlite(File(), "SELECT COUNT(*) FROM log_messages;"), std::to_string(CEventLogger::QUEUE_LIMIT) + "\n");
-    EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages;"),
-              std::to_string(first + long(extra)) + "|" + std::to_string(first + long(CEventLogger::QUEUE_LIMIT + extra) - 1) + "\n");
+    EXPECT_EQ(Sqlite(File(), "SELECT MIN(timestamp), MAX(timestamp) FROM log_messages WHERE timestamp > " +
+                                 std::to_string(first) + ";"),
+              std::to_string(first + long(extra) + 1) + "|" + std::to_string(last) + "\n");
     size_t dropped = 0;
     for (const std::string& line : m_trace.lines())
         if (line.find("events were dropped from a full queue") != std::string::npos)
@@ -520,6 +529,116 @@ TEST_F(EventLoggerTest, EventsWaitWhileTheDatabaseCannotOpen)
     ASSERT_NE(logger.GetDatabase(), nullptr);
     logger.Stop();
     EXPECT_EQ(Rows(), waiting.Row());
+}
+
+// What stands at a name of the event database's files instead of a plain file: a pipe with no
+// writer, a device, a folder, or a link to a file that does not exist yet.
+enum class Obstacle { Pipe, Device, Folder, Link };
+
+class ObstacleAt {
+public:
+    ObstacleAt(const std::string& path, Obstacle kind, const std::string& linkTarget) : m_path(path)
+    {
+        switch (kind) {
+        case Obstacle::Pipe:
+            m_pipe.emplace(path);
+            break;
+        case Obstacle::Device:
+            m_other.emplace(path, NotPlainFile::Kind::Device);
+            break;
+        case Obstacle::Folder:
+            m_other.emplace(path, NotPlainFile::Kind::Folder);
+            break;
+        case Obstacle::Link:
+            fs::create_symlink(linkTarget, path);
+            break;
+        }
+    }
+    // Whether the pipe was opened (it would have held the opener for ever).
+    bool PipeOpened() const { return m_pipe && m_pipe->Opened(); }
+    void Remove()
+    {
+        if (m_pipe)
+            m_pipe->Remove();
+        fs::remove_all(m_path);
+    }
+
+private:
+    std::string m_path;
+    std::optional<PipeWithoutWriter> m_pipe;
+    std::optional<NotPlainFile> m_other;
+};
+
+struct ObstacleCase {
+    const char* name;
+    const char* file;  // below the program folder
+    Obstacle kind;
+};
+
+void PrintTo(const ObstacleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EventLoggerObstacle : public EventLoggerTest, public ::testing::WithParamInterface<ObstacleCase> {};
+
+// Something that is not a plain file takes the name of the database, its journal or its
+// write-ahead log while logging runs: the batch fails and waits in the queue, nothing is opened
+// there (a pipe would hold the writer, and with it the stop, for ever; a link would be written
+// through), and once the name is free the events arrive.
+TEST_P(EventLoggerObstacle, BatchWaitsAndNothingIsOpened)
+{
+    const ObstacleCase& c = GetParam();
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    const std::string path = File(c.file);
+    fs::remove(path);
+    ObstacleAt obstacle(path, c.kind, File("elsewhere.db"));
+    const Event event = Application(1700000600, "Projectchange", "demo.pn");
+    event.Log();
+    logger.Stop();
+    EXPECT_FALSE(obstacle.PipeOpened());
+    EXPECT_FALSE(fs::exists(File("elsewhere.db")));
+    EXPECT_TRUE(m_trace.contains(std::string(c.file) + " is not a plain file; not opened"));
+    EXPECT_TRUE(m_trace.contains("EventLogger: 1 events kept for the next write"));
+
+    obstacle.Remove();
+    logger.SetFile("");
+    logger.Stop();
+    EXPECT_EQ(Rows(), event.Row());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventLoggerObstacle,
+    ::testing::Values(ObstacleCase{"PipeAsDatabase", "Log/event.log", Obstacle::Pipe},
+                      ObstacleCase{"DeviceAsDatabase", "Log/event.log", Obstacle::Device},
+                      ObstacleCase{"FolderAsDatabase", "Log/event.log", Obstacle::Folder},
+                      ObstacleCase{"LinkAsDatabase", "Log/event.log", Obstacle::Link},
+                      ObstacleCase{"PipeAsJournal", "Log/event.log-journal", Obstacle::Pipe},
+                      ObstacleCase{"DeviceAsJournal", "Log/event.log-journal", Obstacle::Device},
+                      ObstacleCase{"FolderAsJournal", "Log/event.log-journal", Obstacle::Folder},
+                      ObstacleCase{"LinkAsJournal", "Log/event.log-journal", Obstacle::Link},
+                      ObstacleCase{"PipeAsLog", "Log/event.log-wal", Obstacle::Pipe},
+                      ObstacleCase{"FolderAsLog", "Log/event.log-wal", Obstacle::Folder}),
+    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
+
+// A configured file that is a link is never followed, even where it leads to a file still to be
+// made: the default file stands in, and the settings keep the name.
+TEST_F(EventLoggerTest, ALinkedFileIsNeverFollowed)
+{
+    fs::create_symlink(File("elsewhere.db"), File("Log/x.db"));
+    CEventLogger logger(1h);
+    logger.SetFile("Log\\x.db");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    EXPECT_EQ(logger.GetRelativeFileName(), ".\\Log\\x.db");
+    EXPECT_EQ(logger.GetFallbackNotice(), "event log: can not open " + File("Log/x.db") + ", the events go to " + File());
+    EXPECT_TRUE(m_trace.contains(File("Log/x.db") + " is not a plain file; not opened"));
+    const Event event = Application(1700000700, "Projectchange", "demo.pn");
+    event.Log();
+    logger.Stop();
+    EXPECT_EQ(Rows(), event.Row());
+    EXPECT_FALSE(fs::exists(File("elsewhere.db")));
 }
 
 TEST_F(EventLoggerTest, PanelModeNeverOpensADatabase)
