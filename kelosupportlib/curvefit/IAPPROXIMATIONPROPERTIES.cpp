@@ -5,7 +5,6 @@
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -285,29 +284,28 @@ LRESULT IAPPROXIMATIONPROPERTIES::WindowMessage(UINT message, WPARAM wParam, LPA
     return CUserControl::WindowMessage(message, wParam, lParam);
 }
 
+// Drawn straight into the window, whose paint is already buffered: a picture of the whole
+// control would take as much memory as its line asks.
 void IAPPROXIMATIONPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
     const int width = client.width();
     const int height = client.height();
-    QImage picture(client, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    if (m_shown) {
-        QPainter off(&picture);
-        const int n = CCurveFitEngine::VALUES;
-        const double sx = n < width ? double(width) / n : 1;
-        // A largest value that is not above 0 would turn the picture over or divide by 0.
-        const double largest = Engine().LargestValue();
-        const double sy = largest > 0 ? height / largest : 1;
-        off.setPen(QPen(QColor(0, 255, 0), 1));
-        for (int i = 1; i < n; ++i) {
-            const int x = Pixel(i * sx);
-            const int y = height - Pixel(sy * Engine().Data(i));
-            off.drawLine(x - 3, y, x + 3, y);
-            off.drawLine(x, y - 3, x, y + 3);
-        }
-        off.setPen(QPen(Qt::white, 1));
-        for (int x = 0; x < width; ++x)
-            off.drawPoint(x, height - Pixel(sy * Engine().Model(x / sx)));
+    dc.fillRect(QRect(QPoint(), client), Qt::black);
+    if (!m_shown)
+        return;
+    const int n = CCurveFitEngine::VALUES;
+    const double sx = n < width ? double(width) / n : 1;
+    // A largest value that is not above 0 would turn the picture over or divide by 0.
+    const double largest = Engine().LargestValue();
+    const double sy = largest > 0 ? height / largest : 1;
+    dc.setPen(QPen(QColor(0, 255, 0), 1));
+    for (int i = 1; i < n; ++i) {
+        const int x = Pixel(i * sx);
+        const int y = height - Pixel(sy * Engine().Data(i));
+        dc.drawLine(x - 3, y, x + 3, y);
+        dc.drawLine(x, y - 3, x, y + 3);
     }
-    dc.drawImage(0, 0, picture);
+    dc.setPen(QPen(Qt::white, 1));
+    for (int x = 0; x < width; ++x)
+        dc.drawPoint(x, height - Pixel(sy * Engine().Model(x / sx)));
 }

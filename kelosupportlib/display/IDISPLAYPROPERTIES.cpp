@@ -5,7 +5,6 @@
 #include "TextRequest.h"
 #include "WindowFunctions.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPolygon>
 #include <QWidget>
@@ -182,16 +181,13 @@ void IDISPLAYPROPERTIES::PaintFace(QPainter& dc, const QSize& client)
     }
 }
 
-// A white line on black, drawn off the screen and copied to the window at (0, 0).
+// A white line on black, drawn straight into the window: the window's own paint is already
+// buffered, and a picture of a control's whole size would take as much memory as its line asks.
 void IDISPLAYPROPERTIES::PaintLine(QPainter& dc, const QSize& size, const QPolygon& line)
 {
     if (size.isEmpty())
         return;
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter off(&picture);
-    off.setPen(QPen(Qt::white, 1));
-    off.drawPolyline(line);
-    off.end();
-    dc.drawImage(0, 0, picture);
+    dc.fillRect(QRect(QPoint(), size), Qt::black);
+    dc.setPen(QPen(Qt::white, 1));
+    dc.drawPolyline(line);
 }

@@ -1,6 +1,7 @@
 // The curve-fit control on a page: files in, the fit on its thread, keywords and picture out.
 #include "curvefit/CCurveFitEngine.h"
 #include "ControlPage.h"
+#include "TallWindow.h"
 
 #include <QImage>
 #include <QWidget>
@@ -124,6 +125,13 @@ TEST_F(CurveFitControl, FitsADecayAndDrawsPointsAndCurve)
     const QImage after = Picture();
     EXPECT_TRUE(Any(after, qRgb(0, 255, 0), 0, after.height()));
     EXPECT_TRUE(Any(after, qRgb(255, 255, 255), 0, after.height()));
+}
+
+TEST_F(CurveFitControl, AWindowTallerThanAnyPictureIsStillDrawn)
+{
+    FitFile(Lines(201, Decay));
+    const QImage top = TopOfTallWindow(fit, 40);
+    EXPECT_EQ(top.pixel(top.width() - 1, 0) & 0xffffff, 0u) << "black above the curve";
 }
 
 struct FileCase {

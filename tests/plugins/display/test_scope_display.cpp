@@ -6,6 +6,7 @@
 #include "KeloBitmap.h"
 #include "PythonReference.h"
 #include "ScopeSine.h"
+#include "TallWindow.h"
 
 #include <QImage>
 #include <QWidget>
@@ -169,6 +170,13 @@ TEST_F(ScopeDisplay, ZerosLieOnTheBottomEdgeOrTheMiddleLine)
     const QImage picture = Picture();
     EXPECT_EQ(picture.pixel(100, kHeight / 2) & 0xffffff, 0xffffffu);
     EXPECT_EQ(picture.pixel(100, kHeight / 4) & 0xffffff, 0u);
+}
+
+TEST_F(ScopeDisplay, AWindowTallerThanAnyPictureIsStillDrawn)
+{
+    ASSERT_EQ(Set("fft", "time"), 1);
+    const QImage top = TopOfTallWindow(Window("Scope1"), 40);
+    EXPECT_EQ(top.pixel(1, 1) & 0xffffff, 0u) << "black above the trace";
 }
 
 TEST_F(ScopeDisplay, TimeTraceStartsAtTheRisingZeroCrossing)
