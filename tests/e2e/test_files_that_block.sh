@@ -115,27 +115,59 @@ answered_meanwhile() {
     echo "$name, first client: $(tail -1 "$work/first")"
 }
 
-# Its own files, each a pipe without a reader: written while a second client is answered; the
-# trace names the pipe.
+# Every name the program writes (docs/decisions.md, "Files the program writes itself", keeps the
+# list; a new name joins this table), each a pipe without a reader. WHEN says what writes it: a
+# console line ("line", written while a second client is answered), the stop after a line that
+# leaves unsaved changes ("stop"), or the start ("start"). What becomes of the pipe: "refused"
+# (traced as no plain file, left as it was), "kept" (a name replaced by rename that is no regular
+# file: traced, left as it was), "replaced" (renamed over) or "used" (opened as it is, which a pipe
+# opened for reading and writing allows without blocking). A PATH without a leading '/' is
+# below the program folder. The event database's files and the settings file's lock have scripts
+# and blocks of their own (test_event_log_files.sh, the settings above).
 printf '; nothing in it\r\n' >"$pf/Tiny.pn"
 cp "$demo" "$work/Saved.pn"
 printf 'pipe*gain=1\r\n' >"$work/defer.pn"
-own_files=(
-    "runtimeobject|pipe.pn|doc*runtimeobject=pipe"
-    "deferral file|pipe.pn|doc*file=$work/defer.pn"
-    "interpreter save|interpreter.pn|doc*save=y"
-    "user-control copy|User Controls/Tiny.pn|doc*newusercontrol=Tiny.pn"
+printf 'INTERPRETER_1*request=2,Fit1*state\r\n' >"$work/change.pn"
+# fate_of_pipe: the pipe at $pipe went as $fate says.
+fate_of_pipe() {
+    case $fate in
+    refused) grep -qF -- "$pipe is not a plain file; not opened" "$out.err" || fail "$name: no trace naming $pipe" ;;
+    kept) grep -qF -- "$pipe is no regular file" "$out.err" || fail "$name: no trace naming $pipe" ;;
+    replaced) [ -f "$pipe" ] || fail "$name: $pipe was not written" ;;
+    esac
+    [ "$fate" = replaced ] || [ -p "$pipe" ] || fail "$name: the pipe at $pipe was replaced"
+}
+names_written=(
+    "runtimeobject|Temp/pipe.pn|line|doc*runtimeobject=pipe|refused"
+    "deferral file|Temp/pipe.pn|line|doc*file=$work/defer.pn|refused"
+    "interpreter save|Temp/interpreter.pn|line|doc*save=y|refused"
+    "user-control copy|Temp/User Controls/Tiny.pn|line|doc*newusercontrol=Tiny.pn|refused"
+    "main file|Temp/main.pn|line|doc*save=yes|replaced"
+    "users file|Temp/mainp.pn|line|doc*save=yes|kept"
+    "save target|$work/Target.pn|line|doc*save=$work/Target.pn|kept"
+    "recovery copy|$work/Saved.recovery.pn|stop|doc*file=$work/change.pn|kept"
+    "settings window lines|Kelo.INI|stop|doc*fp=|replaced"
+    "single-instance lock|Kelonet.lock|start|doc*fp=|used"
 )
-for own in "${own_files[@]}"; do
-    IFS='|' read -r name file line <<<"$own"
+for written in "${names_written[@]}"; do
+    IFS='|' read -r name pipe when line fate <<<"$written"
+    [ "${pipe:0:1}" = / ] || pipe=$pf/$pipe
     printf '[Settings]\nEnableInterpreter=1\n' >"$work/own.ini"
-    headless_start --settings "$work/own.ini" "$work/Saved.pn"
-    pipe=$pf/Temp/$file
     mkdir -p "$(dirname "$pipe")"
-    mkfifo "$pipe"
-    answered_meanwhile "$name" "$line"
-    grep -qF -- "$pipe is not a plain file; not opened" "$out.err" || fail "$name: no trace naming $pipe"
+    rm -f "$pipe" "$work/Saved.recovery.pn"
+    [ "$when" != start ] || mkfifo "$pipe"
+    headless_start --settings "$work/own.ini" "$work/Saved.pn"
+    [ "$when" = start ] || { rm -f "$pipe"; mkfifo "$pipe"; }
+    if [ "$when" = line ]; then
+        answered_meanwhile "$name" "$line"
+    else
+        console_ask "$name" "$line" "doc*fp=" "doc*fp="
+    fi
+    # The program empties Temp when it ends: what is written by a line is looked at before.
+    [ "$when" = stop ] || fate_of_pipe
     sigterm_stop "$name"
+    [ "$when" != stop ] || fate_of_pipe
+    echo "$name: the pipe was $fate"
     rm -f "$pipe"
 done
 
