@@ -5,8 +5,11 @@
 // itself, runs nest no deeper than NESTING_LIMIT, and the files that one line runs, directly or
 // through the files it runs, are at most RUN_LIMIT in all (docs/decisions.md gives its reason).
 // A file is known by the device and inode of its open descriptor, so another name for it (a
-// link, "..", another spelling) does not run it again either. The runs are the user-interface
-// thread's, where lines run.
+// link, "..", another spelling) does not run it again either. A refusal is traced the first time
+// the line meets it for that file, not at each of its many repeats. The runs are the
+// user-interface thread's, where lines run.
+
+#include "wintypes.h"
 
 #include <string>
 
@@ -15,15 +18,15 @@ public:
     static constexpr int NESTING_LIMIT = 16;
     static constexpr int RUN_LIMIT = 256;
 
-    // Counts the file open on `fd` as being run while this lives, unless a rule refuses it.
-    explicit CLineFileRun(int fd);
+    // Counts the file open on `fd` as being run while this lives, unless a rule refuses it; a
+    // refusal goes to `traceWindow` as "<keyword>: <path> not run: <why>".
+    CLineFileRun(int fd, const char* keyword, const std::string& path, HWND traceWindow);
     ~CLineFileRun();
     CLineFileRun(const CLineFileRun&) = delete;
     CLineFileRun& operator=(const CLineFileRun&) = delete;
 
-    // Empty when the file runs; otherwise why it does not, for the caller's trace.
-    const std::string& Refusal() const { return m_refusal; }
+    bool Refused() const { return m_refused; }
 
 private:
-    std::string m_refusal;
+    bool m_refused = false;
 };

@@ -75,11 +75,9 @@ bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& f
     const UniqueFd file = OpenPlainFile(fsPath.c_str());
     if (!file.IsOpen())
         return false;
-    const CLineFileRun run(file.Get());
-    if (!run.Refusal().empty()) {
-        EDITTRACE(root->m_hTraceWnd, "%s: %s not run: %s", KeywordOf(request), fsPath.c_str(), run.Refusal().c_str());
+    const CLineFileRun run(file.Get(), KeywordOf(request), fsPath, root->m_hTraceWnd);
+    if (run.Refused())
         return true;
-    }
     if (CPNDoc* doc = DocumentOf(root))
         return doc->LoadTextFrom(file.Get(), fsPath) != CProjectReader::NotThisKind;
     return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFrom(file.Get(), fsPath) !=

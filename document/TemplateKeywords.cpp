@@ -85,11 +85,9 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "newusercontrol: no user control %s", value);
         return 1;
     }
-    const CLineFileRun run(file.Get());
-    if (!run.Refusal().empty()) {
-        EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (%s): %s", run.Refusal().c_str(), value);
+    const CLineFileRun run(file.Get(), KeywordOf(request), fsPath, root->m_hTraceWnd);
+    if (run.Refused())
         return 0;
-    }
     const std::string baseName = a_GetFileTitle(value) + "_1";
     a_AddUserControl(nullptr, fsPath.c_str(), file.Get());
     CursorInsertPoint insertPoint(*root);

@@ -341,8 +341,9 @@ TEST_F(FileKeywords, ScriptAndNewObjectStayBelowTheProgramFolder)
 
 // Files that name themselves or each other, through any of the four keywords and by any name:
 // a file being run is not run again inside itself, and one line runs at most the bound of files
-// in all. Every run of a file adds a line to the deferral file "Count". The files are in
-// "User Controls" ("hard" is a second name of "a") and name each other by their titles.
+// in all; each refusal is traced once however often the line meets it. Every run of a file adds
+// a line to the deferral file "Count". The files are in "User Controls" ("hard" is a second name
+// of the first) and name each other by their titles.
 TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
 {
     using Names = std::vector<std::string>;
@@ -353,24 +354,28 @@ TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
         std::string line;
         int runs;
         const char* traced;
+        size_t traces;
     };
     Files chain;
     for (int i = 0; i < 20; ++i)
         chain.push_back({"c" + std::to_string(i), {"file=c" + std::to_string(i + 1)}});
     const Case cases[] = {
-        {"file", {{"a", {"file=a"}}}, "file=a", 1, "file: %a.pn not run: it is being run already"},
-        {"script", {{"a", {"script=a", "script=a"}}}, "script=a", 1, "script: %a.pn not run: it is being run already"},
-        {"newobject", {{"a", {"newobject=a"}}}, "newobject=a", 1, "newobject: %a.pn not run: it is being run already"},
+        {"file", {{"a", {"file=a"}}}, "file=a", 1, "file: %a.pn not run: it is being run already", 1},
+        {"script", {{"a", {"script=a", "script=a"}}}, "script=a", 1,
+         "script: %a.pn not run: it is being run already", 1},
+        {"newobject", {{"a", {"newobject=a"}}}, "newobject=a", 1,
+         "newobject: %a.pn not run: it is being run already", 1},
         {"newusercontrol", {{"a", {"newusercontrol=a", "newusercontrol=a", "newusercontrol=a"}}}, "newusercontrol=a", 1,
-         "newusercontrol refused (it is being run already): User Controls\\a.pn"},
-        {"each keyword in turn", {{"a", {"script=b"}}, {"b", {"newobject=c"}}, {"c", {"newusercontrol=a"}}}, "file=a", 3,
-         "newusercontrol refused (it is being run already): User Controls\\a.pn"},
+         "newusercontrol: %a.pn not run: it is being run already", 1},
+        {"each keyword in turn", {{"a", {"script=b"}}, {"b", {"newobject=c"}}, {"c", {"newusercontrol=a"}}},
+         "file=a", 3, "newusercontrol: %a.pn not run: it is being run already", 1},
         {"each other", {{"a", {"script=b", "script=b", "script=b"}}, {"b", {"file=a", "file=a"}}}, "file=a", 4,
-         "file: %a.pn not run: it is being run already"},
-        {"another name", {{"a", {"file=hard"}}}, "file=a", 1, "file: %hard.pn not run: it is being run already"},
+         "file: %a.pn not run: it is being run already", 1},
+        {"another name", {{"a", {"file=hard"}}}, "file=a", 1, "file: %hard.pn not run: it is being run already", 1},
         {"many from one line", {{"a", Names(40, "file=b")}, {"b", Names(40, "script=c")}, {"c", {}}}, "file=a",
-         CLineFileRun::RUN_LIMIT, "script: %c.pn not run: one line runs at most 256 files"},
-        {"nested deep", chain, "file=c0", CLineFileRun::NESTING_LIMIT, "file: %c16.pn not run: files nested deeper than 16"},
+         CLineFileRun::RUN_LIMIT, "script: %c.pn not run: one line runs at most 256 files", 2},
+        {"nested deep", chain, "file=c0", CLineFileRun::NESTING_LIMIT,
+         "file: %c16.pn not run: files nested deeper than 16", 1},
     };
     const auto named = [](const std::string& line) {
         const size_t value = line.find('=') + 1;
@@ -395,9 +400,11 @@ TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
         const std::string count = Temp("Count.pn");
         EXPECT_EQ(std::count(count.begin(), count.end(), '\n'), c.runs);
         std::string traced = c.traced;
-        if (const size_t at = traced.find('%'); at != std::string::npos)
-            traced.replace(at, 1, m_folder.file("User Controls/"));
+        traced.replace(traced.find('%'), 1, m_folder.file("User Controls/"));
         EXPECT_TRUE(m_trace.contains(traced)) << traced;
+        const auto lines = m_trace.lines();
+        const auto refusal = [](const std::string& line) { return line.find(" not run: ") != std::string::npos; };
+        EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(), refusal)), c.traces);
         EXPECT_FALSE(Root().HasInsertPoint());
     }
 }
