@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -22,14 +23,20 @@ inline double Milliseconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-inline long ResidentKiB(pid_t pid)
+// A figure of /proc/<pid>/status in KiB: "VmRSS:" the resident set, "VmHWM:" its peak.
+inline long StatusKiB(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
     return 0;
+}
+
+inline long ResidentKiB(pid_t pid)
+{
+    return StatusKiB(pid, "VmRSS:");
 }
 
 // A client of the program's telnet console on the loopback.
@@ -61,6 +68,26 @@ public:
     {
         const std::string request = line + "\r\n";
         return send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+    }
+    // Reads what the console sends until it holds `expected`, waiting no longer than `patience`;
+    // false when it never does.
+    bool ReadUntil(const std::string& expected, std::chrono::seconds patience)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::string received;
+        char buffer[4096];
+        while (received.find(expected) == std::string::npos) {
+            pollfd ready{m_fd, POLLIN, 0};
+            const auto left = deadline - std::chrono::steady_clock::now();
+            const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+            if (ms <= 0 || poll(&ready, 1, ms) <= 0)
+                return false;
+            const ssize_t length = recv(m_fd, buffer, sizeof buffer, 0);
+            if (length <= 0)
+                return false;
+            received.append(buffer, size_t(length));
+        }
+        return true;
     }
     // Sends a line and reads until its reply line has come; the time it took, or -1.
     double Ask(const std::string& line, std::string* answer = nullptr)

@@ -525,30 +525,40 @@ void CPNDoc::ClearViewSelection()
 
 int CPNDoc::LoadTextFile(const std::string& path)
 {
+    return ReadText([&path](const CProjectReader& reader) { return reader.LoadTextFile(path); });
+}
+
+int CPNDoc::LoadTextFrom(int fd, const std::string& path)
+{
+    return ReadText([fd, &path](const CProjectReader& reader) { return reader.LoadTextFrom(fd, path); });
+}
+
+int CPNDoc::LoadZipStream(const std::string& path)
+{
+    return Read([&path](const CProjectReader& reader) { return reader.LoadZipStream(path); });
+}
+
+int CPNDoc::LoadBz2Stream(const std::string& path)
+{
+    return Read([&path](const CProjectReader& reader) { return reader.LoadBz2Stream(path); });
+}
+
+int CPNDoc::ReadText(const std::function<int(const CProjectReader&)>& load)
+{
     ClearViewSelection();
-    const int result = Read(&CProjectReader::LoadTextFile, path);
+    const int result = Read(load);
     if (result == CProjectReader::LoadedToEnd)
         TRACE("Objects %zu\n", size_t(GetHostinfoTable()->GetCount()));
     return result;
 }
 
-int CPNDoc::LoadZipStream(const std::string& path)
-{
-    return Read(&CProjectReader::LoadZipStream, path);
-}
-
-int CPNDoc::LoadBz2Stream(const std::string& path)
-{
-    return Read(&CProjectReader::LoadBz2Stream, path);
-}
-
 // Every line goes to the root, with the reading's progress in the status bar.
-int CPNDoc::Read(int (CProjectReader::*load)(const std::string&) const, const std::string& path)
+int CPNDoc::Read(const std::function<int(const CProjectReader&)>& load)
 {
     CStatusProgress progress(GetFrame(), LOADING);
     const CProjectReader reader([this](const char* line) { LoadLine(line); },
                                 [&progress](uint64_t position, uint64_t range) { progress.SetPos(position, range); });
-    return (reader.*load)(path);
+    return load(reader);
 }
 
 void CPNDoc::SetStatus(const char* text) const

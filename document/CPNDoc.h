@@ -94,6 +94,7 @@ public:
 
     // ---- readers (1 read to the end, -1 not this kind, -2 damaged) ----
     int LoadTextFile(const std::string& path);
+    int LoadTextFrom(int fd, const std::string& path);
     int LoadZipStream(const std::string& path);
     int LoadBz2Stream(const std::string& path);
     // Hands the "password=" lines of the user archive to the root.
@@ -263,7 +264,8 @@ private:
     void RunInterpreter();
     bool WriteMainFile();
     bool WriteUsers();
-    int Read(int (CProjectReader::*load)(const std::string&) const, const std::string& path);
+    int Read(const std::function<int(const CProjectReader&)>& load);
+    int ReadText(const std::function<int(const CProjectReader&)>& load);
     void SetStatus(const char* text) const;
     bool FailOpen(const std::string& path);
     bool ReadProjectFile(const std::string& path);

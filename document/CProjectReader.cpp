@@ -84,13 +84,19 @@ int CProjectReader::LoadTextFile(const std::string& path) const
 {
     const std::string fsPath = a_MapPath(path);
     const UniqueFd file = OpenPlainFile(fsPath.c_str());
-    if (!file.IsOpen() || !CBoundedRead::SizeWithinBound(file.Get(), fsPath, CBoundedRead::TEXT_BOUND))
+    return file.IsOpen() ? LoadTextFrom(file.Get(), path) : NotThisKind;
+}
+
+int CProjectReader::LoadTextFrom(int fd, const std::string& path) const
+{
+    const std::string fsPath = a_MapPath(path);
+    if (!CBoundedRead::SizeWithinBound(fd, fsPath, CBoundedRead::TEXT_BOUND))
         return NotThisKind;
-    const uint64_t size = FileSize(file.Get());
+    const uint64_t size = FileSize(fd);
     Progress(0, size);
     CLineAssembler lines(m_line);
     TextModeFilter text(lines);
-    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, file.Get());
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, fd);
     const CBoundedRead::State end = reading.ReadAll([&](const char* data, size_t got) {
         text.Feed(data, got);
         Progress(reading.Total(), size);

@@ -26,6 +26,8 @@ public:
 
     // Paths in either form ("Temp\main.pn" below the program folder, or a file-system path).
     int LoadTextFile(const std::string& path) const;
+    // The plain text file open on `fd`, from where the descriptor stands; `path` names it.
+    int LoadTextFrom(int fd, const std::string& path) const;
     int LoadZipStream(const std::string& path) const;
     int LoadBz2Stream(const std::string& path) const;
 

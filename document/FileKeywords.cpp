@@ -4,6 +4,7 @@
 
 #include "CBoundedRead.h"
 #include "CDocumentHost.h"
+#include "CLineFileRun.h"
 #include "CMessageBox.h"
 #include "CPNDoc.h"
 #include "CursorInsertPoint.h"
@@ -12,7 +13,6 @@
 #include "FileHelpers.h"
 #include "PlainFile.h"
 #include "RequestValues.h"
-#include "ScopedCount.h"
 #include "basalt.h"
 
 #include <cctype>
@@ -29,9 +29,6 @@ constexpr size_t PROJECT_SUM_BLOCK = 8192;
 constexpr size_t FILE_SUM_BLOCK = 32768;
 constexpr const char* RESOURCE_COMMENT = "COMMENT";
 constexpr const char* RESOURCE_FAILED = "Can not open Resource File %s";
-// Keyword-line files may run others; a file that runs itself must not exhaust the stack.
-constexpr int LINE_FILE_NESTING = 16;
-int s_lineFileDepth = 0;  // the user-interface thread's
 
 // A plain file that can be opened now; nothing else is opened, so nothing blocks.
 bool CanOpenPlainFile(const std::string& fsPath)
@@ -72,18 +69,18 @@ BOOL WriteSum(REQUESTITEM* request, long sum)
     return 1;
 }
 
-// Hands every line of a keyword-line file to the root; false when the file cannot be read.
+// Hands every line of a keyword-line file to the root; false when the file cannot be opened.
 bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& fsPath)
 {
-    if (s_lineFileDepth >= LINE_FILE_NESTING) {
-        EDITTRACE(root->m_hTraceWnd, "%s: files nested deeper than %d; %s not run", KeywordOf(request),
-                  LINE_FILE_NESTING, fsPath.c_str());
+    const UniqueFd file = OpenPlainFile(fsPath.c_str());
+    if (!file.IsOpen())
+        return false;
+    const CLineFileRun run(file.Get(), KeywordOf(request), fsPath, root->m_hTraceWnd);
+    if (run.Refused())
         return true;
-    }
-    ScopedCount depth(s_lineFileDepth);
     if (CPNDoc* doc = DocumentOf(root))
-        return doc->LoadTextFile(fsPath) != CProjectReader::NotThisKind;
-    return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFile(fsPath) !=
+        return doc->LoadTextFrom(file.Get(), fsPath) != CProjectReader::NotThisKind;
+    return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFrom(file.Get(), fsPath) !=
            CProjectReader::NotThisKind;
 }
 

@@ -3,11 +3,11 @@
 #include "KeywordHandlers.h"
 
 #include "CDocumentHost.h"
+#include "CLineFileRun.h"
 #include "CursorInsertPoint.h"
 #include "FileHelpers.h"
 #include "PlainFile.h"
 #include "RequestValues.h"
-#include "ScopedCount.h"
 #include "CDocumentFrame.h"
 #include "WindowFunctions.h"
 #include "basalt.h"
@@ -17,10 +17,6 @@
 namespace keywords {
 
 namespace {
-
-// A user control that inserts user controls goes no deeper than this (a file naming itself).
-constexpr int USER_CONTROL_DEPTH_LIMIT = 8;
-int s_userControlDepth = 0;  // the user-interface thread's
 
 // The file system path of a user control named by a line; empty (with the reason) when refused.
 std::string UserControlPath(const char* value, std::string& error)
@@ -89,13 +85,11 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
         EDITTRACE(root->m_hTraceWnd, "newusercontrol: no user control %s", value);
         return 1;
     }
-    if (s_userControlDepth >= USER_CONTROL_DEPTH_LIMIT) {
-        EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (user controls nested too deep): %s", value);
+    const CLineFileRun run(file.Get(), KeywordOf(request), fsPath, root->m_hTraceWnd);
+    if (run.Refused())
         return 0;
-    }
     const std::string baseName = a_GetFileTitle(value) + "_1";
     a_AddUserControl(nullptr, fsPath.c_str(), file.Get());
-    ScopedCount depth(s_userControlDepth);
     CursorInsertPoint insertPoint(*root);
     a_ReadLinesFrom(file.Get(), fsPath, [&](std::string& line) {
         ReplaceAll(line, "%n", baseName);

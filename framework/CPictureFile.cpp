@@ -2,12 +2,6 @@
 
 #include "basalt.h"
 
-namespace {
-
-constexpr uint64_t PICTURE_READ_BOUND = uint64_t(BITMAP_PIXEL_LIMIT) * 4 * 2;
-
-}  // namespace
-
 CPictureFile::CPictureFile(const std::string& path)
     : m_reading(path, PICTURE_READ_BOUND,
                 [this](char* buffer, size_t size) { return ssize_t(QFile::readData(buffer, qint64(size))); })

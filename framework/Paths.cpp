@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -298,21 +299,29 @@ bool ClearLink(const fs::path& path, std::error_code& ec)
     return !fs::is_symlink(fs::symlink_status(path, ec)) || fs::remove(path, ec);
 }
 
+// How much a folder's copy may still write: each file no more than `file`, all no more than `left`.
+struct CopyBudget {
+    uint64_t file;
+    uint64_t left;
+};
+
 // From the descriptor that was checked: a file that is no longer plain by the time it is opened is
 // left out as one listed so is (the opener traces it).
-bool CopyPlainFileEntry(const fs::path& from, const fs::path& to, std::error_code& ec)
+bool CopyPlainFileEntry(const fs::path& from, const fs::path& to, CopyBudget& budget, std::error_code& ec)
 {
     const UniqueFd source = OpenPlainFile(from.c_str(), O_RDONLY | O_NOFOLLOW);
     if (!source.IsOpen() && errno == EINVAL)
         return true;
-    if (!source.IsOpen() || !CopyPlainFile(source.Get(), to.c_str())) {
+    uint64_t copied = 0;
+    if (!source.IsOpen() || !CopyPlainFile(source.Get(), to.c_str(), std::min(budget.file, budget.left), &copied)) {
         ec.assign(errno, std::generic_category());
         return false;
     }
+    budget.left -= copied;
     return true;
 }
 
-bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, std::error_code& ec)
+bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, CopyBudget& budget, std::error_code& ec)
 {
     const fs::file_status status = entry.symlink_status(ec);
     if (ec)
@@ -326,13 +335,13 @@ bool CopyEntry(const fs::directory_entry& entry, const fs::path& target, std::er
     if (fs::is_directory(status))
         return fs::create_directories(target, ec) || fs::is_directory(fs::symlink_status(target, ec));
     if (fs::is_regular_file(status))
-        return CopyPlainFileEntry(entry.path(), target, ec);
+        return CopyPlainFileEntry(entry.path(), target, budget, ec);
     return true;  // sockets, pipes, devices: nothing to copy
 }
 
 }  // namespace
 
-BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath)
+BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath, uint64_t fileBound, uint64_t folderBound)
 {
     if (!fromFsPath || !*fromFsPath || !toFsPath || !*toFsPath) {
         TRACE("a_CopyDirectory: no folder given\n");
@@ -351,11 +360,12 @@ BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath)
         return FALSE;
     }
     BOOL ok = TRUE;
+    CopyBudget budget{fileBound, folderBound};
     fs::recursive_directory_iterator it(from, ec);
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / it->path().lexically_relative(from);
         std::error_code copyError;
-        if (!CopyEntry(*it, target, copyError)) {
+        if (!CopyEntry(*it, target, budget, copyError)) {
             TRACE("a_CopyDirectory: can not copy %s: %s\n", it->path().c_str(), copyError.message().c_str());
             ok = FALSE;
             if (fs::is_directory(it->symlink_status(copyError)))

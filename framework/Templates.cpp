@@ -1,6 +1,7 @@
 // Windows built from named templates (tool windows, dialogs, imported objects), and saved user
 // controls copied into the project.
 
+#include "CBoundedRead.h"
 #include "CFactoryRegistry.h"
 #include "CModule.h"
 #include "PlainFile.h"
@@ -271,11 +272,13 @@ HWND a_AddUserControl(HWND, const char* path, int fd)
     }
     fs::create_directories(library, ec);
     const fs::path copy = library / source.filename();
-    if (!CopyPlainFile(fd, copy.c_str()))
+    if (!CopyPlainFile(fd, copy.c_str(), CBoundedRead::TEXT_BOUND)) {
         TRACE("a_AddUserControl: can not copy %s: %s\n", source.c_str(), strerror(errno));
+        return nullptr;
+    }
     const fs::path pictures = source.parent_path() / source.stem();
     const fs::path picturesCopy = library / source.stem();
     if (fs::is_directory(fs::symlink_status(pictures, ec)) && !SamePath(pictures, picturesCopy))
-        a_CopyDirectory(pictures.c_str(), picturesCopy.c_str());
+        a_CopyDirectory(pictures.c_str(), picturesCopy.c_str(), PICTURE_READ_BOUND, USER_CONTROL_PICTURES_BOUND);
     return nullptr;
 }

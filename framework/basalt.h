@@ -124,9 +124,12 @@ BASALT_EXPORT std::string a_MakeFullTempPathName(const char* relative);  // belo
 BASALT_EXPORT std::string a_GetFileTitle(const char* path);          // name without extension
 BASALT_EXPORT BOOL a_EmptyDirectory(const char* fsPath);             // never follows links
 // Copies the folder's files and sub-folders into `toFsPath` (made when missing), overwriting.
-// Links are neither followed nor copied, and a link in the way of the copy is replaced. FALSE
-// (traced) when the source is no folder or anything could not be copied; the rest is copied.
-BASALT_EXPORT BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath);
+// Links are neither followed nor copied, and a link in the way of the copy is replaced. Each file
+// is copied whole or not at all (CopyPlainFile), none larger than `fileBound` bytes and all of
+// them together no more than `folderBound`: a file that does not fit is left out. FALSE (traced)
+// when the source is no folder or anything could not be copied; the rest is copied.
+BASALT_EXPORT BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath, uint64_t fileBound,
+                                   uint64_t folderBound);
 BASALT_EXPORT void a_SetDocumentPath(const std::string& path);
 BASALT_EXPORT std::string a_GetDocumentPath();
 // True when `relative` (either separator) stays inside its folder: no empty, "." or ".."
@@ -214,7 +217,10 @@ BASALT_EXPORT HWND a_ImportTemplate(int mode, HOSTINFO* root, const char* defini
 BASALT_EXPORT HWND a_CreateDialog(int mode, HOSTINFO* root, const char* definition);
 // Copies a saved user control (its definition file, full path, and the picture folder of the
 // same title beside it) into "User Controls" of the project's temporary folder, so it travels
-// with the project. Links are not followed. Always null: the control's lines make its windows.
+// with the project. Links are not followed. The definition is held to the bound of text, its
+// pictures to PICTURE_READ_BOUND each and USER_CONTROL_PICTURES_BOUND together; a definition
+// that can not be copied takes its pictures with it. Always null: the control's lines make its
+// windows.
 BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path);
 // The same with the definition already open on `fd` (a plain file; `path` names it): the copy is
 // made from the descriptor, whatever `path` holds by then, and leaves its offset as it is.
@@ -223,6 +229,11 @@ BASALT_EXPORT HWND a_AddUserControl(HWND window, const char* path, int fd);
 // ---- drawing --------------------------------------------------------------------------------
 // Pictures larger than this (width times height from the file's header) are refused unread.
 constexpr int64_t BITMAP_PIXEL_LIMIT = 64LL * 1024 * 1024;
+// The picture reader reads no more of a file than twice the bytes of the largest picture accepted
+// (four bytes a pixel).
+constexpr uint64_t PICTURE_READ_BOUND = uint64_t(BITMAP_PIXEL_LIMIT) * 4 * 2;
+// All pictures of one user control together (see docs/decisions.md).
+constexpr uint64_t USER_CONTROL_PICTURES_BOUND = PICTURE_READ_BOUND;
 // The shared picture of a file below the program folder (Windows form), read on first use; every
 // call adds a reference. Null (traced) for a missing, unreadable or oversized picture.
 BASALT_EXPORT KeloBitmap* a_GetBitmap3(const char* path);

@@ -1,8 +1,8 @@
 #include "PlainFile.h"
 
 #include "CBoundedRead.h"
+#include "CPartialFile.h"
 #include "PlatformTrace.h"
-#include "WriteAll.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +52,55 @@ UniqueFd RefuseLink(const char* name)
     PlatformTrace("%s is a symbolic link; not written\n", name);
     errno = ELOOP;
     return UniqueFd();
+}
+
+// errno for a read that ended before the end of the file (a failed read has set it).
+int ReadError(CBoundedRead::State state)
+{
+    switch (state) {
+    case CBoundedRead::State::Stopped:
+        return ECANCELED;
+    case CBoundedRead::State::OverBound:
+        return EFBIG;
+    default:
+        return errno;
+    }
+}
+
+// Whether a copy of `source` may take the place of what is at `to`: not a link (ELOOP) nor
+// anything else that is no plain file (EINVAL), each traced as the opener does. `same` when it is
+// the source itself.
+bool MayReplace(const struct stat& source, const char* to, bool& same)
+{
+    struct stat target;
+    same = false;
+    if (lstat(to, &target) != 0)
+        return true;
+    same = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+    if (S_ISLNK(target.st_mode))
+        return RefuseLink(to).IsOpen();
+    return S_ISREG(target.st_mode) || Refuse(to).IsOpen();
+}
+
+// The whole file open on `from`, read from its start through the bounded loop, into `copy`, the
+// copy for `to`: how many bytes, or nothing with errno.
+std::optional<uint64_t> WriteCopy(int from, const char* to, uint64_t bound, CPartialFile& copy)
+{
+    off_t at = 0;
+    CBoundedRead reading("copy of " + std::string(to), bound, [from, &at](char* buffer, size_t size) {
+        const ssize_t got = pread(from, buffer, size, at);
+        at += got > 0 ? got : 0;
+        return got;
+    });
+    std::vector<char> block(COPY_BLOCK);
+    while (const size_t got = reading.Read(block.data(), block.size())) {
+        if (!copy.Write(block.data(), got))
+            return std::nullopt;
+    }
+    if (reading.AtEnd())
+        return reading.Total();
+    errno = ReadError(reading.GetState());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -93,31 +144,36 @@ FILE* OpenPlainFileStream(const char* path, const char* mode)
     return file;
 }
 
-bool CopyPlainFile(int from, const char* to)
+bool CopyPlainFile(int from, const char* to, uint64_t bound, uint64_t* copied)
 {
     struct stat source;
     if (fstat(from, &source) != 0)
         return false;
-    UniqueFd out = OpenPlainFile(to, O_WRONLY | O_CREAT | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    struct stat target;
-    if (!out.IsOpen() || fstat(out.Get(), &target) != 0)
+    if (uint64_t(source.st_size) > bound) {
+        errno = EFBIG;
         return false;
-    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-        return true;
-    if (ftruncate(out.Get(), 0) != 0 || fchmod(out.Get(), source.st_mode & 07777) != 0)
-        return false;
-    off_t at = 0;
-    CBoundedRead reading("copy of " + std::string(to), CBoundedRead::NO_BOUND, [from, &at](char* buffer, size_t size) {
-        const ssize_t got = pread(from, buffer, size, at);
-        at += got > 0 ? got : 0;
-        return got;
-    });
-    std::vector<char> block(COPY_BLOCK);
-    while (const size_t got = reading.Read(block.data(), block.size())) {
-        if (!WriteAll(out.Get(), block.data(), got))
-            return false;
     }
-    return reading.AtEnd() && out.Close();
+    bool same = false;
+    if (!MayReplace(source, to, same) || same)
+        return same;
+    // Written under a name of its own and put in place whole: a failed or stopped copy leaves
+    // nothing, and what was at `to` stays.
+    CPartialFile copy;
+    const mode_t mode = source.st_mode & 0777;
+    std::optional<uint64_t> written;
+    if (copy.CreateBeside(to, mode) && fchmod(copy.Descriptor(), mode) == 0)  // the bits, whatever the umask
+        written = WriteCopy(from, to, bound, copy);
+    if (!written) {
+        const int error = errno;
+        copy.Discard();
+        errno = error;
+        return false;
+    }
+    if (!copy.Commit(to))
+        return false;
+    if (copied)
+        *copied = *written;
+    return true;
 }
 
 void SetPlainFileOpenHook(PlainFileOpenHook hook)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 
 // `flags` are open(2)'s (O_RDONLY, O_RDWR | O_CREAT ...); O_CLOEXEC and O_NOCTTY are added. A file
@@ -29,11 +30,16 @@ BASALT_EXPORT UniqueFd OpenPlainFile(const char* path, int flags = O_RDONLY, mod
 BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb");
 
 // Copies the whole plain file open on `from`, from its start (the descriptor's offset is left as it
-// is), into `to`, opened with OpenPlainFile and never through a link there; the copy takes the
-// permission bits of the source. `to` being the source itself is left as it is. False with errno
-// when `to` can not be opened or a read or a write fails; false too when the program is stopped
-// meanwhile (the copy reads through the bounded read loop).
-BASALT_EXPORT bool CopyPlainFile(int from, const char* to);
+// is), to `to`, through the bounded read loop: no more than `bound` bytes, the bound of what reads
+// the copy. A source larger than that is refused before anything is written. The copy is written
+// under a temporary name beside `to` and put in place whole, never through a link there; a copy
+// that fails, grows past the bound or is stopped by the program's stop leaves nothing, and what
+// was at `to` stays. A new copy takes the permission bits of the source, one that replaces a file
+// takes that file's. `to` being the source itself is left as it is. False with errno when it fails:
+// EFBIG past the bound, ECANCELED when stopped, ELOOP for a link at `to` and EINVAL for something
+// there that is no plain file (both traced, as by the opener), else that of the failed call. `copied`, when given, gets
+// the bytes copied.
+BASALT_EXPORT bool CopyPlainFile(int from, const char* to, uint64_t bound, uint64_t* copied = nullptr);
 
 // For tests: called after the name was looked at and before it is opened, so that a test can swap
 // another kind of file in between. None is set in the program.

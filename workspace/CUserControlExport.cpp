@@ -1,5 +1,6 @@
 #include "CUserControlExport.h"
 
+#include "CBoundedRead.h"
 #include "CMessageBox.h"
 #include "CPNView.h"
 #include "FileHelpers.h"
@@ -128,8 +129,11 @@ bool CUserControlExport::CopyIntoLibrary(const std::string& name, const std::str
     std::error_code ec;
     fs::create_directories(library / name, ec);
     const UniqueFd definition = OpenPlainFile(TempPath(name + ".pn").c_str());
-    const bool copied = definition.IsOpen() && CopyPlainFile(definition.Get(), (library / (name + ".pn")).c_str());
-    return a_CopyDirectory(TempPath(name).c_str(), (library / name).c_str()) && copied;
+    const bool copied = definition.IsOpen() &&
+                        CopyPlainFile(definition.Get(), (library / (name + ".pn")).c_str(), CBoundedRead::TEXT_BOUND);
+    return a_CopyDirectory(TempPath(name).c_str(), (library / name).c_str(), PICTURE_READ_BOUND,
+                           USER_CONTROL_PICTURES_BOUND) &&
+           copied;
 }
 
 bool CUserControlExport::Save(const std::string& name, const std::string& category)

@@ -7,6 +7,7 @@
 #include "CProjectArchive.h"
 #include "CommandIds.h"
 #include "CInterpreterDialog.h"
+#include "CLineFileRun.h"
 #include "CUpdaterDlg.h"
 #include "ScopedMount.h"
 #include "../dialogs/FakeUpdateTransfer.h"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -337,14 +339,74 @@ TEST_F(FileKeywords, ScriptAndNewObjectStayBelowTheProgramFolder)
     EXPECT_NE(Object("Evil"), nullptr);
 }
 
-TEST_F(FileKeywords, AFileThatRunsItselfStopsAtTheNestingLimit)
+// Files that name themselves or each other, through any of the four keywords and by any name:
+// a file being run is not run again inside itself, and one line runs at most the bound of files
+// in all; each refusal is traced once however often the line meets it. Every run of a file adds
+// a line to the deferral file "Count". The files are in "User Controls" ("hard" is a second name
+// of the first) and name each other by their titles.
+TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
 {
-    Root().OnNewDocument();
-    m_folder.write("Lines/loop.pn", "F1=looped\r\nfile=Lines\\loop.pn\r\n");
-    EXPECT_EQ(Run("file=Lines\\loop.pn"), 1);
-    EXPECT_TRUE(m_trace.contains("file: files nested deeper than"));
-    EXPECT_EQ(Root().GetFunctionKeyText(0), "looped");
-    EXPECT_FALSE(Root().HasInsertPoint());
+    using Names = std::vector<std::string>;
+    using Files = std::vector<std::pair<std::string, Names>>;  // title, then "keyword=title" lines
+    struct Case {
+        const char* what;
+        Files files;
+        std::string line;
+        int runs;
+        const char* traced;
+        size_t traces;
+    };
+    Files chain;
+    for (int i = 0; i < 20; ++i)
+        chain.push_back({"c" + std::to_string(i), {"file=c" + std::to_string(i + 1)}});
+    const Case cases[] = {
+        {"file", {{"a", {"file=a"}}}, "file=a", 1, "file: %a.pn not run: it is being run already", 1},
+        {"script", {{"a", {"script=a", "script=a"}}}, "script=a", 1,
+         "script: %a.pn not run: it is being run already", 1},
+        {"newobject", {{"a", {"newobject=a"}}}, "newobject=a", 1,
+         "newobject: %a.pn not run: it is being run already", 1},
+        {"newusercontrol", {{"a", {"newusercontrol=a", "newusercontrol=a", "newusercontrol=a"}}}, "newusercontrol=a", 1,
+         "newusercontrol: %a.pn not run: it is being run already", 1},
+        {"each keyword in turn", {{"a", {"script=b"}}, {"b", {"newobject=c"}}, {"c", {"newusercontrol=a"}}},
+         "file=a", 3, "newusercontrol: %a.pn not run: it is being run already", 1},
+        {"each other", {{"a", {"script=b", "script=b", "script=b"}}, {"b", {"file=a", "file=a"}}}, "file=a", 4,
+         "file: %a.pn not run: it is being run already", 1},
+        {"another name", {{"a", {"file=hard"}}}, "file=a", 1, "file: %hard.pn not run: it is being run already", 1},
+        {"many from one line", {{"a", Names(40, "file=b")}, {"b", Names(40, "script=c")}, {"c", {}}}, "file=a",
+         CLineFileRun::RUN_LIMIT, "script: %c.pn not run: one line runs at most 256 files", 2},
+        {"nested deep", chain, "file=c0", CLineFileRun::NESTING_LIMIT,
+         "file: %c16.pn not run: files nested deeper than 16", 1},
+    };
+    const auto named = [](const std::string& line) {
+        const size_t value = line.find('=') + 1;
+        return line.substr(0, value) + "User Controls\\" + line.substr(value) + ".pn";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Root().OnNewDocument();
+        fs::remove_all(m_folder.file("User Controls"));
+        for (const auto& [title, lines] : c.files) {
+            std::string text = "Count*gain=1\r\n";
+            for (const std::string& line : lines)
+                text += named(line) + "\r\n";
+            m_folder.write("User Controls/" + title + ".pn", text);
+        }
+        fs::create_hard_link(m_folder.file("User Controls/" + c.files[0].first + ".pn"),
+                             m_folder.file("User Controls/hard.pn"));
+        ASSERT_EQ(Run("runtimeobject=Count"), 1);
+        m_trace.clear();
+
+        Run(named(c.line));
+        const std::string count = Temp("Count.pn");
+        EXPECT_EQ(std::count(count.begin(), count.end(), '\n'), c.runs);
+        std::string traced = c.traced;
+        traced.replace(traced.find('%'), 1, m_folder.file("User Controls/"));
+        EXPECT_TRUE(m_trace.contains(traced)) << traced;
+        const auto lines = m_trace.lines();
+        const auto refusal = [](const std::string& line) { return line.find(" not run: ") != std::string::npos; };
+        EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(), refusal)), c.traces);
+        EXPECT_FALSE(Root().HasInsertPoint());
+    }
 }
 
 // ---- the insert point -------------------------------------------------------------------------

@@ -352,7 +352,7 @@ TEST_F(MenuKeywordTest, AUserControlThatInsertsItselfStops)
 {
     folder.write("User Controls/self.pn", "%n*value=1\r\nnewusercontrol=User Controls\\self.pn\r\n");
     EXPECT_EQ(Line("newusercontrol=User Controls\\self.pn"), 1);
-    EXPECT_TRUE(trace.contains("nested too deep"));
+    EXPECT_TRUE(trace.contains("self.pn not run: it is being run already"));
     EXPECT_EQ(doc->GetInsertPoint().x, 0);
 }
 

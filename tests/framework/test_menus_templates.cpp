@@ -361,6 +361,34 @@ TEST(UserControl, DefinitionAndPictureFolderAreCopiedIntoTheProjectWithoutLinks)
     EXPECT_GE(trace.lines().size(), 3u);
 }
 
+// A copy into the project holds no more than its reader reads: a definition larger than the bound
+// of text is not copied, nor are its pictures; a picture larger than the picture reader's bound is
+// left out. Nothing is read of either (sparse files).
+TEST(UserControl, WhatItsReaderWouldRefuseIsNotCopied)
+{
+    TempProgramFolder folder;
+    TraceCollector trace;
+    a_SetProgramFolder(folder.path());
+    const auto sparse = [&](const std::string& name, off_t size) {
+        folder.write(name, "");
+        ASSERT_EQ(truncate(folder.file(name).c_str(), size), 0);
+    };
+    sparse("User Controls/big.pn", 4LL << 30);
+    folder.write("User Controls/big/small.png", "PNG");
+    folder.write("User Controls/panel.pn", "control=...\r\n");
+    folder.write("User Controls/panel/small.png", "PNG");
+    sparse("User Controls/panel/huge.png", off_t(PICTURE_READ_BOUND) + 1);
+
+    EXPECT_EQ(a_AddUserControl(nullptr, folder.file("User Controls/big.pn").c_str()), nullptr);
+    EXPECT_TRUE(fs::is_empty(folder.file("Temp/User Controls")));
+    EXPECT_TRUE(trace.contains("can not copy " + folder.file("User Controls/big.pn") + ": File too large"));
+
+    EXPECT_EQ(a_AddUserControl(nullptr, folder.file("User Controls/panel.pn").c_str()), nullptr);
+    EXPECT_EQ(folder.read("Temp/User Controls/panel.pn"), "control=...\r\n");
+    EXPECT_EQ(folder.read("Temp/User Controls/panel/small.png"), "PNG");
+    EXPECT_FALSE(fs::exists(folder.file("Temp/User Controls/panel/huge.png")));
+}
+
 // The copy is made from the file that was opened, whatever its name holds by then: a pipe there
 // neither blocks the copy nor ends in it. The file is read from its start afterwards as before.
 TEST(UserControl, TheCopyIsMadeFromTheOpenFile)

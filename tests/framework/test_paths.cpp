@@ -1,3 +1,4 @@
+#include "CBoundedRead.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <string>
 
 namespace fs = std::filesystem;
+
+constexpr uint64_t kNone = CBoundedRead::NO_BOUND;
 
 class PathsTest : public ::testing::Test {
 protected:
@@ -144,7 +147,7 @@ TEST_F(PathsTest, CopyDirectoryCopiesTreeButNeverThroughLinks)
     fs::create_symlink(Full("Outside/keep.txt"), Full("To/a.png"));
     TraceCollector trace;
 
-    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str()));
+    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str(), kNone, kNone));
     EXPECT_EQ(folder.read("To/a.png"), "picture");
     EXPECT_FALSE(fs::is_symlink(Full("To/a.png")));
     EXPECT_EQ(folder.read("To/sub/deeper/b.txt"), "b");
@@ -167,11 +170,30 @@ TEST_F(PathsTest, CopyDirectoryCopiesOnlyWhatIsPlainWhenOpened)
     });
     TraceCollector trace;
 
-    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str()));
+    EXPECT_TRUE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str(), kNone, kNone));
     EXPECT_TRUE(swap.Swapped());
     EXPECT_EQ(folder.read("To/a.png"), "picture");
     EXPECT_FALSE(fs::exists(fs::symlink_status(Full("To/swapped.png"))));
     EXPECT_TRUE(trace.contains(Full("From/swapped.png") + " is not a plain file"));
+}
+
+// Each file no larger than the one bound, all of them together within the other: what does not fit
+// is left out, whole.
+TEST_F(PathsTest, CopyDirectoryKeepsToItsBounds)
+{
+    folder.write("From/large.png", std::string(11, 'l'));
+    folder.write("From/one.png", std::string(8, '1'));
+    folder.write("From/sub/two.png", std::string(8, '2'));
+    TraceCollector trace;
+
+    EXPECT_FALSE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str(), 10, 15));
+    EXPECT_FALSE(fs::exists(Full("To/large.png")));
+    EXPECT_NE(fs::exists(Full("To/one.png")), fs::exists(Full("To/sub/two.png"))) << "only one fits";
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Full("To")))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_TRUE(trace.contains("File too large"));
 }
 
 TEST_F(PathsTest, CopyDirectoryReportsWhatItCanNotDo)
@@ -191,7 +213,7 @@ TEST_F(PathsTest, CopyDirectoryReportsWhatItCanNotDo)
         {Full("From"), ""},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(a_CopyDirectory(c[0].c_str(), c[1].c_str())) << c[0] << " -> " << c[1];
+        EXPECT_FALSE(a_CopyDirectory(c[0].c_str(), c[1].c_str(), kNone, kNone)) << c[0] << " -> " << c[1];
     EXPECT_FALSE(fs::exists(Full("To")));
     EXPECT_EQ(folder.read("File.txt"), "f");
     EXPECT_TRUE(trace.contains("a_CopyDirectory"));

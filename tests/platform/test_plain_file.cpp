@@ -2,7 +2,9 @@
 // terminal device or a folder is refused at once (a blocking open would never return) and named in
 // the trace; a plain file, also through a link, opens as a blocking descriptor. A name opened for
 // writing is never followed when it is a link.
+#include "CBoundedRead.h"
 #include "PlainFile.h"
+#include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
@@ -13,9 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -36,6 +40,14 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return m_folder.file(name); }
+
+    std::set<std::string> Names(const std::string& folder) const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Path(folder)))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     TempProgramFolder m_folder;
     TraceCollector m_trace;
@@ -172,6 +184,67 @@ TEST_F(PlainFile, AMissingFileFailsAsOpenDoesWithoutATrace)
     EXPECT_FALSE(OpenPlainFile(Path("missing").c_str()).IsOpen());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(m_trace.lines().empty());
+}
+
+// ---- copies ------------------------------------------------------------------------------------
+
+TEST_F(PlainFile, ACopyIsTheWholeFileWithItsPermissions)
+{
+    m_folder.write("source.txt", "0123456789");
+    ASSERT_EQ(chmod(Path("source.txt").c_str(), 0640), 0);
+    const UniqueFd source = OpenPlainFile(Path("source.txt").c_str());
+    ASSERT_EQ(lseek(source.Get(), 4, SEEK_SET), 4);
+
+    uint64_t copied = 0;
+    EXPECT_TRUE(CopyPlainFile(source.Get(), Path("copy.txt").c_str(), 10, &copied));
+    EXPECT_EQ(m_folder.read("copy.txt"), "0123456789");
+    EXPECT_EQ(copied, 10u);
+    EXPECT_EQ(fs::status(Path("copy.txt")).permissions(), fs::perms(0640));
+    EXPECT_EQ(lseek(source.Get(), 0, SEEK_CUR), 4) << "the source's offset stays";
+    EXPECT_TRUE(CopyPlainFile(source.Get(), Path("source.txt").c_str(), 10)) << "onto itself: nothing to do";
+    EXPECT_EQ(m_folder.read("source.txt"), "0123456789");
+}
+
+// Refused, failed or stopped, a copy leaves nothing behind, and what was at the target stays;
+// errno says why.
+TEST_F(PlainFile, ACopyThatDoesNotFinishLeavesNothing)
+{
+    m_folder.write("source.txt", std::string(100 * 1024, 'x'));  // more than one block of the copy
+    m_folder.write("copies/earlier.txt", "an earlier copy");
+    ASSERT_EQ(mkfifo(Path("copies/fifo").c_str(), 0600), 0);
+    fs::create_symlink(Path("plain.txt"), Path("copies/link"));
+    const std::set<std::string> before = Names("copies");
+    const UniqueFd source = OpenPlainFile(Path("source.txt").c_str());
+    const UniqueFd endless(open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC));  // plain, size 0
+    const UniqueFd folder(open(Path("folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));  // reads fail
+    constexpr uint64_t none = CBoundedRead::NO_BOUND;
+    constexpr int never = 1000;
+    struct Case {
+        const char* what;
+        int from;
+        uint64_t bound;
+        int asksBeforeStop;
+        const char* to;
+        int error;
+    } cases[] = {
+        {"larger than the bound", source.Get(), 100 * 1024 - 1, never, "copies/new.txt", EFBIG},
+        {"grows past the bound", endless.Get(), 1 << 20, never, "copies/new.txt", EFBIG},
+        {"stopped after a block", source.Get(), none, 1, "copies/new.txt", ECANCELED},
+        {"stopped over an earlier copy", source.Get(), none, 1, "copies/earlier.txt", ECANCELED},
+        {"a read fails", folder.Get(), none, never, "copies/new.txt", EISDIR},
+        {"a pipe there", source.Get(), none, never, "copies/fifo", EINVAL},
+        {"a link there", source.Get(), none, never, "copies/link", ELOOP},
+        {"no folder there", source.Get(), none, never, "missing/new.txt", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedStopCheck stop(c.asksBeforeStop);
+        errno = 0;
+        EXPECT_FALSE(CopyPlainFile(c.from, Path(c.to).c_str(), c.bound));
+        EXPECT_EQ(errno, c.error) << strerror(errno);
+        EXPECT_EQ(Names("copies"), before);
+        EXPECT_EQ(m_folder.read("copies/earlier.txt"), "an earlier copy");
+    }
 }
 
 }  // namespace
