@@ -193,7 +193,6 @@ bool AddFile(CZipWriter& archive, int folder, const std::string& name, const std
         return true;  // swapped for what is not a plain file since it was listed: not packed, as such
     struct stat st {};
     if (!fd.IsOpen() || fstat(fd.Get(), &st) != 0) {
-        TRACE("fopen\n");
         TRACE("can not read %s: %s\n", path.c_str(), strerror(errno));
         return false;
     }
