@@ -9,6 +9,7 @@
 #include "FileAccess.h"
 #include "ScopedStopCheck.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 
@@ -427,10 +428,12 @@ TEST_F(ProjectFile, ANewProjectsRecoveryCopyGoesToProjectsAndIsNamedOnceAtTheNex
     QPlainTextEdit logPane;
     Doc().m_hTraceWnd = &logPane;
     Doc().ReportRecoveryCopy();
+    QCoreApplication::processEvents();  // the pane shows its lines at the next turn
     EXPECT_NE(logPane.toPlainText().toStdString().find("recovery copy " + copy), std::string::npos)
         << logPane.toPlainText().toStdString();
     logPane.clear();
     Doc().ReportRecoveryCopy();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(logPane.toPlainText().isEmpty());
 }
 
