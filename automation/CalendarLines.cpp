@@ -96,7 +96,14 @@ bool ReadCalendarLines(const std::string& relativeName, const char* kind, FileSt
             break;
         lines.Feed(block.data(), got);
     }
-    if (!full && reading.AtEnd())
-        lines.Finish();
+    if (full)
+        return true;
+    if (!reading.AtEnd()) {
+        // A read error, the stop or the bound: what was read is no whole table, and the next
+        // check reads the unchanged file again.
+        stamp = FileStamp{};
+        return false;
+    }
+    lines.Finish();
     return true;
 }

@@ -65,7 +65,10 @@ BASALT_EXPORT void a_SetUiThread();
 // The one way from another thread to the user-interface thread: runs `call` there through the
 // application's event queue, later, whatever thread queues it. What the caller did before is
 // ordered before the call, for ThreadSanitizer too. With a context (an object of that thread) the
-// call goes unrun when the context is destroyed first. False without an application.
+// call goes unrun when the context is destroyed first; the context must still live while the call
+// into this function runs (a worker's EDITTRACE relies on its window living until the program
+// stops its workers). A context that lives on another thread runs the call on that thread, not on
+// the user-interface thread. False without an application.
 BASALT_EXPORT bool a_QueueToUiThread(std::function<void()> call);
 BASALT_EXPORT bool a_QueueToUiThread(QObject* context, std::function<void()> call);
 // Runs the calls that other threads are waiting on; the user-interface thread calls this from

@@ -1,13 +1,12 @@
 // Debug trace and the trace windows of objects.
 
+#include "CTraceWindowText.h"
 #include "PlatformTrace.h"
 #include "basalt.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdarg>
@@ -88,19 +87,6 @@ void WriteLine(const std::string& text)
     fflush(stderr);
 }
 
-void AppendLine(QWidget* window, const QString& line)
-{
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(window)) {
-        plain->appendPlainText(line);
-    } else if (auto* rich = qobject_cast<QTextEdit*>(window)) {
-        QTextCursor cursor(rich->document());
-        cursor.movePosition(QTextCursor::End);
-        if (!rich->document()->isEmpty())
-            cursor.insertBlock();
-        cursor.insertText(line);  // plain text, never interpreted as markup
-    }
-}
-
 bool OnUiThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -161,9 +147,9 @@ void EDITTRACE(HWND window, const char* format, ...)
 
     QString shown = a_AnsiToQString(WithoutLineEnd(text));
     if (OnUiThread()) {
-        AppendLine(window, shown);
+        CTraceWindowText::Append(window, shown);
         return;
     }
     // Widgets belong to the user-interface thread; the call is dropped if the window goes first.
-    a_QueueToUiThread(window, [window, shown] { AppendLine(window, shown); });
+    a_QueueToUiThread(window, [window, shown] { CTraceWindowText::Append(window, shown); });
 }

@@ -10,6 +10,7 @@
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
+#include "CTraceWindowText.h"
 #include "CommandIds.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
@@ -703,7 +704,7 @@ void CMainFrame::SetLogPane(QPlainTextEdit* text) { m_logText = text; }
 void CMainFrame::OnProjectStarting()
 {
     if (m_logText)
-        m_logText->clear();
+        CTraceWindowText::Clear(m_logText);
 }
 
 QWidget* CMainFrame::LogPane() const

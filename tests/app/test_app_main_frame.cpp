@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QToolBar>
@@ -160,7 +161,8 @@ TEST_F(AppMainFrameTest, FullScreenHidesTheLogPane)
     frame.OnDestroy();
 }
 
-// Each new or opened project starts with an empty log pane.
+// Each new or opened project starts with an empty log pane, without the lines the pane had not
+// shown yet either.
 TEST_F(AppMainFrameTest, LogPaneIsClearedForEachProject)
 {
     AppMainFrame& made = MakeAppFrame(new QWidget);
@@ -169,8 +171,10 @@ TEST_F(AppMainFrameTest, LogPaneIsClearedForEachProject)
     for (auto start : {+[](CPNDoc& d) { return d.OnNewDocument() != FALSE; },
                        +[](CPNDoc& d) { return d.OnOpenDocument("/no/such/project.pn") != FALSE; }}) {
         log.setPlainText("line of the last project");
+        EDITTRACE(log.GetTraceWindow(), "last line of the last project");
         start(*doc);
-        EXPECT_FALSE(log.toPlainText().contains("line of the last project"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(log.toPlainText().contains("of the last project")) << log.toPlainText().toStdString();
     }
     made.Destroy();
 }

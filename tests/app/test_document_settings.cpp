@@ -11,6 +11,7 @@
 #include "../document/DocumentTestFixture.h"
 #include "MixerBackend.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QToolBar>
 
@@ -517,6 +518,7 @@ TEST_F(DocumentSettings, EventLogRowsChangeTheLoggerAndWriteTheSettingsFile)
     Doc().m_hTraceWnd = &logPane;
     EXPECT_EQ(Line("eventlogger.file=Share\\kept.db"), 1);
     Doc().m_hTraceWnd = nullptr;
+    QCoreApplication::processEvents();  // the pane shows its lines at the next turn
     ASSERT_NE(Doc().m_hDatabase, nullptr);
     EXPECT_EQ(GetText("eventlogger.file"), ".\\Share\\kept.db");
     EXPECT_TRUE(settingsHas("eventlogger.file=.\\Share\\kept.db"));

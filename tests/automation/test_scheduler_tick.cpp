@@ -2,6 +2,7 @@
 // choosing the day program, appointments, clock jumps and edited files.
 #include "AutomationTestSupport.h"
 #include "CalendarScheduler.h"
+#include "ScopedStopCheck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,27 @@ TEST_F(SchedulerPass, EditedFilesAreReadAgainAtTheirCheck)
         Tick(++now);
     EXPECT_EQ(Macros(), std::vector<int>({2, 8}));
     EXPECT_TRUE(m_trace.contains("loading appoint file 'timeschedule\\appoint.asc'"));
+}
+
+// A read that ends before the end of its file (here the stop; a read error and the bound end it
+// the same way) is no read of the file: the unchanged files are read again at their next checks.
+TEST_F(SchedulerPass, FilesWhoseReadEndedEarlyAreReadAgain)
+{
+    ScopedTimeZone zone(UTC_ZONE);
+    Write("dayprog_std.asc", "10:00:00 1\n");
+    Write("appoint.asc", "MINUTELY 00:00:40 1.1.24 8\n");
+    Write("holiday.asc", "ONETIME 4.3.24 xmas\n");
+    Write("dayprog_xmas.asc", "10:00:00 2\n");
+    int64_t now = Utc(2024, 3, 4, 9, 59);
+    {
+        ScopedStopCheck stop(0);
+        Tick(now);
+    }
+    EXPECT_EQ(m_scheduler.DayProgramName(), "std");
+    EXPECT_FALSE(m_scheduler.DayProgram()[0].valid);
+    Run(now + 1, Utc(2024, 3, 4, 10, 0, 40));
+    EXPECT_EQ(m_scheduler.DayProgramName(), "xmas");
+    EXPECT_EQ(Macros(), std::vector<int>({8, 2, 8}));
 }
 
 TEST_F(SchedulerPass, AHolidayFileWrittenLaterSwitchesTheDayProgram)

@@ -13,6 +13,7 @@
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 
@@ -489,10 +490,12 @@ TEST_F(ProjectFile, ANewProjectsRecoveryCopyGoesToProjectsAndIsNamedOnceAtTheNex
     QPlainTextEdit logPane;
     Doc().m_hTraceWnd = &logPane;
     Doc().ReportRecoveryCopy();
+    QCoreApplication::processEvents();  // the pane shows its lines at the next turn
     EXPECT_NE(logPane.toPlainText().toStdString().find("recovery copy " + copy), std::string::npos)
         << logPane.toPlainText().toStdString();
     logPane.clear();
     Doc().ReportRecoveryCopy();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(logPane.toPlainText().isEmpty());
 }
 

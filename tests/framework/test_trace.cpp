@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "basalt.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ TEST(EditTraceToStderr, EachLineOnceEndedByANewline)
     TRACE("a trace line\n");
     a_SetEditTraceToStderr(false);
     EDITTRACE(&pane, "pane only");
+    QCoreApplication::processEvents();  // the window shows its lines at the next turn
     EXPECT_EQ(err.Text(), "play: can not start cvlc: No such file or directory\nended by CR LF\nno window\n");
     EXPECT_EQ(pane.toPlainText(),
               "play: can not start cvlc: No such file or directory\nended by CR LF\npane only");
