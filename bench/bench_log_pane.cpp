@@ -3,8 +3,9 @@
 // (4,095), with a turn of the event loop after every 1,000. The first 100,000 and the last 100,000
 // are timed, and the resident memory they leave is printed. Beside them stands the bound: a bare
 // QPlainTextEdit that keeps as many lines (its maximum block count) and takes each line with
-// appendPlainText; its long lines are fewer, since it lays out each as it comes. Each side runs in
-// fresh processes taken in turns: median (lowest-highest).
+// appendPlainText; its long lines are fewer, since it lays out each as it comes (2.5 ms a line, so
+// the whole program runs for about half an hour). Each side runs in fresh processes taken in turns:
+// median (lowest-highest).
 #include "BenchSupport.h"
 #include "CLogView.h"
 #include "CTraceWindowText.h"
