@@ -14,10 +14,12 @@
 #include <memory>
 
 // Fontconfig keeps what it allocates at its first use for the life of the process, in memory the
-// leak checker does not see as reachable; the leak checker asks for this list at its start.
+// leak checker does not see as reachable. The C library's resolver keeps a state per thread that
+// it frees as the thread ends: a host lookup's thread caught ending by the check shows it as lost.
+// The leak checker asks for this list at its start.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:__resolv_context_get\n";
 }
 
 namespace fuzz {
