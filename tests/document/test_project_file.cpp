@@ -442,6 +442,7 @@ TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
     const std::string copy = Doc().SaveRecoveryCopy();
     ASSERT_EQ(copy, m_folder.file("Projects/project.recovery.pn"));
     EXPECT_EQ(EntryNames(copy), (std::set<std::string>{"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"}));
+    QCoreApplication::processEvents();  // the pane shows its lines at the next turn
     const std::string logged = logPane.toPlainText().toStdString();
     for (const std::string& name : leftOut)
         EXPECT_NE(logged.find(temp + name + " is not in the recovery copy"), std::string::npos) << logged;
