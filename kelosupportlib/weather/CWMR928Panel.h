@@ -1,5 +1,5 @@
 #pragma once
-// The weather display's panel, kept as a picture of the part of the control its items occupy: the
+// The weather display's panel, kept as a picture of the area of the control its items occupy: the
 // background with its labels, the values, the forecast picture and the wind gauge. The rest of a
 // larger control is the face colour alone, so however large a line makes the control, the picture
 // stays that small. Each drawing step draws into the picture and answers where it drew, so the

@@ -131,12 +131,11 @@ TEST_F(Weather, ALargeControlKeepsAPictureOfItsItemsAndShowsItsFaceAround)
          "control=0x00000000 WMR928 \"Wide\" 0x50000000 10,10,600x500\n");
     const QSize items = CWMR928Panel::EXTENT.size();
     const QImage& tall = static_cast<WMR928PROPERTIES*>(Object("Tall"))->Panel();
-    EXPECT_LE(tall.width(), items.width());
-    EXPECT_LE(tall.height(), items.height());
+    EXPECT_TRUE(QRect(QPoint(), items).contains(QRect(QPoint(), tall.size()))) << "no larger than its items";
 
     const QImage wide = Window("Wide")->grab().toImage();
     ASSERT_EQ(wide.size(), QSize(600, 500));
-    EXPECT_EQ(wide.copy(0, 0, 430, 400), weather->grab().toImage()) << "the part of the 430x400 control";
+    EXPECT_EQ(wide.copy(0, 0, 430, 400), weather->grab().toImage()) << "the 430x400 control's whole face";
     for (const QPoint point : {QPoint(599, 0), QPoint(0, 499), QPoint(599, 499), QPoint(items.width(), 20)})
         EXPECT_EQ(wide.pixelColor(point), kFace) << point.x() << "," << point.y();
 }
