@@ -182,6 +182,24 @@ run_channel_tests() {
     return $status
 }
 
+# sanitizer_of PROGRAM -> "address", "thread" or "" (a plain build): the sanitizer runtime is linked
+# into the program itself.
+sanitizer_of() {
+    if grep -qa __tsan_init "$1"; then echo thread
+    elif grep -qa __asan_init "$1"; then echo address
+    fi
+}
+
+# hang_limit SECONDS -> the limit that detects a hang of the program in $bin: SECONDS for a plain
+# build, several times more for a sanitized one, which runs that much slower.
+hang_limit() {
+    case $(sanitizer_of "$bin/Kelonet") in
+        thread) echo $(($1 * 10)) ;;
+        address) echo $(($1 * 4)) ;;
+        *) echo "$1" ;;
+    esac
+}
+
 # Headless runs driven through the console. A script sets `bin`, `pf`, `work`, `out` (the
 # program's standard output; its trace goes to "$out.err") and `hang` (seconds that only detect a
 # hang) first.

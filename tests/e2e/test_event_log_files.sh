@@ -15,7 +15,7 @@ require_tools timeout sqlite3
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=60
+hang=$(hang_limit 60)
 demo=$here/../../demo/Demo.pn
 logging='logging=applicationstart,projectchange'
 

@@ -17,7 +17,7 @@ require_tools timeout
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=60
+hang=$(hang_limit 60)
 
 mkfifo "$work/pipe.pn"
 mkdir "$work/folder.pn"

@@ -15,7 +15,7 @@ require_tools timeout truncate
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=60
+hang=$(hang_limit 60)
 demo=$here/../../demo/Demo.pn
 endless=/proc/self/pagemap
 huge=$work/huge.pn

@@ -13,9 +13,12 @@ require_isolation
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=300
+hang=$(hang_limit 300)
 demo=$here/../../demo/Demo.pn
+# A sanitized build reads each line several times slower: it reads files of a quarter of the bound
+# of text, which still pass every table's bound of entries, so what is left out is still traced.
 text_bound=$((256 << 20))
+[ -z "$(sanitizer_of "$bin/Kelonet")" ] || text_bound=$((64 << 20))
 
 # archive FILE LINE: a project archive of the demo whose FILE is LINE repeated to the bound of text.
 archive() {
