@@ -64,8 +64,8 @@ time_t LocalTime(const tm_unz& date)
 // Unpacks the entries of one archive into the destination folder.
 class ArchiveExtractor {
 public:
-    ArchiveExtractor(CUnzipFile& zip, std::string archive, std::string destination)
-        : m_zip(zip), m_archive(std::move(archive)), m_destination(std::move(destination))
+    ArchiveExtractor(CUnzipFile& zip, std::string archive, std::string destination, const ArchiveBounds& bounds)
+        : m_zip(zip), m_archive(std::move(archive)), m_destination(std::move(destination)), m_bounds(bounds)
     {
     }
 
@@ -78,21 +78,22 @@ private:
     CUnzipFile& m_zip;
     std::string m_archive;
     std::string m_destination;
+    ArchiveBounds m_bounds;
     uint64_t m_written = 0;
 };
 
 bool ArchiveExtractor::ExtractCurrent()
 {
     unz_file_info64 info{};
-    std::vector<char> nameBuffer(ARCHIVE_NAME_LIMIT + 1, '\0');
+    std::vector<char> nameBuffer(m_bounds.name + 1, '\0');
     int result = unzGetCurrentFileInfo64(m_zip.Get(), &info, nameBuffer.data(), uLong(nameBuffer.size()), nullptr, 0,
                                          nullptr, 0);
     if (result != UNZ_OK) {
         TRACE("error %d with zipfile %s in unzGetCurrentFileInfo\n", result, m_archive.c_str());
         return false;
     }
-    if (info.size_filename > ARCHIVE_NAME_LIMIT) {
-        TRACE("entry name longer than %zu characters refused\n", ARCHIVE_NAME_LIMIT);
+    if (info.size_filename > m_bounds.name) {
+        TRACE("entry name longer than %zu characters refused\n", m_bounds.name);
         return false;
     }
     const std::string name(nameBuffer.data(), info.size_filename);
@@ -103,8 +104,8 @@ bool ArchiveExtractor::ExtractCurrent()
         TRACE("entry %s would leave the temporary folder: skipped\n", name.c_str());
         return true;
     }
-    if (info.uncompressed_size > ARCHIVE_EXTRACT_LIMIT - m_written) {
-        TRACE("archive unpacks to more than %llu bytes: refused\n", static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+    if (info.uncompressed_size > m_bounds.unpacked - m_written) {
+        TRACE("archive unpacks to more than %llu bytes: refused\n", static_cast<unsigned long long>(m_bounds.unpacked));
         return false;
     }
     result = m_zip.OpenEntry();
@@ -139,7 +140,7 @@ bool ArchiveExtractor::ExtractCurrent()
 bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
 {
     int readError = 0;
-    CBoundedRead reading(name, ARCHIVE_EXTRACT_LIMIT - m_written, [&](char* buffer, size_t size) {
+    CBoundedRead reading(name, m_bounds.unpacked - m_written, [&](char* buffer, size_t size) {
         const int got = unzReadCurrentFile(m_zip.Get(), buffer, unsigned(size));
         readError = got < 0 ? got : 0;
         return ssize_t(got);
@@ -157,7 +158,7 @@ bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
         return true;
     case CBoundedRead::State::OverBound:
         TRACE("archive unpacks to more than %llu bytes: refused\n",
-              static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+              static_cast<unsigned long long>(m_bounds.unpacked));
         return false;
     case CBoundedRead::State::Failed:
         TRACE("error %d with zipfile in unzReadCurrentFile (%s)\n", readError, name.c_str());
@@ -180,7 +181,10 @@ bool EnsureFolder(const std::string& folder)
 // one leaves the file out and names it, and fails only when the archive can not be written.
 class FolderPacker {
 public:
-    FolderPacker(CZipWriter& archive, std::vector<LeftOutFile>* leftOut) : m_archive(archive), m_leftOut(leftOut) {}
+    FolderPacker(CZipWriter& archive, std::vector<LeftOutFile>* leftOut, const ArchiveBounds& bounds)
+        : m_archive(archive), m_leftOut(leftOut), m_bounds(bounds)
+    {
+    }
 
     bool AddFolder(const std::string& folder, const std::string& prefix);
     // A file whose reading failed after its entry began: this archive is spoilt, one without the
@@ -197,12 +201,13 @@ private:
 
     CZipWriter& m_archive;
     std::vector<LeftOutFile>* m_leftOut;
+    ArchiveBounds m_bounds;
     LeftOutFile m_spoilt;
 };
 
-std::string LargerThanBound()
+std::string LargerThan(uint64_t bound)
 {
-    return "larger than " + std::to_string(ARCHIVE_EXTRACT_LIMIT) + " bytes";
+    return "larger than " + std::to_string(bound) + " bytes";
 }
 
 bool FolderPacker::LeaveOut(const std::string& path, const std::string& reason)
@@ -224,9 +229,9 @@ bool FolderPacker::IsLeftOut(const std::string& path) const
 // folder was listed is refused by its descriptor and left out.
 bool FolderPacker::AddFile(int folder, const std::string& name, const std::string& path, const std::string& entryName)
 {
-    if (entryName.size() > ARCHIVE_NAME_LIMIT) {
-        TRACE("name longer than %zu characters: %s\n", ARCHIVE_NAME_LIMIT, path.c_str());
-        return LeaveOut(path, "name longer than " + std::to_string(ARCHIVE_NAME_LIMIT) + " characters");
+    if (entryName.size() > m_bounds.name) {
+        TRACE("name longer than %zu characters: %s\n", m_bounds.name, path.c_str());
+        return LeaveOut(path, "name longer than " + std::to_string(m_bounds.name) + " characters");
     }
     const UniqueFd fd = OpenPlainFileAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW);
     if (!fd.IsOpen() && errno == EINVAL)
@@ -237,8 +242,8 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
         TRACE("can not read %s: %s\n", path.c_str(), strerror(error));
         return LeaveOut(path, strerror(error));
     }
-    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, ARCHIVE_EXTRACT_LIMIT))
-        return LeaveOut(path, LargerThanBound());
+    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, m_bounds.unpacked))
+        return LeaveOut(path, LargerThan(m_bounds.unpacked));
     if (!m_archive.BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive.EndEntry())
         return false;
     TRACE("Adding %s\n", entryName.c_str());
@@ -248,7 +253,7 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
 // Copies the file into the open entry; a file that fails here spoils the archive.
 bool FolderPacker::CopyFile(int fd, const std::string& path)
 {
-    CBoundedRead reading(path, ARCHIVE_EXTRACT_LIMIT, fd);
+    CBoundedRead reading(path, m_bounds.unpacked, fd);
     std::vector<char> block(COPY_BLOCK);
     while (const size_t got = reading.Read(block.data(), block.size())) {
         if (!m_archive.Write(block.data(), got))
@@ -262,7 +267,7 @@ bool FolderPacker::CopyFile(int fd, const std::string& path)
         TRACE("can not read %s: %s\n", path.c_str(), m_spoilt.reason.c_str());
         return false;
     case CBoundedRead::State::OverBound:
-        m_spoilt = {path, LargerThanBound()};
+        m_spoilt = {path, LargerThan(m_bounds.unpacked)};
         return false;
     default:
         return false;
@@ -328,7 +333,7 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
 
 }  // namespace
 
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment)
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment, const ArchiveBounds& bounds)
 {
     if (!archivePath) {
         TRACE("ExtractArchive: no archive given\n");
@@ -350,7 +355,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
         TRACE("archive comment \"%s\", expected \"%s\"\n", comment.c_str(), expectedComment);
     if (!EnsureFolder(destination))
         return FALSE;
-    ArchiveExtractor extractor(zip, path, destination);
+    ArchiveExtractor extractor(zip, path, destination, bounds);
     // An entry's name matches files and folders in any letter case; each folder is listed once for
     // the whole archive, not once per entry.
     const CFolderNameIndex names;
@@ -376,7 +381,8 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     return TRUE;
 }
 
-BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut)
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut,
+                    std::string* refusal, const ArchiveBounds& bounds)
 {
     if (systemError)
         *systemError = 0;
@@ -389,7 +395,7 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
     // Each file that spoils a lenient pack is left out of the next attempt, so attempts end.
     for (;;) {
         CZipWriter archive;
-        FolderPacker packer(archive, leftOut);
+        FolderPacker packer(archive, leftOut, bounds);
         if (archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
             return TRUE;
         if (leftOut && !packer.Spoilt().path.empty()) {
