@@ -177,11 +177,24 @@ bool EnsureFolder(const std::string& folder)
     return false;
 }
 
+// A file of Temp that a pack would take.
+struct TempFile {
+    std::string path;
+    std::string entryName;
+    uint64_t size;
+};
+
+uint64_t SaturatingSum(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // Packs the files below a folder. A strict packer fails on a file that it can not take; a lenient
 // one leaves the file out and names it, and fails only when the archive can not be written.
+// Without an archive it packs nothing and lists the files it would take, with their sizes.
 class FolderPacker {
 public:
-    FolderPacker(CZipWriter& archive, std::vector<LeftOutFile>* leftOut, const ArchiveBounds& bounds)
+    FolderPacker(CZipWriter* archive, std::vector<LeftOutFile>* leftOut, const ArchiveBounds& bounds)
         : m_archive(archive), m_leftOut(leftOut), m_bounds(bounds)
     {
     }
@@ -190,6 +203,9 @@ public:
     // A file whose reading failed after its entry began: this archive is spoilt, one without the
     // file may be written.
     const LeftOutFile& Spoilt() const { return m_spoilt; }
+    // The file a strict packer failed on, and why.
+    const LeftOutFile& Refused() const { return m_refused; }
+    const std::vector<TempFile>& Listed() const { return m_listed; }
 
 private:
     bool AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix);
@@ -199,21 +215,26 @@ private:
     bool LeaveOut(const std::string& path, const std::string& reason);
     bool IsLeftOut(const std::string& path) const;
 
-    CZipWriter& m_archive;
+    CZipWriter* m_archive;
     std::vector<LeftOutFile>* m_leftOut;
     ArchiveBounds m_bounds;
+    uint64_t m_packed = 0;
     LeftOutFile m_spoilt;
+    LeftOutFile m_refused;
+    std::vector<TempFile> m_listed;
 };
 
-std::string LargerThan(uint64_t bound)
+std::string PastBound(uint64_t bound)
 {
-    return "larger than " + std::to_string(bound) + " bytes";
+    return "the archive would unpack to more than " + std::to_string(bound) + " bytes";
 }
 
 bool FolderPacker::LeaveOut(const std::string& path, const std::string& reason)
 {
-    if (!m_leftOut)
+    if (!m_leftOut) {
+        m_refused = {path, reason};
         return false;
+    }
     TRACE("%s left out: %s\n", path.c_str(), reason.c_str());
     m_leftOut->push_back({path, reason});
     return true;
@@ -242,9 +263,16 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
         TRACE("can not read %s: %s\n", path.c_str(), strerror(error));
         return LeaveOut(path, strerror(error));
     }
-    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, m_bounds.unpacked))
-        return LeaveOut(path, LargerThan(m_bounds.unpacked));
-    if (!m_archive.BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive.EndEntry())
+    if (!m_archive) {
+        m_listed.push_back({path, entryName, uint64_t(st.st_size)});
+        return true;
+    }
+    // The files were held to the bound before; one that has grown since is left out here.
+    if (uint64_t(st.st_size) > m_bounds.unpacked - m_packed) {
+        TRACE("%s: %s\n", path.c_str(), PastBound(m_bounds.unpacked).c_str());
+        return LeaveOut(path, PastBound(m_bounds.unpacked));
+    }
+    if (!m_archive->BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive->EndEntry())
         return false;
     TRACE("Adding %s\n", entryName.c_str());
     return true;
@@ -253,21 +281,22 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
 // Copies the file into the open entry; a file that fails here spoils the archive.
 bool FolderPacker::CopyFile(int fd, const std::string& path)
 {
-    CBoundedRead reading(path, m_bounds.unpacked, fd);
+    CBoundedRead reading(path, m_bounds.unpacked - m_packed, fd);
     std::vector<char> block(COPY_BLOCK);
     while (const size_t got = reading.Read(block.data(), block.size())) {
-        if (!m_archive.Write(block.data(), got))
+        if (!m_archive->Write(block.data(), got))
             return false;
     }
     switch (reading.GetState()) {
     case CBoundedRead::State::AtEnd:
+        m_packed += reading.Total();
         return true;
     case CBoundedRead::State::Failed:
         m_spoilt = {path, strerror(errno)};
         TRACE("can not read %s: %s\n", path.c_str(), m_spoilt.reason.c_str());
         return false;
     case CBoundedRead::State::OverBound:
-        m_spoilt = {path, LargerThan(m_bounds.unpacked)};
+        m_spoilt = {path, PastBound(m_bounds.unpacked)};
         return false;
     default:
         return false;
@@ -327,6 +356,46 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
     if (errno != 0) {
         TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
         return false;
+    }
+    return true;
+}
+
+// The project's own files: a recovery copy without them holds no project, so they go last.
+bool IsDocumentFile(const TempFile& file)
+{
+    return file.entryName == "main.pn" || file.entryName == "mainp.pn";
+}
+
+// Holds the files to the bytes an open unpacks. A lenient pack leaves out the largest files until
+// the rest fits; a strict one refuses, naming the bound and the largest files.
+bool FitBound(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
+              std::string* refusal)
+{
+    uint64_t total = 0;
+    for (const TempFile& file : files)
+        total = SaturatingSum(total, file.size);
+    if (total <= bounds.unpacked)
+        return true;
+    std::stable_sort(files.begin(), files.end(), [](const TempFile& a, const TempFile& b) { return a.size > b.size; });
+    const std::string reason = PastBound(bounds.unpacked);
+    if (!leftOut) {
+        std::string text = "Temp unpacks to " + std::to_string(total) + " bytes, more than the " +
+                           std::to_string(bounds.unpacked) + " bytes an open accepts; the largest files:";
+        for (size_t i = 0; i < std::min<size_t>(files.size(), 3); ++i)
+            text += std::string(i ? ", " : " ") + files[i].path + " (" + std::to_string(files[i].size) + " bytes)";
+        TRACE("%s\n", text.c_str());
+        if (refusal)
+            *refusal = text;
+        return false;
+    }
+    std::stable_partition(files.begin(), files.end(), [](const TempFile& file) { return !IsDocumentFile(file); });
+    // rest[i]: the bytes of the files from i on.
+    std::vector<uint64_t> rest(files.size() + 1, 0);
+    for (size_t i = files.size(); i > 0; --i)
+        rest[i - 1] = SaturatingSum(rest[i], files[i - 1].size);
+    for (size_t i = 0; rest[i] > bounds.unpacked; ++i) {
+        TRACE("%s left out: %s\n", files[i].path.c_str(), reason.c_str());
+        leftOut->push_back({files[i].path, reason});
     }
     return true;
 }
@@ -394,9 +463,12 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
     const std::string path = FullArchivePath(module, archivePath);
     // Each file that spoils a lenient pack is left out of the next attempt, so attempts end.
     for (;;) {
+        // Temp is held to the open's bounds before anything is written.
+        FolderPacker listing(nullptr, leftOut, bounds);
+        const bool fits = listing.AddFolder(source, "") && FitBound(listing.Listed(), bounds, leftOut, refusal);
         CZipWriter archive;
-        FolderPacker packer(archive, leftOut, bounds);
-        if (archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
+        FolderPacker packer(&archive, leftOut, bounds);
+        if (fits && archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
             return TRUE;
         if (leftOut && !packer.Spoilt().path.empty()) {
             TRACE("%s left out: %s; packed again without it\n", packer.Spoilt().path.c_str(),
@@ -404,11 +476,25 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
             leftOut->push_back(packer.Spoilt());
             continue;
         }
+        const LeftOutFile& refused = listing.Refused().path.empty() ? packer.Refused() : listing.Refused();
+        if (refusal && refusal->empty() && !refused.path.empty())
+            *refusal = refused.path + ": " + refused.reason;
         TRACE("Can not write %s; the previous file is kept\n", path.c_str());
         if (systemError)
             *systemError = archive.SystemError();
         return FALSE;
     }
+}
+
+uint64_t TempFolderSize()
+{
+    std::vector<LeftOutFile> unreadable;
+    FolderPacker listing(nullptr, &unreadable, ArchiveBounds());
+    listing.AddFolder(TempFolder(), "");
+    uint64_t total = 0;
+    for (const TempFile& file : listing.Listed())
+        total = SaturatingSum(total, file.size);
+    return total;
 }
 
 bool IsZipArchive(const std::string& fsPath)

@@ -38,12 +38,18 @@ struct LeftOutFile {
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
 // The previous archive is replaced only when the new one is complete, and only when it is a
 // regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
-// receives the system's error number of a failed write (ENOSPC for a full disk), or 0. A file that
-// can not be packed (unreadable, over the extraction limit, gone) fails the archive; with
-// `leftOut` it is left out instead and added there, and only the archive itself can fail.
+// receives the system's error number of a failed write (ENOSPC for a full disk), or 0. The archive
+// is held to `bounds` (what an open accepts) before anything is written: a file that can not be
+// packed (unreadable, a name over the bound, gone) fails the archive, and so do files that
+// together unpack to more than the bound; `refusal` then receives why (the bound and the largest
+// files). With `leftOut` such a file is left out instead and added there, the largest first until
+// the rest fits (main.pn and mainp.pn last), and only the archive itself can fail.
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr,
                     std::vector<LeftOutFile>* leftOut = nullptr, std::string* refusal = nullptr,
                     const ArchiveBounds& bounds = {});
+
+// The bytes of the files a pack of "Temp" would take now, all of them.
+uint64_t TempFolderSize();
 
 // Whether the file opens as a zip archive at all (whatever its entries hold).
 bool IsZipArchive(const std::string& fsPath);
