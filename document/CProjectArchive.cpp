@@ -314,7 +314,8 @@ bool FolderPacker::AddFolder(const std::string& folder, const std::string& prefi
 }
 
 // Adds the plain files below the open folder `dir` (named `folder` in traces). Partial files, of
-// this archive or left by a write that was ended, are never packed.
+// this archive or left by a write that was ended, are never packed. What is not packed is named
+// once, by the listing that comes before the pack.
 bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix)
 {
     const int dirFd = dir.Get();
@@ -329,8 +330,13 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
     while (dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         const std::string path = folder + "/" + name;
-        if (name == "." || name == ".." || CPartialFile::IsPartialFileName(name) || IsLeftOut(path))
+        if (name == "." || name == ".." || IsLeftOut(path))
             continue;
+        if (CPartialFile::IsPartialFileName(name)) {
+            if (!m_archive)
+                TRACE("%s has the form of a partial file: not packed\n", path.c_str());
+            continue;
+        }
         const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
         struct stat st {};
         if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -347,7 +353,8 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
             if (!AddOpenFolder(std::move(sub), path, entryName))
                 return false;
         } else if (!S_ISREG(st.st_mode)) {
-            TRACE("%s is not a plain file: not packed\n", path.c_str());
+            if (!m_archive)
+                TRACE("%s is not a plain file: not packed\n", path.c_str());
         } else if (!AddFile(dirFd, name, path, entryName)) {
             return false;
         }

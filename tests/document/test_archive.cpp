@@ -496,19 +496,27 @@ TEST_F(ProjectArchive, APipeSwappedInAfterTheListingIsLeftOutOfTheSave)
 }
 
 // A write into Temp that a kill ended leaves its partial file there, named as its writer names it;
-// a write under way has one too. Neither is ever packed.
+// a write under way has one too; a user's own file may have the same form. None is ever packed,
+// and each is named once, as a link is.
 TEST_F(ProjectArchive, PartialFilesInTempAreNeverPacked)
 {
     WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
     WriteFile(temp("User Controls/Panel.pn"), "; a panel\r\n");
-    for (const char* left : {"main.pn.k3J9xQ.tmp", "mainp.pn.Q1w2E3.tmp", "User Controls/.receiving-a1B2c3"})
+    for (const char* left : {"main.pn.k3J9xQ.tmp", "mainp.pn.Q1w2E3.tmp", "User Controls/.receiving-a1B2c3",
+                             "backup.202401.tmp"})
         WriteFile(temp(left), "left by a write that was killed");
+    fs::create_symlink(temp("main.pn"), temp("link.pn"));
     CPartialFile underWay;
     ASSERT_TRUE(underWay.CreateBeside(temp("User Controls/Panel.pn"), 0600));
     ASSERT_TRUE(underWay.Write("half", 4));
     fs::create_directories(work(""));
     ASSERT_TRUE(PackTempFolder(nullptr, work("saved.pn").c_str()));
     EXPECT_EQ(EntryNames(work("saved.pn")), (std::set<std::string>{"main.pn", "User Controls\\Panel.pn"}));
+    const std::vector<std::string> lines = trace.lines();
+    for (const std::string& name : {temp("backup.202401.tmp") + " has the form of a partial file: not packed",
+                                    temp("link.pn") + " is not a plain file: not packed"})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(name) != std::string::npos; }), 1)
+            << name;
 }
 
 TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)
