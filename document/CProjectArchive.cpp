@@ -268,10 +268,8 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
         return true;
     }
     // The files were held to the bound before; one that has grown since is left out here.
-    if (uint64_t(st.st_size) > m_bounds.unpacked - m_packed) {
-        TRACE("%s: %s\n", path.c_str(), PastBound(m_bounds.unpacked).c_str());
+    if (uint64_t(st.st_size) > m_bounds.unpacked - m_packed)
         return LeaveOut(path, PastBound(m_bounds.unpacked));
-    }
     if (!m_archive->BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive->EndEntry())
         return false;
     TRACE("Adding %s\n", entryName.c_str());
