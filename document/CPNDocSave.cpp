@@ -23,6 +23,8 @@ namespace {
 constexpr const char* PACK_FAILED = "Saving Document failed!\nMaybe Project File is in Use by another Instance    ";
 constexpr const char* DISK_FULL = "Saving Document failed!\nThe disk is full    ";
 constexpr const char* NOT_A_FILE = "Saving Document failed!\nThe target is no plain file    ";
+// Followed by why the project's files can not be packed (a bound of the open, a file).
+constexpr const char* SAVE_FAILED = "Saving Document failed!\n";
 constexpr const char* WRITE_FAILED = "Saving Document failed!\nThe project's working files can not be written    ";
 constexpr const char* ADMINISTRATOR_PASSWORD = "AdministratorPassword";
 // The status-bar text while the main file is written.
@@ -77,8 +79,11 @@ BOOL CPNDoc::OnSaveDocument(const char* path)
         return fail(WRITE_FAILED);
     m_pathName = target;
     int error = 0;
-    if (!PackTempFolder(nullptr, target.c_str(), &error))
-        return fail(PackFailure(error));
+    std::string refusal;
+    if (!PackTempFolder(nullptr, target.c_str(), &error, nullptr, &refusal)) {
+        const std::string message = refusal.empty() ? PackFailure(error) : SAVE_FAILED + refusal;
+        return fail(message.c_str());
+    }
     StoreLastProject(m_startWithLastProject && m_startWithLastProject());
     ClearObjectModifiedFlags();
     SetModifiedFlag(FALSE);

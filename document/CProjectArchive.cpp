@@ -64,8 +64,8 @@ time_t LocalTime(const tm_unz& date)
 // Unpacks the entries of one archive into the destination folder.
 class ArchiveExtractor {
 public:
-    ArchiveExtractor(CUnzipFile& zip, std::string archive, std::string destination)
-        : m_zip(zip), m_archive(std::move(archive)), m_destination(std::move(destination))
+    ArchiveExtractor(CUnzipFile& zip, std::string archive, std::string destination, const ArchiveBounds& bounds)
+        : m_zip(zip), m_archive(std::move(archive)), m_destination(std::move(destination)), m_bounds(bounds)
     {
     }
 
@@ -78,21 +78,22 @@ private:
     CUnzipFile& m_zip;
     std::string m_archive;
     std::string m_destination;
+    ArchiveBounds m_bounds;
     uint64_t m_written = 0;
 };
 
 bool ArchiveExtractor::ExtractCurrent()
 {
     unz_file_info64 info{};
-    std::vector<char> nameBuffer(ARCHIVE_NAME_LIMIT + 1, '\0');
+    std::vector<char> nameBuffer(m_bounds.name + 1, '\0');
     int result = unzGetCurrentFileInfo64(m_zip.Get(), &info, nameBuffer.data(), uLong(nameBuffer.size()), nullptr, 0,
                                          nullptr, 0);
     if (result != UNZ_OK) {
         TRACE("error %d with zipfile %s in unzGetCurrentFileInfo\n", result, m_archive.c_str());
         return false;
     }
-    if (info.size_filename > ARCHIVE_NAME_LIMIT) {
-        TRACE("entry name longer than %zu characters refused\n", ARCHIVE_NAME_LIMIT);
+    if (info.size_filename > m_bounds.name) {
+        TRACE("entry name longer than %zu characters refused\n", m_bounds.name);
         return false;
     }
     const std::string name(nameBuffer.data(), info.size_filename);
@@ -103,8 +104,8 @@ bool ArchiveExtractor::ExtractCurrent()
         TRACE("entry %s would leave the temporary folder: skipped\n", name.c_str());
         return true;
     }
-    if (info.uncompressed_size > ARCHIVE_EXTRACT_LIMIT - m_written) {
-        TRACE("archive unpacks to more than %llu bytes: refused\n", static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+    if (info.uncompressed_size > m_bounds.unpacked - m_written) {
+        TRACE("archive unpacks to more than %llu bytes: refused\n", static_cast<unsigned long long>(m_bounds.unpacked));
         return false;
     }
     result = m_zip.OpenEntry();
@@ -139,7 +140,7 @@ bool ArchiveExtractor::ExtractCurrent()
 bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
 {
     int readError = 0;
-    CBoundedRead reading(name, ARCHIVE_EXTRACT_LIMIT - m_written, [&](char* buffer, size_t size) {
+    CBoundedRead reading(name, m_bounds.unpacked - m_written, [&](char* buffer, size_t size) {
         const int got = unzReadCurrentFile(m_zip.Get(), buffer, unsigned(size));
         readError = got < 0 ? got : 0;
         return ssize_t(got);
@@ -157,7 +158,7 @@ bool ArchiveExtractor::CopyEntry(const std::string& name, FILE* file)
         return true;
     case CBoundedRead::State::OverBound:
         TRACE("archive unpacks to more than %llu bytes: refused\n",
-              static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT));
+              static_cast<unsigned long long>(m_bounds.unpacked));
         return false;
     case CBoundedRead::State::Failed:
         TRACE("error %d with zipfile in unzReadCurrentFile (%s)\n", readError, name.c_str());
@@ -176,16 +177,35 @@ bool EnsureFolder(const std::string& folder)
     return false;
 }
 
+// A file of Temp that a pack would take.
+struct TempFile {
+    std::string path;
+    std::string entryName;
+    uint64_t size;
+};
+
+uint64_t SaturatingSum(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // Packs the files below a folder. A strict packer fails on a file that it can not take; a lenient
 // one leaves the file out and names it, and fails only when the archive can not be written.
+// Without an archive it packs nothing and lists the files it would take, with their sizes.
 class FolderPacker {
 public:
-    FolderPacker(CZipWriter& archive, std::vector<LeftOutFile>* leftOut) : m_archive(archive), m_leftOut(leftOut) {}
+    FolderPacker(CZipWriter* archive, std::vector<LeftOutFile>* leftOut, const ArchiveBounds& bounds)
+        : m_archive(archive), m_leftOut(leftOut), m_bounds(bounds)
+    {
+    }
 
     bool AddFolder(const std::string& folder, const std::string& prefix);
     // A file whose reading failed after its entry began: this archive is spoilt, one without the
     // file may be written.
     const LeftOutFile& Spoilt() const { return m_spoilt; }
+    // The file a strict packer failed on, and why.
+    const LeftOutFile& Refused() const { return m_refused; }
+    const std::vector<TempFile>& Listed() const { return m_listed; }
 
 private:
     bool AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix);
@@ -195,20 +215,26 @@ private:
     bool LeaveOut(const std::string& path, const std::string& reason);
     bool IsLeftOut(const std::string& path) const;
 
-    CZipWriter& m_archive;
+    CZipWriter* m_archive;
     std::vector<LeftOutFile>* m_leftOut;
+    ArchiveBounds m_bounds;
+    uint64_t m_packed = 0;
     LeftOutFile m_spoilt;
+    LeftOutFile m_refused;
+    std::vector<TempFile> m_listed;
 };
 
-std::string LargerThanBound()
+std::string PastBound(uint64_t bound)
 {
-    return "larger than " + std::to_string(ARCHIVE_EXTRACT_LIMIT) + " bytes";
+    return "the archive would unpack to more than " + std::to_string(bound) + " bytes";
 }
 
 bool FolderPacker::LeaveOut(const std::string& path, const std::string& reason)
 {
-    if (!m_leftOut)
+    if (!m_leftOut) {
+        m_refused = {path, reason};
         return false;
+    }
     TRACE("%s left out: %s\n", path.c_str(), reason.c_str());
     m_leftOut->push_back({path, reason});
     return true;
@@ -224,9 +250,9 @@ bool FolderPacker::IsLeftOut(const std::string& path) const
 // folder was listed is refused by its descriptor and left out.
 bool FolderPacker::AddFile(int folder, const std::string& name, const std::string& path, const std::string& entryName)
 {
-    if (entryName.size() > ARCHIVE_NAME_LIMIT) {
-        TRACE("name longer than %zu characters: %s\n", ARCHIVE_NAME_LIMIT, path.c_str());
-        return LeaveOut(path, "name longer than " + std::to_string(ARCHIVE_NAME_LIMIT) + " characters");
+    if (entryName.size() > m_bounds.name) {
+        TRACE("name longer than %zu characters: %s\n", m_bounds.name, path.c_str());
+        return LeaveOut(path, "name longer than " + std::to_string(m_bounds.name) + " characters");
     }
     const UniqueFd fd = OpenPlainFileAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW);
     if (!fd.IsOpen() && errno == EINVAL)
@@ -237,9 +263,14 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
         TRACE("can not read %s: %s\n", path.c_str(), strerror(error));
         return LeaveOut(path, strerror(error));
     }
-    if (!CBoundedRead::SizeWithinBound(fd.Get(), path, ARCHIVE_EXTRACT_LIMIT))
-        return LeaveOut(path, LargerThanBound());
-    if (!m_archive.BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive.EndEntry())
+    if (!m_archive) {
+        m_listed.push_back({path, entryName, uint64_t(st.st_size)});
+        return true;
+    }
+    // The files were held to the bound before; one that has grown since is left out here.
+    if (uint64_t(st.st_size) > m_bounds.unpacked - m_packed)
+        return LeaveOut(path, PastBound(m_bounds.unpacked));
+    if (!m_archive->BeginEntry(entryName, st.st_mtime) || !CopyFile(fd.Get(), path) || !m_archive->EndEntry())
         return false;
     TRACE("Adding %s\n", entryName.c_str());
     return true;
@@ -248,21 +279,22 @@ bool FolderPacker::AddFile(int folder, const std::string& name, const std::strin
 // Copies the file into the open entry; a file that fails here spoils the archive.
 bool FolderPacker::CopyFile(int fd, const std::string& path)
 {
-    CBoundedRead reading(path, ARCHIVE_EXTRACT_LIMIT, fd);
+    CBoundedRead reading(path, m_bounds.unpacked - m_packed, fd);
     std::vector<char> block(COPY_BLOCK);
     while (const size_t got = reading.Read(block.data(), block.size())) {
-        if (!m_archive.Write(block.data(), got))
+        if (!m_archive->Write(block.data(), got))
             return false;
     }
     switch (reading.GetState()) {
     case CBoundedRead::State::AtEnd:
+        m_packed += reading.Total();
         return true;
     case CBoundedRead::State::Failed:
         m_spoilt = {path, strerror(errno)};
         TRACE("can not read %s: %s\n", path.c_str(), m_spoilt.reason.c_str());
         return false;
     case CBoundedRead::State::OverBound:
-        m_spoilt = {path, LargerThanBound()};
+        m_spoilt = {path, PastBound(m_bounds.unpacked)};
         return false;
     default:
         return false;
@@ -280,7 +312,8 @@ bool FolderPacker::AddFolder(const std::string& folder, const std::string& prefi
 }
 
 // Adds the plain files below the open folder `dir` (named `folder` in traces). Partial files, of
-// this archive or left by a write that was ended, are never packed.
+// this archive or left by a write that was ended, are never packed. What is not packed is named
+// once, by the listing that comes before the pack.
 bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const std::string& prefix)
 {
     const int dirFd = dir.Get();
@@ -295,8 +328,13 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
     while (dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         const std::string path = folder + "/" + name;
-        if (name == "." || name == ".." || CPartialFile::IsPartialFileName(name) || IsLeftOut(path))
+        if (name == "." || name == ".." || IsLeftOut(path))
             continue;
+        if (CPartialFile::IsPartialFileName(name)) {
+            if (!m_archive)
+                TRACE("%s has the form of a partial file: not packed\n", path.c_str());
+            continue;
+        }
         const std::string entryName = prefix.empty() ? name : prefix + "\\" + name;
         struct stat st {};
         if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -313,7 +351,8 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
             if (!AddOpenFolder(std::move(sub), path, entryName))
                 return false;
         } else if (!S_ISREG(st.st_mode)) {
-            TRACE("%s is not a plain file: not packed\n", path.c_str());
+            if (!m_archive)
+                TRACE("%s is not a plain file: not packed\n", path.c_str());
         } else if (!AddFile(dirFd, name, path, entryName)) {
             return false;
         }
@@ -326,9 +365,49 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
     return true;
 }
 
+// The project's own files: a recovery copy without them holds no project, so they go last.
+bool IsDocumentFile(const TempFile& file)
+{
+    return file.entryName == "main.pn" || file.entryName == "mainp.pn";
+}
+
+// Holds the files to the bytes an open unpacks. A lenient pack leaves out the largest files until
+// the rest fits; a strict one refuses, naming the bound and the largest files.
+bool FitBound(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
+              std::string* refusal)
+{
+    uint64_t total = 0;
+    for (const TempFile& file : files)
+        total = SaturatingSum(total, file.size);
+    if (total <= bounds.unpacked)
+        return true;
+    std::stable_sort(files.begin(), files.end(), [](const TempFile& a, const TempFile& b) { return a.size > b.size; });
+    const std::string reason = PastBound(bounds.unpacked);
+    if (!leftOut) {
+        std::string text = "Temp unpacks to " + std::to_string(total) + " bytes, more than the " +
+                           std::to_string(bounds.unpacked) + " bytes an open accepts; the largest files:";
+        for (size_t i = 0; i < std::min<size_t>(files.size(), 3); ++i)
+            text += std::string(i ? ", " : " ") + files[i].path + " (" + std::to_string(files[i].size) + " bytes)";
+        TRACE("%s\n", text.c_str());
+        if (refusal)
+            *refusal = text;
+        return false;
+    }
+    std::stable_partition(files.begin(), files.end(), [](const TempFile& file) { return !IsDocumentFile(file); });
+    // rest[i]: the bytes of the files from i on.
+    std::vector<uint64_t> rest(files.size() + 1, 0);
+    for (size_t i = files.size(); i > 0; --i)
+        rest[i - 1] = SaturatingSum(rest[i], files[i - 1].size);
+    for (size_t i = 0; rest[i] > bounds.unpacked; ++i) {
+        TRACE("%s left out: %s\n", files[i].path.c_str(), reason.c_str());
+        leftOut->push_back({files[i].path, reason});
+    }
+    return true;
+}
+
 }  // namespace
 
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment)
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment, const ArchiveBounds& bounds)
 {
     if (!archivePath) {
         TRACE("ExtractArchive: no archive given\n");
@@ -350,7 +429,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
         TRACE("archive comment \"%s\", expected \"%s\"\n", comment.c_str(), expectedComment);
     if (!EnsureFolder(destination))
         return FALSE;
-    ArchiveExtractor extractor(zip, path, destination);
+    ArchiveExtractor extractor(zip, path, destination, bounds);
     // An entry's name matches files and folders in any letter case; each folder is listed once for
     // the whole archive, not once per entry.
     const CFolderNameIndex names;
@@ -376,7 +455,8 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     return TRUE;
 }
 
-BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut)
+BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut,
+                    std::string* refusal, const ArchiveBounds& bounds)
 {
     if (systemError)
         *systemError = 0;
@@ -388,9 +468,12 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
     const std::string path = FullArchivePath(module, archivePath);
     // Each file that spoils a lenient pack is left out of the next attempt, so attempts end.
     for (;;) {
+        // Temp is held to the open's bounds before anything is written.
+        FolderPacker listing(nullptr, leftOut, bounds);
+        const bool fits = listing.AddFolder(source, "") && FitBound(listing.Listed(), bounds, leftOut, refusal);
         CZipWriter archive;
-        FolderPacker packer(archive, leftOut);
-        if (archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
+        FolderPacker packer(&archive, leftOut, bounds);
+        if (fits && archive.Open(path) && packer.AddFolder(source, "") && archive.Commit("ARCHIV"))
             return TRUE;
         if (leftOut && !packer.Spoilt().path.empty()) {
             TRACE("%s left out: %s; packed again without it\n", packer.Spoilt().path.c_str(),
@@ -398,11 +481,25 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
             leftOut->push_back(packer.Spoilt());
             continue;
         }
+        const LeftOutFile& refused = listing.Refused().path.empty() ? packer.Refused() : listing.Refused();
+        if (refusal && refusal->empty() && !refused.path.empty())
+            *refusal = refused.path + ": " + refused.reason;
         TRACE("Can not write %s; the previous file is kept\n", path.c_str());
         if (systemError)
             *systemError = archive.SystemError();
         return FALSE;
     }
+}
+
+uint64_t TempFolderSize()
+{
+    std::vector<LeftOutFile> unreadable;
+    FolderPacker listing(nullptr, &unreadable, ArchiveBounds());
+    listing.AddFolder(TempFolder(), "");
+    uint64_t total = 0;
+    for (const TempFile& file : listing.Listed())
+        total = SaturatingSum(total, file.size);
+    return total;
 }
 
 bool IsZipArchive(const std::string& fsPath)

@@ -15,11 +15,19 @@ constexpr size_t ARCHIVE_NAME_LIMIT = 4095;
 // An extraction that would write more than this fails.
 constexpr uint64_t ARCHIVE_EXTRACT_LIMIT = uint64_t(1) << 30;
 
+// The bounds an open holds a project archive to. What the program writes, it opens: every archive
+// it packs is held to the same bounds before it replaces anything.
+struct ArchiveBounds {
+    uint64_t unpacked = ARCHIVE_EXTRACT_LIMIT;  // bytes of all entries together
+    size_t name = ARCHIVE_NAME_LIMIT;           // characters of one entry's name
+};
+
 // Unpacks every entry into "Temp". The archive path is made full below the program folder, or
 // below the module's folder. Names that would leave "Temp" are skipped. FALSE when the archive
 // cannot be opened or closed, when an entry cannot be read or written completely, or when the
 // program is being stopped (StopRequested, asked before an entry and within one).
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment);
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment,
+                    const ArchiveBounds& bounds = {});
 
 // A file that a pack left out, and why.
 struct LeftOutFile {
@@ -30,11 +38,18 @@ struct LeftOutFile {
 // Writes the archive of the whole of "Temp" (comment "ARCHIV") to the path, made full as above.
 // The previous archive is replaced only when the new one is complete, and only when it is a
 // regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
-// receives the system's error number of a failed write (ENOSPC for a full disk), or 0. A file that
-// can not be packed (unreadable, over the extraction limit, gone) fails the archive; with
-// `leftOut` it is left out instead and added there, and only the archive itself can fail.
+// receives the system's error number of a failed write (ENOSPC for a full disk), or 0. The archive
+// is held to `bounds` (what an open accepts) before anything is written: a file that can not be
+// packed (unreadable, a name over the bound, gone) fails the archive, and so do files that
+// together unpack to more than the bound; `refusal` then receives why (the bound and the largest
+// files). With `leftOut` such a file is left out instead and added there, the largest first until
+// the rest fits (main.pn and mainp.pn last), and only the archive itself can fail.
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr,
-                    std::vector<LeftOutFile>* leftOut = nullptr);
+                    std::vector<LeftOutFile>* leftOut = nullptr, std::string* refusal = nullptr,
+                    const ArchiveBounds& bounds = {});
+
+// The bytes of the files a pack of "Temp" would take now, all of them.
+uint64_t TempFolderSize();
 
 // Whether the file opens as a zip archive at all (whatever its entries hold).
 bool IsZipArchive(const std::string& fsPath);

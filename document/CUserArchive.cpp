@@ -68,15 +68,40 @@ std::string CUserArchive::FormatLine(const UserRecord& user)
     return std::string(USER_PREFIX) + user.name + "," + user.password + "," + user.layers + "\r\n";
 }
 
-bool CUserArchive::Write(const std::string& path, const std::vector<UserRecord>& users)
+namespace {
+
+// Whether Read gives the users back as written: every field readable, each line within a piece
+// and the entry within what Read takes.
+bool ReadsBack(const std::vector<UserRecord>& users)
 {
+    size_t entry = 0;
     for (const UserRecord& user : users) {
         if (!Readable(user.name, ",\r\n") || !Readable(user.password, ",\r\n") || !Readable(user.layers, "\r\n")) {
             TRACE("user archive: the user %s holds ',', CR or LF and can not be saved\n",
                   Readable(user.name, "\r\n") ? user.name.c_str() : "(name with a line end)");
             return false;
         }
+        const size_t line = CUserArchive::FormatLine(user).size();
+        if (line - 2 > CUserArchive::LINE_LIMIT) {
+            TRACE("user archive: the line of the user %s is longer than %zu characters and can not be saved\n",
+                  user.name.c_str(), CUserArchive::LINE_LIMIT);
+            return false;
+        }
+        entry += line;
+        if (entry > CUserArchive::ENTRY_LIMIT) {
+            TRACE("user archive: the users are larger than %zu bytes and can not be saved\n", CUserArchive::ENTRY_LIMIT);
+            return false;
+        }
     }
+    return true;
+}
+
+}  // namespace
+
+bool CUserArchive::Write(const std::string& path, const std::vector<UserRecord>& users)
+{
+    if (!ReadsBack(users))
+        return false;
     const std::string fsPath = a_MapPath(path);
     CZipWriter archive;
     if (!archive.Open(fsPath)) {

@@ -4,6 +4,7 @@
 
 #include "CDocumentHost.h"
 #include "CLineFileRun.h"
+#include "CProjectArchive.h"
 #include "CursorInsertPoint.h"
 #include "FileHelpers.h"
 #include "PlainFile.h"
@@ -12,7 +13,10 @@
 #include "WindowFunctions.h"
 #include "basalt.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace keywords {
 
@@ -36,6 +40,22 @@ std::string UserControlPath(const char* value, std::string& error)
         return {};
     }
     return fsPath;
+}
+
+// Whether the control's copy keeps Temp within what a save can pack; a copy of the same name is
+// replaced by it.
+bool FitsIntoTheProject(int fd, const std::string& fsPath)
+{
+    struct stat source {};
+    if (fstat(fd, &source) != 0)
+        return true;  // the copy fails on its own
+    const std::string copy =
+        a_MakeFullTempPathName("User Controls") + "/" + std::filesystem::path(fsPath).filename().string();
+    struct stat replaced {};
+    const uint64_t old = lstat(copy.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_size : 0;
+    const uint64_t temp = TempFolderSize();
+    const uint64_t others = temp - std::min(temp, old);
+    return others <= ARCHIVE_EXTRACT_LIMIT && uint64_t(source.st_size) <= ARCHIVE_EXTRACT_LIMIT - others;
 }
 
 // Every placeholder: a saved control's connections name the instance's children with it too.
@@ -84,6 +104,11 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
     if (!file.IsOpen()) {
         EDITTRACE(root->m_hTraceWnd, "newusercontrol: no user control %s", value);
         return 1;
+    }
+    if (!FitsIntoTheProject(file.Get(), fsPath)) {
+        EDITTRACE(root->m_hTraceWnd, "newusercontrol refused (Temp would unpack to more than %llu bytes): %s",
+                  static_cast<unsigned long long>(ARCHIVE_EXTRACT_LIMIT), value);
+        return 0;
     }
     const CLineFileRun run(file.Get(), KeywordOf(request), fsPath, root->m_hTraceWnd);
     if (run.Refused())

@@ -151,7 +151,8 @@ bool CPartialFile::SetPermissions(const std::string& target, Permissions permiss
     return ::fchmod(m_fd.Get(), mode) == 0;
 }
 
-// A file adopted from elsewhere was flushed by its writer, through a descriptor of its own.
+// The file is always one this object made and holds open, so its data reach the disk before the
+// name does.
 bool CPartialFile::Commit(const std::string& target, Permissions permissions)
 {
     if (m_path.empty())

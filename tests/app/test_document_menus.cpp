@@ -3,6 +3,7 @@
 
 #include "../workspace/MainFrameFixture.h"
 #include "CPNDoc.h"
+#include "CProjectArchive.h"
 #include "CommandIds.h"
 #include "../document/DocumentTestFixture.h"
 #include "MainFrameMenu.h"
@@ -346,6 +347,27 @@ TEST_F(MenuKeywordTest, UserControlsOutsideTheProgramFolderAreRefused)
     trace.clear();
     EXPECT_EQ(Line("newusercontrol=User Controls\\none.pn"), 1);
     EXPECT_TRUE(trace.contains("no user control"));
+}
+
+// A user control that would take Temp past what a save can pack is refused: nothing is copied and
+// none of its lines run. Temp's other file is sparse: only sizes count.
+TEST_F(MenuKeywordTest, AUserControlThatWouldTakeTempPastWhatASaveCanPackIsRefused)
+{
+    const std::string control = "control=0x00000000 PAGEOBJ \"%n\" 0x50000000 5,6,100x50\r\n";
+    folder.write("User Controls/panel.pn", control);
+    folder.write("Temp/big.bin", "");
+    const uint64_t room = ARCHIVE_EXTRACT_LIMIT - TempFolderSize() - control.size();
+    fs::resize_file(folder.file("Temp/big.bin"), room + 1);
+    EXPECT_EQ(Line("newusercontrol=User Controls\\panel.pn"), 0);
+    EXPECT_TRUE(trace.contains("newusercontrol refused (Temp would unpack to more than 1073741824 bytes)"));
+    EXPECT_EQ(a_FindHostinfo(doc.get(), "panel_1"), nullptr);
+    EXPECT_FALSE(fs::exists(folder.file("Temp/User Controls/panel.pn")));
+
+    fs::resize_file(folder.file("Temp/big.bin"), room);
+    EXPECT_EQ(Line("newusercontrol=User Controls\\panel.pn"), 1);
+    EXPECT_NE(a_FindHostinfo(doc.get(), "panel_1"), nullptr);
+    // The copy replaces the one before: inserting it again still fits.
+    EXPECT_EQ(Line("newusercontrol=User Controls\\panel.pn"), 1);
 }
 
 TEST_F(MenuKeywordTest, AUserControlThatInsertsItselfStops)

@@ -321,6 +321,92 @@ TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
     EXPECT_NE(ReadFile(target), old);
 }
 
+// What the program writes, it opens: each writer holds its archive to every bound of the open
+// that reads it back, before anything is replaced. A save over a bound fails, names the bound and
+// the largest files, and keeps the old archive; the recovery copy leaves out the largest files
+// until the rest fits; the user archive refuses users its reader would not give back as written.
+// Small bounds stand in for the open's own.
+TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
+{
+    const ArchiveBounds bounds{1000, 40};
+    const std::string longName = "User Controls/" + std::string(27, 'n');  // 41 characters as an entry
+    const auto user = [](const std::string& name, size_t layers) { return UserRecord{name, "", std::string(layers, '1')}; };
+    const size_t lineRoom = CUserArchive::LINE_LIMIT - std::string("password=anna,,").size();
+    enum class Writer { Save, RecoveryCopy, Users };
+    struct Case {
+        const char* what;
+        Writer writer;
+        std::vector<std::pair<std::string, size_t>> files;  // Temp's files and their sizes
+        std::vector<UserRecord> users;
+        bool written;
+        std::set<std::string> entries;  // of the archive written
+        std::vector<std::string> traced;
+    } cases[] = {
+        {"a save at the bounds", Writer::Save, {{"main.pn", 399}, {"Bitmaps/a.bmp", 600}, {longName.substr(1), 1}}, {},
+         true, {"main.pn", "Bitmaps\\a.bmp", "ser Controls\\" + std::string(27, 'n')}, {}},
+        {"a save over the total", Writer::Save, {{"main.pn", 100}, {"Bitmaps/a.bmp", 600}, {"b.bin", 500}}, {}, false, {},
+         {"unpacks to 1200 bytes, more than the 1000 bytes", "Bitmaps/a.bmp (600 bytes)", "b.bin (500 bytes)"}},
+        {"a save with a name over the bound", Writer::Save, {{"main.pn", 100}, {longName, 1}}, {}, false, {},
+         {"longer than 40 characters"}},
+        {"the recovery copy over the total", Writer::RecoveryCopy,
+         {{"main.pn", 100}, {"Bitmaps/a.bmp", 600}, {"b.bin", 500}, {"c.bin", 450}}, {}, true, {"main.pn", "c.bin"},
+         {"Bitmaps/a.bmp left out", "b.bin left out"}},
+        {"the recovery copy with a name over the bound", Writer::RecoveryCopy, {{"main.pn", 100}, {longName, 1}}, {},
+         true, {"main.pn"}, {longName + " left out: name longer than 40 characters"}},
+        {"users at the reader's line", Writer::Users, {}, {user("anna", lineRoom)}, true, {}, {}},
+        {"a user over the reader's line", Writer::Users, {}, {user("ben", 1), user("anna", lineRoom + 1)}, false, {},
+         {"longer than 4095 characters"}},
+        {"users over the reader's entry", Writer::Users, {},
+         std::vector<UserRecord>(CUserArchive::ENTRY_LIMIT / 4000 + 1, user("anna", 4000 - 17)), false, {},
+         {"larger than 16777216 bytes"}},
+    };
+    const std::string project = work("project.pn");
+    const std::string users = work("mainp.pn");
+    const std::vector<UserRecord> oldUsers = {{"old", "", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteArchive(project, {{"main.pn", "old"}});
+        ASSERT_TRUE(CUserArchive::Write(users, oldUsers));
+        const std::string before = ReadFile(c.writer == Writer::Users ? users : project);
+        fs::remove_all(temp());
+        for (const auto& [name, size] : c.files)
+            WriteFile(temp(name), Noise(size));
+        trace.clear();
+        std::vector<LeftOutFile> leftOut;
+        bool written = false;
+        switch (c.writer) {
+        case Writer::Save:
+            written = PackTempFolder(nullptr, project.c_str(), nullptr, nullptr, nullptr, bounds);
+            break;
+        case Writer::RecoveryCopy:
+            written = PackTempFolder(nullptr, project.c_str(), nullptr, &leftOut, nullptr, bounds);
+            break;
+        case Writer::Users:
+            written = CUserArchive::Write(users, c.users);
+            break;
+        }
+        EXPECT_EQ(written, c.written);
+        for (const std::string& text : c.traced)
+            EXPECT_TRUE(trace.contains(text)) << text;
+        if (c.writer == Writer::Users) {
+            EXPECT_EQ(ReadFile(users) == before, !c.written);
+            std::vector<std::string> read;
+            EXPECT_TRUE(CUserArchive::Read(users, [&](const char* line) { read.push_back(line + std::string("\r\n")); }));
+            std::vector<std::string> expected;
+            for (const UserRecord& record : c.written ? c.users : oldUsers)
+                expected.push_back(CUserArchive::FormatLine(record));
+            EXPECT_EQ(read, expected);
+        } else {
+            EXPECT_EQ(ReadFile(project) == before, !c.written);
+            if (c.written) {
+                EXPECT_EQ(EntryNames(project), c.entries);
+            }
+            fs::remove_all(temp());
+            EXPECT_TRUE(ExtractArchive(nullptr, project.c_str(), "ARCHIV", bounds));
+        }
+    }
+}
+
 TEST_F(ProjectArchive, DamagedArchivesFailCleanly)
 {
     const std::string text = "marker-" + std::string(20000, 'k') + "\r\n";
@@ -410,19 +496,27 @@ TEST_F(ProjectArchive, APipeSwappedInAfterTheListingIsLeftOutOfTheSave)
 }
 
 // A write into Temp that a kill ended leaves its partial file there, named as its writer names it;
-// a write under way has one too. Neither is ever packed.
+// a write under way has one too; a user's own file may have the same form. None is ever packed,
+// and each is named once, as a link is.
 TEST_F(ProjectArchive, PartialFilesInTempAreNeverPacked)
 {
     WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
     WriteFile(temp("User Controls/Panel.pn"), "; a panel\r\n");
-    for (const char* left : {"main.pn.k3J9xQ.tmp", "mainp.pn.Q1w2E3.tmp", "User Controls/.receiving-a1B2c3"})
+    for (const char* left : {"main.pn.k3J9xQ.tmp", "mainp.pn.Q1w2E3.tmp", "User Controls/.receiving-a1B2c3",
+                             "backup.202401.tmp"})
         WriteFile(temp(left), "left by a write that was killed");
+    fs::create_symlink(temp("main.pn"), temp("link.pn"));
     CPartialFile underWay;
     ASSERT_TRUE(underWay.CreateBeside(temp("User Controls/Panel.pn"), 0600));
     ASSERT_TRUE(underWay.Write("half", 4));
     fs::create_directories(work(""));
     ASSERT_TRUE(PackTempFolder(nullptr, work("saved.pn").c_str()));
     EXPECT_EQ(EntryNames(work("saved.pn")), (std::set<std::string>{"main.pn", "User Controls\\Panel.pn"}));
+    const std::vector<std::string> lines = trace.lines();
+    for (const std::string& name : {temp("backup.202401.tmp") + " has the form of a partial file: not packed",
+                                    temp("link.pn") + " is not a plain file: not packed"})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(name) != std::string::npos; }), 1)
+            << name;
 }
 
 TEST_F(ProjectArchive, ManyEntriesListEachFolderOnceAndStillMatchAnyLetterCase)

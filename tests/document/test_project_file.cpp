@@ -454,6 +454,44 @@ TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
     EXPECT_TRUE(m_boxes.Shown("Saving Document failed!"));
 }
 
+// A save is held to what an open accepts before it replaces anything: Temp's files together over
+// the bound fail it with a message that names the bound and the largest files, and the project
+// stays as it was. The recovery copy of the same state leaves out the largest file and opens.
+// Sparse files: only their sizes are looked at.
+TEST_F(ProjectFile, ASaveOverTheBoundOfTheOpenFailsAndTheRecoveryCopyFits)
+{
+    const std::string archive = MakeProject();
+    ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+    const std::string temp = m_folder.file("Temp/");
+    for (const auto& [name, size] : {std::pair{"User Controls/a.pn", ARCHIVE_EXTRACT_LIMIT - 1000},
+                                     std::pair{"User Controls/b.pn", uint64_t(100000)}}) {
+        WriteFile(temp + name, "");
+        fs::resize_file(temp + name, size);
+    }
+    const std::string before = ReadFile(archive);
+    Object("Obj1")->m_value = "7";
+    Object("Obj1")->m_bModified = 1;
+
+    EXPECT_FALSE(Doc().OnSaveDocument(archive.c_str()));
+    EXPECT_TRUE(ReadFile(archive) == before);
+    ASSERT_EQ(m_boxes.texts.size(), 1u);
+    for (const std::string& part : {std::string("more than the 1073741824 bytes an open accepts"), temp + "User Controls/a.pn",
+                                    temp + "User Controls/b.pn"})
+        EXPECT_NE(m_boxes.texts[0].find(part), std::string::npos) << m_boxes.texts[0];
+
+    QPlainTextEdit logPane;
+    Doc().m_hTraceWnd = &logPane;
+    const std::string copy = Doc().SaveRecoveryCopy();
+    ASSERT_FALSE(copy.empty());
+    QCoreApplication::processEvents();  // the pane shows its lines at the next turn
+    EXPECT_NE(logPane.toPlainText().toStdString().find(temp + "User Controls/a.pn is not in the recovery copy"),
+              std::string::npos);
+    EXPECT_TRUE(EntryNames(copy).contains("User Controls\\b.pn"));
+    m_doc.reset();
+    ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
+    EXPECT_EQ(Capture().obj1, "7");
+}
+
 // What stands at "Temp/main.pn.tmp", where the main file was once written first, is no concern of
 // a save: a pipe there is never opened, so nothing waits for a reader.
 TEST_F(ProjectFile, WhatStandsAtAnOldTemporaryNameOfTheMainFileIsLeftAlone)
