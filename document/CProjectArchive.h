@@ -31,8 +31,9 @@ struct LeftOutFile {
 // The previous archive is replaced only when the new one is complete, and only when it is a
 // regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
 // receives the system's error number of a failed write (ENOSPC for a full disk), or 0. A file that
-// can not be packed (unreadable, over the extraction limit, gone) fails the archive; with
-// `leftOut` it is left out instead and added there, and only the archive itself can fail.
+// can not be packed (unreadable, over the extraction limit, gone), or a folder that can not be
+// listed, fails the archive; with `leftOut` it is left out instead and added there, and only the
+// archive itself can fail.
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr,
                     std::vector<LeftOutFile>* leftOut = nullptr);
 
