@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Unsaved changes reach a recovery copy whatever stands at its name or inside Temp. With a pipe, a
 # folder or a link at "<title>.recovery.pn", SIGTERM writes the copy under a name of its own beside
-# it ("<title>.recovery.XXXXXX.pn"); when the project's folder takes no file, in the program
-# folder; a folder of Temp that can not be listed is left out of the copy and named. Each time the
-# program ends with exit code 0, its standard error names where the copy went, the copy holds the
-# change, what stood at the name is as it was, and the next start names the copy in the log pane
-# although its settings never heard of it. The program runs without the capabilities that let root
+# it ("<title>.recovery.XXXXXX.pn"), also when the settings can not be written; when the project's
+# folder takes no file, in the program folder; a folder of Temp that can not be listed is left out
+# of the copy and named. Each time the program ends with exit code 0, its standard error names
+# where the copy went, the copy holds the change, what stood at the name is as it was, and the
+# next start names the copy in the log pane although its settings never heard of it. The program runs without the capabilities that let root
 # pass over permission bits (setpriv), so a folder's mode holds for it as for any user.
 set -euo pipefail
 bin=$1
@@ -24,6 +24,8 @@ shows=$work/Shows
 project=$shows/Saved.pn
 usual=$shows/Saved.recovery.pn
 locked=$pf/Temp/Locked
+settings=$work/conf/k.ini
+mkdir "$work/conf"
 printf '%s\r\n' 'version=V 1.0.0' 'password=Administrator,,1-32' 'layer=1,Main,,0x00c0c0c0,,' 'autologin=yes' \
     'textbox=8,8,200x40,Note' 'Note*caption=as saved' >"$work/Saved.pn"
 printf 'Note*caption=changed\r\n' >"$work/change.pn"
@@ -35,13 +37,15 @@ printf 'outside\n' >"$work/victim"
 arrange_pipe() { mkfifo "$usual"; }
 arrange_folder() { mkdir "$usual"; }
 arrange_link() { ln -s "$work/victim" "$usual"; }
+arrange_pipe_settings() { mkfifo "$usual" && chmod 555 "$work/conf" && chmod 444 "$settings"; }
+restore_pipe_settings() { chmod 755 "$work/conf" && chmod 644 "$settings"; }
 arrange_no_file() { chmod 555 "$shows"; }
 restore_no_file() { chmod 755 "$shows"; }
 arrange_locked() { mkdir "$locked" && printf 'inside\n' >"$locked/inside" && chmod 000 "$locked"; }
 restore_locked() { chmod 700 "$locked"; }
 kept() {
     case $1 in
-    pipe) [ -p "$usual" ] ;;
+    pipe | pipe_settings) [ -p "$usual" ] ;;
     folder) [ -d "$usual" ] && [ -z "$(ls -A "$usual")" ] ;;
     link) [ -L "$usual" ] && [ "$(cat "$work/victim")" = outside ] ;;
     *) true ;;
@@ -51,6 +55,7 @@ cases=(
     "a pipe at its name|pipe|beside|"
     "a folder at its name|folder|beside|"
     "a link at its name|link|beside|"
+    "a pipe at its name and settings that can not be written|pipe_settings|beside|"
     "a project folder that takes no file|no_file|program|"
     "a Temp folder that can not be listed|locked|usual|$locked"
 )
@@ -59,8 +64,8 @@ for row in "${cases[@]}"; do
     rm -rf "$shows" "$pf"/Saved.recovery.*.pn
     mkdir "$shows"
     cp "$work/Saved.pn" "$project"
-    printf '[Settings]\n' >"$work/k.ini"
-    headless_start --settings "$work/k.ini" "$project"
+    printf '[Settings]\n' >"$settings"
+    headless_start --settings "$settings" "$project"
     "arrange_$kind"
     console_ask "$name" "doc*file=$work/change.pn" "doc*fp=" "doc*fp="
     sigterm_stop "$name"
@@ -75,10 +80,11 @@ for row in "${cases[@]}"; do
     unzip -p "$copy" main.pn | grep -q '^Note\*caption=changed' || fail "$name: the change is not in $copy"
     kept "$kind" || fail "$name: what stood at $usual changed"
     [ -z "$left" ] || grep -qF "$left is not in the recovery copy" "$out.err" || fail "$name: $left is not named"
+    [ "$kind" != pipe_settings ] || ! grep -qF "$copy" "$settings" || fail "$name: the settings were written"
 
     # The next start, with settings that never heard of the copy, names it.
-    printf '[Settings]\n' >"$work/k.ini"
-    headless_start --settings "$work/k.ini" "$project"
+    printf '[Settings]\n' >"$settings"
+    headless_start --settings "$settings" "$project"
     grep -qF "they are in the recovery copy $copy" "$out.err" || fail "$name: the next start does not name $copy"
     sigterm_stop "$name, the next start"
     echo "$name: the changes went to $copy, which the next start named"
