@@ -81,25 +81,23 @@ void RemoveUnused(const std::string& path)
 std::vector<Found> CopiesToName(const std::string& remembered, const std::vector<std::string>& folders, int64_t since)
 {
     std::vector<Found> copies;
-    auto addOnce = [&](const Found& found) {
-        const bool known = std::any_of(copies.begin(), copies.end(), [&](const Found& copy) {
-            return copy.device == found.device && copy.inode == found.inode;
-        });
-        if (!known)
-            copies.push_back(found);
-    };
     if (!remembered.empty()) {
         Found found{remembered};
         Look(remembered, found);
         copies.push_back(found);
     }
+    auto known = [&](const Found& found) {
+        return std::any_of(copies.begin(), copies.end(), [&](const Found& copy) {
+            return copy.device == found.device && copy.inode == found.inode;
+        });
+    };
     for (const std::string& folder : folders) {
         std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
         while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
             Found found;
             if (IsCopyName(entry->d_name) && Look((fs::path(folder) / entry->d_name).string(), found) &&
-                found.modified > since)
-                addOnce(found);
+                found.modified > since && !known(found))
+                copies.push_back(found);
         }
     }
     return copies;
