@@ -96,6 +96,15 @@ private:
     const bool* m_stopSignalled;
 };
 
+// Whoever sent the stop learns where the unsaved changes went, whatever the trace shows.
+void ReportStopCopy(const std::string& copy, bool unsaved)
+{
+    if (!copy.empty())
+        fprintf(stderr, "Kelonet: unsaved changes written to the recovery copy %s\n", copy.c_str());
+    else if (unsaved)
+        fprintf(stderr, "Kelonet: the unsaved changes could not be written to a recovery copy\n");
+}
+
 }  // namespace
 
 CPNApp::CPNApp() = default;
@@ -469,7 +478,7 @@ void CPNApp::StopOnSignal()
     if (!m_stopSignalled) {
         m_stopSignalled = true;
         if (m_document && !m_document->IsLoading())
-            m_document->SaveRecoveryCopy();
+            ReportStopCopy(m_document->SaveRecoveryCopy(), m_document->IsModified());
     }
     Quit();
 }

@@ -48,6 +48,9 @@ public:
     static constexpr const char* SETTINGS = CSettingsProfile::SECTION;
     // The settings value that names the recovery copy until the next start has reported it.
     static constexpr const char* RECOVERY_COPY = "RecoveryCopy";
+    // The settings value that tells when the newest recovery copy a start named was written
+    // (nanoseconds since the epoch): copies found on the disk are named when they are newer.
+    static constexpr const char* RECOVERY_COPY_NAMED = "RecoveryCopyNamed";
 
     CPNDoc();
     ~CPNDoc();  // stops the scheduler before the lists and the lock go
@@ -86,10 +89,15 @@ public:
     // of its own (never saved, or in Temp). Never the project's own file.
     std::string GetRecoveryCopyPath() const;
     // Writes unsaved changes to the recovery copy without asking; the project keeps its file,
-    // path name, "LastProject" and modified state. The settings remember the copy for the next
-    // start. The copy's path; empty when nothing was unsaved or the copy could not be written.
+    // path name, "LastProject" and modified state. When the copy's name can not be written
+    // (something else stands there, or its folder takes no file), the copy goes under a name of
+    // its own beside it, and failing that in the program folder. The settings remember the copy
+    // for the next start. The copy's path; empty when nothing was unsaved or no copy could be
+    // written.
     std::string SaveRecoveryCopy();
-    // Names the recovery copy of an earlier run in the trace window, once.
+    // Names in the trace window, once each, the recovery copies of earlier runs: the one the
+    // settings remember, and those the settings may have missed, found beside the project, in
+    // "Projects" and in the program folder.
     void ReportRecoveryCopy();
 
     // ---- readers (1 read to the end, -1 not this kind, -2 damaged) ----

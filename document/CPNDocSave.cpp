@@ -7,12 +7,16 @@
 #include "CProjectWriter.h"
 #include "CStatusProgress.h"
 #include "CUserArchive.h"
+#include "RecoveryCopyFiles.h"
 #include "basalt.h"
 #include "CMessageBox.h"
 #include "CSettingsProfile.h"
 #include "StopCheck.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -179,16 +183,59 @@ void CPNDoc::StoreLastProject(bool store)
 
 // ---- the recovery copy ----------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* PROJECTS_FOLDER = "Projects";
+
+std::string RecoveryTitle(const std::string& pathName)
+{
+    return pathName.empty() ? std::string("Untitled") : fs::path(pathName).stem().string();
+}
+
+// Packs Temp leniently into the copy's usual name; when that fails, under a name of its own beside
+// it, then in the program folder. The path written, or empty.
+std::string PackRecoveryCopy(const std::string& usual, const std::string& title, std::vector<LeftOutFile>& leftOut)
+{
+    const std::string folder = fs::path(usual).parent_path().string();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (PackTempFolder(nullptr, usual.c_str(), nullptr, &leftOut))
+        return usual;
+    for (const std::string& elsewhere : {folder, a_GetProgramFolder()}) {
+        const std::string own = RecoveryCopyFiles::MakeOwnName(elsewhere, title);
+        if (own.empty()) {
+            TRACE("no recovery copy can be made in %s: %s\n", elsewhere.c_str(), strerror(errno));
+            continue;
+        }
+        TRACE("the recovery copy %s could not be written; %s is tried\n", usual.c_str(), own.c_str());
+        if (PackTempFolder(nullptr, own.c_str(), nullptr, &leftOut))
+            return own;
+        RecoveryCopyFiles::RemoveUnused(own);
+    }
+    return {};
+}
+
+int64_t ReadNanoseconds(const char* key)
+{
+    const std::string text = CSettingsProfile::ReadString(CPNDoc::SETTINGS, key);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end != text.c_str() && *end == '\0' ? int64_t(value) : 0;
+}
+
+}  // namespace
+
 std::string CPNDoc::GetRecoveryCopyPath() const
 {
-    const std::string title = m_pathName.empty() ? std::string("Untitled") : fs::path(m_pathName).stem().string();
-    return (fs::path(GetSaveFolder()) / (title + ".recovery.pn")).string();
+    return RecoveryCopyFiles::UsualName(GetSaveFolder(), RecoveryTitle(m_pathName));
 }
 
 // The working files are written as for a save, but packed into the copy only: nothing that names
 // the project's file changes, so the next save still goes to the project. The copy is what the
 // stop asks for, so the stop does not end its packing; and it is the last chance for the changes,
-// so a file of Temp that can not be packed is left out of it (named in the log pane), not the copy.
+// so a file or folder of Temp that can not be packed is left out of it (named in the log pane),
+// not the copy; and a name that can not be written gives way to one of its own.
 std::string CPNDoc::SaveRecoveryCopy()
 {
     const StopCheckSuspended copyAtTheStop;
@@ -196,28 +243,39 @@ std::string CPNDoc::SaveRecoveryCopy()
         SetModifiedFlag(TRUE);
     if (!IsModified())
         return {};
-    const std::string copy = GetRecoveryCopyPath();
-    std::error_code ec;
-    fs::create_directories(fs::path(copy).parent_path(), ec);
+    const std::string usual = GetRecoveryCopyPath();
     std::vector<LeftOutFile> leftOut;
-    const bool written = WriteMainFile() && WriteUsers() && PackTempFolder(nullptr, copy.c_str(), nullptr, &leftOut);
+    std::string copy;
+    if (WriteMainFile() && WriteUsers())
+        copy = PackRecoveryCopy(usual, RecoveryTitle(m_pathName), leftOut);
     for (const LeftOutFile& file : leftOut)
         EDITTRACE(m_hTraceWnd, "%s is not in the recovery copy: %s", file.path.c_str(), file.reason.c_str());
-    if (!written) {
-        TRACE("the unsaved changes could not be written to the recovery copy %s\n", copy.c_str());
+    if (copy.empty()) {
+        TRACE("the unsaved changes could not be written to the recovery copy %s\n", usual.c_str());
         return {};
     }
+    if (copy != usual)
+        EDITTRACE(m_hTraceWnd, "%s could not be written; the recovery copy is %s", usual.c_str(), copy.c_str());
     CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY, copy);
     TRACE("unsaved changes written to the recovery copy %s\n", copy.c_str());
     return copy;
 }
 
+// The settings may have missed a copy (their file could not be written at the stop): the places a
+// copy goes to are looked at as well, for copies newer than the newest one named before.
 void CPNDoc::ReportRecoveryCopy()
 {
-    const std::string copy = CSettingsProfile::ReadString(SETTINGS, RECOVERY_COPY);
-    if (copy.empty())
+    int64_t newest = ReadNanoseconds(RECOVERY_COPY_NAMED);
+    const std::vector<RecoveryCopyFiles::Found> copies =
+        RecoveryCopyFiles::CopiesToName(CSettingsProfile::ReadString(SETTINGS, RECOVERY_COPY),
+                                        {GetSaveFolder(), a_MapPath(PROJECTS_FOLDER), a_GetProgramFolder()}, newest);
+    if (copies.empty())
         return;
-    EDITTRACE(m_hTraceWnd, "The last run was stopped with unsaved changes; they are in the recovery copy %s",
-              copy.c_str());
+    for (const RecoveryCopyFiles::Found& copy : copies) {
+        EDITTRACE(m_hTraceWnd, "The last run was stopped with unsaved changes; they are in the recovery copy %s",
+                  copy.path.c_str());
+        newest = std::max(newest, copy.modified);
+    }
     CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY, "");
+    CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY_NAMED, std::to_string(newest));
 }

@@ -214,6 +214,7 @@ private:
     // The file can not be taken: false for a strict packer; a lenient one notes it and goes on.
     bool LeaveOut(const std::string& path, const std::string& reason);
     bool IsLeftOut(const std::string& path) const;
+    bool NotListed(const std::string& folder);
 
     CZipWriter* m_archive;
     std::vector<LeftOutFile>* m_leftOut;
@@ -318,10 +319,8 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
 {
     const int dirFd = dir.Get();
     DIR* listing = fdopendir(dirFd);
-    if (!listing) {
-        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
-        return false;
-    }
+    if (!listing)
+        return NotListed(folder);
     dir.Release();
     std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, closedir);
     errno = 0;
@@ -344,11 +343,7 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
                 return false;
         } else if (S_ISDIR(st.st_mode)) {
             UniqueFd sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.IsOpen()) {
-                TRACE("can not list %s: %s\n", path.c_str(), strerror(errno));
-                return false;
-            }
-            if (!AddOpenFolder(std::move(sub), path, entryName))
+            if (!(sub.IsOpen() ? AddOpenFolder(std::move(sub), path, entryName) : NotListed(path)))
                 return false;
         } else if (!S_ISREG(st.st_mode)) {
             if (!m_archive)
@@ -358,11 +353,15 @@ bool FolderPacker::AddOpenFolder(UniqueFd dir, const std::string& folder, const 
         }
         errno = 0;
     }
-    if (errno != 0) {
-        TRACE("can not list %s: %s\n", folder.c_str(), strerror(errno));
-        return false;
-    }
-    return true;
+    return errno == 0 || NotListed(folder);
+}
+
+// The folder (or the rest of it) can not be listed: left out like a file that can not be read.
+bool FolderPacker::NotListed(const std::string& folder)
+{
+    const int error = errno;
+    TRACE("can not list %s: %s\n", folder.c_str(), strerror(error));
+    return LeaveOut(folder, strerror(error));
 }
 
 // The project's own files: a recovery copy without them holds no project, so they go last.

@@ -40,10 +40,11 @@ struct LeftOutFile {
 // regular file. Partial files (CPartialFile::IsPartialFileName) are never packed. `systemError`
 // receives the system's error number of a failed write (ENOSPC for a full disk), or 0. The archive
 // is held to `bounds` (what an open accepts) before anything is written: a file that can not be
-// packed (unreadable, a name over the bound, gone) fails the archive, and so do files that
-// together unpack to more than the bound; `refusal` then receives why (the bound and the largest
-// files). With `leftOut` such a file is left out instead and added there, the largest first until
-// the rest fits (main.pn and mainp.pn last), and only the archive itself can fail.
+// packed (unreadable, a name over the bound, gone) or a folder that can not be listed fails the
+// archive, and so do files that together unpack to more than the bound; `refusal` then receives
+// why (the bound and the largest files). With `leftOut` such a file or folder is left out instead
+// and added there, the largest files first until the rest fits (main.pn and mainp.pn last), and
+// only the archive itself can fail.
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError = nullptr,
                     std::vector<LeftOutFile>* leftOut = nullptr, std::string* refusal = nullptr,
                     const ArchiveBounds& bounds = {});

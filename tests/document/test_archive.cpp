@@ -8,6 +8,7 @@
 #include "CUserArchive.h"
 #include "CZipWriter.h"
 #include "ScopedFileSizeLimit.h"
+#include "ScopedPermissionChecks.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
@@ -16,6 +17,8 @@
 
 #include <atomic>
 #include <barrier>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -493,6 +496,29 @@ TEST_F(ProjectArchive, APipeSwappedInAfterTheListingIsLeftOutOfTheSave)
     ASSERT_TRUE(zip.Open(work("saved.pn")));
     EXPECT_EQ(unzLocateFile(zip.Get(), "swapped.txt", 0), UNZ_END_OF_LIST_OF_FILE);
     EXPECT_EQ(unzLocateFile(zip.Get(), "main.pn", 0), UNZ_OK);
+}
+
+// A folder of Temp that the packer can not list fails a save, as an unreadable file does; a
+// lenient pack (the recovery copy's) leaves the folder out, names it, and packs the rest.
+TEST_F(ProjectArchive, AFolderThatCanNotBeListedFailsASaveAndIsLeftOutOfALenientPack)
+{
+    WriteFile(temp("main.pn"), "version=V 1.0.0\r\n");
+    WriteFile(temp("Locked/inside.txt"), "behind a folder nobody may list");
+    WriteFile(temp("Open/seen.txt"), "listed");
+    fs::create_directories(work(""));
+    ASSERT_EQ(chmod(temp("Locked").c_str(), 0), 0);
+    {
+        const ScopedPermissionChecks asAnyUser;
+        EXPECT_FALSE(PackTempFolder(nullptr, work("saved.pn").c_str()));
+        EXPECT_FALSE(fs::exists(work("saved.pn")));
+        std::vector<LeftOutFile> leftOut;
+        EXPECT_TRUE(PackTempFolder(nullptr, work("saved.pn").c_str(), nullptr, &leftOut));
+        ASSERT_EQ(leftOut.size(), 1u);
+        EXPECT_EQ(leftOut[0].path, temp("Locked"));
+        EXPECT_EQ(leftOut[0].reason, strerror(EACCES));
+    }
+    ASSERT_EQ(chmod(temp("Locked").c_str(), 0700), 0);
+    EXPECT_EQ(EntryNames(work("saved.pn")), (std::set<std::string>{"main.pn", "Open\\seen.txt"}));
 }
 
 // A write into Temp that a kill ended leaves its partial file there, named as its writer names it;

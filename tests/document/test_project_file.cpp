@@ -10,6 +10,7 @@
 #include "FileAccess.h"
 #include "NotPlainFile.h"
 #include "ScopedMount.h"
+#include "ScopedPermissionChecks.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 
@@ -21,7 +22,9 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <regex>
 
 using namespace archivetest;
 using namespace doctest;
@@ -417,8 +420,8 @@ TEST_F(ProjectFile, TheRecoveryCopyKeepsUnsavedChangesBesideTheUntouchedProject)
 }
 
 // The recovery copy is the last chance for the changes: a file of Temp that can not be packed
-// (over the limit, unreadable, gone when its turn came) is left out of it and named in the log
-// pane, and the copy is written. A save still fails on such a file.
+// (over the limit, unreadable, gone when its turn came) or a folder that can not be listed is left
+// out of it and named in the log pane, and the copy is written. A save still fails on such a file.
 TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
 {
     const std::string archive = MakeProject();
@@ -431,7 +434,10 @@ TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
     // The process's memory at address 0: a plain file whose reading fails once its entry began.
     WriteFile(temp + "unreadable.bin", "");
     const ScopedMount unreadable("/proc/self/mem", temp + "unreadable.bin", nullptr, MS_BIND);
-    std::vector<std::string> leftOut = {"big.bin", "gone.bin"};
+    // A folder that can not be listed: left out as a whole, named like a file.
+    WriteFile(temp + "Locked/inside.bin", "behind a folder nobody may list");
+    ASSERT_EQ(chmod((temp + "Locked").c_str(), 0), 0);
+    std::vector<std::string> leftOut = {"big.bin", "gone.bin", "Locked"};
     if (unreadable.Mounted())
         leftOut.push_back("unreadable.bin");
     QPlainTextEdit logPane;
@@ -439,7 +445,12 @@ TEST_F(ProjectFile, TheRecoveryCopyLeavesOutWhatCanNotBePackedAndNamesIt)
 
     Object("Obj1")->m_value = "7";
     Object("Obj1")->m_bModified = 1;
-    const std::string copy = Doc().SaveRecoveryCopy();
+    std::string copy;
+    {
+        const ScopedPermissionChecks asAnyUser;
+        copy = Doc().SaveRecoveryCopy();
+    }
+    ASSERT_EQ(chmod((temp + "Locked").c_str(), 0700), 0);
     ASSERT_EQ(copy, m_folder.file("Projects/project.recovery.pn"));
     EXPECT_EQ(EntryNames(copy), (std::set<std::string>{"main.pn", "mainp.pn", "Bitmaps\\logo.bmp"}));
     QCoreApplication::processEvents();  // the pane shows its lines at the next turn
@@ -490,6 +501,77 @@ TEST_F(ProjectFile, ASaveOverTheBoundOfTheOpenFailsAndTheRecoveryCopyFits)
     m_doc.reset();
     ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
     EXPECT_EQ(Capture().obj1, "7");
+}
+
+// Whatever stands at the recovery copy's name, the changes reach a copy under a name of its own
+// beside it ("<title>.recovery.XXXXXX.pn"), or in the program folder when the project's folder
+// takes no file; the trace names where. Nothing is written through what stood there. The next
+// start names that copy once, even when the settings could not remember it.
+TEST_F(ProjectFile, ARecoveryCopyWhoseNameIsTakenGoesElsewhereAndTheNextStartNamesIt)
+{
+    const std::string shows = m_folder.file("Shows");
+    const std::string archive = shows + "/project.pn";
+    fs::create_directories(shows);
+    fs::rename(MakeProject(), archive);
+    const std::string usual = shows + "/project.recovery.pn";
+    WriteFile(m_folder.file("victim.pn"), "outside");
+    std::optional<NotPlainFile> there;
+    std::optional<ScopedPermissionChecks> asAnyUser;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string folder;  // where the copy goes
+    } cases[] = {
+        {"a pipe", [&] { there.emplace(usual, NotPlainFile::Kind::Pipe); }, shows},
+        {"a folder", [&] { there.emplace(usual, NotPlainFile::Kind::Folder); }, shows},
+        {"a link to a device", [&] { there.emplace(usual, NotPlainFile::Kind::Device); }, shows},
+        {"a link to a file", [&] { fs::create_symlink(m_folder.file("victim.pn"), usual); }, shows},
+        {"a folder that takes no file",
+         [&] {
+             fs::permissions(shows, fs::perms::owner_read | fs::perms::owner_exec);
+             asAnyUser.emplace();
+         },
+         m_folder.path()},
+    };
+    int value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+        Object("Obj1")->m_value = std::to_string(++value);
+        Object("Obj1")->m_bModified = 1;
+        c.arrange();
+        const std::string copy = Doc().SaveRecoveryCopy();
+        asAnyUser.reset();
+        fs::permissions(shows, fs::perms::owner_all);
+        EXPECT_EQ(fs::path(copy).parent_path().string(), c.folder);
+        EXPECT_TRUE(std::regex_match(fs::path(copy).filename().string(), std::regex(R"(project\.recovery\.\w{6}\.pn)")))
+            << copy;
+        EXPECT_TRUE(m_trace.contains("recovery copy " + copy));
+        EXPECT_EQ(ReadFile(m_folder.file("victim.pn")), "outside");
+        if (there) {
+            EXPECT_TRUE(there->IsMade());
+            EXPECT_EQ(there->Received(), "");
+        }
+
+        // The next start: the settings did not keep the copy's name.
+        CSettingsProfile::WriteString("Settings", CPNDoc::RECOVERY_COPY, "");
+        m_doc.reset();
+        ASSERT_TRUE(Doc().OnOpenDocument(archive.c_str()));
+        QPlainTextEdit logPane;
+        Doc().m_hTraceWnd = &logPane;
+        Doc().ReportRecoveryCopy();
+        Doc().ReportRecoveryCopy();
+        QCoreApplication::processEvents();  // the pane shows its lines at the next turn
+        EXPECT_EQ(logPane.toPlainText().toStdString(),
+                  "The last run was stopped with unsaved changes; they are in the recovery copy " + copy);
+        m_doc.reset();
+        ASSERT_TRUE(Doc().OnOpenDocument(copy.c_str()));
+        EXPECT_EQ(Capture().obj1, std::to_string(value));
+        m_doc.reset();
+        there.reset();
+        fs::remove_all(usual);
+        fs::remove(copy);
+    }
 }
 
 // What stands at "Temp/main.pn.tmp", where the main file was once written first, is no concern of

@@ -205,11 +205,12 @@ hang_limit() {
 # hang) first.
 console_client=$(dirname "${BASH_SOURCE[0]}")/console_client.py
 
-# headless_start ARGS...: a headless run with its trace on the standard error; sets `pid`.
+# headless_start ARGS...: a headless run with its trace on the standard error; sets `pid`. A
+# script may set the array `launcher` to a command that runs the program (setpriv ...).
 headless_start() {
     : >"$out"
     : >"$out.err"
-    KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$@" >"$out" 2>"$out.err" &
+    KELONET_TRACE=1 ${launcher[@]+"${launcher[@]}"} "$bin/Kelonet" --program-folder "$pf" "$@" >"$out" 2>"$out.err" &
     pid=$!
     timeout "$hang" bash -c "until grep -qF 'running headless' '$out'; do kill -0 $pid || exit 1; sleep 0.1; done" ||
         fail "$*: no headless start"
