@@ -111,9 +111,8 @@ CLineFileRun::~CLineFileRun()
 CBoundedRead::Source CLineFileRun::Source() const
 {
     return [this](char* buffer, size_t size) -> ssize_t {
-        // One byte more than is left tells a file that ends at the bound from one that passes it.
         const uint64_t left = BytesLeft();
-        const ssize_t got = ReadSome(m_fd, buffer, left < size ? size_t(left) + 1 : size);
+        const ssize_t got = ReadSome(m_fd, buffer, size);
         if (got <= 0)
             return got;
         s_runs.read += uint64_t(got);

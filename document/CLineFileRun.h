@@ -37,8 +37,8 @@ public:
     bool Refused() const { return m_refused; }
 
     // The file's bytes from where its descriptor stands, each block counted against what the line
-    // may read; the block that passes it reads as an error (EFBIG), traced as
-    // "<keyword>: <path> cut: <why>". Used while this lives.
+    // may read; the block that passes it is not handed out but reads as an error (EFBIG), traced
+    // as "<keyword>: <path> cut: <why>". Used while this lives.
     CBoundedRead::Source Source() const;
 
 private:

@@ -502,14 +502,16 @@ TEST_F(LineFileRuns, OneLinesRunsReadAtMostTheReadLimitInAll)
 }
 
 // A file that reads more than its size says, as the files of /proc do, is cut where it passes what
-// is left of the bound.
+// is left of the bound: pagemap, which reads only whole entries of 8 bytes, too.
 TEST_F(LineFileRuns, AFileReadingPastTheReadLimitIsCut)
 {
     Root().OnNewDocument();
-    const ScopedReadLimit limit(16);
-    m_trace.clear();
-    EXPECT_EQ(Run("file=/proc/self/status"), 1);
-    EXPECT_TRUE(m_trace.contains("file: /proc/self/status cut: one line runs at most 16 bytes of files"));
+    const ScopedReadLimit limit(20);
+    for (const std::string file : {"/proc/self/status", "/proc/self/pagemap"}) {
+        m_trace.clear();
+        EXPECT_EQ(Run("file=" + file), 1);
+        EXPECT_TRUE(m_trace.contains("file: " + file + " cut: one line runs at most 20 bytes of files")) << file;
+    }
 }
 
 // ---- the insert point -------------------------------------------------------------------------

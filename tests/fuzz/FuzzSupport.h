@@ -38,10 +38,10 @@ bool StaysInProgramFolder(std::string_view line);
 
 // ---- a file of lines that the input's lines can run ----
 // The input is cut at its first line that reads RUN_FILE_MARK: the lines after it that may run
-// (below) are written to RUN_FILE, between two lines for the runtime object COUNTER, and what
+// (below) are written to RUN_FILE, between two lines for the runtime object "RunCount", and what
 // comes before the mark is the rest of the input (all of it without a mark; the file then holds
-// the two lines alone). A run of the file that reads it to its end adds two lines to the
-// counter's deferral file, once the target has made the counter with COUNTER_LINE.
+// the two lines alone). A run of the file that reads it to its end adds two lines to that
+// object's deferral file, once the target has made the object with COUNTER_LINE.
 inline constexpr std::string_view RUN_FILE_MARK = "#run.pn";
 inline constexpr const char* RUN_FILE = "Scripts\\run.pn";  // as a line names it
 inline constexpr const char* COUNTER_LINE = "runtimeobject=RunCount";
