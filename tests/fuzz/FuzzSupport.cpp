@@ -156,6 +156,11 @@ size_t CountedRuns()
     return size_t(std::count(counted.begin(), counted.end(), '\n'));
 }
 
+bool RanOnceToItsEnd()
+{
+    return !std::filesystem::exists(Folder().file("Temp/RunCount.pn")) || CountedRuns() == 2;
+}
+
 void LoadControlLibrary()
 {
     static const bool loaded = [] {

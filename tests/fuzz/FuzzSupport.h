@@ -56,6 +56,10 @@ bool MayRun(std::string_view line);
 // The lines of the counter's deferral file: its lines run since COUNTER_LINE last ran.
 size_t CountedRuns();
 
+// After COUNTER_LINE and then a line that runs RUN_FILE: whether the file ran once, to its end.
+// Where the file's own lines emptied Temp (a reboot does), the counter is gone and tells nothing.
+bool RanOnceToItsEnd();
+
 // Installs the built control library in the program folder's "Controls" and loads it as the
 // program loads modules, once for the run; the shipped curve-fit data file lies in "Data".
 void LoadControlLibrary();

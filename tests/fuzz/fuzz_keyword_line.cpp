@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::WriteRunFile(text);
         doc.LoadLine(fuzz::COUNTER_LINE);
         doc.LoadLine((std::string("file=") + fuzz::RUN_FILE).c_str());
-        if (fuzz::CountedRuns() != 2)
+        if (!fuzz::RanOnceToItsEnd())
             abort();
         std::unique_ptr<FILE, decltype(&fclose)> file(tmpfile(), &fclose);
         doc.OnSave(0, reinterpret_cast<long>(file.get()));

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tree.root.LoadLine(fuzz::COUNTER_LINE);
     TelnetSessionState fresh;
     TelnetCommand(&tree.root, std::string("doc*file=") + fuzz::RUN_FILE, fresh);
-    if (fuzz::CountedRuns() != 2)
+    if (!fuzz::RanOnceToItsEnd())
         abort();
     fuzz::EmptySubfolder("Temp");
     return 0;
