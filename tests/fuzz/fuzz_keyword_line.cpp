@@ -3,7 +3,7 @@
 // one, with load code 1 (a file) for inputs of even length and 0 (a console or macro line) for
 // odd ones, then writes its settings; page objects of the tests' class make "control=" lines
 // real. Programs start only through a fake launcher, and lines that name a place outside the
-// program folder are left out. The input's part after a line "#run.pn" is a file of lines that
+// program folder or the run file's counter are left out. The input's part after a line "#run.pn" is a file of lines that
 // its lines can run (fuzz::RUN_FILE): no line runs it more often than one line may run files, and
 // once more alone it runs once, to its last line.
 #include "CFakeCommandRunner.h"
