@@ -1,10 +1,12 @@
 #include "CLineFileRun.h"
 
+#include "ReadSome.h"
 #include "basalt.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <utility>
 #include <vector>
@@ -13,19 +15,29 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-enum class Rule { Runs, Unknown, BeingRun, NestedTooDeep, TooManyRuns };
+enum class Rule { Runs, Unknown, BeingRun, NestedTooDeep, TooManyRuns, TooManyBytes };
 
-// The files being run, outermost first; how many the line that started them has run, and which
-// refusals it has traced.
+// The bytes' bound is traced once for the line, whichever file meets it.
+constexpr FileId ANY_FILE{0, 0};
+
+// The files being run, outermost first; how many files the line that started them has run, how
+// many bytes they have read, and which refusals it has traced.
 struct Runs {
     std::vector<FileId> running;
     int started = 0;
+    uint64_t read = 0;
     std::set<std::pair<FileId, Rule>> traced;
 };
 
 Runs s_runs;
+uint64_t s_readLimit = CLineFileRun::READ_LIMIT;
 
-Rule RuleFor(const FileId& file)
+uint64_t BytesLeft()
+{
+    return s_readLimit - std::min(s_runs.read, s_readLimit);
+}
+
+Rule RuleFor(const FileId& file, uint64_t size)
 {
     if (std::find(s_runs.running.begin(), s_runs.running.end(), file) != s_runs.running.end())
         return Rule::BeingRun;
@@ -33,6 +45,8 @@ Rule RuleFor(const FileId& file)
         return Rule::NestedTooDeep;
     if (s_runs.started >= CLineFileRun::RUN_LIMIT)
         return Rule::TooManyRuns;
+    if (size > BytesLeft())
+        return Rule::TooManyBytes;
     return Rule::Runs;
 }
 
@@ -47,28 +61,43 @@ std::string Why(Rule rule)
         return "files nested deeper than " + std::to_string(CLineFileRun::NESTING_LIMIT);
     case Rule::TooManyRuns:
         return "one line runs at most " + std::to_string(CLineFileRun::RUN_LIMIT) + " files";
+    case Rule::TooManyBytes:
+        return "one line runs at most " + std::to_string(s_readLimit) + " bytes of files";
     default:
         return {};
     }
 }
 
+// Whether the line has not traced this refusal yet (and now counts it as traced).
+bool FirstTime(const FileId& file, Rule rule)
+{
+    return s_runs.traced.insert({rule == Rule::TooManyBytes ? ANY_FILE : file, rule}).second;
+}
+
 }  // namespace
 
+uint64_t CLineFileRun::SetReadLimit(uint64_t bytes)
+{
+    return std::exchange(s_readLimit, bytes);
+}
+
 CLineFileRun::CLineFileRun(int fd, const char* keyword, const std::string& path, HWND traceWindow)
+    : m_fd(fd), m_keyword(keyword), m_path(path), m_traceWindow(traceWindow)
 {
     if (s_runs.running.empty()) {  // the first file of a new line
         s_runs.started = 0;
+        s_runs.read = 0;
         s_runs.traced.clear();
     }
     struct stat st {};
     const bool known = fstat(fd, &st) == 0;
     const FileId file{st.st_dev, st.st_ino};
-    const Rule rule = known ? RuleFor(file) : Rule::Unknown;
+    const Rule rule = known ? RuleFor(file, uint64_t(std::max<off_t>(st.st_size, 0))) : Rule::Unknown;
     m_refused = rule != Rule::Runs;
     if (!m_refused) {
         s_runs.running.push_back(file);
         ++s_runs.started;
-    } else if (s_runs.traced.insert({file, rule}).second) {
+    } else if (FirstTime(file, rule)) {
         EDITTRACE(traceWindow, "%s: %s not run: %s", keyword, path.c_str(), Why(rule).c_str());
     }
 }
@@ -77,4 +106,21 @@ CLineFileRun::~CLineFileRun()
 {
     if (!m_refused)
         s_runs.running.pop_back();
+}
+
+CBoundedRead::Source CLineFileRun::Source() const
+{
+    return [this](char* buffer, size_t size) -> ssize_t {
+        const uint64_t left = BytesLeft();
+        const ssize_t got = ReadSome(m_fd, buffer, size);
+        if (got <= 0)
+            return got;
+        s_runs.read += uint64_t(got);
+        if (uint64_t(got) <= left)
+            return got;
+        if (FirstTime(ANY_FILE, Rule::TooManyBytes))
+            EDITTRACE(m_traceWindow, "%s: %s cut: %s", m_keyword, m_path.c_str(), Why(Rule::TooManyBytes).c_str());
+        errno = EFBIG;
+        return -1;
+    };
 }

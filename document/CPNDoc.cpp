@@ -528,9 +528,9 @@ int CPNDoc::LoadTextFile(const std::string& path)
     return ReadText([&path](const CProjectReader& reader) { return reader.LoadTextFile(path); });
 }
 
-int CPNDoc::LoadTextFrom(int fd, const std::string& path)
+int CPNDoc::LoadTextFrom(int fd, const std::string& path, const CBoundedRead::Source& source)
 {
-    return ReadText([fd, &path](const CProjectReader& reader) { return reader.LoadTextFrom(fd, path); });
+    return ReadText([&](const CProjectReader& reader) { return reader.LoadTextFrom(fd, path, source); });
 }
 
 int CPNDoc::LoadZipStream(const std::string& path)

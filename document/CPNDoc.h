@@ -4,6 +4,7 @@
 // the project's lifecycle (new, open, save, close) and the idle tick. A project's working state
 // is the folder "Temp" below the program folder; on disk a project is an archive of it.
 
+#include "CBoundedRead.h"
 #include "CDocumentHost.h"
 #include "CIdleTick.h"
 #include "CLayerList.h"
@@ -102,7 +103,7 @@ public:
 
     // ---- readers (1 read to the end, -1 not this kind, -2 damaged) ----
     int LoadTextFile(const std::string& path);
-    int LoadTextFrom(int fd, const std::string& path);
+    int LoadTextFrom(int fd, const std::string& path, const CBoundedRead::Source& source = {});
     int LoadZipStream(const std::string& path);
     int LoadBz2Stream(const std::string& path);
     // Hands the "password=" lines of the user archive to the root.

@@ -87,7 +87,7 @@ int CProjectReader::LoadTextFile(const std::string& path) const
     return file.IsOpen() ? LoadTextFrom(file.Get(), path) : NotThisKind;
 }
 
-int CProjectReader::LoadTextFrom(int fd, const std::string& path) const
+int CProjectReader::LoadTextFrom(int fd, const std::string& path, const CBoundedRead::Source& source) const
 {
     const std::string fsPath = a_MapPath(path);
     if (!CBoundedRead::SizeWithinBound(fd, fsPath, CBoundedRead::TEXT_BOUND))
@@ -96,7 +96,8 @@ int CProjectReader::LoadTextFrom(int fd, const std::string& path) const
     Progress(0, size);
     CLineAssembler lines(m_line);
     TextModeFilter text(lines);
-    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, fd);
+    CBoundedRead reading = source ? CBoundedRead(fsPath, CBoundedRead::TEXT_BOUND, source)
+                                  : CBoundedRead(fsPath, CBoundedRead::TEXT_BOUND, fd);
     const CBoundedRead::State end = reading.ReadAll([&](const char* data, size_t got) {
         text.Feed(data, got);
         Progress(reading.Total(), size);

@@ -4,6 +4,7 @@
 // longer than 4,095 characters arrives as several pieces. The caller executes the lines (the
 // root object's LoadLine) and shows the progress.
 
+#include "CBoundedRead.h"
 #include "CLineAssembler.h"
 
 #include <cstdint>
@@ -26,8 +27,9 @@ public:
 
     // Paths in either form ("Temp\main.pn" below the program folder, or a file-system path).
     int LoadTextFile(const std::string& path) const;
-    // The plain text file open on `fd`, from where the descriptor stands; `path` names it.
-    int LoadTextFrom(int fd, const std::string& path) const;
+    // The plain text file open on `fd`, from where the descriptor stands; `path` names it. Its
+    // bytes come from `source` when one is given (a reading that counts them), else from `fd`.
+    int LoadTextFrom(int fd, const std::string& path, const CBoundedRead::Source& source = {}) const;
     int LoadZipStream(const std::string& path) const;
     int LoadBz2Stream(const std::string& path) const;
 

@@ -79,9 +79,9 @@ bool RunLineFile(REQUESTITEM* request, CDocumentHost* root, const std::string& f
     if (run.Refused())
         return true;
     if (CPNDoc* doc = DocumentOf(root))
-        return doc->LoadTextFrom(file.Get(), fsPath) != CProjectReader::NotThisKind;
-    return CProjectReader([root](const char* line) { root->LoadLine(line); }).LoadTextFrom(file.Get(), fsPath) !=
-           CProjectReader::NotThisKind;
+        return doc->LoadTextFrom(file.Get(), fsPath, run.Source()) != CProjectReader::NotThisKind;
+    return CProjectReader([root](const char* line) { root->LoadLine(line); })
+               .LoadTextFrom(file.Get(), fsPath, run.Source()) != CProjectReader::NotThisKind;
 }
 
 void TraceUnreadable(REQUESTITEM* request, CDocumentHost* root, const char* value)

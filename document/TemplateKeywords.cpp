@@ -11,6 +11,7 @@
 #include "RequestValues.h"
 #include "CDocumentFrame.h"
 #include "WindowFunctions.h"
+#include "ReadLinesThrough.h"
 #include "basalt.h"
 
 #include <sys/stat.h>
@@ -116,7 +117,7 @@ BOOL NewUserControl(REQUESTITEM* request, CDocumentHost* root)
     const std::string baseName = a_GetFileTitle(value) + "_1";
     a_AddUserControl(nullptr, fsPath.c_str(), file.Get());
     CursorInsertPoint insertPoint(*root);
-    a_ReadLinesFrom(file.Get(), fsPath, [&](std::string& line) {
+    a_ReadLinesThrough(file.Get(), fsPath, run.Source(), [&](std::string& line) {
         ReplaceAll(line, "%n", baseName);
         root->LoadLine(line.c_str());
     });

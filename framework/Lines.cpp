@@ -5,6 +5,8 @@
 #include "KeywordLine.h"
 #include "LineEnd.h"
 #include "PlainFile.h"
+#include "ReadLinesThrough.h"
+#include "ReadSome.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -225,10 +227,16 @@ BOOL a_ReadLines(const std::string& fsPath, const std::function<void(std::string
 
 BOOL a_ReadLinesFrom(int fd, const std::string& fsPath, const std::function<void(std::string&)>& line)
 {
+    return a_ReadLinesThrough(fd, fsPath, [fd](char* buffer, size_t size) { return ReadSome(fd, buffer, size); }, line);
+}
+
+BOOL a_ReadLinesThrough(int fd, const std::string& fsPath, const CBoundedRead::Source& source,
+                        const std::function<void(std::string&)>& line)
+{
     if (!CBoundedRead::SizeWithinBound(fd, fsPath, CBoundedRead::TEXT_BOUND))
         return FALSE;
     LineSplitter splitter(line);
-    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, fd);
+    CBoundedRead reading(fsPath, CBoundedRead::TEXT_BOUND, source);
     if (reading.ReadAll([&](const char* data, size_t size) {
             for (size_t i = 0; i < size; ++i)
                 splitter.Feed(data[i]);

@@ -70,6 +70,18 @@ private:
     std::string m_path;
 };
 
+// The bytes one line's runs may read in all, while this lives.
+class ScopedReadLimit {
+public:
+    explicit ScopedReadLimit(uint64_t bytes) : m_previous(CLineFileRun::SetReadLimit(bytes)) {}
+    ~ScopedReadLimit() { CLineFileRun::SetReadLimit(m_previous); }
+    ScopedReadLimit(const ScopedReadLimit&) = delete;
+    ScopedReadLimit& operator=(const ScopedReadLimit&) = delete;
+
+private:
+    uint64_t m_previous;
+};
+
 // A main frame that records the messages posted to it.
 class RecordingFrame : public CMainFrame {
 public:
@@ -339,20 +351,78 @@ TEST_F(FileKeywords, ScriptAndNewObjectStayBelowTheProgramFolder)
     EXPECT_NE(Object("Evil"), nullptr);
 }
 
-// Files that name themselves or each other, through any of the four keywords and by any name:
-// a file being run is not run again inside itself, and one line runs at most the bound of files
-// in all; each refusal is traced once however often the line meets it. Every run of a file adds
-// a line to the deferral file "Count". The files are in "User Controls" ("hard" is a second name
-// of the first) and name each other by their titles.
-TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
-{
+// Files of lines in "User Controls" that name each other by their titles through "keyword=title"
+// lines ("hard" is a second name of the first). Every run of one adds a line to the deferral
+// file "Count".
+class LineFileRuns : public FileKeywords {
+protected:
     using Names = std::vector<std::string>;
     using Files = std::vector<std::pair<std::string, Names>>;  // title, then "keyword=title" lines
+
+    static std::string Named(const std::string& line)
+    {
+        const size_t value = line.find('=') + 1;
+        return line.substr(0, value) + "User Controls\\" + line.substr(value) + ".pn";
+    }
+
+    void Write(const Files& files)
+    {
+        Root().OnNewDocument();
+        fs::remove_all(m_folder.file("User Controls"));
+        for (const auto& [title, lines] : files) {
+            std::string text = "Count*gain=1\r\n";
+            for (const std::string& line : lines)
+                text += Named(line) + "\r\n";
+            m_folder.write("User Controls/" + title + ".pn", text);
+        }
+        fs::create_hard_link(m_folder.file("User Controls/" + files[0].first + ".pn"),
+                             m_folder.file("User Controls/hard.pn"));
+        ASSERT_EQ(Run("runtimeobject=Count"), 1);
+        m_trace.clear();
+    }
+
+    uint64_t Size(const std::string& title) const { return fs::file_size(m_folder.file("User Controls/" + title + ".pn")); }
+
+    // Runs `line` (named as above): the files it ran.
+    long RunNamed(const std::string& line)
+    {
+        const size_t before = Runs();
+        Run(Named(line));
+        EXPECT_FALSE(Root().HasInsertPoint());
+        return long(Runs() - before);
+    }
+
+    size_t Runs() const
+    {
+        const std::string count = Temp("Count.pn");
+        return size_t(std::count(count.begin(), count.end(), '\n'));
+    }
+
+    // That the trace holds `traced` ('%' stands for the folder; null for none), among `refusals`
+    // lines of files not run.
+    void ExpectTraced(const char* traced, size_t refusals) const
+    {
+        if (traced) {
+            std::string expected = traced;
+            expected.replace(expected.find('%'), 1, m_folder.file("User Controls/"));
+            EXPECT_TRUE(m_trace.contains(expected)) << expected;
+        }
+        const auto lines = m_trace.lines();
+        const auto refusal = [](const std::string& line) { return line.find(" not run: ") != std::string::npos; };
+        EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(), refusal)), refusals);
+    }
+};
+
+// Files that name themselves or each other, through any of the four keywords and by any name:
+// a file being run is not run again inside itself, and one line runs at most the bound of files
+// in all; each refusal is traced once however often the line meets it.
+TEST_F(LineFileRuns, FilesThatRunThemselvesRunOnceInsideThemselves)
+{
     struct Case {
         const char* what;
         Files files;
         std::string line;
-        int runs;
+        long runs;
         const char* traced;
         size_t traces;
     };
@@ -377,35 +447,70 @@ TEST_F(FileKeywords, FilesThatRunThemselvesRunOnceInsideThemselves)
         {"nested deep", chain, "file=c0", CLineFileRun::NESTING_LIMIT,
          "file: %c16.pn not run: files nested deeper than 16", 1},
     };
-    const auto named = [](const std::string& line) {
-        const size_t value = line.find('=') + 1;
-        return line.substr(0, value) + "User Controls\\" + line.substr(value) + ".pn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.files);
+        EXPECT_EQ(RunNamed(c.line), c.runs);
+        ExpectTraced(c.traced, c.traces);
+    }
+}
+
+// The bytes one line's runs read, summed over every file they run at any depth and through any of
+// the four keywords, are bounded: a file that does not fit in what is left is not run, traced once
+// for the line however many are refused; the next line has the whole bound again.
+TEST_F(LineFileRuns, OneLinesRunsReadAtMostTheReadLimitInAll)
+{
+    struct Case {
+        const char* what;
+        Files files;
+        std::string line;
+        Names bound;  // the titles whose sizes add up to the bound
+        uint64_t less;  // taken off that sum
+        long runs;
+        const char* traced;  // null: nothing refused
+    };
+    const Files nested{{"a", {"file=b", "file=b", "file=b"}}, {"b", {"script=c"}}, {"c", {}}};
+    const Case cases[] = {
+        {"every file within the bound", nested, "file=a", {"a", "b", "b", "b", "c", "c", "c"}, 0, 7, nullptr},
+        {"the last one byte past it", nested, "file=a", {"a", "b", "b", "b", "c", "c", "c"}, 1, 6,
+         "script: %c.pn not run: one line runs at most % bytes of files"},
+        {"deeper files past it", nested, "file=a", {"a", "b", "c", "b"}, 0, 4,
+         "script: %c.pn not run: one line runs at most % bytes of files"},
+        {"through each keyword", {{"a", {"newobject=b"}}, {"b", {"newusercontrol=c"}}, {"c", {"script=d"}}, {"d", {}}},
+         "file=a", {"a", "b", "c"}, 0, 3, "script: %d.pn not run: one line runs at most % bytes of files"},
+        {"refused many times", {{"a", Names(6, "newusercontrol=b")}, {"b", {}}}, "newobject=a", {"a", "b", "b"}, 0, 3,
+         "newusercontrol: %b.pn not run: one line runs at most % bytes of files"},
+        {"the line's own file past it", {{"a", {}}}, "script=a", {"a"}, 1, 0,
+         "script: %a.pn not run: one line runs at most % bytes of files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Root().OnNewDocument();
-        fs::remove_all(m_folder.file("User Controls"));
-        for (const auto& [title, lines] : c.files) {
-            std::string text = "Count*gain=1\r\n";
-            for (const std::string& line : lines)
-                text += named(line) + "\r\n";
-            m_folder.write("User Controls/" + title + ".pn", text);
-        }
-        fs::create_hard_link(m_folder.file("User Controls/" + c.files[0].first + ".pn"),
-                             m_folder.file("User Controls/hard.pn"));
-        ASSERT_EQ(Run("runtimeobject=Count"), 1);
+        Write(c.files);
+        uint64_t bound = 0;
+        for (const std::string& title : c.bound)
+            bound += Size(title);
+        bound -= c.less;
+        const ScopedReadLimit limit(bound);
+        EXPECT_EQ(RunNamed(c.line), c.runs);
+        std::string traced = c.traced ? c.traced : "";
+        if (c.traced)
+            traced.replace(traced.rfind('%'), 1, std::to_string(bound));
+        ExpectTraced(c.traced ? traced.c_str() : nullptr, c.traced ? 1 : 0);
         m_trace.clear();
+        EXPECT_EQ(RunNamed(c.line), c.runs);
+    }
+}
 
-        Run(named(c.line));
-        const std::string count = Temp("Count.pn");
-        EXPECT_EQ(std::count(count.begin(), count.end(), '\n'), c.runs);
-        std::string traced = c.traced;
-        traced.replace(traced.find('%'), 1, m_folder.file("User Controls/"));
-        EXPECT_TRUE(m_trace.contains(traced)) << traced;
-        const auto lines = m_trace.lines();
-        const auto refusal = [](const std::string& line) { return line.find(" not run: ") != std::string::npos; };
-        EXPECT_EQ(size_t(std::count_if(lines.begin(), lines.end(), refusal)), c.traces);
-        EXPECT_FALSE(Root().HasInsertPoint());
+// A file that reads more than its size says, as the files of /proc do, is cut where it passes what
+// is left of the bound: pagemap, which reads only whole entries of 8 bytes, too.
+TEST_F(LineFileRuns, AFileReadingPastTheReadLimitIsCut)
+{
+    Root().OnNewDocument();
+    const ScopedReadLimit limit(20);
+    for (const std::string file : {"/proc/self/status", "/proc/self/pagemap"}) {
+        m_trace.clear();
+        EXPECT_EQ(Run("file=" + file), 1);
+        EXPECT_TRUE(m_trace.contains("file: " + file + " cut: one line runs at most 20 bytes of files")) << file;
     }
 }
 

@@ -25,7 +25,8 @@ truncate -s 4G "$huge"
 reading() {
     local name
     name=$(basename "$1")
-    timeout "$hang" bash -c "until ls -l /proc/$pid/fd 2>/dev/null | grep -qF -- '/$name' || grep -qF -- '$1 is' '$out.err'; do sleep 0.005; done" ||
+    timeout "$hang" bash -c "until ls -l /proc/$pid/fd 2>/dev/null | grep -qF -- '/$name' ||
+        grep -qF -e '$1 is' -e '$1 cut:' -e '$1 not run:' '$out.err'; do sleep 0.005; done" ||
         fail "the program never read $1"
 }
 
@@ -45,8 +46,8 @@ for target in "$endless" "$huge"; do
     wait "$first" || fail "doc*file=$target: the first client got no answer"
     echo "first client, doc*file=$target: $(tail -1 "$work/first")"
 done
-traced "endless file" "$endless is longer than 268435456 bytes: read no further"
-traced "huge file" "$huge is larger than 268435456 bytes: not read"
+traced "endless file" "file: $endless cut: one line runs at most 33554432 bytes of files"
+traced "huge file" "file: $huge not run: one line runs at most 33554432 bytes of files"
 
 # SIGTERM while the endless file is read.
 timeout "$hang" "$python" "$console_client" "doc*file=$endless" "never answered" >/dev/null 2>&1 &

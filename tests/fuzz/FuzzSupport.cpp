@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,53 @@ bool StaysInProgramFolder(std::string_view line)
             return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr std::string_view COUNTER = "runcount";
+constexpr const char* COUNTED_LINE = "RunCount*gain=1";
+
+}  // namespace
+
+std::string_view WriteRunFile(std::string_view input)
+{
+    std::string_view before = input;
+    std::string file = std::string(COUNTED_LINE) + "\r\n";
+    for (size_t at = 0; at < input.size();) {
+        const size_t end = std::min(input.find('\n', at), input.size());
+        std::string_view line = input.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line == RUN_FILE_MARK) {
+            before = input.substr(0, at);
+            for (const std::string& kept : Lines(input.substr(std::min(end + 1, input.size()))))
+                if (MayRun(kept))
+                    file += kept + "\r\n";
+            break;
+        }
+        at = end + 1;
+    }
+    Folder().write("Scripts/run.pn", file + COUNTED_LINE + "\r\n");
+    return before;
+}
+
+bool MayRun(std::string_view line)
+{
+    std::string lower(line);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(tolower(c)); });
+    return StaysInProgramFolder(line) && lower.find(COUNTER) == std::string::npos;
+}
+
+size_t CountedRuns()
+{
+    const std::string counted = Folder().read("Temp/RunCount.pn");
+    return size_t(std::count(counted.begin(), counted.end(), '\n'));
+}
+
+bool RanOnceToItsEnd()
+{
+    return !std::filesystem::exists(Folder().file("Temp/RunCount.pn")) || CountedRuns() == 2;
 }
 
 void LoadControlLibrary()

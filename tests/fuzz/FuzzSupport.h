@@ -36,6 +36,30 @@ std::vector<std::string> Lines(std::string_view text);
 // elsewhere, as in a time "07:30", stays.
 bool StaysInProgramFolder(std::string_view line);
 
+// ---- a file of lines that the input's lines can run ----
+// The input is cut at its first line that reads RUN_FILE_MARK: the lines after it that may run
+// (below) are written to RUN_FILE, between two lines for the runtime object "RunCount", and what
+// comes before the mark is the rest of the input (all of it without a mark; the file then holds
+// the two lines alone). A run of the file that reads it to its end adds two lines to that
+// object's deferral file, once the target has made the object with COUNTER_LINE.
+inline constexpr std::string_view RUN_FILE_MARK = "#run.pn";
+inline constexpr const char* RUN_FILE = "Scripts\\run.pn";  // as a line names it
+inline constexpr const char* COUNTER_LINE = "runtimeobject=RunCount";
+
+// Writes RUN_FILE from `input`; the text before the mark.
+std::string_view WriteRunFile(std::string_view input);
+
+// Whether a line may run where RUN_FILE is counted: it stays in the program folder and does not
+// name the counter (in any case), so only the file's own two lines count.
+bool MayRun(std::string_view line);
+
+// The lines of the counter's deferral file: its lines run since COUNTER_LINE last ran.
+size_t CountedRuns();
+
+// After COUNTER_LINE and then a line that runs RUN_FILE: whether the file ran once, to its end.
+// Where the file's own lines emptied Temp (a reboot does), the counter is gone and tells nothing.
+bool RanOnceToItsEnd();
+
 // Installs the built control library in the program folder's "Controls" and loads it as the
 // program loads modules, once for the run; the shipped curve-fit data file lies in "Data".
 void LoadControlLibrary();
