@@ -416,6 +416,43 @@ TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
     EXPECT_EQ(dropped, extra);
 }
 
+// A batch as big as the queue's limit counts in it only while it is being written: once it is
+// written, or put back in the queue, the events logged afterwards are kept (with the newest of the
+// batch, up to the limit) and written.
+class EventLoggerBigBatch : public EventLoggerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EventLoggerBigBatch, EventsAfterItAreKept)
+{
+    const bool locked = GetParam();
+    CEventLogger logger(1h);
+    logger.SetBusyTimeout(20ms);
+    logger.SetFile("");
+    std::optional<ExclusiveLock> lock;
+    if (locked) {
+        ASSERT_TRUE(lock.emplace(File()).Held());
+    }
+    constexpr long first = 1500000000;
+    constexpr long bigLast = first + long(CEventLogger::QUEUE_LIMIT) - 1;
+    LogSeries(first, bigLast);
+    logger.Stop();  // writes the big batch, or puts it back while the lock is held
+    const std::string big = std::to_string(CEventLogger::QUEUE_LIMIT);
+    if (locked)
+        ASSERT_TRUE(m_trace.contains(big + " events kept for the next write"));
+    else
+        ASSERT_EQ(Sqlite(File(), "SELECT COUNT(*) FROM log_messages;"), big + "\n");
+    const std::string later = LogSeries(bigLast + 1, bigLast + 3);
+    if (lock)
+        lock->Release();
+    logger.SetFile("");
+    logger.Stop();
+    EXPECT_EQ(Sqlite(File(), "SELECT group_concat(timestamp, ',') FROM (SELECT timestamp FROM log_messages WHERE timestamp > " +
+                                 std::to_string(bigLast) + " ORDER BY timestamp);"),
+              later + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventLoggerBigBatch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PutBack" : "Written"; });
+
 // Starts logging with every capability dropped; true when the start failed and the trace says
 // the database is read-only.
 bool StartWithoutCapabilitiesIsTold(const TraceCollector& trace)
