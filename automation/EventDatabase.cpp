@@ -30,8 +30,8 @@ EventDatabase EventDatabase::Open(const std::string& path, int& result, int busy
 {
     EventDatabase database;
     sqlite3* db = nullptr;
-    // SQLite opens its files by name; its file layer refuses, as the plain-file opener does, any
-    // name there that is no plain file (a pipe, a device, a folder, a link), the journal's too.
+    // Its file layer refuses, as the plain-file opener does, whatever is no plain file (a pipe, a
+    // device, a folder, a link) at any of its files' names, and checks what it opened.
     result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, EventDatabaseVfs::Get()->zName);
     database.m_db.reset(db);  // closed with the object, also after a failed open
     if (result != SQLITE_OK)

@@ -13,6 +13,7 @@
 
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -416,6 +417,43 @@ TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
     EXPECT_EQ(dropped, extra);
 }
 
+// A batch as big as the queue's limit counts in it only while it is being written: once it is
+// written, or put back in the queue, the events logged afterwards are kept (with the newest of the
+// batch, up to the limit) and written.
+class EventLoggerBigBatch : public EventLoggerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EventLoggerBigBatch, EventsAfterItAreKept)
+{
+    const bool locked = GetParam();
+    CEventLogger logger(1h);
+    logger.SetBusyTimeout(20ms);
+    logger.SetFile("");
+    std::optional<ExclusiveLock> lock;
+    if (locked) {
+        ASSERT_TRUE(lock.emplace(File()).Held());
+    }
+    constexpr long first = 1500000000;
+    constexpr long bigLast = first + long(CEventLogger::QUEUE_LIMIT) - 1;
+    LogSeries(first, bigLast);
+    logger.Stop();  // writes the big batch, or puts it back while the lock is held
+    const std::string big = std::to_string(CEventLogger::QUEUE_LIMIT);
+    if (locked)
+        ASSERT_TRUE(m_trace.contains(big + " events kept for the next write"));
+    else
+        ASSERT_EQ(Sqlite(File(), "SELECT COUNT(*) FROM log_messages;"), big + "\n");
+    const std::string later = LogSeries(bigLast + 1, bigLast + 3);
+    if (lock)
+        lock->Release();
+    logger.SetFile("");
+    logger.Stop();
+    EXPECT_EQ(Sqlite(File(), "SELECT group_concat(timestamp, ',') FROM (SELECT timestamp FROM log_messages WHERE timestamp > " +
+                                 std::to_string(bigLast) + " ORDER BY timestamp);"),
+              later + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventLoggerBigBatch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "PutBack" : "Written"; });
+
 // Starts logging with every capability dropped; true when the start failed and the trace says
 // the database is read-only.
 bool StartWithoutCapabilitiesIsTold(const TraceCollector& trace)
@@ -622,6 +660,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ObstacleCase{"PipeAsLog", "Log/event.log-wal", Obstacle::Pipe},
                       ObstacleCase{"FolderAsLog", "Log/event.log-wal", Obstacle::Folder}),
     [](const ::testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
+
+// SQLite's open with one change while this lives: its first read-only open of `path`, the look for
+// a journal a crash left, finds a pipe with no writer there, put in after every look at the name
+// as a swap would.
+class PipeSwappedInAtOpen {
+public:
+    explicit PipeSwappedInAtOpen(std::string path)
+        : m_vfs(EventDatabaseVfs::Get()), m_open(reinterpret_cast<Open>(m_vfs->xGetSystemCall(m_vfs, "open")))
+    {
+        s_path = std::move(path);
+        s_open = m_open;
+        s_swapped = false;
+        m_vfs->xSetSystemCall(m_vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&Swap));
+    }
+    ~PipeSwappedInAtOpen()
+    {
+        m_vfs->xSetSystemCall(m_vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(m_open));
+        unlink(s_path.c_str());
+    }
+    PipeSwappedInAtOpen(const PipeSwappedInAtOpen&) = delete;
+    PipeSwappedInAtOpen& operator=(const PipeSwappedInAtOpen&) = delete;
+
+    bool Swapped() const { return s_swapped; }
+
+private:
+    using Open = int (*)(const char*, int, int);
+    static int Swap(const char* name, int flags, int mode)
+    {
+        if ((flags & O_ACCMODE) == O_RDONLY && s_path == name && !s_swapped.exchange(true)) {
+            unlink(name);
+            mkfifo(name, 0600);
+        }
+        return s_open(name, flags, mode);
+    }
+    static inline std::string s_path;
+    static inline Open s_open = nullptr;
+    static inline std::atomic<bool> s_swapped{false};
+    sqlite3_vfs* const m_vfs;
+    const Open m_open;
+};
+
+// A pipe that takes the journal's name between the look at the name and SQLite's open, when the
+// writer looks for a journal a crash left: the open does not wait for a writer (it held the writer,
+// and with it the stop, for ever), what was opened is refused, the batch waits in the queue, and
+// once the name is free the event arrives.
+TEST_F(EventLoggerTest, PipeSwappedInBeforeTheOpenIsRefusedByWhatWasOpened)
+{
+    const std::string journal = File("Log/event.log-journal");
+    PipeSwappedInAtOpen swap(journal);
+    CEventLogger logger(1h);
+    logger.SetFile("");
+    ASSERT_NE(logger.GetDatabase(), nullptr);
+    m_folder.write("Log/event.log-journal", "left by a crash");
+    const Event event = Application(1700000650, "Projectchange", "demo.pn");
+    event.Log();
+    logger.Stop();
+    ASSERT_TRUE(swap.Swapped());
+    EXPECT_TRUE(m_trace.contains(journal + " is not a plain file; not opened"));
+    EXPECT_TRUE(m_trace.contains("EventLogger: 1 events kept for the next write"));
+
+    fs::remove(journal);
+    logger.SetFile("");
+    logger.Stop();
+    EXPECT_EQ(Rows(), event.Row());
+}
 
 // A configured file that is a link is never followed, even where it leads to a file still to be
 // made: the default file stands in, and the settings keep the name.
