@@ -136,9 +136,9 @@ CSettingsLock::Found CSettingsLock::LookAtExisting()
 {
     // Never waits: a pipe, a device or a folder is refused by the opener, a link by O_NOFOLLOW.
     const UniqueFd fd = OpenPlainFile(m_path.c_str(), O_RDONLY | O_NOFOLLOW);
-    struct stat st;
     if (!fd.IsOpen())
         return errno == ENOENT ? Found::Removed : Found::Refused;
+    struct stat st;
     if (fstat(fd.Get(), &st) != 0)
         return Found::Refused;
     if (!WriterEnded(ReadContents(fd.Get())) && !Older(st, STALE_AGE))
