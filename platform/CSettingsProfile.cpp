@@ -1,18 +1,92 @@
 #include "CSettingsProfile.h"
 
+#include "CSettingsLock.h"
 #include "Cp1252.h"
+#include "PlatformTrace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <mutex>
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_mutex;  // g_file and the links
 std::string g_file;
+std::mutex g_writing;  // one write at a time in this process: the others wait here, not on the lock
+
+// QSettings takes a lock file of its own, `<name>.lock`, when it writes: by name and without a
+// bound, so a pipe put there blocks its open and a folder its retries, for ever. QSettings is
+// therefore never given the profile's own name: it opens the profile through a link in a folder
+// of this process (0700, in the temporary folder), where its lock lands and nobody else puts
+// anything. The writers of the profile take turns through CSettingsLock at the profile's lock
+// name instead. Reads go through the same link, so that QSettings' cache of the file, kept by the
+// name opened, sees every write at once.
+struct LinkFolder {
+    std::string path;
+    std::map<std::string, std::string> links;  // by the profile's absolute path
+    unsigned made = 0;
+    const pid_t owner = getpid();
+
+    // Removed with the process; a child made by fork that ends by exit() leaves it alone.
+    ~LinkFolder()
+    {
+        if (getpid() == owner)
+            Remove();
+    }
+    void Remove()
+    {
+        for (const auto& [profile, link] : links)
+            unlink(link.c_str());
+        if (!path.empty())
+            rmdir(path.c_str());
+        links.clear();
+        path.clear();
+    }
+};
+
+std::string LinkTarget(const std::string& link)
+{
+    char target[4096];
+    const ssize_t size = readlink(link.c_str(), target, sizeof target);
+    return size > 0 ? std::string(target, size_t(size)) : std::string();
+}
+
+// The name QSettings opens `file` by: the link to it, made at the first call, and made again with
+// its folder when something removed them (a cleaner of old temporary files, on a program that
+// runs for weeks); empty when none can be made.
+std::string LinkTo(const std::string& file)
+{
+    static LinkFolder folder;
+    std::error_code error;
+    const std::string profile = std::filesystem::absolute(file, error).string();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (const auto known = folder.links.find(profile); known != folder.links.end()) {
+        if (LinkTarget(known->second) == profile)
+            return known->second;
+        unlink(known->second.c_str());
+    }
+    struct stat st;
+    if (folder.path.empty() || lstat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        folder.Remove();
+        std::string made = QDir::tempPath().toStdString() + "/kelonet-settings-XXXXXX";
+        if (!mkdtemp(made.data()))
+            return {};
+        folder.path = made;
+    }
+    const std::string link = folder.path + '/' + std::to_string(folder.made++) + ".ini";
+    if (symlink(profile.c_str(), link.c_str()) != 0)
+        return {};
+    return folder.links[profile] = link;
+}
 
 std::string DefaultFile()
 {
@@ -30,9 +104,12 @@ QString Key(const std::string& section, const std::string& key)
     return a_AnsiToQString(section) + '/' + a_AnsiToQString(key);
 }
 
+// Read by the profile's own name when no link can be made; never written by it.
 QSettings Open(const std::string& file)
 {
-    return QSettings(QString::fromStdString(file), QSettings::IniFormat);
+    const std::string link = LinkTo(file);
+    return QSettings(link.empty() ? QString::fromStdString(file) : QFile::decodeName(link.c_str()),
+                     QSettings::IniFormat);
 }
 
 std::string CurrentFile()
@@ -92,7 +169,19 @@ bool CSettingsProfile::WriteString(const std::string& section, const std::string
 {
     const std::string file = CurrentFile();
     QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath());
-    QSettings s = Open(file);
+    const std::string link = LinkTo(file);
+    if (link.empty()) {
+        PlatformTrace("setting %s not written to %s: no link to it can be made in the temporary folder\n",
+                      key.c_str(), file.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> writing(g_writing);
+    const CSettingsLock lock(file);
+    if (!lock.IsHeld()) {
+        PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(), lock.Failure().c_str());
+        return false;
+    }
+    QSettings s(QFile::decodeName(link.c_str()), QSettings::IniFormat);
     s.setValue(Key(section, key), a_AnsiToQString(value));
     s.sync();
     return s.status() == QSettings::NoError;

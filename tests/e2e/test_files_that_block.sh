@@ -115,6 +115,21 @@ answered_meanwhile() {
     echo "$name, first client: $(tail -1 "$work/first")"
 }
 
+# The settings' lock file put there after the start: a save writes LastProject, and that write
+# fails, traced, without waiting on what stands there.
+cp "$demo" "$work/Locked.pn"
+for kind in pipe folder; do
+    name="$kind at the settings lock after the start"
+    printf '[Settings]\n' >"$work/locked.ini"
+    headless_start --settings "$work/locked.ini" "$work/Locked.pn"
+    if [ "$kind" = pipe ]; then mkfifo "$lock"; else mkdir "$lock"; fi
+    answered_meanwhile "$name" "doc*save=yes"
+    grep -qF "setting LastProject not written to $work/locked.ini: $lock is not a lock file" "$out.err" ||
+        fail "$name: no trace naming $lock"
+    sigterm_stop "$name"
+    rm -rf "$lock"
+done
+
 # Every name the program writes (docs/decisions.md, "Files the program writes itself", keeps the
 # list; a new name joins this table), each a pipe without a reader. WHEN says what writes it: a
 # console line ("line", written while a second client is answered), the stop after a line that
