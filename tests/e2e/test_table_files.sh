@@ -15,14 +15,21 @@ out=$work/out
 logs=("$out" "$out.err")
 hang=$(hang_limit 300)
 demo=$here/../../demo/Demo.pn
-# A sanitized build reads each line several times slower: it reads files of a quarter of the bound
-# of text, which still pass every table's bound of entries, so what is left out is still traced.
+# A sanitized build reads each line many times slower. There the files of valid lines are a quarter
+# of the bound of text, which still passes every table's bound of entries, so what is left out is
+# still traced; and files of line ends alone, which keep nothing at any size, are of 4 MiB.
 text_bound=$((256 << 20))
-[ -z "$(sanitizer_of "$bin/Kelonet")" ] || text_bound=$((64 << 20))
+# file_size LINE: the bytes of the file of LINE for the build in $bin.
+file_size() {
+    if [ -z "$(sanitizer_of "$bin/Kelonet")" ]; then echo "$text_bound"
+    elif [ -n "$1" ]; then echo $((text_bound / 4))
+    else echo $((4 << 20))
+    fi
+}
 
-# archive FILE LINE: a project archive of the demo whose FILE is LINE repeated to the bound of text.
+# archive FILE LINE: a project archive of the demo whose FILE is LINE repeated to file_size's bytes.
 archive() {
-    "$python" - "$demo" "$work/table.pn" "$1" "$2" "$text_bound" <<'EOF'
+    "$python" - "$demo" "$work/table.pn" "$1" "$2" "$(file_size "$2")" <<'EOF'
 import sys, zipfile
 demo, archive, name, line, bound = sys.argv[1:]
 line = line.encode() + b"\n"
