@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Folder().write(std::string("Temp/") + name, text);
     const std::vector<std::string> names = EntryNames(text);
     // Within the tables' bound every entry is kept: each costs its record and at most its line.
-    const bool allKept = size + names.size() * std::max(sizeof(Condition), sizeof(Trigger)) <= CEntryBudget::TABLE_BOUND;
+    const bool allKept =
+        size + names.size() * std::max(sizeof(Condition), sizeof(Trigger)) <= CEntryBudget::TABLE_BOUND;
 
     CDocumentHost root;
     ConditionList conditions;
