@@ -2,6 +2,7 @@
 // the program folder. All results are returned by value, so any thread may use these functions.
 
 #include "PlainFile.h"
+#include "StopCheck.h"
 #include "basalt.h"
 
 #include <dirent.h>
@@ -365,12 +366,18 @@ BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath, uint64_t file
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / it->path().lexically_relative(from);
         std::error_code copyError;
-        if (!CopyEntry(*it, target, budget, copyError)) {
-            TRACE("a_CopyDirectory: can not copy %s: %s\n", it->path().c_str(), copyError.message().c_str());
-            ok = FALSE;
-            if (fs::is_directory(it->symlink_status(copyError)))
-                it.disable_recursion_pending();
+        const bool stopped = StopRequested();
+        if (!stopped && CopyEntry(*it, target, budget, copyError))
+            continue;
+        // A stop seen before an entry or within a file's copy ends the whole copy there.
+        if (stopped || copyError == std::errc::operation_canceled) {
+            TRACE("a_CopyDirectory: copy of %s stopped: the program ends\n", fromFsPath);
+            return FALSE;
         }
+        TRACE("a_CopyDirectory: can not copy %s: %s\n", it->path().c_str(), copyError.message().c_str());
+        ok = FALSE;
+        if (fs::is_directory(it->symlink_status(copyError)))
+            it.disable_recursion_pending();
     }
     if (ec) {
         TRACE("a_CopyDirectory: can not list %s: %s\n", fromFsPath, ec.message().c_str());

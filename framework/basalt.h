@@ -127,7 +127,8 @@ BASALT_EXPORT BOOL a_EmptyDirectory(const char* fsPath);             // never fo
 // Links are neither followed nor copied, and a link in the way of the copy is replaced. Each file
 // is copied whole or not at all (CopyPlainFile), none larger than `fileBound` bytes and all of
 // them together no more than `folderBound`: a file that does not fit is left out. FALSE (traced)
-// when the source is no folder or anything could not be copied; the rest is copied.
+// when the source is no folder or anything could not be copied; the rest is copied. The program's
+// stop ends the copy where it is (FALSE, traced once), with each file copied so far whole.
 BASALT_EXPORT BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath, uint64_t fileBound,
                                    uint64_t folderBound);
 BASALT_EXPORT void a_SetDocumentPath(const std::string& path);

@@ -1,4 +1,5 @@
 #include "CBoundedRead.h"
+#include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
 
@@ -194,6 +195,35 @@ TEST_F(PathsTest, CopyDirectoryKeepsToItsBounds)
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
     EXPECT_TRUE(trace.contains("File too large"));
+}
+
+// The program's stop ends the copy where it is: nothing more is tried, asked or traced per file,
+// and what was copied before it is whole.
+TEST_F(PathsTest, CopyDirectoryStopsAtTheStop)
+{
+    constexpr int files = 50;
+    for (int i = 0; i < files; ++i)
+        folder.write("From/sub/" + std::to_string(i) + ".png", "picture " + std::to_string(i));
+    for (const int asksBeforeStop : {0, 1, 2, 7}) {
+        SCOPED_TRACE(asksBeforeStop);
+        fs::remove_all(Full("To"));
+        TraceCollector trace;
+        const ScopedStopCheck stop(asksBeforeStop);
+
+        EXPECT_FALSE(a_CopyDirectory(Full("From").c_str(), Full("To").c_str(), kNone, kNone));
+        EXPECT_EQ(ScopedStopCheck::Asked(), asksBeforeStop + 1) << "no ask after the stop";
+        EXPECT_FALSE(trace.contains("can not copy"));
+        EXPECT_TRUE(trace.contains("copy of " + Full("From") + " stopped"));
+        int copied = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(Full("To"))) {
+            if (!entry.is_regular_file())
+                continue;
+            EXPECT_EQ(folder.read("To/sub/" + entry.path().filename().string()),
+                      "picture " + entry.path().stem().string());
+            ++copied;
+        }
+        EXPECT_LT(copied, files);
+    }
 }
 
 TEST_F(PathsTest, CopyDirectoryReportsWhatItCanNotDo)

@@ -31,13 +31,20 @@ qint64 CountOf(const std::string& line)
 }
 
 // Runs of lines three times the bound, short and of the longest a keyword line gives, and long
-// among short: the window keeps the newest lines, as many as fit the bound, and the standard
-// error still gets every line.
+// among short, with turns of the event loop between and with none until the run's end (the lines
+// not shown yet are held within the bound too): the window keeps the newest lines, as many as fit
+// the bound, and the standard error still gets every line.
 TEST(TraceWindowText, KeepsTheNewestLinesWithinTheBound)
 {
-    const std::vector<std::vector<int>> runs = {{8}, {36}, {4095}, {4095, 8, 36, 8}};
-    for (const std::vector<int>& lengths : runs) {
+    struct Run {
+        std::vector<int> lengths;
+        int linesPerTurn;  // 0: no turn of the event loop before the run's end
+    };
+    const Run runs[] = {{{8}, 1000}, {{36}, 1000}, {{4095}, 1000}, {{4095, 8, 36, 8}, 1000},
+                        {{36}, 0},   {{4095, 8, 36, 8}, 0}};
+    for (const auto& [lengths, linesPerTurn] : runs) {
         SCOPED_TRACE(lengths.size() == 1 ? std::to_string(lengths[0]) : "mixed");
+        SCOPED_TRACE(linesPerTurn);
         QPlainTextEdit pane;
         CapturedStderr err;
         a_SetEditTraceToStderr(true);
@@ -46,7 +53,7 @@ TEST(TraceWindowText, KeepsTheNewestLinesWithinTheBound)
             const std::string line = LineOf(lines, lengths);
             EDITTRACE(&pane, "%s", line.c_str());
             traced += CountOf(line);
-            if (lines % 1000 == 999)
+            if (linesPerTurn != 0 && lines % linesPerTurn == linesPerTurn - 1)
                 QCoreApplication::processEvents();  // runs of lines, and turns of the event loop between
         }
         a_SetEditTraceToStderr(false);

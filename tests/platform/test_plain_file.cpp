@@ -4,6 +4,7 @@
 // writing is never followed when it is a link.
 #include "CBoundedRead.h"
 #include "PlainFile.h"
+#include "ScopedFileSizeLimit.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -219,29 +221,39 @@ TEST_F(PlainFile, ACopyThatDoesNotFinishLeavesNothing)
     const UniqueFd folder(open(Path("folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));  // reads fail
     constexpr uint64_t none = CBoundedRead::NO_BOUND;
     constexpr int never = 1000;
+    constexpr rlim_t roomy = RLIM_INFINITY;
     struct Case {
         const char* what;
         int from;
         uint64_t bound;
         int asksBeforeStop;
+        rlim_t diskRoom;
         const char* to;
         int error;
     } cases[] = {
-        {"larger than the bound", source.Get(), 100 * 1024 - 1, never, "copies/new.txt", EFBIG},
-        {"grows past the bound", endless.Get(), 1 << 20, never, "copies/new.txt", EFBIG},
-        {"stopped after a block", source.Get(), none, 1, "copies/new.txt", ECANCELED},
-        {"stopped over an earlier copy", source.Get(), none, 1, "copies/earlier.txt", ECANCELED},
-        {"a read fails", folder.Get(), none, never, "copies/new.txt", EISDIR},
-        {"a pipe there", source.Get(), none, never, "copies/fifo", EINVAL},
-        {"a link there", source.Get(), none, never, "copies/link", ELOOP},
-        {"no folder there", source.Get(), none, never, "missing/new.txt", ENOENT},
+        {"larger than the bound", source.Get(), 100 * 1024 - 1, never, roomy, "copies/new.txt", EFBIG},
+        {"grows past the bound", endless.Get(), 1 << 20, never, roomy, "copies/new.txt", EFBIG},
+        {"stopped after a block", source.Get(), none, 1, roomy, "copies/new.txt", ECANCELED},
+        {"stopped over an earlier copy", source.Get(), none, 1, roomy, "copies/earlier.txt", ECANCELED},
+        {"a read fails", folder.Get(), none, never, roomy, "copies/new.txt", EISDIR},
+        {"a write fails", source.Get(), none, never, 1000, "copies/new.txt", EFBIG},
+        {"a write fails over an earlier copy", source.Get(), none, never, 1000, "copies/earlier.txt", EFBIG},
+        {"a pipe there", source.Get(), none, never, roomy, "copies/fifo", EINVAL},
+        {"a link there", source.Get(), none, never, roomy, "copies/link", ELOOP},
+        {"no folder there", source.Get(), none, never, roomy, "missing/new.txt", ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ScopedStopCheck stop(c.asksBeforeStop);
+        std::optional<ScopedFileSizeLimit> diskFull;
+        if (c.diskRoom != roomy)
+            diskFull.emplace(c.diskRoom);
         errno = 0;
-        EXPECT_FALSE(CopyPlainFile(c.from, Path(c.to).c_str(), c.bound));
-        EXPECT_EQ(errno, c.error) << strerror(errno);
+        const bool copied = CopyPlainFile(c.from, Path(c.to).c_str(), c.bound);
+        const int error = errno;
+        diskFull.reset();
+        EXPECT_FALSE(copied);
+        EXPECT_EQ(error, c.error) << strerror(error);
         EXPECT_EQ(Names("copies"), before);
         EXPECT_EQ(m_folder.read("copies/earlier.txt"), "an earlier copy");
     }
