@@ -40,12 +40,14 @@ TEST_F(BitmapRegistryTest, OneFileIsSharedUnderEveryNameOfIt)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetWidth(), 5);
     EXPECT_EQ(first->GetHeight(), 4);
-    const char* const names[] = {"\\BITMAPS\\A.PNG", "Bitmaps\\\\a.png", "Bitmaps\\.\\a.png", "Bitmaps\\..\\Bitmaps\\a.png",
+    // A path from the root is taken as it is written.
+    const std::string names[] = {"\\BITMAPS\\A.PNG", "Bitmaps\\\\a.png", "Bitmaps\\..\\Bitmaps\\a.png",
+                                 folder.file("Bitmaps") + "/./a.png", "/" + folder.file("Bitmaps//a.png"),
                                  "Bitmaps\\hard.png", "Bitmaps\\soft.png"};
-    for (const char* name : names)
-        EXPECT_EQ(a_GetBitmap3(name), first) << name;
-    for (const char* name : names)
-        a_UnregisterBitmap3(name);
+    for (const std::string& name : names)
+        EXPECT_EQ(a_GetBitmap3(name.c_str()), first) << name;
+    for (const std::string& name : names)
+        a_UnregisterBitmap3(name.c_str());
     a_UnregisterBitmap3(".\\Bitmaps\\a.png");
 }
 
