@@ -9,22 +9,73 @@
 #include <QImageReader>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-struct Entry {
+// The file a name opened: every name of one file (a spelling, a hard or a symbolic link) gives the
+// same device and inode, and a file written anew since gives another size or change time.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    time_t changeSeconds;
+    long changeNanoseconds;
+
+    explicit FileIdentity(const struct stat& status)
+        : device(status.st_dev), inode(status.st_ino), size(status.st_size), changeSeconds(status.st_ctim.tv_sec),
+          changeNanoseconds(status.st_ctim.tv_nsec)
+    {
+    }
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+struct Picture {
     std::unique_ptr<KeloBitmap> bitmap;
     int references = 0;
 };
 
+// The references taken under one name (the path it maps to), by the file each found. A reference
+// is given back by its name alone; while those of one name found different files (the file at the
+// name was replaced between two takes), which one goes is not known, so none does until every
+// reference of the name is given back.
+struct NameReferences {
+    std::map<FileIdentity, int> files;
+    int givenBack = 0;  // while `files` holds more than one
+};
+
 std::mutex g_bitmapMutex;
-// Keyed by the file the name maps to, so that every spelling of one file shares one picture.
-std::map<std::string, Entry> g_bitmaps;
+// Keyed by the file opened, so that every name of one file shares one picture.
+std::map<FileIdentity, Picture> g_pictures;
+std::map<std::string, NameReferences> g_names;
+
+// One more reference under `name` on the picture of `file`; null when that picture is not read yet.
+KeloBitmap* Take(const std::string& name, const FileIdentity& file)
+{
+    const auto it = g_pictures.find(file);
+    if (it == g_pictures.end())
+        return nullptr;
+    ++it->second.references;
+    ++g_names[name].files[file];
+    return it->second.bitmap.get();
+}
+
+// Gives back `count` references on the picture of `file`; the picture goes to `freed` with its last.
+void Release(const FileIdentity& file, int count, std::vector<std::unique_ptr<KeloBitmap>>& freed)
+{
+    const auto it = g_pictures.find(file);
+    if ((it->second.references -= count) > 0)
+        return;
+    freed.push_back(std::move(it->second.bitmap));
+    g_pictures.erase(it);
+}
 
 // False (traced) when the header claims more pixels than the limit; nothing is decoded.
 bool WithinPixelLimit(QImageReader& reader, const char* name)
@@ -38,25 +89,34 @@ bool WithinPixelLimit(QImageReader& reader, const char* name)
     return true;
 }
 
-// Runs `use` with a reader over the opened plain file; false (traced) when the file can not be
-// opened. The content says the format, whatever the name's suffix.
+// Runs `use` with a reader over the plain file open on `fd`; false (traced) when it can not be
+// read. The content says the format, whatever the name's suffix.
 template <class Use>
-bool WithPictureFile(const char* name, const std::string& file, Use use)
+bool WithPictureDescriptor(const char* name, const std::string& file, int fd, Use use)
 {
-    const UniqueFd fd = OpenPlainFile(file.c_str());
     CPictureFile device(file);
-    if (!fd.IsOpen() || !device.OpenDescriptor(fd.Get())) {
-        TRACE("Bitmap %s can not be read: %s\n", name, strerror(errno));
+    if (!device.OpenDescriptor(fd)) {
+        TRACE("Bitmap %s can not be read: %s\n", name, device.errorString().toLocal8Bit().constData());
         return false;
     }
     QImageReader reader(&device);
     return use(reader);
 }
 
-QImage ReadImage(const char* name, const std::string& file)
+// The plain file at `file` open for reading; none (traced) when it can not be opened.
+UniqueFd OpenPicture(const char* name, const std::string& file)
+{
+    UniqueFd fd = OpenPlainFile(file.c_str());
+    if (!fd.IsOpen())
+        TRACE("Bitmap %s can not be read: %s\n", name, strerror(errno));
+    return fd;
+}
+
+// The picture in the plain file open on `fd`; a null image (traced) when it can not be read.
+QImage ReadImage(const char* name, const std::string& file, int fd)
 {
     QImage image;
-    WithPictureFile(name, file, [&](QImageReader& reader) {
+    WithPictureDescriptor(name, file, fd, [&](QImageReader& reader) {
         if (!WithinPixelLimit(reader, name))
             return false;
         // A header without a size is still held to the limit while decoding (4 bytes a pixel).
@@ -69,17 +129,12 @@ QImage ReadImage(const char* name, const std::string& file)
     return image;
 }
 
-std::unique_ptr<KeloBitmap> ReadPicture(const char* name, const std::string& file)
-{
-    QImage image = ReadImage(name, file);
-    return image.isNull() ? nullptr : std::make_unique<KeloBitmap>(std::move(image));
-}
-
 } // namespace
 
 bool IsReadablePicture(const std::string& file)
 {
-    return WithPictureFile(file.c_str(), file, [&](QImageReader& reader) {
+    const UniqueFd fd = OpenPicture(file.c_str(), file);
+    return fd.IsOpen() && WithPictureDescriptor(file.c_str(), file, fd.Get(), [&](QImageReader& reader) {
         if (!reader.canRead()) {
             TRACE("Bitmap %s can not be read: %s\n", file.c_str(), reader.errorString().toLocal8Bit().constData());
             return false;
@@ -90,7 +145,8 @@ bool IsReadablePicture(const std::string& file)
 
 QImage a_ReadPicture(const std::string& file)
 {
-    return ReadImage(file.c_str(), file);
+    const UniqueFd fd = OpenPicture(file.c_str(), file);
+    return fd.IsOpen() ? ReadImage(file.c_str(), file, fd.Get()) : QImage();
 }
 
 KeloBitmap* a_GetBitmap3(const char* path)
@@ -99,40 +155,58 @@ KeloBitmap* a_GetBitmap3(const char* path)
         TRACE("Bitmap without a name\n");
         return nullptr;
     }
-    const std::string file = a_MakeFullPathName(nullptr, path);
+    const std::string name = a_MakeFullPathName(nullptr, path);
+    const UniqueFd fd = OpenPicture(path, name);
+    if (!fd.IsOpen())
+        return nullptr;
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0) {
+        TRACE("Bitmap %s can not be read: %s\n", path, strerror(errno));
+        return nullptr;
+    }
+    const FileIdentity file(status);
     {
         std::lock_guard<std::mutex> lock(g_bitmapMutex);
-        auto it = g_bitmaps.find(file);
-        if (it != g_bitmaps.end()) {
-            ++it->second.references;
-            return it->second.bitmap.get();
-        }
+        if (KeloBitmap* shared = Take(name, file))
+            return shared;
     }
-    std::unique_ptr<KeloBitmap> picture = ReadPicture(path, file);  // decoded outside the lock
-    if (!picture)
+    QImage image = ReadImage(path, name, fd.Get());  // outside the lock, from the file opened
+    if (image.isNull())
         return nullptr;
+    auto picture = std::make_unique<KeloBitmap>(std::move(image));
     std::lock_guard<std::mutex> lock(g_bitmapMutex);
-    Entry& entry = g_bitmaps[file];
+    Picture& entry = g_pictures[file];
     if (!entry.bitmap)
         entry.bitmap = std::move(picture);  // else another caller read it meanwhile: share theirs
-    ++entry.references;
-    return entry.bitmap.get();
+    return Take(name, file);
 }
 
 void a_UnregisterBitmap3(const char* path)
 {
     if (!path || !*path)
         return;
-    const std::string file = a_MakeFullPathName(nullptr, path);
-    std::unique_ptr<KeloBitmap> last;  // freed after the lock is let go
+    const std::string name = a_MakeFullPathName(nullptr, path);
+    std::vector<std::unique_ptr<KeloBitmap>> freed;  // after the lock is let go
     std::lock_guard<std::mutex> lock(g_bitmapMutex);
-    auto it = g_bitmaps.find(file);
-    if (it == g_bitmaps.end()) {
+    const auto it = g_names.find(name);
+    if (it == g_names.end()) {
         TRACE("Bitmap %s is not registered\n", path);
         return;
     }
-    if (--it->second.references == 0) {
-        last = std::move(it->second.bitmap);
-        g_bitmaps.erase(it);
+    NameReferences& references = it->second;
+    if (references.files.size() == 1) {
+        const auto only = references.files.begin();
+        Release(only->first, 1, freed);
+        if (--only->second == 0)
+            g_names.erase(it);
+        return;
     }
+    int taken = 0;
+    for (const auto& [file, count] : references.files)
+        taken += count;
+    if (++references.givenBack < taken)
+        return;
+    for (const auto& [file, count] : references.files)
+        Release(file, count, freed);
+    g_names.erase(it);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A picture shared by name between the objects that show it (a_GetBitmap3 / a_UnregisterBitmap3).
+// A picture shared between the objects that show one file (a_GetBitmap3 / a_UnregisterBitmap3).
 // Drawn unscaled: at a point, or a part of it to a rectangle of the same size.
 
 #include "basalt_export.h"

@@ -235,10 +235,13 @@ constexpr int64_t BITMAP_PIXEL_LIMIT = 64LL * 1024 * 1024;
 constexpr uint64_t PICTURE_READ_BOUND = uint64_t(BITMAP_PIXEL_LIMIT) * 4 * 2;
 // All pictures of one user control together (see docs/decisions.md).
 constexpr uint64_t USER_CONTROL_PICTURES_BOUND = PICTURE_READ_BOUND;
-// The shared picture of a file below the program folder (Windows form), read on first use; every
-// call adds a reference. Null (traced) for a missing, unreadable or oversized picture.
+// The shared picture of a file below the program folder (Windows form), read from the file opened
+// on first use; every call adds a reference under its name. Every name of one file (its spellings,
+// hard and symbolic links) shares one picture, and a new file at the name is read anew. Null
+// (traced) for a missing, unreadable or oversized picture.
 BASALT_EXPORT KeloBitmap* a_GetBitmap3(const char* path);
-// Releases one reference; the picture goes with the last.
+// Releases one reference taken under that name; the picture goes with its last. Where the name's
+// references found different files (one was replaced meanwhile), they go together with its last.
 BASALT_EXPORT void a_UnregisterBitmap3(const char* path);
 // A font is shared by its description "face,points" with ",bold" and ",italic" as wanted; null
 // (traced) for a description without face or size. Fonts live until the program ends.

@@ -6,6 +6,7 @@
 #include "KeloBitmap.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -90,7 +91,8 @@ static_assert(WithinExtent(CWMR928Panel::GAUGE) && WithinExtent(CWMR928Panel::FO
         if (!WithinExtent(item.rect))
             return false;
     return true;
-}(), "the panel's picture holds every item");
+}(), "the panel's extent holds every item");
+static_assert(std::size(kValues) == CWMR928Panel::VALUES);
 
 // The change bits the panel clears when it draws their items; the gauge's stays set.
 constexpr uint32_t kClearedBits = [] {
@@ -129,116 +131,87 @@ int CWMR928Panel::PictureIndex(uint8_t forecast)
     }
 }
 
-void CWMR928Panel::Resize(QSize size)
-{
-    m_size = size;
-    m_image = QImage(size.boundedTo(EXTENT.size()).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    Erase();
-}
-
-void CWMR928Panel::Draw(QPainter& dc) const
-{
-    dc.drawImage(0, 0, m_image);
-    const QRegion around = QRegion(QRect(QPoint(), m_size)) - QRect(QPoint(), m_image.size());
-    for (const QRect& part : around)
-        dc.fillRect(part, FACE);
-}
-
-void CWMR928Panel::Erase()
-{
-    QPainter dc(&m_image);
-    dc.fillRect(QRect(-1, -1, m_image.width() + 2, m_image.height() + 2), FACE);
-    dc.setPen(Qt::black);
-    dc.setFont(Font(8, true));
-    for (const Label& label : kLabels)
-        dc.drawText(label.rect, int(label.alignment), QString::fromUtf8(label.text));
-}
-
-QRegion CWMR928Panel::Paint(CWMR928Data& data, const CWMR928Needle& needle, const Pictures& pictures, bool full)
+QRegion CWMR928Panel::Take(CWMR928Data& data, bool full)
 {
     const uint32_t taken = data.TakeChanges(kClearedBits);
     const uint32_t bits = full ? ~uint32_t(0) : taken | data.ChangeMask();
     const auto changed = [bits](int bit) { return (bits & CWMR928Data::Mask(bit)) != 0; };
     const WMR928DATA record = data.Record();
-    QRegion drawn;
-    {
-        QPainter dc(&m_image);
-        dc.setFont(Font(10));
-        dc.setPen(Qt::black);
-        for (const ValueItem& item : kValues) {
-            if (!changed(item.bit))
-                continue;
-            dc.fillRect(item.rect, FACE);
-            dc.drawText(item.rect, Qt::AlignCenter, item.text(record));
-            drawn += item.rect;
-        }
+    QRegion region;
+    for (size_t i = 0; i < VALUES; ++i) {
+        if (!changed(kValues[i].bit))
+            continue;
+        m_values[i] = kValues[i].text(record);
+        region += kValues[i].rect;
     }
     if (changed(CWMR928Data::Forecast)) {
-        PaintForecast(record.forecast, pictures);
-        drawn += FORECAST;
+        m_forecast = record.forecast;
+        region += FORECAST;
     }
     if (changed(CWMR928Data::WindDirection))
-        drawn += PaintWind(record, needle);
+        region += TakeWind(record);
     if (changed(CWMR928Data::WindSpeed)) {
-        PaintSpeed(record.windSpeed);
-        drawn += kSpeedInGauge.translated(GAUGE.topLeft());
+        m_speed = record.windSpeed;
+        region += kSpeedInGauge.translated(GAUGE.topLeft());
     }
-    return drawn;
+    return region;
 }
 
-void CWMR928Panel::PaintForecast(uint8_t forecast, const Pictures& pictures)
+QRect CWMR928Panel::TakeWind(const WMR928DATA& record)
 {
-    QImage surface(FORECAST.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(FACE);
-    if (const KeloBitmap* picture = pictures[size_t(PictureIndex(forecast))]) {
-        QPainter dc(&surface);
-        picture->Draw(dc, 0, 0);
-    }
-    QPainter(&m_image).drawImage(FORECAST.topLeft(), surface);
-}
-
-void CWMR928Panel::PaintSpeed(float speed)
-{
-    QPainter dc(&m_image);
-    const QRect place = kSpeedInGauge.translated(GAUGE.topLeft());
-    dc.fillRect(place, GAUGE_FACE);
-    dc.setPen(Qt::black);
-    dc.setFont(Font(10));
-    dc.drawText(place, Qt::AlignCenter, SpeedText(speed));
-}
-
-QRect CWMR928Panel::PaintWind(const WMR928DATA& record, const CWMR928Needle& needle)
-{
-    QImage surface(GAUGE.size(), QImage::Format_ARGB32_Premultiplied);
-    surface.fill(FACE);
-    {
-        QPainter dc(&surface);
-        dc.setRenderHint(QPainter::Antialiasing);
-        if (const QImage* dial = CWMR928Dial::Image())
-            dc.drawImage(0, 0, *dial);
-        QPainterPath ring;
-        ring.addEllipse(QRectF(4, 4, 116, 116));
-        dc.setClipPath(ring);
-        dc.fillPath(ring, GAUGE_FACE);
-        dc.setPen(Qt::black);
-        dc.setFont(Font(16));
-        dc.drawText(QRect(32, 39, 60, 25), Qt::AlignCenter, CWMR928Needle::CompassName(record.windDirection));
-        dc.setFont(Font(10));
-        dc.drawText(kSpeedInGauge, Qt::AlignCenter, SpeedText(record.windSpeed));
-        const double angle = needle.Angle();
-        const double radians = angle * std::numbers::pi / 180;
-        dc.translate(62 + 38 * std::sin(radians), 62 - 38 * std::cos(radians));
-        dc.rotate(angle);
-        const QPolygonF needleShape{{QPointF(-4, 0), QPointF(0, -20), QPointF(4, 0)}};
-        if (needle.Arrived()) {
-            dc.setPen(Qt::NoPen);
-            dc.setBrush(Qt::black);
-        } else {
-            dc.setPen(QPen(Qt::black, 1));
-            dc.setBrush(Qt::white);
-        }
-        dc.drawPolygon(needleShape);
-    }
-    QPainter(&m_image).drawImage(GAUGE.topLeft(), surface);
+    m_direction = record.windDirection;
+    m_speed = record.windSpeed;
     return GAUGE;
+}
+
+void CWMR928Panel::Draw(QPainter& dc, QSize size, const CWMR928Needle& needle, const Pictures& pictures) const
+{
+    dc.fillRect(QRect(QPoint(), size), FACE);
+    dc.setPen(Qt::black);
+    dc.setFont(Font(8, true));
+    for (const Label& label : kLabels)
+        dc.drawText(label.rect, int(label.alignment), QString::fromUtf8(label.text));
+    dc.setFont(Font(10));
+    for (size_t i = 0; i < VALUES; ++i)
+        dc.drawText(kValues[i].rect, Qt::AlignCenter, m_values[i]);
+    if (const KeloBitmap* picture = pictures[size_t(PictureIndex(m_forecast))]) {
+        dc.save();
+        dc.setClipRect(FORECAST, Qt::IntersectClip);
+        picture->Draw(dc, FORECAST.x(), FORECAST.y());
+        dc.restore();
+    }
+    dc.save();
+    dc.translate(GAUGE.topLeft());
+    DrawGauge(dc, needle);
+    dc.restore();
+}
+
+// The gauge with its top left corner at (0, 0): dial, face, direction, speed and the needle.
+void CWMR928Panel::DrawGauge(QPainter& dc, const CWMR928Needle& needle) const
+{
+    dc.setRenderHint(QPainter::Antialiasing);
+    if (const QImage* dial = CWMR928Dial::Image())
+        dc.drawImage(0, 0, *dial);
+    QPainterPath ring;
+    ring.addEllipse(QRectF(4, 4, 116, 116));
+    dc.setClipPath(ring, Qt::IntersectClip);
+    dc.fillPath(ring, GAUGE_FACE);
+    dc.setPen(Qt::black);
+    dc.setFont(Font(16));
+    dc.drawText(QRect(32, 39, 60, 25), Qt::AlignCenter, CWMR928Needle::CompassName(m_direction));
+    dc.setFont(Font(10));
+    dc.drawText(kSpeedInGauge, Qt::AlignCenter, SpeedText(m_speed));
+    const double angle = needle.Angle();
+    const double radians = angle * std::numbers::pi / 180;
+    dc.translate(62 + 38 * std::sin(radians), 62 - 38 * std::cos(radians));
+    dc.rotate(angle);
+    const QPolygonF needleShape{{QPointF(-4, 0), QPointF(0, -20), QPointF(4, 0)}};
+    if (needle.Arrived()) {
+        dc.setPen(Qt::NoPen);
+        dc.setBrush(Qt::black);
+    } else {
+        dc.setPen(QPen(Qt::black, 1));
+        dc.setBrush(Qt::white);
+    }
+    dc.drawPolygon(needleShape);
 }

@@ -92,11 +92,10 @@ WMR928PROPERTIES::~WMR928PROPERTIES()
     a_KillTimer(m_hWnd, NEEDLE_TIMER);
 }
 
-void WMR928PROPERTIES::OnCreate(const CREATESTRUCT& cs)
+void WMR928PROPERTIES::OnCreate(const CREATESTRUCT&)
 {
     StartWMR928Receiver();
     m_hWnd->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_panel.Resize(QSize(cs.cx, cs.cy));
     for (size_t i = 0; i < m_weather.size(); ++i)
         m_weather[i] = CSharedBitmap(WEATHER_PICTURES[i]);
     Refresh(true);
@@ -165,7 +164,7 @@ void WMR928PROPERTIES::SetWMR928WindDirection(uint32_t direction)
     m_needle.Aim(direction);
     if (!m_hWnd)
         return;
-    m_hWnd->update(m_panel.PaintWind(m_data.Record(), m_needle));
+    m_hWnd->update(m_panel.TakeWind(m_data.Record()));
     a_SetTimer(m_hWnd, NEEDLE_TIMER, NEEDLE_PERIOD, [this](HWND, uintptr_t) { AnimateWMR928Needle(); });
 }
 
@@ -173,7 +172,7 @@ void WMR928PROPERTIES::AnimateWMR928Needle()
 {
     const bool arrived = m_needle.Step();
     if (m_hWnd)
-        m_hWnd->update(m_panel.PaintWind(m_data.Record(), m_needle));
+        m_hWnd->update(m_panel.TakeWind(m_data.Record()));
     if (arrived)
         a_KillTimer(m_hWnd, NEEDLE_TIMER);
 }
@@ -190,19 +189,14 @@ CWMR928Panel::Pictures WMR928PROPERTIES::Pictures() const
 
 void WMR928PROPERTIES::Refresh(bool full)
 {
-    const QRegion drawn = m_panel.Paint(m_data, m_needle, Pictures(), full);
-    if (m_hWnd && !drawn.isEmpty())
-        m_hWnd->update(drawn);
+    const QRegion changed = m_panel.Take(m_data, full);
+    if (m_hWnd && !changed.isEmpty())
+        m_hWnd->update(changed);
 }
 
 void WMR928PROPERTIES::PaintFace(QPainter& dc, const QSize& client)
 {
-    // The bitmap only sizes the window; a window of a new size gets a new panel.
-    if (m_panel.Size() != client) {
-        m_panel.Resize(client);
-        m_panel.Paint(m_data, m_needle, Pictures(), true);
-    }
-    m_panel.Draw(dc);
+    m_panel.Draw(dc, client, m_needle, Pictures());
 }
 
 // ---- input --------------------------------------------------------------------------------------

@@ -56,14 +56,13 @@ public:
     const CWMR928Data& Data() const { return m_data; }
     const CWMR928Needle& Needle() const { return m_needle; }
     const CMulticastLink& Link() const { return m_link; }
-    const QImage& Panel() const { return m_panel.Image(); }
     int InfoPage() const { return m_infoPage; }
     // `info`: 1 and 2 toggle the information window, 3 the day curve; false for any other page
     // (which is kept all the same).
     bool ShowInfo(int page);
 
 private:
-    // Draws what changed into the panel and repaints only that.
+    // Takes what changed into the panel and repaints only that.
     void Refresh(bool full);
     CWMR928Panel::Pictures Pictures() const;
 

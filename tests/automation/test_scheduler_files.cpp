@@ -4,11 +4,10 @@
 #include "AutomationTestSupport.h"
 #include "DayProgram.h"
 #include "Holiday.h"
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
@@ -149,22 +148,6 @@ TEST_F(CalendarFiles, AppointFileSkipsCommentsAndTracesErraticLinesByNumber)
     EXPECT_TRUE(m_trace.contains("erratic line 7 in appoint file")) << "an overlong line is erratic";
     EXPECT_FALSE(m_trace.contains("erratic line 6"));
     EXPECT_TRUE(m_stamp.exists);
-}
-
-// The peak of this process's resident set in KiB, started anew by ResetPeak.
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // An overlong line is skipped as it is read, never held whole: 32 MiB of it leave the memory

@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -27,36 +31,81 @@ protected:
     TraceCollector trace;
 };
 
-TEST_F(BitmapRegistryTest, OneFileIsSharedUnderEverySpellingOfItsName)
+TEST_F(BitmapRegistryTest, OneFileIsSharedUnderEveryNameOfIt)
 {
     SavePicture("Bitmaps/a.png", 5, 4);
+    ASSERT_EQ(link(folder.file("Bitmaps/a.png").c_str(), folder.file("Bitmaps/hard.png").c_str()), 0);
+    ASSERT_EQ(symlink("a.png", folder.file("Bitmaps/soft.png").c_str()), 0);
     KeloBitmap* first = a_GetBitmap3(".\\Bitmaps\\a.png");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetWidth(), 5);
     EXPECT_EQ(first->GetHeight(), 4);
-    EXPECT_EQ(a_GetBitmap3("\\BITMAPS\\A.PNG"), first);
+    // A path from the root is taken as it is written.
+    const std::string names[] = {"\\BITMAPS\\A.PNG", "Bitmaps\\\\a.png", "Bitmaps\\..\\Bitmaps\\a.png",
+                                 folder.file("Bitmaps") + "/./a.png", "/" + folder.file("Bitmaps//a.png"),
+                                 "Bitmaps\\hard.png", "Bitmaps\\soft.png"};
+    for (const std::string& name : names)
+        EXPECT_EQ(a_GetBitmap3(name.c_str()), first) << name;
+    for (const std::string& name : names)
+        a_UnregisterBitmap3(name.c_str());
     a_UnregisterBitmap3(".\\Bitmaps\\a.png");
-    a_UnregisterBitmap3("\\BITMAPS\\A.PNG");
 }
 
-TEST_F(BitmapRegistryTest, PictureStaysUntilTheLastReferenceGoes)
+// The colour of a picture's top left pixel.
+QRgb Colour(const KeloBitmap& bitmap)
 {
-    SavePicture("Bitmaps/b.png", 5, 4);
-    ASSERT_NE(a_GetBitmap3("Bitmaps\\b.png"), nullptr);
-    ASSERT_NE(a_GetBitmap3("Bitmaps\\b.png"), nullptr);
-    SavePicture("Bitmaps/b.png", 7, 6);  // a new file is seen only once the old picture has gone
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    QPainter dc(&canvas);
+    bitmap.Draw(dc, 0, 0);
+    dc.end();
+    return canvas.pixel(0, 0);
+}
 
-    a_UnregisterBitmap3("Bitmaps\\b.png");
-    KeloBitmap* held = a_GetBitmap3("Bitmaps\\b.png");
-    ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->GetWidth(), 5);
-    a_UnregisterBitmap3("Bitmaps\\b.png");
-    a_UnregisterBitmap3("Bitmaps\\b.png");
+// A new file at a name is read anew, while those who hold the old picture keep it until each gave
+// its reference back: a file written over (another size) or one renamed into its place (another
+// file of the same size). The name gives its references back without saying which picture.
+TEST_F(BitmapRegistryTest, ANewFileAtTheNameIsReadAnew)
+{
+    const std::string path = folder.file("Bitmaps/b.bmp");
+    const auto saveAs = [&](const std::string& file, QSize size, Qt::GlobalColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
+    };
+    struct Case {
+        const char* how;
+        QSize size;
+        std::function<void(QSize)> replace;
+    };
+    const Case cases[] = {
+        {"written over", QSize(7, 6), [&](QSize size) { saveAs(path, size, Qt::red); }},
+        {"renamed over", QSize(5, 4),
+         [&](QSize size) {
+             saveAs(path + ".new", size, Qt::red);
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        saveAs(path, QSize(5, 4), Qt::green);
+        KeloBitmap* old = a_GetBitmap3("Bitmaps\\b.bmp");
+        ASSERT_NE(old, nullptr) << c.how;
+        c.replace(c.size);
+        KeloBitmap* fresh = a_GetBitmap3("Bitmaps\\b.bmp");
+        ASSERT_NE(fresh, nullptr) << c.how;
+        EXPECT_NE(fresh, old) << c.how;
+        EXPECT_EQ(fresh->GetWidth(), c.size.width()) << c.how;
+        EXPECT_EQ(Colour(*fresh), qRgb(255, 0, 0)) << c.how;
+        EXPECT_EQ(a_GetBitmap3(".\\Bitmaps\\b.bmp"), fresh) << c.how;
 
-    KeloBitmap* fresh = a_GetBitmap3("Bitmaps\\b.png");
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->GetWidth(), 7);
-    a_UnregisterBitmap3("Bitmaps\\b.png");
+        a_UnregisterBitmap3("Bitmaps\\b.bmp");
+        a_UnregisterBitmap3(".\\Bitmaps\\b.bmp");
+        EXPECT_EQ(Colour(*old), qRgb(0, 255, 0)) << c.how << ": both stay while one of the name's is held";
+        EXPECT_EQ(Colour(*fresh), qRgb(255, 0, 0)) << c.how;
+        a_UnregisterBitmap3("Bitmaps\\b.bmp");
+        trace.clear();
+        a_UnregisterBitmap3("Bitmaps\\b.bmp");
+        EXPECT_TRUE(trace.contains("b.bmp is not registered")) << c.how;
+    }
 }
 
 TEST_F(BitmapRegistryTest, MissingOrBrokenPictureGivesNullAndATrace)

@@ -65,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     const CWMR928Needle needle = CheckedNeedle(stored);
     CWMR928Panel panel;
-    panel.Resize(QSize(430, 400));
-    panel.Paint(record, needle, {}, true);
+    panel.Take(record, true);
+    QImage face(430, 400, QImage::Format_RGB32);
+    QPainter dc(&face);
+    panel.Draw(dc, face.size(), needle, {});
+    dc.end();
     PaintInfoPages(record.Record());
     return 0;
 }

@@ -2,6 +2,7 @@
 // command and the keyboard. Records are handed to the control as its receive thread does; the
 // channel itself is tested in test_wmr928_channel.cpp, the record's store and the compass alone in
 // test_wmr928_record.cpp.
+#include "PeakMemory.h"
 #include "QueuedCallCount.h"
 #include "WeatherPage.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace {
@@ -125,19 +127,37 @@ TEST_F(Weather, PanelShowsTheValuesWhereTheyChanged)
     EXPECT_EQ(ChangeMask() & ~1u, 0u);
 }
 
-TEST_F(Weather, ALargeControlKeepsAPictureOfItsItemsAndShowsItsFaceAround)
+TEST_F(Weather, ALargeControlShowsItsFaceAroundItsItems)
 {
-    Load("control=0x00000000 WMR928 \"Tall\" 0x50000000 10,10,1000x5000\n"
-         "control=0x00000000 WMR928 \"Wide\" 0x50000000 10,10,600x500\n");
+    Load("control=0x00000000 WMR928 \"Wide\" 0x50000000 10,10,600x500\n");
     const QSize items = CWMR928Panel::EXTENT.size();
-    const QImage& tall = static_cast<WMR928PROPERTIES*>(Object("Tall"))->Panel();
-    EXPECT_TRUE(QRect(QPoint(), items).contains(QRect(QPoint(), tall.size()))) << "no larger than its items";
-
     const QImage wide = Window("Wide")->grab().toImage();
     ASSERT_EQ(wide.size(), QSize(600, 500));
     EXPECT_EQ(wide.copy(0, 0, 430, 400), weather->grab().toImage()) << "the 430x400 control's whole face";
     for (const QPoint point : {QPoint(599, 0), QPoint(0, 499), QPoint(599, 499), QPoint(items.width(), 20)})
         EXPECT_EQ(wide.pixelColor(point), kFace) << point.x() << "," << point.y();
+}
+
+// A panel keeps no picture: fifty displays of 430 x 400, each painted, cost no more than fifty of
+// one pixel (their threads and windows alike), where a picture of their items would take 637 KiB
+// each.
+TEST_F(Weather, DisplaysKeepNoPictureOfTheirPanel)
+{
+    constexpr int kDisplays = 50;
+    QImage canvas(430, 400, QImage::Format_RGB32);
+    const auto growth = [&](const std::string& name, const std::string& size) {
+        std::string lines;
+        for (int i = 0; i < kDisplays; ++i)
+            lines += "control=0x00000000 WMR928 \"" + name + std::to_string(i) + "\" 0x50000000 10,10," + size + "\n";
+        ResetPeak();
+        const long before = PeakKiB();
+        Load(lines);
+        for (int i = 0; i < kDisplays; ++i)
+            Window((name + std::to_string(i)).c_str())->render(&canvas);
+        return PeakKiB() - before;
+    };
+    const long small = growth("Small", "1x1");
+    EXPECT_LT(growth("Large", "430x400") - small, kDisplays * 637 / 4);
 }
 
 TEST_F(Weather, InfoTogglesItsWindowsAndRefusesOtherPages)
