@@ -13,7 +13,7 @@ require_isolation
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=300
+hang=$(hang_limit 120)
 demo=$here/../../demo/Demo.pn
 # A sanitizer's shadow memory, quarantine and state of each thread are no part of what the program
 # keeps: in such a build the growth is printed, and only the least is held.

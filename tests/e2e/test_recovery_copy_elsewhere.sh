@@ -17,7 +17,7 @@ require_tools timeout unzip setpriv
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
-hang=300
+hang=$(hang_limit 120)
 launcher=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
 
 shows=$work/Shows

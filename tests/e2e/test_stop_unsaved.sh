@@ -19,7 +19,7 @@ printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 kelonet=("$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini")
 
 # Where the view lies in the window, from a first run that reports it.
-timeout 60 "${kelonet[@]}" --screenshot "$work/places.png" "$project" >"$work/places" 2>&1 ||
+timeout "$(hang_limit 60)" "${kelonet[@]}" --screenshot "$work/places.png" "$project" >"$work/places" 2>&1 ||
     fail "no places reported"
 view=$(sed -n 's/^Kelonet: screenshot .* view \([0-9]*\),\([0-9]*\),.*$/\1 \2/p' "$work/places")
 [ -n "$view" ] || fail "view place not reported"
@@ -60,7 +60,7 @@ grep -q "^Logo\*bitmap=" "$work/copy-main.pn" && fail "the recovery copy still h
 
 # The next start names the copy in the log pane, once.
 for run in first second; do
-    timeout 60 "${kelonet[@]}" --screenshot "$work/next.png" "$project" >"$out" 2>&1 || fail "$run new start"
+    timeout "$(hang_limit 60)" "${kelonet[@]}" --screenshot "$work/next.png" "$project" >"$out" 2>&1 || fail "$run new start"
     if [ "$run" = first ]; then
         grep -F "Kelonet: log pane " "$out" | grep -qF "recovery copy $copy" ||
             fail "the log pane does not name the recovery copy"
