@@ -7,9 +7,10 @@
 // Cases: a file naming itself three times through each of `file`, `script`, `newobject` and
 // `newusercontrol`; six files each naming all six three times (through `file`, through
 // `newusercontrol`, and through the four in turn); a file naming 255 times a file of 12 MB of
-// `doc*grid=8` lines. The bounds beside them: the same number of runs laid flat, one file naming a
-// file that names nothing as often as the line's limit allows; one file of `doc*grid=8` lines as
-// large as the bytes one line's files may hold.
+// `doc*grid=8` lines; a file of lines deferred to a runtime object (the dearest line found) as large
+// as the bytes one line's files may hold. The bounds beside them: the same number of runs laid
+// flat, one file naming a file that names nothing as often as the line's limit allows; one file of
+// `doc*grid=8` lines as large as the bytes one line's files may hold.
 // Goals: the second client answered within 5 s and the peak grown by less than 64 MB. Each case
 // starts the program afresh; it runs in a network namespace of its own (the console's port).
 #include "BenchSupport.h"
@@ -93,6 +94,15 @@ Case NamingLargeFiles()
             "file=Scripts\\many.pn"};
 }
 
+// A file of lines that each add a line to the runtime object's deferral file, as large as one
+// line's files may be: the program reads no more than the lines one line's files may hold.
+Case DeferredLines()
+{
+    return {"a file of 32 MiB of deferred lines (Count*gain=1)",
+            {{"deferred", {"Count*gain=1"}, (kReadLimit - 16) / 14}},
+            "file=Scripts\\deferred.pn"};
+}
+
 // One file of such lines as large as one line's files may be (its first line counts the run).
 Case LargestFile()
 {
@@ -162,6 +172,7 @@ int main(int, char** argv)
     cases.push_back(NamingEachOther({"newusercontrol"}, "newusercontrol"));
     cases.push_back(NamingEachOther(all, "the four in turn"));
     cases.push_back(NamingLargeFiles());
+    cases.push_back(DeferredLines());
     cases.push_back(LaidFlat("file"));
     cases.push_back(LaidFlat("newusercontrol"));
     cases.push_back(LargestFile());

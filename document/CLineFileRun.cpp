@@ -15,22 +15,24 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-enum class Rule { Runs, Unknown, BeingRun, NestedTooDeep, TooManyRuns, TooManyBytes };
+enum class Rule { Runs, Unknown, BeingRun, NestedTooDeep, TooManyRuns, TooManyBytes, TooManyLines };
 
-// The bytes' bound is traced once for the line, whichever file meets it.
+// The bounds of bytes and lines are traced once for the line, whichever file meets them.
 constexpr FileId ANY_FILE{0, 0};
 
 // The files being run, outermost first; how many files the line that started them has run, how
-// many bytes they have read, and which refusals it has traced.
+// many bytes and line ends they have read, and which refusals it has traced.
 struct Runs {
     std::vector<FileId> running;
     int started = 0;
     uint64_t read = 0;
+    uint64_t lines = 0;
     std::set<std::pair<FileId, Rule>> traced;
 };
 
 Runs s_runs;
 uint64_t s_readLimit = CLineFileRun::READ_LIMIT;
+uint64_t s_lineLimit = CLineFileRun::LINE_LIMIT;
 
 uint64_t BytesLeft()
 {
@@ -63,6 +65,8 @@ std::string Why(Rule rule)
         return "one line runs at most " + std::to_string(CLineFileRun::RUN_LIMIT) + " files";
     case Rule::TooManyBytes:
         return "one line runs at most " + std::to_string(s_readLimit) + " bytes of files";
+    case Rule::TooManyLines:
+        return "one line runs at most " + std::to_string(s_lineLimit) + " lines of files";
     default:
         return {};
     }
@@ -71,7 +75,8 @@ std::string Why(Rule rule)
 // Whether the line has not traced this refusal yet (and now counts it as traced).
 bool FirstTime(const FileId& file, Rule rule)
 {
-    return s_runs.traced.insert({rule == Rule::TooManyBytes ? ANY_FILE : file, rule}).second;
+    const bool perLine = rule == Rule::TooManyBytes || rule == Rule::TooManyLines;
+    return s_runs.traced.insert({perLine ? ANY_FILE : file, rule}).second;
 }
 
 }  // namespace
@@ -81,12 +86,18 @@ uint64_t CLineFileRun::SetReadLimit(uint64_t bytes)
     return std::exchange(s_readLimit, bytes);
 }
 
+uint64_t CLineFileRun::SetLineLimit(uint64_t lines)
+{
+    return std::exchange(s_lineLimit, lines);
+}
+
 CLineFileRun::CLineFileRun(int fd, const char* keyword, const std::string& path, HWND traceWindow)
     : m_fd(fd), m_keyword(keyword), m_path(path), m_traceWindow(traceWindow)
 {
     if (s_runs.running.empty()) {  // the first file of a new line
         s_runs.started = 0;
         s_runs.read = 0;
+        s_runs.lines = 0;
         s_runs.traced.clear();
     }
     struct stat st {};
@@ -116,10 +127,14 @@ CBoundedRead::Source CLineFileRun::Source() const
         if (got <= 0)
             return got;
         s_runs.read += uint64_t(got);
-        if (uint64_t(got) <= left)
+        s_runs.lines += uint64_t(std::count(buffer, buffer + got, '\n'));
+        const Rule rule = uint64_t(got) > left            ? Rule::TooManyBytes
+                          : s_runs.lines > s_lineLimit ? Rule::TooManyLines
+                                                       : Rule::Runs;
+        if (rule == Rule::Runs)
             return got;
-        if (FirstTime(ANY_FILE, Rule::TooManyBytes))
-            EDITTRACE(m_traceWindow, "%s: %s cut: %s", m_keyword, m_path.c_str(), Why(Rule::TooManyBytes).c_str());
+        if (FirstTime(ANY_FILE, rule))
+            EDITTRACE(m_traceWindow, "%s: %s cut: %s", m_keyword, m_path.c_str(), Why(rule).c_str());
         errno = EFBIG;
         return -1;
     };

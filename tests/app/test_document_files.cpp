@@ -70,15 +70,18 @@ private:
     std::string m_path;
 };
 
-// The bytes one line's runs may read in all, while this lives.
-class ScopedReadLimit {
+// A bound of what one line's runs may read in all (CLineFileRun::SetReadLimit, SetLineLimit),
+// while this lives.
+class ScopedRunLimit {
 public:
-    explicit ScopedReadLimit(uint64_t bytes) : m_previous(CLineFileRun::SetReadLimit(bytes)) {}
-    ~ScopedReadLimit() { CLineFileRun::SetReadLimit(m_previous); }
-    ScopedReadLimit(const ScopedReadLimit&) = delete;
-    ScopedReadLimit& operator=(const ScopedReadLimit&) = delete;
+    using Setter = uint64_t (*)(uint64_t);
+    ScopedRunLimit(Setter set, uint64_t value) : m_set(set), m_previous(set(value)) {}
+    ~ScopedRunLimit() { m_set(m_previous); }
+    ScopedRunLimit(const ScopedRunLimit&) = delete;
+    ScopedRunLimit& operator=(const ScopedRunLimit&) = delete;
 
 private:
+    Setter m_set;
     uint64_t m_previous;
 };
 
@@ -490,7 +493,7 @@ TEST_F(LineFileRuns, OneLinesRunsReadAtMostTheReadLimitInAll)
         for (const std::string& title : c.bound)
             bound += Size(title);
         bound -= c.less;
-        const ScopedReadLimit limit(bound);
+        const ScopedRunLimit limit(CLineFileRun::SetReadLimit, bound);
         EXPECT_EQ(RunNamed(c.line), c.runs);
         std::string traced = c.traced ? c.traced : "";
         if (c.traced)
@@ -506,11 +509,36 @@ TEST_F(LineFileRuns, OneLinesRunsReadAtMostTheReadLimitInAll)
 TEST_F(LineFileRuns, AFileReadingPastTheReadLimitIsCut)
 {
     Root().OnNewDocument();
-    const ScopedReadLimit limit(20);
+    const ScopedRunLimit limit(CLineFileRun::SetReadLimit, 20);
     for (const std::string file : {"/proc/self/status", "/proc/self/pagemap"}) {
         m_trace.clear();
         EXPECT_EQ(Run("file=" + file), 1);
         EXPECT_TRUE(m_trace.contains("file: " + file + " cut: one line runs at most 20 bytes of files")) << file;
+    }
+}
+
+// The lines one line's runs read are bounded too, summed over the files it runs at any depth, as
+// each block is read: the file whose reading passes the bound is cut there, traced once for the
+// line, and the next line has the whole bound again. Each file here holds a counted line and the
+// lines that name the others.
+TEST_F(LineFileRuns, OneLinesRunsReadAtMostTheLineLimitInAll)
+{
+    const Files nested{{"a", {"file=b", "file=b"}}, {"b", {"script=c"}}, {"c", {}}};
+    const struct {
+        uint64_t lines;
+        long runs;
+    } cases[] = {{9, 5}, {8, 4}, {3, 1}, {2, 0}};  // a 3 lines, b 2, c 1: a b c b c is 9 in all
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Write(nested);
+        const ScopedRunLimit limit(CLineFileRun::SetLineLimit, c.lines);
+        for (int line = 0; line < 2; ++line) {
+            m_trace.clear();
+            EXPECT_EQ(RunNamed("file=a"), c.runs);
+            EXPECT_EQ(m_trace.contains("cut: one line runs at most " + std::to_string(c.lines) + " lines of files"),
+                      c.runs < 5);
+            ExpectTraced(nullptr, 0);
+        }
     }
 }
 
