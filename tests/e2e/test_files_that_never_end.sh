@@ -46,7 +46,9 @@ for target in "$endless" "$huge"; do
     wait "$first" || fail "doc*file=$target: the first client got no answer"
     echo "first client, doc*file=$target: $(tail -1 "$work/first")"
 done
-traced "endless file" "file: $endless cut: one line runs at most 33554432 bytes of files"
+# Cut at the bound of bytes, or of lines where the pages' entries hold enough line ends.
+grep -qE -- "file: $endless cut: one line runs at most (33554432 bytes|100000 lines) of files" "$out.err" ||
+    fail "endless file: not cut at a bound of the line's files"
 traced "huge file" "file: $huge not run: one line runs at most 33554432 bytes of files"
 
 # SIGTERM while the endless file is read.
