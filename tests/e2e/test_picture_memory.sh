@@ -17,8 +17,7 @@ hang=$(hang_limit 120)
 demo=$here/../../demo/Demo.pn
 # A sanitizer's shadow memory, quarantine and state of each thread are no part of what the program
 # keeps: in such a build the growth is printed, and only the least is held.
-sanitized=0
-if ldd "$bin/Kelonet" 2>/dev/null | grep -E 'lib(a|t)san' >/dev/null; then sanitized=1; fi
+sanitized=$(sanitizer_of "$bin/Kelonet")
 
 # An 8192 x 8192 picture of one colour: 256 MiB decoded from a file of some 200 KB.
 mkdir -p "$pf/Pictures"
@@ -67,7 +66,7 @@ growth() {
     echo "$1: the peak memory grew by $grown MiB over the demo alone (goal: at most $5 MiB)"
     sigterm_stop "$1: the end"
     grep -qx "Objects $3" "$out.err" && [ "$grown" -ge "$4" ] || fail "$1: the project was not loaded"
-    [ "$sanitized" = 1 ] || [ "$grown" -le "$5" ] || fail "$1: the project took more memory than it needs"
+    [ -n "$sanitized" ] || [ "$grown" -le "$5" ] || fail "$1: the project took more memory than it needs"
 }
 
 growth "one picture named eight ways" "$work/pictures.pn" 8 200 $((256 + 64))

@@ -63,7 +63,9 @@ for case in "condition.asc|" "condition.asc|\"c\" 1 x EQUAL Fader1*gain=0" "trig
     console_ask "$what: a second client" "doc*fp=" "doc*fp="
     growth=$(( ($(peak) - demo_peak) / 1024 ))
     echo "$what: the peak memory grew by $growth MiB over the demo alone (goal: at most 256 MiB)"
-    [ "$growth" -le 256 ] || fail "$what: the table took more memory than its bound"
+    # A sanitizer's shadow memory grows with the program's: the bound is the program's own.
+    [ -n "$(sanitizer_of "$bin/Kelonet")" ] || [ "$growth" -le 256 ] ||
+        fail "$what: the table took more memory than its bound"
     if [ -n "$line" ]; then
         grep -qF "$file: line " "$out.err" && grep -qF "and the lines after it left out" "$out.err" ||
             fail "$what: what was left out is not traced"
