@@ -6,6 +6,7 @@
 #include "COutlookBar.h"
 #include "CSettingsProfile.h"
 #include "CommandLine.h"
+#include "DoorSettingsCheck.h"
 #include "GuiPlatform.h"
 #include "PopupEdit.h"
 #include "SettingsFileCheck.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +61,17 @@ bool SettingsFileIsUsable(const CommandLine& commandLine)
 {
     const std::string file = commandLine.settingsFile.empty() ? CSettingsProfile::GetFile() : commandLine.settingsFile;
     const std::string refused = CheckSettingsFile(file);
+    if (!refused.empty())
+        fprintf(stderr, "Kelonet: %s\n", refused.c_str());
+    return refused.empty();
+}
+
+// A door setting that does not read ends the program before any door has opened.
+bool DoorSettingsAreUsable(const CommandLine& commandLine)
+{
+    if (!commandLine.settingsFile.empty())
+        CSettingsProfile::SetFile(std::filesystem::absolute(commandLine.settingsFile).lexically_normal().string());
+    const std::string refused = CheckDoorSettings();
     if (!refused.empty())
         fprintf(stderr, "Kelonet: %s\n", refused.c_str());
     return refused.empty();
@@ -152,7 +165,7 @@ int main(int argc, char** argv)
         fputs(commandLine.answer.c_str(), stdout);
         return 0;
     }
-    if (!SettingsFileIsUsable(commandLine))
+    if (!SettingsFileIsUsable(commandLine) || !DoorSettingsAreUsable(commandLine))
         return 2;
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);
     a_SetUiThread();

@@ -1,0 +1,24 @@
+#include "DoorSettingsCheck.h"
+
+namespace {
+
+// Each door's own check of its keys: empty when they read, else the message naming key and entry.
+using DoorCheck = std::string (*)();
+
+const DoorCheck kDoorChecks[] = {
+    nullptr,  // the list's end
+};
+
+}  // namespace
+
+std::string CheckDoorSettings()
+{
+    for (const DoorCheck check : kDoorChecks) {
+        if (!check)
+            break;
+        std::string refused = check();
+        if (!refused.empty())
+            return refused;
+    }
+    return {};
+}
