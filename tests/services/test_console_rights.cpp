@@ -80,28 +80,7 @@ private:
     std::vector<std::string> m_rows{""};
 };
 
-class ObjectWindow : public QWidget, public CObjectWindow {
-public:
-    ObjectWindow(HOSTINFO* root, QWidget* parentWindow, HOSTINFO* parent, const char* name, uint32_t layers)
-        : QWidget(parentWindow), CObjectWindow(this), m_root(root)
-    {
-        object.SetName(name);
-        object.m_dwLayers = layers;
-        a_InitializeHostinfo(this, &object, parent);
-        a_AddHostinfo(root, &object);
-    }
-    ~ObjectWindow() override { a_RemoveHostinfo(m_root, &object); }
-
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        return message == WM_APP_REQUEST ? object.OnMessage(0, long(lParam)) : 0;
-    }
-
-    AnyKeywordObject object;
-
-private:
-    HOSTINFO* m_root;
-};
+using ObjectWindow = telnettest::ObjectWindowOf<AnyKeywordObject>;
 
 class ThreeLayers : public ConsoleProject {
 public:
@@ -185,8 +164,9 @@ private:
     {
         ObjectWindow* above = parent.empty() ? nullptr : Window(parent);
         QWidget* parentWindow = above ? static_cast<QWidget*>(above) : &m_window;
-        HOSTINFO* parentObject = above ? static_cast<HOSTINFO*>(&above->object) : &m_root;
-        m_objects.push_back(std::make_unique<ObjectWindow>(&m_root, parentWindow, parentObject, name, layers));
+        m_objects.push_back(
+            std::make_unique<ObjectWindow>(&m_root, parentWindow, name, above ? &above->object : nullptr));
+        m_objects.back()->object.m_dwLayers = layers;
     }
     ObjectWindow* Window(const std::string& name)
     {
