@@ -7,12 +7,24 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-
-namespace consolerights {
+#include <strings.h>
 
 namespace {
 
 constexpr int MAX_LAYERS = 32;
+// Deeper than any tree the program builds: a parent chain that long loops.
+constexpr int MAX_TREE_DEPTH = 1024;
+
+enum class Scope { Root, Object };
+
+// Who besides the administrator may set a keyword. On the root a keyword without a row is the
+// administrator's; on an object a keyword without a row is every user's. `userMay` null: the
+// administrator's alone. Keywords compare without regard to case.
+struct SetRule {
+    Scope scope;
+    const char* keyword;
+    bool (*userMay)(const ConsoleUser& user, uint32_t projectLayers, const std::string& value);
+};
 
 // "changelayer" takes the layer's number counted from 1: the user's when he has that layer and
 // the project has it too.
@@ -73,17 +85,6 @@ const SetRule* FindRule(Scope scope, const std::string& keyword)
     return nullptr;
 }
 
-} // namespace
-
-std::span<const SetRule> SetRules() { return SET_RULES; }
-
-} // namespace consolerights
-
-namespace {
-
-// Deeper than any tree the program builds: a parent chain that long loops.
-constexpr int MAX_TREE_DEPTH = 1024;
-
 // The object whose parent is the root (or that has none), null for a chain that loops.
 const HOSTINFO* TopLevelAncestor(const HOSTINFO* object, const HOSTINFO* root)
 {
@@ -119,7 +120,6 @@ bool ConsoleRights::MaySet(const HOSTINFO* object, const std::string& keyword, c
 {
     if (!m_user)
         return true;
-    using namespace consolerights;
     const bool root = object == m_root;
     const SetRule* rule = FindRule(root ? Scope::Root : Scope::Object, keyword);
     if (!rule)

@@ -9,28 +9,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 class ConsoleProject;
 class HOSTINFO;
-
-namespace consolerights {
-
-enum class Scope { Root, Object };
-
-// Who besides the administrator may set a keyword. On the root a keyword without a row is the
-// administrator's; on an object a keyword without a row is every user's. `userMay` null: the
-// administrator's alone. Keywords compare without regard to case.
-struct SetRule {
-    Scope scope;
-    const char* keyword;
-    bool (*userMay)(const ConsoleUser& user, uint32_t projectLayers, const std::string& value);
-};
-
-std::span<const SetRule> SetRules();
-
-} // namespace consolerights
 
 class ConsoleRights {
 public:
