@@ -117,10 +117,11 @@ constexpr Session ALL_SESSIONS[] = {Session::User, Session::Administrator, Sessi
 
 // The keywords the window gives the administrator alone, as objects name them.
 const char* const KEPT_KEYWORDS[] = {
-    "command",  "checkfile", "dir",     "filename",       "speakerfile",     "bitmap",        "play",
-    "click",    "application", "connection", "connection1", "function",       "function1",     "port",
-    "ip",       "mac",       "address", "Baudrate",       "Baudratefreeze",  "FirmwareUpdate", "FactoryDefaults",
-    "Reset",    "layer",     "level",
+    "command", "click", "application", "connection", "connection1", "function", "function1",  // lines
+    "checkfile", "dir", "filename", "speakerfile", "bitmap", "play",                         // files
+    "port", "ip", "mac", "address", "Baudrate", "Baudratefreeze",                           // devices
+    "FirmwareUpdate", "FactoryDefaults", "Reset",                                           // resets
+    "layer", "level",                                                                       // layers
 };
 
 class ConsoleRightsTest : public ::testing::Test {
