@@ -315,6 +315,7 @@ void CMainFrame::ReadSettings()
 void CMainFrame::StartServices()
 {
     m_telnet.root = GetDocHostinfo();
+    m_telnet.project = &m_consoleProject;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
