@@ -125,12 +125,12 @@ void CFtpSession::Run()
         return;
     auto lastCommand = Clock::now();
     while (!m_registry.Stopping()) {
+        if (m_passive && m_passive->Expired())
+            m_passive.reset();
         int ready = m_socket.WaitReadable(250);
         if (ready < 0)
             break;
         if (ready == 0) {
-            if (m_passive && m_passive->Expired())
-                m_passive.reset();
             if (Clock::now() - lastCommand < m_settings.idleTimeout)
                 continue;
             Reply(421, "Timeout.");
@@ -580,8 +580,11 @@ void CFtpSession::ReceiveFile(const std::string& path, int type, uint64_t offset
     // The name itself is never followed when it is a link.
     UniqueFd file = target && !target->isRoot ? OpenPlainFile(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW)
                                               : UniqueFd();
-    // After REST the upload goes on from the offset; otherwise it replaces the file.
-    if (!file.IsOpen() || ::ftruncate(file.Get(), off_t(offset)) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
+    // After REST the upload goes on from the offset, within what the file holds; otherwise it
+    // replaces the file.
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || offset > uint64_t(st.st_size)
+        || ::ftruncate(file.Get(), off_t(offset)) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
         Reply(550, Quote("", path, ": can't open the file"));
         return;
     }

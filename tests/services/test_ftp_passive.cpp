@@ -109,6 +109,10 @@ TEST_F(FtpServerTest, RestResumesTransfers)
     up.Close();
     EXPECT_EQ(client->readReply(), "226 Transfer complete.\r\n");
     EXPECT_EQ(m_root.read("part.bin"), content);
+    // Not beyond the file's end: that would leave a hole the client never sent.
+    EXPECT_EQ(client->command("REST 1000004").substr(0, 4), "350 ");
+    EXPECT_EQ(client->command("STOR part.bin"), "550 \\part.bin: can't open the file");
+    EXPECT_EQ(m_root.read("part.bin"), content);
 }
 
 // Only the control connection's host reaches the passive port: another host's connection is
