@@ -34,6 +34,20 @@ std::optional<uint64_t> WholeNumber(const std::string& text, size_t maxDigits, u
     return value && pos == text.size() ? value : std::nullopt;
 }
 
+// `count` decimal bytes of one to three digits from `pos`, between them `separator`.
+bool ReadBytes(const std::string& text, size_t& pos, char separator, unsigned char* bytes, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (pos >= text.size() || text[pos++] != separator))
+            return false;
+        auto value = Number(text, pos, 3, 255);
+        if (!value)
+            return false;
+        bytes[i] = static_cast<unsigned char>(*value);
+    }
+    return true;
+}
+
 sockaddr_in Address(const unsigned char bytes[4], uint16_t port)
 {
     sockaddr_in address{};
@@ -66,15 +80,7 @@ std::optional<sockaddr_in> FtpParsePort(const std::string& text)
 {
     unsigned char fields[6];
     size_t pos = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0 && (pos >= text.size() || text[pos++] != ','))
-            return std::nullopt;
-        auto value = Number(text, pos, 3, 255);
-        if (!value)
-            return std::nullopt;
-        fields[i] = static_cast<unsigned char>(*value);
-    }
-    if (pos != text.size())
+    if (!ReadBytes(text, pos, ',', fields, 6) || pos != text.size())
         return std::nullopt;
     return Address(fields, uint16_t(fields[4] * 256 + fields[5]));
 }
@@ -87,16 +93,8 @@ std::optional<sockaddr_in> FtpParseEprt(const std::string& text)
     unsigned char bytes[4];
     size_t pos = 0;
     const std::string& host = fields[1];
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0 && (pos >= host.size() || host[pos++] != '.'))
-            return std::nullopt;
-        auto value = Number(host, pos, 3, 255);
-        if (!value)
-            return std::nullopt;
-        bytes[i] = static_cast<unsigned char>(*value);
-    }
     auto port = WholeNumber(fields[2], 5, 65535);
-    if (pos != host.size() || !port || *port == 0)
+    if (!ReadBytes(host, pos, '.', bytes, 4) || pos != host.size() || !port || *port == 0)
         return std::nullopt;
     return Address(bytes, uint16_t(*port));
 }
