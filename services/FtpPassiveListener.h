@@ -28,10 +28,11 @@ public:
     // Waits until the lifetime ends for a connection from `peer`; one from any other host is
     // closed and traced. An invalid socket when none came, or the server stops.
     CSocket Accept(const in_addr& peer);
+    // Stops listening; a later Accept finds no connection.
+    void Close();
 
 private:
     bool Listen(const sockaddr_in& local, uint16_t port);
-    void Close();
 
     CFtpConnectionRegistry& m_registry;
     const std::chrono::steady_clock::time_point m_end;

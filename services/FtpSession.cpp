@@ -125,8 +125,9 @@ void CFtpSession::Run()
         return;
     auto lastCommand = Clock::now();
     while (!m_registry.Stopping()) {
+        // The port closes; the next transfer still answers that its connection never came.
         if (m_passive && m_passive->Expired())
-            m_passive.reset();
+            m_passive->Close();
         int ready = m_socket.WaitReadable(250);
         if (ready < 0)
             break;

@@ -219,7 +219,7 @@ TEST_F(FtpPassiveLifetimeTest, UnusedPassivePortCloses)
     const uint16_t idle = PassivePort(client->command("PASV"));
     ASSERT_NE(idle, 0);
     EXPECT_TRUE(pumpUntil([&] { return !ConnectFrom("127.0.0.1", idle).IsOpen(); }));
-    EXPECT_EQ(client->command("LIST"), "500 can't connect socket");
+    EXPECT_EQ(client->command("LIST"), "425 Can't open data connection.");
     EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
 }
 
@@ -231,11 +231,17 @@ TEST_F(FtpServerTest, StopEndsAWaitForAPassiveConnection)
     const uint16_t passive = PassivePort(waiting->command("PASV"));
     ASSERT_NE(passive, 0);
     waiting->send("RETR file.bin\r\n");
+    // A stranger's connection is closed only by the session's wait: once it is, the session waits.
+    CSocket stranger = ConnectFrom("127.0.0.2", passive);
+    EXPECT_EQ(ftptest::ReadAll(stranger), "");
     auto idle = loggedIn();
     const uint16_t idlePort = PassivePort(idle->command("EPSV"));
     ASSERT_NE(idlePort, 0);
     FtpServerStop(&m_context);
-    EXPECT_TRUE(waiting->closedByServer());
+    // The wait ends without a connection; its reply may be cut off by the stop.
+    const std::string reply = waiting->readReply();
+    EXPECT_TRUE(reply.empty() || reply == "425 Can't open data connection.\r\n") << reply;
+    EXPECT_TRUE(reply.empty() || waiting->closedByServer());
     EXPECT_TRUE(idle->closedByServer());
     EXPECT_FALSE(ConnectFrom("127.0.0.1", passive).IsOpen());
     EXPECT_FALSE(ConnectFrom("127.0.0.1", idlePort).IsOpen());
