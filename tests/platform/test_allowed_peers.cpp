@@ -31,6 +31,8 @@ class ProfileOfTheTest {
 public:
     ProfileOfTheTest() { CSettingsProfile::SetFile(m_folder.file("Kelo.ini")); }
     ~ProfileOfTheTest() { CSettingsProfile::SetFile(m_previous); }
+    // The file as a person types it: a value with commas is not quoted.
+    void Write(const std::string& line) { m_folder.write("Kelo.ini", "[Settings]\n" + line + "\n"); }
 
 private:
     std::string m_previous = CSettingsProfile::GetFile();
@@ -114,6 +116,22 @@ TEST(AllowedPeers, ABadSettingLetsTheLoopbackInOnly)
     CSettingsProfile::WriteString(CSettingsProfile::SECTION, "AllowedPeers", "10.1.2.3");
     EXPECT_EQ(CAllowedPeers::CheckSettings(), "");
     EXPECT_TRUE(CAllowedPeers::FromSettings().Admits(Address("10.1.2.3")));
+}
+
+TEST(AllowedPeers, AnUnquotedListInTheFileReadsAsTyped)
+{
+    ProfileOfTheTest profile;
+    profile.Write("AllowedPeers=192.168.10.0/24, 10.1.2.3");
+    EXPECT_EQ(CAllowedPeers::CheckSettings(), "");
+    const CAllowedPeers peers = CAllowedPeers::FromSettings();
+    EXPECT_TRUE(peers.Admits(Address("10.1.2.3")));
+    EXPECT_TRUE(peers.Admits(Address("192.168.10.7")));
+    EXPECT_FALSE(peers.Admits(Address("10.1.2.4")));
+
+    profile.Write("AllowedPeers=10.1.2.3,,10.1.2.4");  // each line of its own length: QSettings caches by size and time
+    EXPECT_EQ(CAllowedPeers::CheckSettings(), "AllowedPeers: '' is neither an IPv4 address nor a CIDR block");
+    profile.Write("AllowedPeers=10.1.2.3,10.0.0.300");
+    EXPECT_EQ(CAllowedPeers::CheckSettings(), "AllowedPeers: '10.0.0.300' is neither an IPv4 address nor a CIDR block");
 }
 
 TEST(PeerGate, TracesEachAddressOncePerMinuteAndABoundedNumberInAll)
