@@ -43,6 +43,18 @@ expect "console (telnet) not listening on 0.0.0.0:23: Address already in use (re
 expect "UDP discovery listening on 0.0.0.0:2223"
 expect "FTP server off (ftp=1 in Kelo.INI turns it on)"
 
+# FTP's port is taken: it retries its bind as the console does, and says so.
+printf 'ftp=1\r\n' >"$pf/Kelo.INI"
+python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("0.0.0.0", 21)); s.listen(1)
+open(sys.argv[1], "w").close(); time.sleep(60)' "$work/taken21" &
+holder=$!
+until [ -f "$work/taken21" ]; do sleep 0.1; done
+run_and_stop
+kill "$holder"
+expect "FTP server not listening on 0.0.0.0:21: Address already in use (retrying every second)"
+
 # With the FTP server turned on in Kelo.INI, all three listen; the trace switch adds no second copy.
 printf 'ftp=1\r\n' >"$pf/Kelo.INI"
 run_and_stop 1
