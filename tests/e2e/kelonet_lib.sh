@@ -272,6 +272,16 @@ client_namespace() {
 
 in_client() { nsenter -t "$client_pid" -n "$@"; }
 
+# wait_listening PORT...: waits until something of this namespace listens on each TCP PORT; fails
+# the script when the program ($pid) ends first or `hang` seconds pass.
+wait_listening() {
+    local port
+    for port in "$@"; do
+        timeout "$hang" bash -c "until ss -Hltn 'sport = :$port' | grep -q .; do kill -0 $pid || exit 1; sleep 0.1; done" ||
+            fail "nothing listens on TCP $port"
+    done
+}
+
 # from_address ADDRESS: the client namespace's connections and datagrams leave from ADDRESS.
 from_address() {
     in_client ip route replace 10.9.0.0/24 dev kcl proto kernel scope link src "$1"

@@ -54,10 +54,7 @@ mkdir -p "$pf/Projects"
 { cat "$here/../../demo/Demo.pn"; printf 'update=start\r\n'; } >"$work/Station.pn"
 KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" "$work/Station.pn" >"$out" 2>"$out.err" &
 pid=$!
-for port in 23 21 "$update_port"; do
-    timeout "$hang" bash -c "until ss -Hltn 'sport = :$port' | grep -q .; do kill -0 $pid || exit 1; sleep 0.1; done" ||
-        fail "the station does not listen on TCP $port"
-done
+wait_listening 23 21 "$update_port"
 wait_for_text "$out.err" "udpserver: waiting for data" "$pid" || fail "discovery did not start"
 head -c 4096 /dev/urandom >"$work/sent.pn"
 

@@ -36,15 +36,6 @@ station() {
     wait_for_text "$out" "running headless" "$pid" || fail "the station did not start"
 }
 
-# listening PORT...: waits until the station listens on every PORT.
-listening() {
-    local port
-    for port in "$@"; do
-        timeout "$hang" bash -c "until ss -Hltn 'sport = :$port' | grep -q .; do kill -0 $pid || exit 1; sleep 0.1; done" ||
-            fail "the station does not listen on TCP $port"
-    done
-}
-
 # doors ADDRESS CONSOLE FTP: each TCP door on ADDRESS with its real client; sets `row` to one word each.
 doors() {
     local address=$1 name=to-$1-$2.pn
@@ -76,7 +67,7 @@ print_row "" "console" "FTP control" "project transfer"
 
 # One of two addresses.
 station "ListenAddress=10.9.0.4"
-listening 23 21 "$update_port"
+wait_listening 23 21 "$update_port"
 doors 10.9.0.4 23 21
 [ "${row[*]}" = "answered 220 greeting stored" ] || fail "ListenAddress 10.9.0.4 itself: ${row[*]}"
 print_row "ListenAddress=10.9.0.4, to .4" "${row[@]}"
@@ -89,7 +80,7 @@ stop_kelonet "$pid" || fail "exit code"
 station "ListenAddress=10.9.0.5"
 wait_for_text "$out.err" "telnet: can not listen on 10.9.0.5:23" "$pid" || fail "no failed bind traced"
 ip addr add 10.9.0.5/24 dev kst
-listening 23 21 "$update_port"
+wait_listening 23 21 "$update_port"
 doors 10.9.0.5 23 21
 [ "${row[*]}" = "answered 220 greeting stored" ] || fail "the late address: ${row[*]}"
 print_row "ListenAddress=10.9.0.5, came late" "${row[@]}"
@@ -105,7 +96,7 @@ wait_for_text "$out.err" "console (telnet) not listening on 0.0.0.0:23: Permissi
     fail "the usual console port was bound without the capability"
 stop_kelonet "$pid" || fail "exit code"
 station "ConsolePort=2323" "FtpPort=2121"
-listening 2323 2121 "$update_port"
+wait_listening 2323 2121 "$update_port"
 bound=$(sed -n 's/^CapBnd:[[:space:]]*//p' /proc/$pid/status)
 (( (16#$bound >> 10) & 1 )) && fail "the station holds CAP_NET_BIND_SERVICE (CapBnd $bound)"
 doors 10.9.0.1 2323 2121
