@@ -44,8 +44,8 @@ sockaddr_in Address(const std::string& dotted, uint16_t port)
 // Closes with a reset, so neither side keeps the attempt in TIME_WAIT.
 void Abort(int fd)
 {
-    const linger abort{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    const linger resetAtClose{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &resetAtClose, sizeof resetAtClose);
     close(fd);
 }
 

@@ -12,8 +12,8 @@ namespace {
 // A refused peer's connection ends with a reset: nothing is sent and nothing waits in TIME_WAIT.
 void Reset(CSocket& peer)
 {
-    const linger abort{1, 0};
-    ::setsockopt(peer.Fd(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    const linger resetAtClose{1, 0};
+    ::setsockopt(peer.Fd(), SOL_SOCKET, SO_LINGER, &resetAtClose, sizeof resetAtClose);
     peer.Close();
 }
 

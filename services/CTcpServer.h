@@ -1,11 +1,11 @@
 #pragma once
 // Shared base of the TCP services: one accept thread, one thread per session, a session limit,
-// the allowed peers (a refused peer is closed at its accept, before a byte is read or sent),
-// a bind that may be retried in the background until the address can be bound, and a stop that closes every socket, wakes and joins every thread. At the limit a service
-// either refuses further connections (accepts and closes them) or lets them wait in the listen
-// backlog until a session ends. A stop on the user-interface thread keeps serving the sessions'
-// pending SendMessage calls while it waits, so a session blocked on the user-interface thread
-// can never deadlock it.
+// the allowed peers (a refused peer is reset at its accept, before a byte is read or sent), a bind
+// that may be retried in the background until the address can be bound, and a stop that closes
+// every socket, wakes and joins every thread. At the limit a service either refuses further
+// connections (accepts and closes them) or lets them wait in the listen backlog until a session
+// ends. A stop on the user-interface thread keeps serving the sessions' pending SendMessage calls
+// while it waits, so a session blocked on the user-interface thread can never deadlock it.
 
 #include "CPeerGate.h"
 #include "CSocket.h"
@@ -49,7 +49,6 @@ public:
     bool StopRequested() const { return m_stop; }
     uint16_t Port() const { return m_port; }
     size_t SessionCount() const;
-    const CPeerGate& Peers() const { return m_peers; }
 
 protected:
     // Runs one session on its own thread; returns when the session ends. Blocking reads should
