@@ -1,6 +1,7 @@
 #include "DoorSettingsCheck.h"
 
 #include "FtpDoorSettings.h"
+#include "ListenSettings.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
     CheckFtpPassivePorts,
+    CheckListenAndPeerSettings,
     nullptr,  // the list's end
 };
 

@@ -42,14 +42,21 @@ inline long ResidentKiB(pid_t pid)
 // A client of the program's telnet console on the loopback.
 class Console {
 public:
-    bool Connect(int attempts = 3000)
+    // To the console at `to`, from the local address `from` when one is given.
+    bool Connect(int attempts = 3000, const char* to = "127.0.0.1", const char* from = nullptr)
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(23);
-        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        inet_pton(AF_INET, to, &address.sin_addr);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (from)
+            inet_pton(AF_INET, from, &source.sin_addr);
         for (int attempt = 0; attempt < attempts; ++attempt) {
             m_fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (from && bind(m_fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0)
+                return false;
             if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
                 return true;
             close(m_fd);
@@ -122,9 +129,10 @@ inline std::string TempFolder()
 
 // Copies the built program folder and the demo project into `folder` (with `extraLines` at the
 // project's end) and starts the program headless with `settings` as its settings file; `started`
-// gets the moment of the start, after the copying.
+// gets the moment of the start, after the copying. With `trace` its trace goes to <folder>/out too.
 inline pid_t StartProgram(const std::string& folder, const std::string& settings,
-                          const std::string& extraLines = {}, std::chrono::steady_clock::time_point* started = nullptr)
+                          const std::string& extraLines = {}, std::chrono::steady_clock::time_point* started = nullptr,
+                          bool trace = false)
 {
     const std::string programFolder = folder + "/program";
     const std::string copy = "cp -r '" KELONET_BIN_DIR "/.' '" + programFolder + "' && rm -f '" + programFolder +
@@ -139,7 +147,10 @@ inline pid_t StartProgram(const std::string& folder, const std::string& settings
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        unsetenv("KELONET_TRACE");
+        if (trace)
+            setenv("KELONET_TRACE", "1", 1);
+        else
+            unsetenv("KELONET_TRACE");
         const std::string log = folder + "/out";
         // One open file for both, so that neither writes over the other's lines.
         if (!std::freopen(log.c_str(), "w", stdout) || dup2(STDOUT_FILENO, STDERR_FILENO) < 0)

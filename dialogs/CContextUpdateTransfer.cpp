@@ -1,6 +1,7 @@
 // The Update Mode dialog's transfer service on the receiver's and sender's contexts.
 #include "CUpdateTransfer.h"
 
+#include "ListenSettings.h"
 #include "UpdateTransfer.h"
 
 namespace {
@@ -10,6 +11,8 @@ public:
     void StartReceiver(uint16_t port) override
     {
         m_server.settings.port = port;
+        // The start has checked the key; should it fail to read now, the receiver keeps to this host.
+        m_server.settings.listenAddress = ListenSettings::Read().value_or(ListenSettings{"127.0.0.1"}).address;
         m_client.settings.port = port;
         UpdateServerStart(&m_server);
     }

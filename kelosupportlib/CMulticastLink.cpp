@@ -39,7 +39,8 @@ std::string Dotted(const in_addr& address)
 }  // namespace
 
 CMulticastLink::CMulticastLink(const MulticastKind& kind, StoreStep store, CAddressLookup::Resolve resolve)
-    : m_kind(kind), m_store(std::move(store)), m_resolve(std::move(resolve)), m_worker(a_GetTickCount)
+    : m_kind(kind), m_store(std::move(store)), m_resolve(std::move(resolve)),
+      m_peers("building automation UDP " + std::to_string(kind.port)), m_worker(a_GetTickCount)
 {
 }
 
@@ -176,6 +177,8 @@ void CMulticastLink::ReceiveLoop(int fd)
             TRACE(m_kind.receiveError, length < 0 ? errno : EMSGSIZE);
             continue;
         }
+        if (!m_peers.Admit(from))
+            continue;  // a gateway must be listed; another sender's datagram is not looked at
         TRACE(m_kind.received, int(length), Dotted(from.sin_addr).c_str());
         if (size_t(length) == m_kind.acceptedSize) {
             // The time first: whoever sees the stored values also sees the device as heard.

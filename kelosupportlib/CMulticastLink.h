@@ -6,6 +6,7 @@
 
 #include "CAddressLookup.h"
 #include "CDeviceWorker.h"
+#include "CPeerGate.h"
 #include "UniqueFd.h"
 
 #include <atomic>
@@ -85,5 +86,6 @@ private:
     std::atomic<uint32_t> m_lastReceive{0};
     uint32_t m_lastCheck = 0;  // user-interface thread only
     uint32_t m_interface = 0;  // network order; the setting read at Start
+    CPeerGate m_peers;         // the allowed senders, read when the link is made
     CDeviceWorker m_worker;    // last: it goes first, so the thread never outlives the state above
 };

@@ -138,6 +138,10 @@ std::string CSettingsProfile::ReadString(const std::string& section, const std::
 {
     QSettings s = Open(CurrentFile());
     QVariant v = s.value(Key(section, key));
+    // QSettings reads a line with unquoted commas as a list, whose toString() is empty: the text
+    // comes back as typed, entries joined by commas (an empty one stays empty).
+    if (v.typeId() == QMetaType::QStringList)
+        return a_QStringToAnsi(v.toStringList().join(','));
     return v.isValid() ? a_QStringToAnsi(v.toString()) : fallback;
 }
 

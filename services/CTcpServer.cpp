@@ -2,11 +2,24 @@
 
 #include "basalt.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 
-CTcpServer::CTcpServer(std::string name) : m_name(std::move(name)) {}
+namespace {
+
+// A refused peer's connection ends with a reset: nothing is sent and nothing waits in TIME_WAIT.
+void Reset(CSocket& peer)
+{
+    const linger resetAtClose{1, 0};
+    ::setsockopt(peer.Fd(), SOL_SOCKET, SO_LINGER, &resetAtClose, sizeof resetAtClose);
+    peer.Close();
+}
+
+}  // namespace
+
+CTcpServer::CTcpServer(std::string name) : m_name(std::move(name)), m_peers(m_name) {}
 
 CTcpServer::~CTcpServer()
 {
@@ -15,16 +28,60 @@ CTcpServer::~CTcpServer()
 
 bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog, WhenFull whenFull)
 {
+    return Listen({address, port, maxSessions, backlog, whenFull}, true);
+}
+
+bool CTcpServer::Open(const std::string& address, uint16_t port, size_t maxSessions, int backlog, WhenFull whenFull)
+{
+    const Place place{address, port, maxSessions, backlog, whenFull};
+    if (Listen(place, true) || m_bindRetry.joinable())
+        return m_running;
+    m_retryEnd = false;
+    m_bindRetry = std::thread(&CTcpServer::RetryBind, this, place);
+    return false;
+}
+
+// Only the first failure is traced; the retry's success is.
+void CTcpServer::RetryBind(const Place& place)
+{
+    std::unique_lock<std::mutex> lock(m_retryMutex);
+    while (!m_retryWake.wait_for(lock, BIND_RETRY, [this] { return m_retryEnd; })) {
+        lock.unlock();
+        const bool listening = Listen(place, false);
+        lock.lock();
+        if (listening) {
+            TRACE("%s: listening on %s:%u\n", m_name.c_str(), place.address.c_str(), place.port);
+            return;
+        }
+    }
+}
+
+// The retry thread never waits for the user-interface thread: the join waits at most one bind.
+void CTcpServer::EndBindRetry()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        m_retryEnd = true;
+    }
+    m_retryWake.notify_all();
+    if (m_bindRetry.joinable())
+        m_bindRetry.join();
+}
+
+bool CTcpServer::Listen(const Place& place, bool traceFailure)
+{
     if (m_running)
         return true;
-    m_listener = CSocket::Listen(address, port, backlog);
+    m_listener = CSocket::Listen(place.address, place.port, place.backlog);
     if (!m_listener.IsOpen()) {
-        TRACE("%s: can not listen on %s:%u (errno %d)\n", m_name.c_str(), address.c_str(), port, errno);
+        if (traceFailure)
+            TRACE("%s: can not listen on %s:%u (errno %d)\n", m_name.c_str(), place.address.c_str(), place.port,
+                  errno);
         return false;
     }
     m_port = m_listener.LocalPort();
-    m_maxSessions = maxSessions;
-    m_whenFull = whenFull;
+    m_maxSessions = place.maxSessions;
+    m_whenFull = place.whenFull;
     m_stop = false;
     m_running = true;
     m_acceptFinished = false;
@@ -37,6 +94,7 @@ bool CTcpServer::Start(const std::string& address, uint16_t port, size_t maxSess
 
 void CTcpServer::Stop()
 {
+    EndBindRetry();
     if (!m_acceptThread.joinable() && m_sessions.empty())
         return;
     m_stop = true;
@@ -91,7 +149,9 @@ void CTcpServer::AcceptLoop()
             break;
         if (ready == 0)
             continue;
-        int fd = ::accept4(m_listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerSize = sizeof peer;
+        int fd = ::accept4(m_listener.Fd(), reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
                 continue;
@@ -99,6 +159,10 @@ void CTcpServer::AcceptLoop()
             break;
         }
         CSocket client(fd);
+        if (!m_peers.Admit(peer)) {
+            Reset(client);
+            continue;
+        }
         if (m_whenFull == WhenFull::Refuse && SessionCount() >= m_maxSessions) {
             RefuseSession(client);
             continue;

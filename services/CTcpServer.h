@@ -1,14 +1,17 @@
 #pragma once
 // Shared base of the TCP services: one accept thread, one thread per session, a session limit,
-// and a stop that closes every socket, wakes and joins every thread. At the limit a service
-// either refuses further connections (accepts and closes them) or lets them wait in the listen
-// backlog until a session ends. A stop on the user-interface thread keeps serving the sessions'
-// pending SendMessage calls while it waits, so a session blocked on the user-interface thread
-// can never deadlock it.
+// the allowed peers (a refused peer is reset at its accept, before a byte is read or sent), a bind
+// that may be retried in the background until the address can be bound, and a stop that closes
+// every socket, wakes and joins every thread. At the limit a service either refuses further
+// connections (accepts and closes them) or lets them wait in the listen backlog until a session
+// ends. A stop on the user-interface thread keeps serving the sessions' pending SendMessage calls
+// while it waits, so a session blocked on the user-interface thread can never deadlock it.
 
+#include "CPeerGate.h"
 #include "CSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -18,6 +21,9 @@
 
 class CTcpServer {
 public:
+    static constexpr std::chrono::milliseconds BIND_RETRY{1000};
+
+    // `name` names the service in the trace; its peers are the settings profile's allowed ones.
     explicit CTcpServer(std::string name);
     virtual ~CTcpServer();
     CTcpServer(const CTcpServer&) = delete;
@@ -31,6 +37,11 @@ public:
     // Listens on address:port (port 0 = a free port) and starts the accept thread.
     bool Start(const std::string& address, uint16_t port, size_t maxSessions, int backlog = 16,
                WhenFull whenFull = WhenFull::Refuse);
+    // Like Start; when the address can not be bound (taken, or not yet on the host), tries again
+    // every BIND_RETRY in the background until it listens or the stop. True when listening now.
+    bool Open(const std::string& address, uint16_t port, size_t maxSessions, int backlog = 16,
+              WhenFull whenFull = WhenFull::Refuse);
+    // Ends the bind's retries, the listener and every session.
     // Safe to call more than once and on a server that never started. Derived classes call it
     // in their destructor, before their members go.
     void Stop();
@@ -53,26 +64,42 @@ private:
         std::atomic<bool> finished{false};
     };
 
+    struct Place {
+        std::string address;
+        uint16_t port;
+        size_t maxSessions;
+        int backlog;
+        WhenFull whenFull;
+    };
+
+    bool Listen(const Place& place, bool traceFailure);
+    void RetryBind(const Place& place);
+    void EndBindRetry();
     void AcceptLoop();
     // With WhenFull::Wait: blocks while the limit is reached; false once the stop begins.
     bool WaitForRoom();
     size_t LiveSessions() const; // m_mutex held
     void StartSession(CSocket client);
     void ReapFinishedSessions();
-    bool AllThreadsFinished() const;
 
     std::string m_name;
+    CPeerGate m_peers;
     CSocket m_listener;
     std::thread m_acceptThread;
     std::atomic<bool> m_acceptFinished{true};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
-    uint16_t m_port = 0;
+    std::atomic<uint16_t> m_port{0};  // set by a retry's bind
     size_t m_maxSessions = 0;
     WhenFull m_whenFull = WhenFull::Refuse;
     mutable std::mutex m_mutex;
     std::condition_variable m_sessionEnded; // with m_mutex: a session ended or the stop began
     std::list<std::unique_ptr<Session>> m_sessions;
+
+    std::thread m_bindRetry;
+    std::mutex m_retryMutex;
+    std::condition_variable m_retryWake;  // with m_retryMutex: the retries end
+    bool m_retryEnd = false;              // m_retryMutex held
 };
 
 // Waits for a thread to end; on the user-interface thread it serves pending sends meanwhile.

@@ -50,7 +50,8 @@ bool CUpdateReceiver::Start()
     if (int stale = CPartialFile::RemoveStale(m_settings.targetFolder))
         TRACE("update: %d partial file(s) of an earlier run removed\n", stale);
     // One transfer at a time; further senders wait in the backlog until it has ended.
-    return CTcpServer::Start("", m_settings.port, 1, LISTEN_BACKLOG, WhenFull::Wait);
+    // A bind that fails is retried in the background until the stop.
+    return Open(m_settings.listenAddress, m_settings.port, 1, LISTEN_BACKLOG, WhenFull::Wait);
 }
 
 void CUpdateReceiver::RunSession(CSocket& client)

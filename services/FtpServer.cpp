@@ -29,11 +29,13 @@ int FtpListen(FtpServerContext* context, uint16_t port)
     if (!settings.loginChecker)
         settings.loginChecker = CreatePamLoginChecker();
     auto server = std::make_unique<CFtpService>(std::move(settings));
-    if (!server->Start())
+    const bool listening = server->Start();
+    if (!server->HasRoot())
         return 0;
+    // Kept while it retries the bind, so an address that comes up later is served.
     context->listeningPort = server->Port();
     context->server = std::move(server);
-    return 1;
+    return listening ? 1 : 0;
 }
 
 void FtpServerStop(FtpServerContext* context)

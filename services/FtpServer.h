@@ -20,7 +20,8 @@ struct FtpServerContext {
     std::unique_ptr<CFtpService> server; // the running server; none before the start
 };
 
-// Listens on the settings' port; returns 1 on success, 0 when it can not listen.
+// Listens on the settings' port; returns 1 on success, 0 when it can not listen now (without a root
+// folder; or the bind failed, and the server retries it every second until the stop).
 int FtpServerStart(FtpServerContext* context);
 // Listens on `port` with the context's other settings and starts the accept thread.
 int FtpListen(FtpServerContext* context, uint16_t port);

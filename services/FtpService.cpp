@@ -13,14 +13,19 @@ CFtpService::~CFtpService()
     Stop();
 }
 
+bool CFtpService::HasRoot() const
+{
+    return m_root.IsValid();
+}
+
 bool CFtpService::Start()
 {
-    if (!m_root.IsValid()) {
+    if (!HasRoot()) {
         TRACE("ftp: root folder %s not found\n", m_settings.rootFolder.c_str());
         return false;
     }
-    // The base traces a failure with the system's error.
-    if (!CTcpServer::Start(m_settings.address, m_settings.port, m_settings.maxSessions))
+    // The base traces a failure with the system's error and retries the bind in the background.
+    if (!Open(m_settings.address, m_settings.port, m_settings.maxSessions))
         return false;
     TRACE("bind ok\n");
     TRACE("listen ok\n");

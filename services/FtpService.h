@@ -15,8 +15,10 @@ public:
     explicit CFtpService(FtpSettings settings);
     ~CFtpService() override;
 
+    // True when it listens now; false without a root folder, or while it retries the bind.
     bool Start();
     void Stop();
+    bool HasRoot() const;
 
 protected:
     void RunSession(CSocket& client) override;

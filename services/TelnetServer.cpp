@@ -51,46 +51,16 @@ TelnetServer::~TelnetServer()
 
 bool TelnetServer::Open(const std::string& address, uint16_t port, size_t maxSessions)
 {
-    m_address = address;
-    m_wantedPort = port;
-    m_maxSessions = maxSessions;
     m_closing = false;
-    if (TryListen())
-        return true;
-    m_bindRetry = std::thread(&TelnetServer::RetryBind, this);
-    return false;
-}
-
-bool TelnetServer::TryListen()
-{
-    if (Start(m_address, m_wantedPort, m_maxSessions))
+    if (CTcpServer::Open(address, port, maxSessions))
         return true;
     TRACE("(1) Telnetthread Windows Sockets error %d: Couldn't bind socket\n", errno);
     return false;
 }
 
-void TelnetServer::RetryBind()
-{
-    std::unique_lock<std::mutex> lock(m_retryMutex);
-    while (!m_retryWake.wait_for(lock, BIND_RETRY, [this] { return m_closing.load(); })) {
-        lock.unlock();
-        bool listening = TryListen();
-        lock.lock();
-        if (listening)
-            return;
-    }
-}
-
 void TelnetServer::Close()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_retryMutex);
-        m_closing = true;
-    }
-    m_retryWake.notify_all();
-    // The retry thread never waits for the user-interface thread: at most one bind attempt.
-    if (m_bindRetry.joinable())
-        m_bindRetry.join();
+    m_closing = true;
     // Sessions waiting for a line's return end at once, as do those blocked on their sockets.
     if (m_commands)
         m_commands->GiveBackAll();

@@ -7,11 +7,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 class ConsoleProject;
 class HOSTINFO;
@@ -20,7 +17,6 @@ class TelnetSessionLink;
 
 class TelnetServer : public CTcpServer {
 public:
-    static constexpr std::chrono::milliseconds BIND_RETRY{1000};
     // A reply the client does not take within this time ends its session.
     static constexpr std::chrono::seconds SEND_TIMEOUT{10};
 
@@ -42,8 +38,6 @@ protected:
     void RefuseSession(CSocket& client) override;
 
 private:
-    bool TryListen();
-    void RetryBind();
     void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link);
     bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
                  bool overlong);
@@ -54,11 +48,4 @@ private:
     std::chrono::seconds m_idleTimeout;
     std::unique_ptr<TelnetCommandWindow> m_commands;
     std::atomic<bool> m_closing{false};
-
-    std::string m_address;
-    uint16_t m_wantedPort = 0;
-    size_t m_maxSessions = 0;
-    std::thread m_bindRetry;
-    std::mutex m_retryMutex;
-    std::condition_variable m_retryWake;
 };

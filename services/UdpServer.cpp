@@ -4,6 +4,7 @@
 #include "CCommandRunner.h"
 #include "CLoginChecker.h"
 #include "CNetworkAdapters.h"
+#include "CPeerGate.h"
 #include "CSocket.h"
 #include "CTcpServer.h"
 #include "RunAsUser.h"
@@ -283,6 +284,8 @@ private:
             if (batch.Size(i) == 0)
                 continue;
             const sockaddr_in& from = batch.From(i);
+            if (!m_peers.Admit(from))
+                continue;  // unread: an outsider learns nothing of the station
             TRACE("Received cmd from: %s:%d\n", DottedAddress(from.sin_addr.s_addr).c_str(), ntohs(from.sin_port));
             if (UdpDatagramCommand(batch.Data(i), batch.Size(i)) != UDP_CMD_DISCOVER) {
                 m_replies.Send(socket);
@@ -419,6 +422,7 @@ private:
     std::optional<NetworkAdapter> m_picked;
     std::optional<UdpStationInfo> m_batchStation;  // described for the batch being served
     ReplyBatch m_replies;
+    CPeerGate m_peers{"udpserver"};  // the settings' allowed peers, read when the service starts
     bool m_watching = false;
     bool m_dhcpRequested = false;
 };

@@ -50,13 +50,14 @@ int UpdateServerStart(UpdateServerContext* context)
     context->SetFilePath("");
     context->MarkChanged();
     auto receiver = std::make_unique<CUpdateReceiver>(*context, settings);
-    if (!receiver->Start()) {
+    const bool listening = receiver->Start();
+    if (!listening) {
         TRACE("update: couldn't listen on port %u\n", unsigned(settings.port));
         context->SetStatus("Listen failed (port " + std::to_string(settings.port) + ")");
-        return 0;
     }
+    // Kept while it retries the bind, so an address that comes up later is served.
     context->m_receiver = std::move(receiver);
-    return 1;
+    return listening ? 1 : 0;
 }
 
 void UpdateServerStop(UpdateServerContext* context)

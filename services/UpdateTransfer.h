@@ -40,6 +40,7 @@ struct UpdateSettings {
     uint64_t progressBytes = 64 * 1024;
     uint64_t sizeLimit = 0xFFFFFFFFull;         // the receiver refuses a declared file size above it
     std::string targetFolder;                   // receiver: empty means "Projects" below the program folder
+    std::string listenAddress;                  // receiver: the local IPv4 address it binds; empty: every address
 };
 
 // The receiver's state: status, peer (the connected peer's name, "" when none), filePath (where

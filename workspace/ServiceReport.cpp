@@ -83,7 +83,8 @@ std::vector<std::string> ServiceReport(CMainFrame& frame, int udpWaitMs)
         lines.push_back("FTP server listening on " + Place(ftp.settings.address, ftp.listeningPort));
     else
         lines.push_back(NotListening("FTP server", Place(ftp.settings.address, ftp.settings.port),
-                                     TcpBindError(ftp.settings.address, ftp.settings.port), ""));
+                                     TcpBindError(ftp.settings.address, ftp.settings.port),
+                                     ftp.server ? " (retrying every second)" : ""));
 
     if (std::string notice = frame.GetEventLogger()->GetFallbackNotice(); !notice.empty())
         lines.push_back(std::move(notice));

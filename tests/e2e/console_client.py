@@ -1,21 +1,28 @@
 # A console client of the end-to-end scripts: sends the lines given (then prints "sent"), waits
 # until the answers hold the last argument, and prints the answers and how long they took. Exit
-# code 1 when the connection ended without it.
+# code 1 when the connection ended without it. KELONET_CONSOLE (host:port) names another console
+# than the loopback's port 23; a connection reset counts as its end.
+import os
 import socket
 import sys
 import time
 
 *lines, expected = sys.argv[1:]
 start = time.monotonic()
-with socket.create_connection(("127.0.0.1", 23)) as s:
-    s.sendall("".join(line + "\r\n" for line in lines).encode())
-    print("sent", flush=True)
-    answer = b""
-    while expected.encode() not in answer:
-        more = s.recv(4096)
-        if not more:
-            break
-        answer += more
+host, port = os.environ.get("KELONET_CONSOLE", "127.0.0.1:23").rsplit(":", 1)
+answer = b""
+with socket.create_connection((host, int(port))) as s:
+    try:
+        s.sendall("".join(line + "\r\n" for line in lines).encode())
+        print("sent", flush=True)
+        while expected.encode() not in answer:
+            more = s.recv(4096)
+            if not more:
+                break
+            answer += more
+    except (ConnectionResetError, BrokenPipeError):
+        pass
 print(answer.decode("latin-1"))
+print("received %d bytes" % len(answer))
 print("answered in %.3f s" % (time.monotonic() - start))
 sys.exit(0 if expected.encode() in answer else 1)

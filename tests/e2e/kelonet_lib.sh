@@ -249,3 +249,41 @@ sigterm_stop() {
     [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
     echo "$1: ended $(seconds_since "$began") s after SIGTERM"
 }
+
+# client_namespace "STATION ADDRESSES" "CLIENT ADDRESSES": a second network namespace, the
+# clients' side, joined to the script's own by a veth pair (station kst, clients kcl) in 10.9.0.0/24,
+# with the multicast groups routed over it. Loopback plays no part: every client comes from an
+# address of its own. Sets `client_pid`; `in_client CMD...` runs a command there.
+client_namespace() {
+    unshare -n sleep infinity &
+    client_pid=$!
+    until [ "$(readlink "/proc/$client_pid/ns/net")" != "$(readlink /proc/self/ns/net)" ]; do sleep 0.05; done
+    ip link add kst type veth peer name kcl
+    ip link set kcl netns "$client_pid"
+    local address
+    for address in $1; do ip addr add "$address/24" dev kst; done
+    ip link set kst up
+    ip route add 224.0.0.0/4 dev kst
+    in_client ip link set lo up
+    for address in $2; do in_client ip addr add "$address/24" dev kcl; done
+    in_client ip link set kcl up
+    in_client ip route add 224.0.0.0/4 dev kcl
+}
+
+in_client() { nsenter -t "$client_pid" -n "$@"; }
+
+# wait_listening PORT...: waits until something of this namespace listens on each TCP PORT; fails
+# the script when the program ($pid) ends first or `hang` seconds pass.
+wait_listening() {
+    local port
+    for port in "$@"; do
+        timeout "$hang" bash -c "until ss -Hltn 'sport = :$port' | grep -q .; do kill -0 $pid || exit 1; sleep 0.1; done" ||
+            fail "nothing listens on TCP $port"
+    done
+}
+
+# from_address ADDRESS: the client namespace's connections and datagrams leave from ADDRESS.
+from_address() {
+    in_client ip route replace 10.9.0.0/24 dev kcl proto kernel scope link src "$1"
+    in_client ip route replace 224.0.0.0/4 dev kcl src "$1"
+}

@@ -30,18 +30,31 @@ expect() {
     return 0
 }
 
-# The console's port is taken: its line says so and why; the others listen or are off.
-python3 -c '
+# hold_port PORT: something else listens on TCP PORT of every address; sets `holder`.
+hold_port() {
+    rm -f "$work/taken"
+    python3 -c '
 import socket, sys, time
-s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1)
-open(sys.argv[1], "w").close(); time.sleep(60)' "$work/taken" &
-holder=$!
-until [ -f "$work/taken" ]; do sleep 0.1; done
+s = socket.socket(); s.bind(("0.0.0.0", int(sys.argv[2]))); s.listen(1)
+open(sys.argv[1], "w").close(); time.sleep(60)' "$work/taken" "$1" &
+    holder=$!
+    until [ -f "$work/taken" ]; do sleep 0.1; done
+}
+
+# The console's port is taken: its line says so and why; the others listen or are off.
+hold_port 23
 run_and_stop
 kill "$holder"
 expect "console (telnet) not listening on 0.0.0.0:23: Address already in use (retrying every second)"
 expect "UDP discovery listening on 0.0.0.0:2223"
 expect "FTP server off (ftp=1 in Kelo.INI turns it on)"
+
+# FTP's port is taken: it retries its bind as the console does, and says so.
+printf 'ftp=1\r\n' >"$pf/Kelo.INI"
+hold_port 21
+run_and_stop
+kill "$holder"
+expect "FTP server not listening on 0.0.0.0:21: Address already in use (retrying every second)"
 
 # With the FTP server turned on in Kelo.INI, all three listen; the trace switch adds no second copy.
 printf 'ftp=1\r\n' >"$pf/Kelo.INI"

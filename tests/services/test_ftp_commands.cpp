@@ -1,5 +1,6 @@
 // The FTP server's control connection: command words, exact replies, login, line ends and limits.
 #include "FtpServerFixture.h"
+#include "FtpService.h"
 #include "TestSupport.h"
 
 #include <chrono>
@@ -340,6 +341,13 @@ TEST(FtpServerLifecycle, StartAndStopEdgeCases)
     EXPECT_EQ(FtpServerStart(&busyPort), 0);
     FtpServerStop(&first);
     FtpServerStop(&first);
+    // The second server retries the bind and serves the port once the first has let it go.
+    ASSERT_TRUE(busyPort.server);
+    ASSERT_TRUE(waitWithoutServing([&] { return busyPort.server->IsRunning(); }));
+    ftptest::FtpTestClient client;
+    ASSERT_TRUE(client.connect(busyPort.settings.port));
+    EXPECT_EQ(client.readReply().substr(0, 4), "220 ");
+    FtpServerStop(&busyPort);
     EXPECT_FALSE(ftptest::ConnectTo(busyPort.settings.port).IsOpen());
 }
 

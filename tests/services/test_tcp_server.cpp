@@ -1,5 +1,7 @@
-// The shared TCP server base: a session limit that frees its place before the peer sees the close.
+// The shared TCP server base: a session limit that frees its place before the peer sees the close,
+// and a bind retried in the background until the place is free.
 #include "CTcpServer.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,36 @@ TEST(TcpServer, PeerThatReconnectsAfterTheCloseIsServed)
     ASSERT_TRUE(server.Start("127.0.0.1", 0, 1));
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(Exchange(server.Port()), "hello") << "connection " << i << " was refused";
+}
+
+TEST(TcpServer, APlaceTakenAtTheOpenIsServedOnceFree)
+{
+    CSocket holder = CSocket::Listen("127.0.0.1", 0);
+    ASSERT_TRUE(holder.IsOpen());
+    const uint16_t port = holder.LocalPort();
+    GreetingServer server;
+    EXPECT_FALSE(server.Open("127.0.0.1", port, 1));
+    holder.Close();
+    ASSERT_TRUE(waitWithoutServing([&] { return server.IsRunning(); }));
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_EQ(Exchange(port), "hello");
+}
+
+TEST(TcpServer, AStopEndsTheRetriesAndTheServerNeverListensAfterIt)
+{
+    CSocket holder = CSocket::Listen("127.0.0.1", 0);
+    const uint16_t port = holder.LocalPort();
+    {
+        GreetingServer server;
+        EXPECT_FALSE(server.Open("127.0.0.1", port, 1));
+        server.Stop();  // wakes the retry's wait and joins it
+        holder.Close();
+        EXPECT_FALSE(server.IsRunning());
+    }  // and the destructor of a server still retrying joins it as well
+    GreetingServer retrying;
+    CSocket again = CSocket::Listen("127.0.0.1", port);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_FALSE(retrying.Open("127.0.0.1", port, 1));
 }
 
 } // namespace

@@ -321,16 +321,19 @@ TEST_F(UpdateReceiverTest, StopEndsARunningTransfer)
     UpdateServerStop(&server); // a second stop does nothing
 }
 
-TEST(UpdateReceiver, TakenPortShowsListenFailed)
+TEST(UpdateReceiver, TakenPortShowsListenFailedAndIsServedOnceFree)
 {
     CSocket taken = CSocket::Listen("", 0);
     ASSERT_TRUE(taken.IsOpen());
+    const uint16_t port = taken.LocalPort();
     TempProgramFolder program;
     UpdateServerContext server;
-    server.settings.port = taken.LocalPort();
+    server.settings.port = port;
     EXPECT_EQ(UpdateServerStart(&server), 0);
-    EXPECT_EQ(server.Snapshot().status, "Listen failed (port " + std::to_string(taken.LocalPort()) + ")");
-    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(server.Snapshot().status, "Listen failed (port " + std::to_string(port) + ")");
+    taken.Close();
+    ASSERT_TRUE(waitWithoutServing([&] { return server.ListeningPort() == port; }));
+    UpdateServerStop(&server);
 }
 
 TEST(UpdateFileHeader, NamesAndHeaderFields)

@@ -1,0 +1,53 @@
+#pragma once
+// One door's use of the allowed peers: asked where the door receives (a TCP accept, a datagram),
+// before any byte of the peer is read or sent. It counts the peers it refuses and traces at most
+// one line per address per minute, from a table of a fixed number of addresses: a flood from
+// many addresses neither grows the table nor fills the log (addresses beyond it are counted only).
+
+#include "CAllowedPeers.h"
+#include "basalt_export.h"
+
+#include <netinet/in.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class BASALT_EXPORT CPeerGate {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t TRACED_ADDRESSES = 64;
+    static constexpr std::chrono::seconds TRACE_INTERVAL{60};
+
+    // `door` names the door in the trace; the rule is the settings profile's.
+    explicit CPeerGate(std::string door);
+    CPeerGate(std::string door, CAllowedPeers rule);
+    CPeerGate(const CPeerGate&) = delete;
+    CPeerGate& operator=(const CPeerGate&) = delete;
+
+    // True when the peer may come in; otherwise counts it and perhaps traces it. Any thread.
+    bool Admit(const sockaddr_in& peer, Clock::time_point now = Clock::now());
+    bool Admit(in_addr peer, Clock::time_point now = Clock::now());
+
+    uint64_t Refusals() const { return m_refusals.load(); }
+    // Refusals that were traced.
+    uint64_t TracedRefusals() const { return m_traced.load(); }
+
+private:
+    struct Traced {
+        uint32_t address = 0;
+        Clock::time_point at{};
+        bool used = false;
+    };
+    bool TakeTraceTurn(uint32_t address, Clock::time_point now);
+
+    const std::string m_door;
+    const CAllowedPeers m_rule;
+    std::atomic<uint64_t> m_refusals{0};
+    std::atomic<uint64_t> m_traced{0};
+    std::mutex m_mutex;  // guards m_table
+    std::array<Traced, TRACED_ADDRESSES> m_table{};
+};

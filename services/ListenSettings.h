@@ -1,0 +1,37 @@
+#pragma once
+// Where the station's TCP doors listen (settings ListenAddress, ConsolePort and FtpPort), and the
+// start's check of every key that decides who reaches them. These keys fail closed: a value that
+// does not read ends the start, so a door never opens wider than its settings say.
+
+#include "ProfileSetting.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct FtpServerContext;
+struct TelnetContext;
+
+struct ListenSettings {
+    static constexpr ProfileSetting LISTEN_ADDRESS{
+        "ListenAddress", ProfileType::Text, "",
+        "IPv4 address the console, the FTP server and the project-transfer receiver listen on; empty or missing: "
+        "every address"};
+    static constexpr ProfileSetting CONSOLE_PORT{"ConsolePort", ProfileType::Number, "23",
+                                                 "TCP port of the console (1 to 65535)"};
+    static constexpr ProfileSetting FTP_PORT{"FtpPort", ProfileType::Number, "21",
+                                             "TCP port of the FTP server's control connections (1 to 65535)"};
+
+    std::string address;  // dotted IPv4; empty: every address
+    uint16_t consolePort = 23;
+    uint16_t ftpPort = 21;
+
+    // The settings profile's values, or nothing with `error` naming the key and its value.
+    static std::optional<ListenSettings> Read(std::string* error = nullptr);
+
+    // Puts the address and ports into the doors' contexts.
+    void ApplyTo(TelnetContext& console, FtpServerContext& ftp) const;
+};
+
+// The start's check of AllowedPeers, ListenAddress, ConsolePort and FtpPort: "" when they read.
+std::string CheckListenAndPeerSettings();
