@@ -1,12 +1,15 @@
 #include "TelnetCommandWindow.h"
 
-#include "TelnetCommand.h"
+#include "ConsoleLoginGate.h"
 #include "TelnetSessionLink.h"
 
 #include <algorithm>
 #include <thread>
 
-TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root) : CObjectWindow(this), m_root(root) {}
+TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root, const ConsoleAccounts* accounts)
+    : CObjectWindow(this), m_root(root), m_accounts(accounts)
+{
+}
 
 LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM)
 {
@@ -106,7 +109,7 @@ void TelnetCommandWindow::RunTurn()
         }
         if (!link)
             break;
-        link->Reply(TelnetCommand(m_root, link->Line(), link->State()));
+        link->Reply(RunConsoleLine(m_root, m_accounts, link->Line(), link->State(), link->Login()));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
