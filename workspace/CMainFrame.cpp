@@ -5,6 +5,7 @@
 #include "COutlookBar.h"
 #include "CSplitterWndEx.h"
 
+#include "CConsoleAccounts.h"
 #include "CDocumentHost.h"
 #include "CLayerTabBar.h"
 #include "CMessageBox.h"
@@ -12,6 +13,7 @@
 #include "CSettingsProfile.h"
 #include "CTraceWindowText.h"
 #include "CommandIds.h"
+#include "ConsoleLoginSetting.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
 #include "basalt.h"
@@ -315,6 +317,8 @@ void CMainFrame::ReadSettings()
 void CMainFrame::StartServices()
 {
     m_telnet.root = GetDocHostinfo();
+    m_telnet.login.required = consolelogin::Required();
+    m_telnet.login.accounts = ConsoleAccountsOf(m_root);
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
