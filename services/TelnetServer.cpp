@@ -234,10 +234,13 @@ void TelnetServer::Account(TelnetSessionLink& link, Guarded& guarded, bool faile
     if (loggedIn != guarded.loggedIn) {
         guarded.loggedIn = loggedIn;
         guarded.since = m_login.clock->Now();
-        if (loggedIn)
+        if (loggedIn) {
+            TRACE("telnet: %s logged in as %s\n", guarded.peer.c_str(), link.State().user->name.c_str());
             m_guard.LoggedIn(guarded.peer);
-        else
+        } else {
+            TRACE("telnet: %s logged out: the user's password changed or left the project\n", guarded.peer.c_str());
             m_guard.LoggedOut(guarded.peer);
+        }
     }
     if (!failed)
         return;

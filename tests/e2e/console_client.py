@@ -1,14 +1,26 @@
 # A console client of the end-to-end scripts: sends the lines given (then prints "sent"), waits
 # until the answers hold the last argument, and prints the answers and how long they took. Exit
-# code 1 when the connection ended without it.
+# code 1 when the connection ended without it. An argument "wait:PATH" holds the lines after it
+# back until the file PATH exists, so a session can stay while the script acts elsewhere. With
+# KELONET_CONSOLE_FROM set, the client connects from that local address.
+import os
 import socket
 import sys
 import time
 
 *lines, expected = sys.argv[1:]
+source = os.environ.get("KELONET_CONSOLE_FROM")
 start = time.monotonic()
-with socket.create_connection(("127.0.0.1", 23)) as s:
-    s.sendall("".join(line + "\r\n" for line in lines).encode())
+with socket.create_connection(("127.0.0.1", 23), source_address=(source, 0) if source else None) as s:
+    batch = []
+    for line in lines + ["wait:"]:
+        if line.startswith("wait:"):
+            s.sendall("".join(batch).encode("latin-1"))
+            batch = []
+            while line[5:] and not os.path.exists(line[5:]):
+                time.sleep(0.05)
+        else:
+            batch.append(line + "\r\n")
     print("sent", flush=True)
     answer = b""
     while expected.encode() not in answer:
