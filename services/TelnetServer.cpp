@@ -217,7 +217,7 @@ bool TelnetServer::Answer(const std::shared_ptr<TelnetSessionLink>& link, const 
     if (m_login.required && IsConsoleLogin(line) && m_guard.Refused(guarded.peer, m_login.clock->Now())) {
         reply = ConsoleLoginReply(false);
         Account(*link, guarded, true);
-        return !Closing();
+        return true;
     }
     link->Hand(line);
     if (!m_commands->Queue(link) || !AwaitReturn(*link))
@@ -225,7 +225,7 @@ bool TelnetServer::Answer(const std::shared_ptr<TelnetSessionLink>& link, const 
     reply = link->ReplyText();
     if (m_login.required)
         Account(*link, guarded, link->Login().failed);
-    return !Closing();
+    return true;
 }
 
 void TelnetServer::Account(TelnetSessionLink& link, Guarded& guarded, bool failed)
