@@ -318,11 +318,12 @@ void BenchConsole(uint16_t port, int clients, int tripsEach, const char* login)
 
 // One guesser from 127.0.0.2 tries passwords for `seconds`, a new connection whenever the
 // console closes one; a logged-in client from 127.0.0.3 sets a value every 10 ms meanwhile.
-// Reports the failed logins answered per minute and the client's slowest round trip.
+// Reports the failed logins answered per minute, on average and in the busiest minute, and the
+// client's slowest round trip.
 void BenchGuesses(uint16_t port, int seconds)
 {
     std::atomic<bool> over{false};
-    std::atomic<long> answered{0};
+    std::vector<Clock::time_point> answered;  // the guesser's own
     std::atomic<double> slowest{0};
     std::atomic<bool> failed{false};
     const auto start = Clock::now();
@@ -331,7 +332,7 @@ void BenchGuesses(uint16_t port, int seconds)
             BenchClient client(port, nullptr, "127.0.0.2");
             while (!over && client.Ok() && client.Ask("doc*login=user,guess" + std::to_string(n++) + "\r\n") ==
                                                "doc*login=0 \r\n")
-                ++answered;
+                answered.push_back(Clock::now());
             if (!client.Ok())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -351,7 +352,14 @@ void BenchGuesses(uint16_t port, int seconds)
     over = true;
     guesser.join();
     user.join();
-    ReportFigure("guesses_per_minute", double(answered) * 60 / Seconds(start));
+    size_t busiest = 0;
+    for (size_t first = 0, last = 0; last < answered.size(); ++last) {
+        while (answered[last] - answered[first] >= std::chrono::minutes(1))
+            ++first;
+        busiest = std::max(busiest, last - first + 1);
+    }
+    ReportFigure("guesses_per_minute", double(answered.size()) * 60 / Seconds(start));
+    ReportFigure("guesses_busiest_minute", double(busiest));
     ReportFigure("slowest_ms", slowest * 1000);
     ReportFigure("failed", failed ? 1 : 0);
 }
@@ -468,6 +476,23 @@ void PrintRatio(const Spread& ratio, double goal)
         printf(", goal <= %g%s", goal, ratio.median <= goal ? "" : ": MISSED");
 }
 
+// Round trips of `ours` and `bound` in turn, 1 and 8 clients; the bound's rate over ours is how
+// much longer ours takes.
+void PrintConsoleTurns(const char* ours, const char* bound, const char* title, const char* boundTitle, double goalOne,
+                       double goalEight)
+{
+    for (int clients : {1, 8}) {
+        const InTurn turns = RunInTurn(kTurns, ours, bound, {std::to_string(clients)});
+        printf("%s, %d client%s setting a value: ", title, clients, clients == 1 ? "" : "s");
+        PrintSpread("round trips/s", turns.Ours("trips"));
+        printf("; %s ", boundTitle);
+        PrintSpread("round trips/s", turns.Bound("trips"));
+        printf("; ");
+        PrintRatio(turns.Ratio("trips_inverse"), clients == 8 ? goalEight : goalOne);
+        printf("%s\n", turns.Ours("failed").high || turns.Bound("failed").high ? " (a client failed)" : "");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -504,31 +529,12 @@ int main(int argc, char** argv)
         printf("; rows %.0f / %.0f\n", log.Ours("rows").low, log.Bound("rows").low);
     }
     printf("console on %d cores\n", kConsoleCores);
-    for (int clients : {1, 8}) {
-        const InTurn console = RunInTurn(kTurns, "console", "bareconsole", {std::to_string(clients)});
-        printf("Console, %d client%s setting a value: ", clients, clients == 1 ? "" : "s");
-        PrintSpread("round trips/s", console.Ours("trips"));
-        printf("; bound (bare echo server) ");
-        PrintSpread("round trips/s", console.Bound("trips"));
-        printf("; ");
-        // Round trips per second: the bound's rate over ours is how much longer ours takes.
-        PrintRatio(console.Ratio("trips_inverse"), clients == 8 ? 2.0 : 0);
-        printf("%s\n", console.Ours("failed").high || console.Bound("failed").high ? " (a client failed)" : "");
-    }
-    for (int clients : {1, 8}) {
-        const InTurn login = RunInTurn(kTurns, "loginconsole", "console", {std::to_string(clients)});
-        printf("Console with the login, %d client%s of a user setting a value: ", clients, clients == 1 ? "" : "s");
-        PrintSpread("round trips/s", login.Ours("trips"));
-        printf("; without the login ");
-        PrintSpread("round trips/s", login.Bound("trips"));
-        printf("; ");
-        PrintRatio(login.Ratio("trips_inverse"), 1.05);
-        printf("%s\n", login.Ours("failed").high || login.Bound("failed").high ? " (a client failed)" : "");
-    }
+    PrintConsoleTurns("console", "bareconsole", "Console", "bound (bare echo server)", 0, 2.0);
+    PrintConsoleTurns("loginconsole", "console", "Console with a user's login", "without the login", 1.05, 1.05);
     const FreshRun guesses = RunFresh("guesses", {"130"});
-    printf("Guesses from one address over 130 s: %.1f failed logins answered a minute (goal <= 5); a logged-in\n"
-           "    client from another address: slowest round trip %.1f ms (goal <= 50)%s\n",
-           guesses["guesses_per_minute"], guesses["slowest_ms"],
+    printf("Guesses from one address over 130 s: %.1f failed logins answered a minute, %.0f in the busiest minute\n"
+           "    (goal <= 5); a logged-in client from another address: slowest round trip %.1f ms (goal <= 50)%s\n",
+           guesses["guesses_per_minute"], guesses["guesses_busiest_minute"], guesses["slowest_ms"],
            guesses["failed"] ? " (a client failed)" : "");
     return 0;
 }

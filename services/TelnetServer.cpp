@@ -213,12 +213,10 @@ bool TelnetServer::RunLine(const CSocket& client, const std::shared_ptr<TelnetSe
 bool TelnetServer::Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded& guarded,
                           std::string& reply)
 {
-    // A refused address's logins are not checked; they fail as any failed login does.
-    if (m_login.required && IsConsoleLogin(line) && m_guard.Refused(guarded.peer, m_login.clock->Now())) {
-        reply = ConsoleLoginReply(false);
-        Account(*link, guarded, true);
-        return true;
-    }
+    // A refused address's logins are not checked: the session ends unanswered, so that no answer
+    // comes to a guess that was never tried.
+    if (m_login.required && IsConsoleLogin(line) && m_guard.Refused(guarded.peer, m_login.clock->Now()))
+        return false;
     link->Hand(line);
     if (!m_commands->Queue(link) || !AwaitReturn(*link))
         return false;

@@ -64,8 +64,8 @@ private:
     void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, Guarded& guarded);
     bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
                  bool overlong, Guarded& guarded);
-    // A line's reply, run on the user-interface thread unless it is a login the guard refuses;
-    // false when the line came back unanswered.
+    // A line's reply, run on the user-interface thread; false when it came back unanswered, or
+    // when it is a login of a refused address, which ends the session.
     bool Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded& guarded,
                 std::string& reply);
     // After the line: the guard counts a login, a logout or a failure, which waits its delay here.

@@ -108,11 +108,12 @@ echo "project load: the administrator's session kept, bob's logged out"
 
 # Five failures refuse the address; another address logs in meanwhile.
 ask 10.9.0.4 "five guesses" "doc*login=bob,a" "doc*login=bob,b" "doc*login=bob,c" "doc*login=bob,d" \
-    "doc*login=bob,e" "doc*login=bob,bobnew" $'doc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 '
+    "doc*login=bob,e" "doc*login=bob,bobnew" $'doc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 \r\ndoc*login=0 '
 KELONET_CONSOLE_FROM=10.9.0.4 timeout "$hang" "$python" "$console_client" "$banner" >"$work/answer" &&
     fail "a refused address got the banner"
 ask 10.9.0.3 "beside the refusal" "doc*login=bob,bobnew" "doc*login=1 "
 [ "$(grep -c "failed logins from 10.9.0.4" "$out.err")" -eq 1 ] || fail "the refusal was not traced once"
+grep -q "10.9.0.4 logged in" "$out.err" && fail "the refused address's sixth login was checked"
 echo "five failed logins: the address refused, another logs in"
 
 # Four sessions without a login from one address; the fifth is closed before the banner.

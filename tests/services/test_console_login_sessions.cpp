@@ -174,7 +174,7 @@ TEST_F(ConsoleLoginSessions, FiveFailuresRefuseTheAddressForTheRefusalTime)
     EXPECT_EQ(m_clock->Pauses(), 5);
     EXPECT_EQ(Traced("failed logins from 127.0.0.1"), 1u);
 
-    EXPECT_EQ(Ask(guesser, "doc*login=bob,secret\r\n", kFailed.size()), kFailed) << "a refused address's login is not checked";
+    EXPECT_EQ(Ask(guesser, "doc*login=bob,secret\r\n", 1), "") << "a refused address's login ends its session unchecked";
     EXPECT_EQ(m_accounts->checks, 5);
     EXPECT_TRUE(ClosedAtOnce());
 
