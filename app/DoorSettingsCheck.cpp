@@ -2,6 +2,7 @@
 
 #include "FtpDoorSettings.h"
 #include "ListenSettings.h"
+#include "ConsoleLoginSetting.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using DoorCheck = std::string (*)();
 const DoorCheck kDoorChecks[] = {
     CheckFtpPassivePorts,
     CheckListenAndPeerSettings,
+    consolelogin::Check,
     nullptr,  // the list's end
 };
 

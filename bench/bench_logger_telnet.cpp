@@ -6,12 +6,17 @@
 // a bare echo server in C calls, a thread per client answering each line with itself. Each figure
 // is the first run in a fresh process; measurement and bound take turns, several times, and the
 // median is printed with the lowest and highest. The console's processes run on the same four
-// cores.
+// cores. With the console's login asked for, the same clients log in first as a user of a user
+// table (objects on his layer) and are measured beside the console without a login. And the
+// rate of guesses one address gets answered, while a logged-in client from another address is
+// answered: its slowest round trip.
 #include "BenchSupport.h"
 #include "OffscreenMeasurement.h"
+#include "CConsoleAccounts.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
 #include "CRootWindow.h"
+#include "CUserTable.h"
 #include "RootWindowProc.h"
 #include "TelnetContext.h"
 #include "basalt.h"
@@ -178,6 +183,7 @@ public:
     BenchWindow(HOSTINFO* root, QWidget* parent, const std::string& name) : QWidget(parent), CObjectWindow(this)
     {
         m_object.SetName(name.c_str());
+        m_object.m_dwLayers = 1;  // the user's layer
         a_InitializeHostinfo(this, &m_object, root);
         a_AddHostinfo(root, &m_object);
     }
@@ -188,19 +194,30 @@ public:
     BenchObject m_object;
 };
 
-// A loopback client: connects, reads the banner, then sets values and waits for each reply.
+// The console's login in the bench: a user on layer 1 beside the administrator.
+const char kLoginLine[] = "doc*login=user,userpw\r\n";
+
+// A loopback client: connects (from `from`, when given), reads the banner, logs in with `login`
+// when given, then sets values and waits for each reply.
 class BenchClient {
 public:
-    explicit BenchClient(uint16_t port)
+    explicit BenchClient(uint16_t port, const char* login = nullptr, const char* from = nullptr)
     {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        m_ok = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ReadLines(4);
+        m_ok = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ReadLines(4)
+               && (!login || Ask(login) == "doc*login=1 \r\n");
     }
     ~BenchClient() { close(m_fd); }
 
@@ -208,6 +225,20 @@ public:
     {
         std::string line = object + "*gain=" + std::to_string(value) + "\r\n";
         return send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size()) && ReadLines(1);
+    }
+    // Sends one line and returns its reply line; empty when the connection ended.
+    std::string Ask(const std::string& line)
+    {
+        if (send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
+            return {};
+        std::string reply;
+        char byte;
+        while (reply.empty() || reply.back() != '\n') {
+            if (recv(m_fd, &byte, 1, 0) != 1)
+                return {};
+            reply += byte;
+        }
+        return reply;
     }
     bool Ok() const { return m_ok; }
 
@@ -233,7 +264,7 @@ private:
 // `clients` loopback clients set values, `tripsEach` each, while this thread (the user-interface
 // thread) serves with `serve` until none runs; reports the round trips per second.
 void ClientTrips(uint16_t port, int clients, int tripsEach,
-                 const std::function<void(const std::atomic<int>& running)>& serve)
+                 const std::function<void(const std::atomic<int>& running)>& serve, const char* login = nullptr)
 {
     std::atomic<int> running{clients};
     std::atomic<long> trips{0};
@@ -242,7 +273,9 @@ void ClientTrips(uint16_t port, int clients, int tripsEach,
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
-            BenchClient client(port);
+            // Each client from an address of its own: an address holds four sessions before their login.
+            const std::string from = "127.0.0." + std::to_string(10 + c);
+            BenchClient client(port, login, from.c_str());
             std::string object = "Fader" + std::to_string(c + 1);
             for (int i = 0; client.Ok() && i < tripsEach; ++i) {
                 if (!client.Set(object, i)) {
@@ -263,19 +296,72 @@ void ClientTrips(uint16_t port, int clients, int tripsEach,
     ReportFigure("failed", failed ? 1 : 0);
 }
 
-// The user-interface thread runs its event loop, as in the program, until the last client ends.
-void BenchConsole(uint16_t port, int clients, int tripsEach)
+// Runs the user-interface thread's event loop, as in the program, until `done`.
+void ServeUntil(const std::function<bool()>& done)
 {
-    ClientTrips(port, clients, tripsEach, [](const std::atomic<int>& running) {
-        QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (running == 0)
-                loop.quit();
-        });
-        check.start(5);
-        loop.exec();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
     });
+    check.start(5);
+    loop.exec();
+}
+
+void BenchConsole(uint16_t port, int clients, int tripsEach, const char* login)
+{
+    ClientTrips(
+        port, clients, tripsEach, [](const std::atomic<int>& running) { ServeUntil([&] { return running == 0; }); },
+        login);
+}
+
+// One guesser from 127.0.0.2 tries passwords for `seconds`, a new connection whenever the
+// console closes one; a logged-in client from 127.0.0.3 sets a value every 10 ms meanwhile.
+// Reports the failed logins answered per minute, on average and in the busiest minute, and the
+// client's slowest round trip.
+void BenchGuesses(uint16_t port, int seconds)
+{
+    std::atomic<bool> over{false};
+    std::vector<Clock::time_point> answered;  // the guesser's own
+    std::atomic<double> slowest{0};
+    std::atomic<bool> failed{false};
+    const auto start = Clock::now();
+    std::thread guesser([&] {
+        for (int n = 0; !over;) {
+            BenchClient client(port, nullptr, "127.0.0.2");
+            while (!over && client.Ok() && client.Ask("doc*login=user,guess" + std::to_string(n++) + "\r\n") ==
+                                               "doc*login=0 \r\n")
+                answered.push_back(Clock::now());
+            if (!client.Ok())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::thread user([&] {
+        BenchClient client(port, kLoginLine, "127.0.0.3");
+        failed = !client.Ok();
+        for (int i = 0; client.Ok() && !over; ++i) {
+            const auto sent = Clock::now();
+            if (!client.Set("Fader1", i))
+                failed = true;
+            slowest = std::max(slowest.load(), Seconds(sent));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    ServeUntil([&] { return Seconds(start) >= seconds; });
+    over = true;
+    guesser.join();
+    user.join();
+    size_t busiest = 0;
+    for (size_t first = 0, last = 0; last < answered.size(); ++last) {
+        while (answered[last] - answered[first] >= std::chrono::minutes(1))
+            ++first;
+        busiest = std::max(busiest, last - first + 1);
+    }
+    ReportFigure("guesses_per_minute", double(answered.size()) * 60 / Seconds(start));
+    ReportFigure("guesses_busiest_minute", double(busiest));
+    ReportFigure("slowest_ms", slowest * 1000);
+    ReportFigure("failed", failed ? 1 : 0);
 }
 
 // The console's bound: a bare echo server, a thread per client; the banner's four lines, then
@@ -350,6 +436,10 @@ int MeasureOne(const std::string& what, int count)
     else if (what == "bareconsole")
         BareConsoleTrips(count, kConsoleTrips / count);
     else {
+        const bool login = what != "console";
+        CUserTable users;
+        users.ApplyLine("Administrator,adminpw,1-32");
+        users.ApplyLine("user,userpw,1");
         CDocumentHost root;
         CRootWindow window(&root, RootWindowProc(root));
         std::vector<std::unique_ptr<BenchWindow>> objects;
@@ -359,8 +449,12 @@ int MeasureOne(const std::string& what, int count)
         console.root = &root;
         console.address = "127.0.0.1";
         console.port = 0;
+        console.login = TelnetLogin{login, std::make_shared<CConsoleAccounts>(users), nullptr};
         TelnetServerStart(&console);
-        BenchConsole(TelnetServerPort(&console), count, kConsoleTrips / count);
+        if (what == "guesses")
+            BenchGuesses(TelnetServerPort(&console), count);
+        else
+            BenchConsole(TelnetServerPort(&console), count, kConsoleTrips / count, login ? kLoginLine : nullptr);
         TelnetServerStop(&console);
         for (auto& object : objects)
             a_RemoveHostinfo(&root, &object->m_object);
@@ -379,7 +473,24 @@ void PrintRatio(const Spread& ratio, double goal)
 {
     printf("ratio %.2f (%.2f-%.2f)", ratio.median, ratio.low, ratio.high);
     if (goal > 0)
-        printf(", goal <= %.1f%s", goal, ratio.median <= goal ? "" : ": MISSED");
+        printf(", goal <= %g%s", goal, ratio.median <= goal ? "" : ": MISSED");
+}
+
+// Round trips of `ours` and `bound` in turn, 1 and 8 clients; the bound's rate over ours is how
+// much longer ours takes.
+void PrintConsoleTurns(const char* ours, const char* bound, const char* title, const char* boundTitle, double goalOne,
+                       double goalEight)
+{
+    for (int clients : {1, 8}) {
+        const InTurn turns = RunInTurn(kTurns, ours, bound, {std::to_string(clients)});
+        printf("%s, %d client%s setting a value: ", title, clients, clients == 1 ? "" : "s");
+        PrintSpread("round trips/s", turns.Ours("trips"));
+        printf("; %s ", boundTitle);
+        PrintSpread("round trips/s", turns.Bound("trips"));
+        printf("; ");
+        PrintRatio(turns.Ratio("trips_inverse"), clients == 8 ? goalEight : goalOne);
+        printf("%s\n", turns.Ours("failed").high || turns.Bound("failed").high ? " (a client failed)" : "");
+    }
 }
 
 }  // namespace
@@ -418,16 +529,12 @@ int main(int argc, char** argv)
         printf("; rows %.0f / %.0f\n", log.Ours("rows").low, log.Bound("rows").low);
     }
     printf("console on %d cores\n", kConsoleCores);
-    for (int clients : {1, 8}) {
-        const InTurn console = RunInTurn(kTurns, "console", "bareconsole", {std::to_string(clients)});
-        printf("Console, %d client%s setting a value: ", clients, clients == 1 ? "" : "s");
-        PrintSpread("round trips/s", console.Ours("trips"));
-        printf("; bound (bare echo server) ");
-        PrintSpread("round trips/s", console.Bound("trips"));
-        printf("; ");
-        // Round trips per second: the bound's rate over ours is how much longer ours takes.
-        PrintRatio(console.Ratio("trips_inverse"), clients == 8 ? 2.0 : 0);
-        printf("%s\n", console.Ours("failed").high || console.Bound("failed").high ? " (a client failed)" : "");
-    }
+    PrintConsoleTurns("console", "bareconsole", "Console", "bound (bare echo server)", 0, 2.0);
+    PrintConsoleTurns("loginconsole", "console", "Console with a user's login", "without the login", 1.05, 1.05);
+    const FreshRun guesses = RunFresh("guesses", {"130"});
+    printf("Guesses from one address over 130 s: %.1f failed logins answered a minute, %.0f in the busiest minute\n"
+           "    (goal <= 5); a logged-in client from another address: slowest round trip %.1f ms (goal <= 50)%s\n",
+           guesses["guesses_per_minute"], guesses["guesses_busiest_minute"], guesses["slowest_ms"],
+           guesses["failed"] ? " (a client failed)" : "");
     return 0;
 }

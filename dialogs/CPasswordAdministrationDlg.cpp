@@ -312,7 +312,7 @@ void CPasswordAdministrationDlg::ApplyRows(const std::vector<Row>& rows)
             entry = users.Find(row.name);
         if (!entry)
             entry = users.Add(row.name);
-        entry->password = row.password.substr(0, USERENTRY::PASSWORD_LIMIT);
+        CUserTable::SetPassword(*entry, row.password.substr(0, USERENTRY::PASSWORD_LIMIT));
         uint32_t set = 0;
         put_list_based_char(row.layers.c_str(), &set, 32, USER_LAYER_BASE, 'u');
         entry->layers = set;

@@ -17,6 +17,8 @@
 #include "CInterpreter.h"
 #include "CMessageBox.h"
 #include "CSettingsProfile.h"
+#include "CConsoleAccounts.h"
+#include "ConsoleLoginSetting.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -332,6 +334,7 @@ BOOL CPNDoc::OnNewDocument()
         SetOnline(0);
     if (CDocumentFrame* frame = GetFrame())
         frame->OnProjectStarting();
+    const std::vector<CUserTable::Credential> before = m_users.Credentials();
     DeleteContents();
     m_pathName.clear();
     a_SetDocumentPath({});
@@ -342,6 +345,8 @@ BOOL CPNDoc::OnNewDocument()
         LoadCodeScope code(*this, 1);
         LoadTextFile(DEFAULT_PROJECT);
     }
+    m_users.KeepStamps(before);
+    WarnOfOpenConsole();
     ClearObjectModifiedFlags();
     RunInterpreter();
     SetModifiedFlag(FALSE);
@@ -353,6 +358,7 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
     const std::string file = path ? path : "";
     if (CDocumentFrame* frame = GetFrame())
         frame->OnProjectStarting();
+    const std::vector<CUserTable::Credential> before = m_users.Credentials();
     // Modules must not stay online for objects that are about to go.
     SetOnline(0);
     DeleteContents();
@@ -378,6 +384,8 @@ BOOL CPNDoc::OnOpenDocument(const char* path)
             m_requestNewProject();
         return FALSE;
     }
+    m_users.KeepStamps(before);
+    WarnOfOpenConsole();
     // A main file from elsewhere may name a project file that does not exist here.
     if (m_savedPath.empty())
         m_savedPath = file;
@@ -424,6 +432,15 @@ bool CPNDoc::ReadProjectFile(const std::string& path)
         return false;
     }
     return LoadTextFile(fsPath) == CProjectReader::LoadedToEnd;
+}
+
+void CPNDoc::WarnOfOpenConsole()
+{
+    const std::string warning = OpenConsoleWarning(m_users, consolelogin::Required());
+    if (warning.empty())
+        return;
+    fprintf(stderr, "Kelonet: %s\n", warning.c_str());
+    EDITTRACE(m_hTraceWnd, "%s", warning.c_str());
 }
 
 bool CPNDoc::FailOpen(const std::string& path)

@@ -108,6 +108,8 @@ public:
     int LoadBz2Stream(const std::string& path);
     // Hands the "password=" lines of the user archive to the root.
     void ReadUsers();
+    // At each project open: a console that asks for a login while an administrator has no password.
+    void WarnOfOpenConsole();
     // Empties the selection of the view that shows the project.
     void ClearViewSelection();
 

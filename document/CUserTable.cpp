@@ -4,8 +4,24 @@
 #include "basalt.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string.h>
 
 namespace {
+
+// Every credential stamp is new: a stamp once given never comes back, not with another project.
+uint64_t NewStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+std::unique_ptr<USERENTRY> NewEntry()
+{
+    auto entry = std::make_unique<USERENTRY>();
+    entry->credentialStamp = NewStamp();
+    return entry;
+}
 
 // The user list form names layers by their file numbers 1 to 32.
 constexpr int USER_LAYER_BASE = 1;
@@ -46,10 +62,10 @@ bool CUserTable::ApplyLine(const std::string& value)
     password = BoundedPassword(name, password);
 
     if (USERENTRY* user = Find(name)) {
-        user->password = password;
+        SetPassword(*user, password);
         user->layers = ParseLayers(layers);
     } else if (Enter(name)) {
-        auto entry = std::make_unique<USERENTRY>();
+        auto entry = NewEntry();
         entry->password = password;
         entry->layers = ParseLayers(layers);
         entry->notAdministrator = name == ADMINISTRATOR ? 0 : 1;
@@ -79,13 +95,56 @@ bool CUserTable::Enter(const std::string& name)
 void CUserTable::AddDefaultAdministrator()
 {
     Enter(ADMINISTRATOR);
-    auto entry = std::make_unique<USERENTRY>();
+    auto entry = NewEntry();
     entry->layers = USERENTRY::ALL_LAYERS;
     entry->notAdministrator = 0;
     m_current = entry.get();
     m_currentName = ADMINISTRATOR;
     m_users.emplace_back(ADMINISTRATOR, std::move(entry));
     m_loginRequired = 0;
+}
+
+CUserTable::Credential::Credential(std::string name, std::string password, uint64_t stamp)
+    : name(std::move(name)), password(std::move(password)), stamp(stamp)
+{
+}
+
+CUserTable::Credential::~Credential()
+{
+    explicit_bzero(password.data(), password.size());
+}
+
+void CUserTable::SetPassword(USERENTRY& user, const std::string& password)
+{
+    if (SamePassword(user.password, password))
+        return;
+    user.password = password;
+    user.credentialStamp = NewStamp();
+}
+
+bool CUserTable::SamePassword(const std::string& a, const std::string& b)
+{
+    unsigned char differ = a.size() != b.size() ? 1 : 0;
+    const size_t length = std::max(a.size(), b.size());
+    for (size_t i = 0; i < length; ++i)
+        differ |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+    return differ == 0;
+}
+
+std::vector<CUserTable::Credential> CUserTable::Credentials() const
+{
+    std::vector<Credential> credentials;
+    credentials.reserve(m_users.size());
+    for (const auto& [name, user] : m_users)
+        credentials.emplace_back(name, user->password, user->credentialStamp);
+    return credentials;
+}
+
+void CUserTable::KeepStamps(const std::vector<Credential>& before)
+{
+    for (const Credential& old : before)
+        if (USERENTRY* user = Find(old.name); user && SamePassword(user->password, old.password))
+            user->credentialStamp = old.stamp;
 }
 
 USERENTRY* CUserTable::Find(const std::string& name)
@@ -115,7 +174,7 @@ USERENTRY* CUserTable::Add(const std::string& name)
 {
     if (Find(name) || !Enter(name))
         return nullptr;
-    auto entry = std::make_unique<USERENTRY>();
+    auto entry = NewEntry();
     entry->notAdministrator = 1;
     return m_users.emplace_back(name, std::move(entry)).second.get();
 }

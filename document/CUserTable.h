@@ -15,6 +15,18 @@ struct UserRecord;
 
 class CUserTable {
 public:
+    // A user's name, password and credential stamp, taken before a project load so that the
+    // new table keeps the stamps of the users it holds unchanged. Wipes the password when it goes.
+    struct Credential {
+        Credential(std::string name, std::string password, uint64_t stamp);
+        Credential(Credential&& other) noexcept = default;
+        Credential& operator=(Credential&&) = delete;
+        ~Credential();
+        std::string name;
+        std::string password;
+        uint64_t stamp;
+    };
+
     static constexpr const char* ADMINISTRATOR = "Administrator";
     // The bytes of users the table keeps, each counted with its records, its name and the longest
     // password: some thousands of users. A look-up by name walks every user, so the bound also
@@ -28,6 +40,16 @@ public:
 
     // The new project's user: "Administrator", no password, every layer; current, no login.
     void AddDefaultAdministrator();
+
+    // Sets a user's password; a password that differs gives him a new credential stamp, which
+    // logs his console sessions out.
+    static void SetPassword(USERENTRY& user, const std::string& password);
+    // Whether two passwords are equal, in a time that depends on their lengths only.
+    static bool SamePassword(const std::string& a, const std::string& b);
+    // The users' credentials, before a load; then, the load done, the users of the new table
+    // with the same name and password keep their stamps (and their console sessions).
+    std::vector<Credential> Credentials() const;
+    void KeepStamps(const std::vector<Credential>& before);
 
     USERENTRY* Find(const std::string& name);
     const USERENTRY* Find(const std::string& name) const;

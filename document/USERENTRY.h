@@ -11,6 +11,9 @@ struct USERENTRY {
     std::string password;       // compared exactly; at most PASSWORD_LIMIT characters
     uint64_t layers = 0;        // bit k = the layer with internal number k (bits 0..31 used)
     int32_t notAdministrator = 1;  // 0 = an administrator
+    // Set by the user table, new whenever the password changes (kept across a project load where
+    // the password stays): the console's sessions hold it in place of the password.
+    uint64_t credentialStamp = 0;
 
     bool HasLayer(int number) const { return number >= 0 && number < 40 && ((layers >> number) & 1) != 0; }
 };

@@ -1,6 +1,7 @@
 #include "TelnetCommand.h"
 
 #include "ConsoleRights.h"
+#include "TelnetLineParts.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -62,24 +63,6 @@ private:
     REQUESTITEM m_item;
     std::array<char, REQUEST_TEXT_SIZE> m_buffer{};
 };
-
-struct LineParts {
-    std::string path;
-    std::string keyword;
-    std::string parameter;
-};
-
-// A keyword needs its '=': a line without one is a bare value (or only selects an object).
-LineParts Split(const std::string& line)
-{
-    LineParts parts;
-    a_GetObjectName(line.c_str(), parts.path);
-    a_GetKeyword(line.c_str(), parts.keyword);
-    a_GetParameter(line.c_str(), parts.parameter);
-    if (line.find('=') == std::string::npos)
-        parts.keyword.clear();
-    return parts;
-}
 
 bool TooLong(const std::string& text)
 {

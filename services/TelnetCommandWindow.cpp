@@ -1,13 +1,14 @@
 #include "TelnetCommandWindow.h"
 
-#include "TelnetCommand.h"
+#include "ConsoleLoginGate.h"
 #include "TelnetSessionLink.h"
 
 #include <algorithm>
 #include <thread>
 
-TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root, const ConsoleProject* project)
-    : CObjectWindow(this), m_root(root), m_project(project)
+TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root, const ConsoleAccounts* accounts,
+                                         const ConsoleProject* project)
+    : CObjectWindow(this), m_root(root), m_accounts(accounts), m_project(project)
 {
 }
 
@@ -109,7 +110,7 @@ void TelnetCommandWindow::RunTurn()
         }
         if (!link)
             break;
-        link->Reply(TelnetCommand(m_root, link->Line(), link->State(), m_project));
+        link->Reply(RunConsoleLine(m_root, m_accounts, m_project, link->Line(), link->State(), link->Login()));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

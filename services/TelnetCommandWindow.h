@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+class ConsoleAccounts;
 class ConsoleProject;
 class HOSTINFO;
 class TelnetSessionLink;
@@ -23,9 +24,10 @@ public:
     // A turn runs at most this many lines, then lets the event loop go on before the next.
     static constexpr size_t LINES_PER_TURN = 64;
 
-    // Create on the user-interface thread; the root and the project (when given) must outlive the
-    // window.
-    explicit TelnetCommandWindow(HOSTINFO* root, const ConsoleProject* project = nullptr);
+    // Create on the user-interface thread; the root, the accounts (when the console asks for a login)
+    // and the project (when given) must outlive the window.
+    explicit TelnetCommandWindow(HOSTINFO* root, const ConsoleAccounts* accounts = nullptr,
+                                 const ConsoleProject* project = nullptr);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -53,6 +55,7 @@ private:
     void NoTurnComes();
 
     HOSTINFO* m_root;
+    const ConsoleAccounts* m_accounts;
     const ConsoleProject* m_project;
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<TelnetSessionLink>> m_queued;

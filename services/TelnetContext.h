@@ -1,6 +1,7 @@
 #pragma once
 // The telnet console's context, owned by the main frame, and its start and stop. The console
-// reads and sets keyword values of the project's objects, line by line, without login.
+// reads and sets keyword values of the project's objects, line by line; with `login.required`
+// only once a session has logged in as one of the project's users.
 
 #include "TelnetServer.h"
 
@@ -24,6 +25,7 @@ struct TelnetContext {
     std::string address = "0.0.0.0";
     uint16_t port = DEFAULT_PORT;      // 0 = any free port
     std::chrono::seconds idleTimeout = DEFAULT_IDLE_TIMEOUT;
+    TelnetLogin login;                 // set by the owner before the start
     std::unique_ptr<TelnetServer> server;  // listener, sessions and their sockets
 };
 

@@ -1,5 +1,7 @@
 #include "TelnetLineEditor.h"
 
+#include "WipedText.h"
+
 #include <array>
 #include <initializer_list>
 
@@ -25,6 +27,11 @@ constexpr std::array<Action, 256> kActions = MakeActions();
 
 }  // namespace
 
+TelnetLineEditor::~TelnetLineEditor()
+{
+    Wipe(m_line);
+}
+
 void TelnetLineEditor::Feed(const char* data, size_t size, const LineHandler& complete)
 {
     for (size_t i = 0; i < size; ++i)
@@ -42,16 +49,18 @@ void TelnetLineEditor::FeedByte(unsigned char byte, const LineHandler& complete)
         break;
     case Action::Run:
         complete(m_line, m_overlong);
-        m_line.clear();
+        Wipe(m_line);
         m_overlong = false;
         break;
     case Action::Discard:
-        m_line.clear();
+        Wipe(m_line);
         m_overlong = false;
         break;
     case Action::Erase:
-        if (!m_line.empty() && !m_overlong)
+        if (!m_line.empty() && !m_overlong) {
+            m_line.back() = '\0';
             m_line.pop_back();
+        }
         break;
     case Action::Ignore:
         break;

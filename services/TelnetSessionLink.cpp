@@ -1,5 +1,7 @@
 #include "TelnetSessionLink.h"
 
+#include "WipedText.h"
+
 #include <thread>
 
 void TelnetSessionLink::Hand(const std::string& line)
@@ -31,6 +33,7 @@ void TelnetSessionLink::GiveBack()
 
 void TelnetSessionLink::Return(bool answered)
 {
+    Wipe(m_line);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answered = answered;

@@ -10,6 +10,7 @@
 // state belong to the user-interface thread while m_out is set and to the session thread
 // otherwise, and each hand-over is ordered through m_out.
 
+#include "ConsoleLoginGate.h"
 #include "TelnetSessionState.h"
 
 #include <atomic>
@@ -37,11 +38,14 @@ public:
     const std::string& ReplyText() const { return m_reply; }
     // What the session keeps from line to line; the session thread's only while no line is out.
     TelnetSessionState& State() { return m_state; }
+    // The session's login beside its state; owned as the state is.
+    ConsoleSessionLogin& Login() { return m_login; }
 
     // ---- the user-interface thread, while the line is out -------------------------------------
 
     const std::string& Line() const { return m_line; }
-    // Gives the line back with its reply and wakes the session.
+    // Gives the line back with its reply and wakes the session. Either way back, the line is
+    // wiped: it may hold a password.
     void Reply(std::string reply);
     // Gives the line back unanswered: the console stops.
     void GiveBack();
@@ -56,4 +60,5 @@ private:
     std::string m_line;
     std::string m_reply;
     TelnetSessionState m_state;
+    ConsoleSessionLogin m_login;
 };

@@ -5,6 +5,7 @@
 #include "COutlookBar.h"
 #include "CSplitterWndEx.h"
 
+#include "CConsoleAccounts.h"
 #include "CDocumentHost.h"
 #include "CLayerTabBar.h"
 #include "CMessageBox.h"
@@ -14,6 +15,7 @@
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"
 #include "CommandIds.h"
+#include "ConsoleLoginSetting.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
 #include "basalt.h"
@@ -320,6 +322,8 @@ void CMainFrame::StartServices()
 {
     m_telnet.root = GetDocHostinfo();
     m_telnet.project = &m_consoleProject;
+    m_telnet.login.required = consolelogin::Required();
+    m_telnet.login.accounts = ConsoleAccountsOf(m_root);
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
