@@ -18,6 +18,7 @@
 #include "CRootWindow.h"
 #include "CUserTable.h"
 #include "RootWindowProc.h"
+#include "ConsoleProject.h"
 #include "TelnetContext.h"
 #include "basalt.h"
 
@@ -192,6 +193,12 @@ public:
         return message == WM_APP_REQUEST ? m_object.OnMessage(0, long(lParam)) : 0;
     }
     BenchObject m_object;
+};
+
+// The bench's project has every layer, so a user's session reaches the objects on his.
+class BenchProject : public ConsoleProject {
+public:
+    uint32_t LayerNumbers() const override { return ~uint32_t(0); }
 };
 
 // The console's login in the bench: a user on layer 1 beside the administrator.
@@ -445,8 +452,10 @@ int MeasureOne(const std::string& what, int count)
         std::vector<std::unique_ptr<BenchWindow>> objects;
         for (int i = 1; i <= 8; ++i)
             objects.push_back(std::make_unique<BenchWindow>(&root, &window, "Fader" + std::to_string(i)));
+        BenchProject project;
         TelnetContext console;
         console.root = &root;
+        console.project = &project;
         console.address = "127.0.0.1";
         console.port = 0;
         console.login = TelnetLogin{login, std::make_shared<CConsoleAccounts>(users), nullptr};

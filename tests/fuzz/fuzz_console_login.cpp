@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Prepare();
     telnettest::ConsoleTree tree;
     telnettest::ConsoleObject& fader = tree.Add("Fader1");
+    fader.m_dwLayers = ~uint32_t(0);  // every logged-in user reaches it
+    telnettest::EveryLayerProject project;
     FakeConsoleAccounts accounts;
     TelnetSessionState state;
     state.loginRequired = true;
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return;
         CheckParse(line);
         const int requests = fader.requests;
-        const std::string reply = RunConsoleLine(&tree.root, &accounts, nullptr, line, state, login);
+        const std::string reply = RunConsoleLine(&tree.root, &accounts, &project, line, state, login);
         if (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\r\n") != 0)
             abort();
         if (IsConsoleLogin(line) && reply != ConsoleLoginReply(true) && reply != ConsoleLoginReply(false))

@@ -4,6 +4,7 @@
 
 #include "CDocumentHost.h"
 #include "CRootWindow.h"
+#include "ConsoleProject.h"
 #include "PythonInterpreter.h"
 #include "RootWindowProc.h"
 #include "RunProgram.h"
@@ -29,6 +30,12 @@
 #include <vector>
 
 namespace telnettest {
+
+// A project that has every layer: a logged-in user's session reaches the objects on his layers.
+class EveryLayerProject : public ConsoleProject {
+public:
+    uint32_t LayerNumbers() const override { return ~uint32_t(0); }
+};
 
 // Text keywords in a map: "fixed" refuses to be set, "long" reads as 4095 characters. Every
 // request notes whether it ran off the user-interface thread, and runs the test's hook first.

@@ -21,15 +21,18 @@ protected:
     {
         m_tree.Add("Fader1").values["gain"] = "3";
         m_tree.Add("Page1");
+        // On every layer, so that the logins' rights are not what the tests see.
+        m_tree.Object("Fader1").m_dwLayers = m_tree.Object("Page1").m_dwLayers = ~uint32_t(0);
         m_tree.Add("Page1*Knob1", "Page1").values["gain"] = "4";
         m_state.loginRequired = true;
     }
 
-    std::string Run(const std::string& line) { return RunConsoleLine(&m_tree.root, &m_accounts, nullptr, line, m_state, m_login); }
+    std::string Run(const std::string& line) { return RunConsoleLine(&m_tree.root, &m_accounts, &m_project, line, m_state, m_login); }
 
     int Requests() { return m_tree.Object("Fader1").requests + m_tree.Object("Page1*Knob1").requests; }
 
     ConsoleTree m_tree;
+    telnettest::EveryLayerProject m_project;
     TraceCollector m_trace;
     FakeConsoleAccounts m_accounts;
     TelnetSessionState m_state;

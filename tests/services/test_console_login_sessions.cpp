@@ -82,8 +82,9 @@ class ConsoleLoginSessions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_tree.Add("Fader1");
+        m_tree.Add("Fader1").m_dwLayers = ~uint32_t(0);  // every user reaches it
         m_context.root = &m_tree.root;
+        m_context.project = &m_project;
         m_context.address = "127.0.0.1";
         m_context.port = 0;
         m_context.login = TelnetLogin{true, m_accounts, m_clock};
@@ -138,6 +139,7 @@ protected:
     }
 
     ConsoleTree m_tree;
+    telnettest::EveryLayerProject m_project;
     TraceCollector m_trace;
     std::shared_ptr<FakeConsoleAccounts> m_accounts = std::make_shared<FakeConsoleAccounts>();
     std::shared_ptr<LatchedClock> m_clock = std::make_shared<LatchedClock>();
