@@ -1,11 +1,14 @@
 #include "DoorSettingsCheck.h"
 
+#include "FtpTlsSettings.h"
+
 namespace {
 
 // Each door's own check of its keys: empty when they read, else the message naming key and entry.
 using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
+    CheckFtpTlsSettings,
     nullptr,  // the list's end
 };
 
