@@ -213,7 +213,7 @@ TlsStatus CTlsStream::Close(std::chrono::milliseconds limit)
 
 bool CTlsStream::HasBuffered() const
 {
-    return m_ssl && SSL_has_pending(m_ssl.get()) == 1;
+    return m_ssl && SSL_pending(m_ssl.get()) > 0;
 }
 
 std::string CTlsStream::Agreed() const

@@ -38,7 +38,8 @@ public:
     // Sends the close_notify and the socket's end of sending, then waits up to `limit` for the
     // peer's close_notify or its end of the connection (anything it still sends is dropped).
     TlsStatus Close(std::chrono::milliseconds limit);
-    // Data that Read gives without waiting for the socket.
+    // Decrypted data that Read gives without waiting for the socket. (OpenSSL reads no further
+    // ahead than the record it decrypts, so everything else still waits in the socket.)
     bool HasBuffered() const;
     // The protocol and cipher agreed, "TLSv1.3 TLS_AES_256_GCM_SHA384", for the trace.
     std::string Agreed() const;
