@@ -1,5 +1,6 @@
 #include "DoorSettingsCheck.h"
 
+#include "FtpDoorSettings.h"
 #include "FtpTlsSettings.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
+    CheckFtpPassivePorts,
     CheckFtpTlsSettings,
     nullptr,  // the list's end
 };

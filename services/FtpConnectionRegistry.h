@@ -1,10 +1,14 @@
 #pragma once
-// The data connections of every FTP session, so that the server's stop can shut them down and
-// wake a session blocked in a transfer. Once the stop began no new connection is admitted.
+// The data connections and passive listeners of every FTP session, so that the server's stop can
+// shut them down and wake a session blocked in a transfer or a wait. Once the stop began no new
+// socket is admitted.
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+
+enum class FtpWait { Ready, TimedOut, Stopped, Failed };
 
 class CFtpConnectionRegistry {
 public:
@@ -14,6 +18,8 @@ public:
     // Marks the stop and shuts every registered socket down (the owners close them).
     void ShutdownAll();
     bool Stopping() const { return m_stopping; }
+    // Waits up to `limit` for `events` on `fd`, looking at the stop between short waits.
+    FtpWait WaitFor(int fd, short events, std::chrono::milliseconds limit) const;
 
 private:
     std::mutex m_mutex;

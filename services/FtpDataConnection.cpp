@@ -2,6 +2,7 @@
 
 #include "WriteAll.h"
 #include "FtpConnectionRegistry.h"
+#include "FtpPassiveListener.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -17,16 +18,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Transfers move through a buffer of this size; the wire does not see it.
 constexpr size_t kChunk = 256 * 1024;
 // A file goes to the socket this much per call: on loopback a 1 GB download cost the server
 // 0.40 s of CPU in 32 KB calls, 0.43 s in 16 KB, 0.48 s in 64 KB and 0.57 s in 256 KB ones (medians
 // of eight), and the large calls took longer as well.
 constexpr size_t kSendFileChunk = 32 * 1024;
-// Longest single wait before the stop flag is looked at again.
-constexpr int kPollStepMs = 250;
 
 // sendfile has no MSG_NOSIGNAL: while it lives, SIGPIPE is blocked in this thread, and one that a
 // closed peer raised meanwhile is taken away before the old mask comes back.
@@ -96,24 +93,6 @@ void CFtpDataConnection::Close()
     m_socket.Close();
 }
 
-CFtpDataConnection::Wait CFtpDataConnection::WaitFor(short events, std::chrono::milliseconds limit) const
-{
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        if (m_registry.Stopping())
-            return Wait::Stopped;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return Wait::TimedOut;
-        pollfd pfd{m_socket.Fd(), events, 0};
-        int r = ::poll(&pfd, 1, int(std::min<long long>(left, kPollStepMs)));
-        if (r < 0 && errno != EINTR)
-            return Wait::Failed;
-        if (r > 0)
-            return m_registry.Stopping() ? Wait::Stopped : Wait::Ready;
-    }
-}
-
 FtpConnectResult CFtpDataConnection::Connect(const sockaddr_in& address, std::chrono::milliseconds timeout)
 {
     Close();
@@ -123,7 +102,27 @@ FtpConnectResult CFtpDataConnection::Connect(const sockaddr_in& address, std::ch
     if (!m_registry.Add(socket.Fd()))
         return FtpConnectResult::NoConnection;
     m_socket = std::move(socket);
-    if (!Connected(address, timeout) || !BlockWithLimit(m_socket, m_stallTimeout)) {
+    if (!Connected(address, timeout)) {
+        Close();
+        return FtpConnectResult::NoConnection;
+    }
+    return Blocking();
+}
+
+FtpConnectResult CFtpDataConnection::Accept(CFtpPassiveListener& listener, const in_addr& peer)
+{
+    Close();
+    CSocket socket = listener.Accept(peer);
+    if (!socket.IsOpen() || !m_registry.Add(socket.Fd()))
+        return FtpConnectResult::NoConnection;
+    m_socket = std::move(socket);
+    return Blocking();
+}
+
+// The connected socket waits in the kernel from now on, each wait bounded by the stall limit.
+FtpConnectResult CFtpDataConnection::Blocking()
+{
+    if (!BlockWithLimit(m_socket, m_stallTimeout)) {
         Close();
         return FtpConnectResult::NoConnection;
     }
@@ -134,7 +133,7 @@ bool CFtpDataConnection::Connected(const sockaddr_in& address, std::chrono::mill
 {
     if (::connect(m_socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return true;
-    if (errno != EINPROGRESS || WaitFor(POLLOUT, timeout) != Wait::Ready)
+    if (errno != EINPROGRESS || m_registry.WaitFor(m_socket.Fd(), POLLOUT, timeout) != FtpWait::Ready)
         return false;
     int error = 0;
     socklen_t length = sizeof error;

@@ -1,6 +1,7 @@
 #pragma once
 // One data connection of an FTP session: the server connects to the address the client named
-// with PORT, then sends or receives one file. Every wait is bounded, and the server's stop ends
+// with PORT or EPRT, or takes the client's connection to its passive port, then sends or receives
+// one file. Every wait is bounded, and the server's stop ends
 // it at once.
 
 #include "CSocket.h"
@@ -11,6 +12,7 @@
 #include <string>
 
 class CFtpConnectionRegistry;
+class CFtpPassiveListener;
 
 enum class FtpConnectResult { Connected, NoSocket, NoConnection };
 enum class FtpTransferResult { Complete, DataError, FileError, Stopped };
@@ -23,6 +25,8 @@ public:
     CFtpDataConnection& operator=(const CFtpDataConnection&) = delete;
 
     FtpConnectResult Connect(const sockaddr_in& address, std::chrono::milliseconds timeout);
+    // Takes the connection from `peer` that the passive listener waits for.
+    FtpConnectResult Accept(CFtpPassiveListener& listener, const in_addr& peer);
     // Sends the rest of an open file, from its current offset to its end.
     FtpTransferResult SendFile(int fd);
     FtpTransferResult SendText(const std::string& text);
@@ -31,9 +35,8 @@ public:
     void Close();
 
 private:
-    enum class Wait { Ready, TimedOut, Stopped, Failed };
-    Wait WaitFor(short events, std::chrono::milliseconds limit) const;
     bool Connected(const sockaddr_in& address, std::chrono::milliseconds timeout) const;
+    FtpConnectResult Blocking();
     FtpTransferResult Failed() const;
     FtpTransferResult SendBytes(const char* data, size_t size);
     FtpTransferResult SendByReading(int fd);

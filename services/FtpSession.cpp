@@ -1,6 +1,7 @@
 #include "FtpSession.h"
 
 #include "CSocket.h"
+#include "FtpArguments.h"
 #include "FtpConnectionRegistry.h"
 #include "FtpListing.h"
 #include "FtpPath.h"
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -42,23 +45,15 @@ std::string Quote(const std::string& before, const std::string& echoed, const st
     return before + echoed.substr(0, room) + after;
 }
 
-// "h1,h2,h3,h4,p1,p2", each a decimal byte of at most three digits.
-bool ParsePortFields(const std::string& text, unsigned char fields[6])
-{
-    size_t pos = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0 && (pos >= text.size() || text[pos++] != ','))
-            return false;
-        const size_t start = pos;
-        unsigned value = 0;
-        while (pos < text.size() && pos - start < 3 && text[pos] >= '0' && text[pos] <= '9')
-            value = value * 10 + unsigned(text[pos++] - '0');
-        if (pos == start || value > 255)
-            return false;
-        fields[i] = static_cast<unsigned char>(value);
-    }
-    return pos == text.size();
-}
+// The lines of the FEAT reply, each after a blank.
+const char* const kFeatures[] = {"EPRT", "EPSV", "MDTM", "PASV", "REST STREAM", "SIZE", "UTF8"};
+
+// TYPE's arguments as clients send them: ASCII (non-print) and image, also as eight-bit bytes.
+struct TypeEntry {
+    const char* argument;
+    int type;
+};
+const TypeEntry kTypes[] = {{"A", 0}, {"A N", 0}, {"I", 1}, {"L 8", 1}};
 
 const char* TypeWord(int type)
 {
@@ -78,7 +73,18 @@ const CFtpSession::CommandEntry CFtpSession::kCommands[] = {
     {"QUIT", Form::Exact, false, &CFtpSession::Quit},
     {"USER ", Form::Argument, false, &CFtpSession::User},
     {"PASS ", Form::Argument, false, &CFtpSession::Pass},
+    {"FEAT", Form::Exact, false, &CFtpSession::Feat},
+    {"SYST", Form::Exact, false, &CFtpSession::Syst},
+    {"NOOP", Form::Exact, false, &CFtpSession::Noop},
+    {"OPTS ", Form::Argument, false, &CFtpSession::Opts},
     {"PORT ", Form::Argument, true, &CFtpSession::Port},
+    {"EPRT ", Form::Argument, true, &CFtpSession::Eprt},
+    {"PASV", Form::Exact, true, &CFtpSession::Pasv},
+    {"EPSV", Form::Exact, true, &CFtpSession::Epsv},
+    {"EPSV ", Form::Argument, true, &CFtpSession::Epsv},
+    {"REST ", Form::Argument, true, &CFtpSession::Rest},
+    {"SIZE ", Form::Argument, true, &CFtpSession::Size},
+    {"MDTM ", Form::Argument, true, &CFtpSession::Mdtm},
     {"PWD", Form::Exact, true, &CFtpSession::Pwd},
     {"XPWD", Form::Exact, true, &CFtpSession::Pwd},
     {"CWD ", Form::Argument, true, &CFtpSession::Cwd},
@@ -86,9 +92,10 @@ const CFtpSession::CommandEntry CFtpSession::kCommands[] = {
     {"NLST", Form::Ignored, true, &CFtpSession::ListNames},
     {"RETR ", Form::Argument, true, &CFtpSession::Retr},
     {"STOR ", Form::Argument, true, &CFtpSession::Stor},
-    {"TYPE I", Form::Exact, true, &CFtpSession::TypeBinary},
-    {"TYPE A", Form::Exact, true, &CFtpSession::TypeAscii},
+    {"TYPE ", Form::Argument, true, &CFtpSession::Type},
+    {"MKD ", Form::Argument, true, &CFtpSession::MakeDirectory},
     {"XMKD ", Form::Argument, true, &CFtpSession::MakeDirectory},
+    {"RMD ", Form::Argument, true, &CFtpSession::RemoveDirectory},
     {"XRMD ", Form::Argument, true, &CFtpSession::RemoveDirectory},
     {"DELE ", Form::Argument, true, &CFtpSession::Delete},
 };
@@ -118,6 +125,9 @@ void CFtpSession::Run()
         return;
     auto lastCommand = Clock::now();
     while (!m_registry.Stopping()) {
+        // The port closes; the next transfer still answers that its connection never came.
+        if (m_passive && m_passive->Expired())
+            m_passive->Close();
         int ready = m_socket.WaitReadable(250);
         if (ready < 0)
             break;
@@ -260,22 +270,156 @@ void CFtpSession::WaitBeforeRefusal() const
 
 bool CFtpSession::Port(const std::string& address)
 {
-    unsigned char fields[6];
-    sockaddr_in data{};
-    data.sin_family = AF_INET;
-    const bool parsed = ParsePortFields(address, fields);
-    if (parsed) {
-        std::memcpy(&data.sin_addr, fields, 4);
-        data.sin_port = htons(uint16_t(fields[4] * 256 + fields[5]));
-    }
-    // Only the client's own host: the server never connects elsewhere on a client's word.
-    if (!parsed || data.sin_port == 0 || m_peer.sin_family != AF_INET
-        || data.sin_addr.s_addr != m_peer.sin_addr.s_addr) {
-        Reply(500, "Illegal PORT command.");
+    return ActiveAddress(FtpParsePort(address), "PORT");
+}
+
+bool CFtpSession::Eprt(const std::string& address)
+{
+    if (FtpEprtOtherProtocol(address) && !m_epsvOnly) {
+        Reply(522, "Network protocol not supported, use (1)");
         return true;
     }
-    m_dataAddress = data;
-    Reply(200, "PORT command successful.");
+    return ActiveAddress(FtpParseEprt(address), "EPRT");
+}
+
+// Only the client's own host: the server never connects elsewhere on a client's word.
+bool CFtpSession::ActiveAddress(const std::optional<sockaddr_in>& address, const char* command)
+{
+    if (m_epsvOnly) {
+        Reply(501, std::string(command) + " not allowed after EPSV ALL.");
+        return true;
+    }
+    if (!address || address->sin_port == 0 || m_peer.sin_family != AF_INET
+        || address->sin_addr.s_addr != m_peer.sin_addr.s_addr) {
+        Reply(500, std::string("Illegal ") + command + " command.");
+        return true;
+    }
+    m_passive.reset();
+    m_dataAddress = address;
+    Reply(200, std::string(command) + " command successful.");
+    return true;
+}
+
+bool CFtpSession::Pasv(const std::string&)
+{
+    if (m_epsvOnly) {
+        Reply(501, "PASV not allowed after EPSV ALL.");
+        return true;
+    }
+    return Passive(false);
+}
+
+bool CFtpSession::Epsv(const std::string& argument)
+{
+    switch (FtpParseEpsv(argument)) {
+    case FtpEpsvRequest::Passive:
+        return Passive(true);
+    case FtpEpsvRequest::All:
+        m_epsvOnly = true;
+        Reply(200, "EPSV ALL command successful.");
+        return true;
+    case FtpEpsvRequest::OtherProtocol:
+        Reply(522, "Network protocol not supported, use (1)");
+        return true;
+    case FtpEpsvRequest::Invalid:
+        break;
+    }
+    Reply(501, Quote("'", argument, "': syntax error in EPSV's argument."));
+    return true;
+}
+
+// A new passive port on the control connection's local address, for the next transfer.
+bool CFtpSession::Passive(bool extended)
+{
+    m_passive.reset();
+    m_dataAddress.reset();
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    auto listener = std::make_unique<CFtpPassiveListener>(m_registry, m_settings.passiveTimeout);
+    if (::getsockname(m_socket.Fd(), reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET
+        || !listener->Open(local, m_settings.passivePorts)) {
+        Reply(425, "Can't open passive connection.");
+        return true;
+    }
+    m_passive = std::move(listener);
+    if (extended)
+        Reply(229, FtpEpsvReplyText(ntohs(m_passive->Address().sin_port)));
+    else
+        Reply(227, FtpPasvReplyText(m_passive->Address()));
+    return true;
+}
+
+bool CFtpSession::Feat(const std::string&)
+{
+    std::string reply = "211-Features:\r\n";
+    for (const char* feature : kFeatures)
+        reply += std::string(" ") + feature + "\r\n";
+    m_socket.SendAll(reply + "211 End\r\n");
+    return true;
+}
+
+bool CFtpSession::Syst(const std::string&)
+{
+    Reply(215, "UNIX Type: L8");
+    return true;
+}
+
+bool CFtpSession::Noop(const std::string&)
+{
+    Reply(200, "NOOP command successful.");
+    return true;
+}
+
+// File names go out as the folder holds them; UTF8 only tells the client so.
+bool CFtpSession::Opts(const std::string& option)
+{
+    if (option == "UTF8" || option == "UTF8 ON")
+        Reply(200, "UTF8 set to on.");
+    else
+        Reply(501, Quote("'", option, "': option not understood."));
+    return true;
+}
+
+std::optional<struct stat> CFtpSession::PlainFile(const std::string& file) const
+{
+    auto path = ClientPath(file);
+    auto target = path ? m_root.Resolve(*path) : std::nullopt;
+    struct stat st {};
+    if (target && ::stat(target->path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st;
+    return std::nullopt;
+}
+
+bool CFtpSession::Size(const std::string& file)
+{
+    if (auto st = PlainFile(file))
+        Reply(213, std::to_string(static_cast<unsigned long long>(st->st_size)));
+    else
+        Reply(550, Quote("", file, ": not a plain file."));
+    return true;
+}
+
+bool CFtpSession::Mdtm(const std::string& file)
+{
+    auto st = PlainFile(file);
+    tm utc {};
+    char text[32];
+    if (st && ::gmtime_r(&st->st_mtime, &utc) && std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &utc) > 0)
+        Reply(213, text);
+    else
+        Reply(550, Quote("", file, ": not a plain file."));
+    return true;
+}
+
+bool CFtpSession::Rest(const std::string& offset)
+{
+    auto value = FtpParseRest(offset);
+    if (!value) {
+        Reply(501, Quote("'", offset, "': not a byte offset."));
+        return true;
+    }
+    m_restart = *value;
+    Reply(350, "Restarting at " + std::to_string(m_restart) + ". Send STORE or RETRIEVE.");
     return true;
 }
 
@@ -304,17 +448,16 @@ bool CFtpSession::Cwd(const std::string& directory)
     return true;
 }
 
-bool CFtpSession::TypeBinary(const std::string&)
+bool CFtpSession::Type(const std::string& type)
 {
-    m_type = 1;
-    Reply(200, "Type set to I");
-    return true;
-}
-
-bool CFtpSession::TypeAscii(const std::string&)
-{
-    m_type = 0;
-    Reply(200, "Type set to A");
+    for (const auto& entry : kTypes) {
+        if (type == entry.argument) {
+            m_type = entry.type;
+            Reply(200, m_type ? "Type set to I" : "Type set to A");
+            return true;
+        }
+    }
+    Reply(504, Quote("Type ", type, " not implemented."));
     return true;
 }
 
@@ -355,8 +498,9 @@ bool CFtpSession::Delete(const std::string& file)
 
 bool CFtpSession::Retr(const std::string& file)
 {
+    const uint64_t offset = std::exchange(m_restart, 0);
     if (auto path = ClientPath(file))
-        SendFile(*path, m_type);
+        SendFile(*path, m_type, offset);
     else
         Reply(550, Quote("", file, ": can't find the file"));
     return true;
@@ -364,8 +508,9 @@ bool CFtpSession::Retr(const std::string& file)
 
 bool CFtpSession::Stor(const std::string& file)
 {
+    const uint64_t offset = std::exchange(m_restart, 0);
     if (auto path = ClientPath(file))
-        ReceiveFile(*path, m_type);
+        ReceiveFile(*path, m_type, offset);
     else
         Reply(550, Quote("", file, ": can't open the file"));
     return true;
@@ -375,8 +520,17 @@ std::unique_ptr<CFtpDataConnection> CFtpSession::OpenData()
 {
     auto data = std::make_unique<CFtpDataConnection>(m_registry, m_settings.stallTimeout);
     FtpConnectResult result = FtpConnectResult::NoConnection;
-    if (m_dataAddress)
+    if (m_passive) {
+        // One connection per passive port: the next transfer asks for a new one.
+        result = data->Accept(*m_passive, m_peer.sin_addr);
+        m_passive.reset();
+        if (result != FtpConnectResult::Connected) {
+            Reply(425, "Can't open data connection.");
+            return nullptr;
+        }
+    } else if (m_dataAddress) {
         result = data->Connect(*m_dataAddress, m_settings.connectTimeout);
+    }
     if (result == FtpConnectResult::Connected)
         return data;
     Reply(500, result == FtpConnectResult::NoSocket ? "can't open socket" : "can't connect socket");
@@ -399,13 +553,13 @@ void CFtpSession::FinishTransfer(FtpTransferResult result)
     }
 }
 
-void CFtpSession::SendFile(const std::string& path, int type)
+void CFtpSession::SendFile(const std::string& path, int type, uint64_t offset)
 {
     auto target = m_root.Resolve(path);
     // Only a plain file: a FIFO or a device put in the folder can not hold the session in open().
     UniqueFd file = target ? OpenPlainFile(target->path.c_str(), O_RDONLY | O_NOFOLLOW) : UniqueFd();
     struct stat st {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
         Reply(550, Quote("", path, ": can't find the file"));
         return;
     }
@@ -421,13 +575,17 @@ void CFtpSession::SendFile(const std::string& path, int type)
     FinishTransfer(result);
 }
 
-void CFtpSession::ReceiveFile(const std::string& path, int type)
+void CFtpSession::ReceiveFile(const std::string& path, int type, uint64_t offset)
 {
     auto target = m_root.Resolve(path);
     // The name itself is never followed when it is a link.
     UniqueFd file = target && !target->isRoot ? OpenPlainFile(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW)
                                               : UniqueFd();
-    if (!file.IsOpen() || ::ftruncate(file.Get(), 0) != 0) {
+    // After REST the upload goes on from the offset, within what the file holds; otherwise it
+    // replaces the file.
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || offset > uint64_t(st.st_size)
+        || ::ftruncate(file.Get(), off_t(offset)) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
         Reply(550, Quote("", path, ": can't open the file"));
         return;
     }

@@ -1,11 +1,14 @@
 #pragma once
-// One FTP control connection: reads command lines, answers each with one reply line, and runs
-// transfers over data connections to the client's PORT address.
+// One FTP control connection: reads command lines, answers each with one reply, and runs
+// transfers over data connections, to the client's PORT or EPRT address or from the client to a
+// passive port (PASV, EPSV).
 
 #include "FtpDataConnection.h"
+#include "FtpPassiveListener.h"
 #include "FtpSettings.h"
 
 #include <netinet/in.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -38,21 +41,33 @@ private:
     bool User(const std::string& name);
     bool Pass(const std::string& password);
     bool Port(const std::string& address);
+    bool Eprt(const std::string& address);
+    bool Pasv(const std::string&);
+    bool Epsv(const std::string& argument);
+    bool Feat(const std::string&);
+    bool Syst(const std::string&);
+    bool Noop(const std::string&);
+    bool Opts(const std::string& option);
+    bool Size(const std::string& file);
+    bool Mdtm(const std::string& file);
+    bool Rest(const std::string& offset);
     bool Pwd(const std::string&);
     bool Cwd(const std::string& directory);
     bool ListLong(const std::string&) { return List(true); }
     bool ListNames(const std::string&) { return List(false); }
     bool Retr(const std::string& file);
     bool Stor(const std::string& file);
-    bool TypeBinary(const std::string&);
-    bool TypeAscii(const std::string&);
+    bool Type(const std::string& type);
     bool MakeDirectory(const std::string& directory);
     bool RemoveDirectory(const std::string& directory);
     bool Delete(const std::string& file);
 
     bool List(bool longForm);
-    void SendFile(const std::string& path, int type);
-    void ReceiveFile(const std::string& path, int type);
+    bool ActiveAddress(const std::optional<sockaddr_in>& address, const char* command);
+    bool Passive(bool extended);
+    std::optional<struct stat> PlainFile(const std::string& file) const;
+    void SendFile(const std::string& path, int type, uint64_t offset);
+    void ReceiveFile(const std::string& path, int type, uint64_t offset);
     std::unique_ptr<CFtpDataConnection> OpenData();
     void FinishTransfer(FtpTransferResult result);
     std::optional<std::string> ClientPath(const std::string& argument) const;
@@ -66,6 +81,9 @@ private:
     const unsigned m_number;
     sockaddr_in m_peer{};
     std::optional<sockaddr_in> m_dataAddress;
+    std::unique_ptr<CFtpPassiveListener> m_passive;
+    bool m_epsvOnly = false; // after EPSV ALL, no other way to a data connection
+    uint64_t m_restart = 0;  // REST's offset for the next RETR or STOR
     char m_buffer[1024] = {};
     size_t m_fill = 0;
     bool m_skipLineFeed = false; // the last line ended in CR; an LF right after belongs to it

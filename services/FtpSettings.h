@@ -3,6 +3,7 @@
 // log in and how long it waits.
 
 #include "CLoginChecker.h"
+#include "FtpPassivePorts.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,4 +20,6 @@ struct FtpSettings {
     std::chrono::milliseconds idleTimeout{300000};   // control connection without a command
     std::chrono::milliseconds connectTimeout{10000}; // data connection to the client
     std::chrono::milliseconds stallTimeout{60000};   // data connection without progress
+    std::chrono::milliseconds passiveTimeout{60000}; // passive port without a connection
+    FtpPortRange passivePorts;                       // default: any free port
 };

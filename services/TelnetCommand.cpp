@@ -1,5 +1,6 @@
 #include "TelnetCommand.h"
 
+#include "ConsoleRights.h"
 #include "basalt.h"
 
 #include <QWidget>
@@ -26,6 +27,7 @@ public:
     }
 
     uint32_t Row() const { return m_item.dwIndex; }
+    HOSTINFO* Object() const { return m_object; }
 
     bool Get(std::string& value)
     {
@@ -85,13 +87,25 @@ bool TooLong(const std::string& text)
 }
 
 // An empty parameter reads the value, any other sets it; success makes it the current value.
-// A refused request leaves no current value, so the reply never pairs the keyword with a value
-// another keyword left behind.
-void Transfer(KeywordRequest& request, const std::string& parameter, TelnetSessionState& state)
+// A refused request (or a set the session has no right to) leaves no current value, so the reply
+// never pairs the keyword with a value another keyword left behind.
+void Transfer(const ConsoleRights& rights, KeywordRequest& request, const std::string& parameter,
+              TelnetSessionState& state)
 {
     std::string value = parameter;
-    bool done = parameter.empty() ? request.Get(value) : request.Set(parameter);
+    bool done = false;
+    if (parameter.empty())
+        done = request.Get(value);
+    else if (rights.MaySet(request.Object(), state.keyword, parameter))
+        done = request.Set(parameter);
     state.value = done ? value : std::string();
+}
+
+// The object at the path, null when there is none or the session does not reach it.
+HOSTINFO* Find(HOSTINFO* root, const std::string& path, const ConsoleRights& rights)
+{
+    HOSTINFO* object = a_FindHostinfo(root, path.c_str());
+    return object && rights.Reaches(object) ? object : nullptr;
 }
 
 // "..": the keyword goes first, then the object.
@@ -103,8 +117,9 @@ void StepBack(TelnetSessionState& state)
         state.object.clear();
 }
 
-// The names of the objects whose windows sit directly in the root's window, joined by ','.
-std::string Listing(HOSTINFO* root)
+// The names of the objects whose windows sit directly in the root's window and that the session
+// reaches, joined by ','.
+std::string Listing(HOSTINFO* root, const ConsoleRights& rights)
 {
     std::string names;
     if (!root || !root->HasHostinfoTable())
@@ -116,7 +131,7 @@ std::string Listing(HOSTINFO* root)
         return names;
     for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
         HOSTINFO* object = entry->value;
-        if (!object || !object->m_hWnd || object->m_hWnd->parentWidget() != topWindow)
+        if (!object || !object->m_hWnd || object->m_hWnd->parentWidget() != topWindow || !rights.Reaches(object))
             continue;
         if (!names.empty())
             names += ',';
@@ -126,7 +141,7 @@ std::string Listing(HOSTINFO* root)
 }
 
 // A line with an object path: select the object and, with a keyword, read or set it.
-void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state)
+void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state, const ConsoleRights& rights)
 {
     std::string path = parts.path;
     size_t colon = path.find(':');
@@ -142,7 +157,7 @@ void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& sta
         TRACE("telnet: object path over %zu characters refused\n", kFieldLimit);
         return;
     }
-    HOSTINFO* object = a_FindHostinfo(root, path.c_str());
+    HOSTINFO* object = Find(root, path, rights);
     if (!object)
         return;
     state.object = path;
@@ -150,26 +165,26 @@ void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& sta
         return;
     KeywordRequest request(object, parts.keyword);
     state.keyword = parts.keyword;
-    Transfer(request, parts.parameter, state);
+    Transfer(rights, request, parts.parameter, state);
 }
 
 // A keyword without a path: a keyword the current object knows becomes the current one.
-void RunKeywordLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state)
+void RunKeywordLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state, const ConsoleRights& rights)
 {
-    HOSTINFO* object = a_FindHostinfo(root, state.object.c_str());
+    HOSTINFO* object = Find(root, state.object, rights);
     if (!object)
         return;
     KeywordRequest request(object, parts.keyword);
     if (request.Row() == 0 && parts.keyword != " ")
         return;
     state.keyword = parts.keyword;
-    Transfer(request, parts.parameter, state);
+    Transfer(rights, request, parts.parameter, state);
 }
 
 // A bare value (or an empty line) for the current keyword; an unknown keyword is dropped.
-void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state, const ConsoleRights& rights)
 {
-    HOSTINFO* object = a_FindHostinfo(root, state.object.c_str());
+    HOSTINFO* object = Find(root, state.object, rights);
     if (!object)
         return;
     KeywordRequest request(object, state.keyword);
@@ -178,10 +193,10 @@ void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& s
         state.value.clear();
         return;
     }
-    Transfer(request, line, state);
+    Transfer(rights, request, line, state);
 }
 
-void RunLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+void RunLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state, const ConsoleRights& rights)
 {
     LineParts parts = Split(line);
     if (TooLong(parts.keyword) || TooLong(parts.parameter)) {
@@ -189,25 +204,27 @@ void RunLine(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
         return;
     }
     if (!parts.path.empty()) {
-        RunPathLine(root, parts, state);
+        RunPathLine(root, parts, state, rights);
     } else if (!parts.keyword.empty()) {
-        RunKeywordLine(root, parts, state);
+        RunKeywordLine(root, parts, state, rights);
     } else if (TooLong(line)) {
         TRACE("telnet: value over %zu characters refused\n", kFieldLimit);
     } else {
-        RunValueLine(root, line, state);
+        RunValueLine(root, line, state, rights);
     }
 }
 
 }  // namespace
 
-std::string TelnetCommand(HOSTINFO* root, const std::string& line, TelnetSessionState& state)
+std::string TelnetCommand(HOSTINFO* root, const std::string& line, TelnetSessionState& state,
+                          const ConsoleProject* project)
 {
+    const ConsoleRights rights(state.user, root, project);
     if (line == "..")
         StepBack(state);
     if (line == "dir" && state.object.empty())
-        return Listing(root) + "\r\n" + TelnetReplyLine(state);
-    RunLine(root, line, state);
+        return Listing(root, rights) + "\r\n" + TelnetReplyLine(state);
+    RunLine(root, line, state, rights);
     return TelnetReplyLine(state);
 }
 

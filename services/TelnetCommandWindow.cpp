@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <thread>
 
-TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root) : CObjectWindow(this), m_root(root) {}
+TelnetCommandWindow::TelnetCommandWindow(HOSTINFO* root, const ConsoleProject* project)
+    : CObjectWindow(this), m_root(root), m_project(project)
+{
+}
 
 LRESULT TelnetCommandWindow::WindowProc(UINT message, WPARAM, LPARAM)
 {
@@ -106,7 +109,7 @@ void TelnetCommandWindow::RunTurn()
         }
         if (!link)
             break;
-        link->Reply(TelnetCommand(m_root, link->Line(), link->State()));
+        link->Reply(TelnetCommand(m_root, link->Line(), link->State(), m_project));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+class ConsoleProject;
 class HOSTINFO;
 class TelnetSessionLink;
 
@@ -22,8 +23,9 @@ public:
     // A turn runs at most this many lines, then lets the event loop go on before the next.
     static constexpr size_t LINES_PER_TURN = 64;
 
-    // Create on the user-interface thread; the root must outlive the window.
-    explicit TelnetCommandWindow(HOSTINFO* root);
+    // Create on the user-interface thread; the root and the project (when given) must outlive the
+    // window.
+    explicit TelnetCommandWindow(HOSTINFO* root, const ConsoleProject* project = nullptr);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -51,6 +53,7 @@ private:
     void NoTurnComes();
 
     HOSTINFO* m_root;
+    const ConsoleProject* m_project;
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<TelnetSessionLink>> m_queued;
     bool m_turnPosted = false;  // a turn waits in the event queue or runs

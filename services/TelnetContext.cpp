@@ -10,7 +10,7 @@ bool TelnetServerStart(TelnetContext* context)
         TRACE("telnet: no root object, the console does not start\n");
         return false;
     }
-    context->server = std::make_unique<TelnetServer>(context->root, context->idleTimeout);
+    context->server = std::make_unique<TelnetServer>(context->root, context->idleTimeout, context->project);
     context->running = 1;
     return context->server->Open(context->address, context->port, TelnetContext::MAX_SESSIONS);
 }

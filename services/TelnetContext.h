@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class ConsoleProject;
 class HOSTINFO;
 
 struct TelnetContext {
@@ -19,6 +20,7 @@ struct TelnetContext {
 
     std::atomic<uint32_t> running{0};  // nonzero from the start to the stop
     HOSTINFO* root = nullptr;          // set by the owner before the start, unchanged afterwards
+    const ConsoleProject* project = nullptr;  // the same; a logged-in user's layers are bounded by it
     std::string address = "0.0.0.0";
     uint16_t port = DEFAULT_PORT;      // 0 = any free port
     std::chrono::seconds idleTimeout = DEFAULT_IDLE_TIMEOUT;

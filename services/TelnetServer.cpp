@@ -38,9 +38,9 @@ void SetReceiveTimeout(const CSocket& socket, std::chrono::milliseconds timeout)
 
 }  // namespace
 
-TelnetServer::TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout)
+TelnetServer::TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout, const ConsoleProject* project)
     : CTcpServer("telnet"), m_root(root), m_idleTimeout(idleTimeout),
-      m_commands(std::make_unique<TelnetCommandWindow>(root))
+      m_commands(std::make_unique<TelnetCommandWindow>(root, project))
 {
 }
 

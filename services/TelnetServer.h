@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+class ConsoleProject;
 class HOSTINFO;
 class TelnetCommandWindow;
 class TelnetSessionLink;
@@ -23,8 +24,9 @@ public:
     // A reply the client does not take within this time ends its session.
     static constexpr std::chrono::seconds SEND_TIMEOUT{10};
 
-    // Create, open and close on the user-interface thread.
-    TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout);
+    // Create, open and close on the user-interface thread. The project, when given, outlives the
+    // server: it gives the sessions' lines the project's layers.
+    TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout, const ConsoleProject* project = nullptr);
     ~TelnetServer() override;
 
     // Listens on address:port; true when listening now, false while it keeps retrying.

@@ -10,6 +10,7 @@
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
+#include "FtpDoorSettings.h"
 #include "CTraceWindowText.h"
 #include "CommandIds.h"
 #include "MainFrameMenu.h"
@@ -315,11 +316,13 @@ void CMainFrame::ReadSettings()
 void CMainFrame::StartServices()
 {
     m_telnet.root = GetDocHostinfo();
+    m_telnet.project = &m_consoleProject;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
     UdpServerStart(&m_udp);
-    if (m_bFtp)
+    // A passive port range that does not read keeps the server closed.
+    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty())
         FtpServerStart(&m_ftp);
 }
 

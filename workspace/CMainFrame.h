@@ -7,6 +7,7 @@
 #include "CDocumentFrame.h"
 #include "CEventLogger.h"
 #include "FtpServer.h"
+#include "DocumentConsoleProject.h"
 #include "TelnetContext.h"
 #include "UdpServer.h"
 #include "CBoardLibrary.h"
@@ -239,6 +240,7 @@ private:
     CDocumentHost* m_root = nullptr;
     uint16_t m_wLanguage = 0;
     BOOL m_bFtp = FALSE;
+    DocumentConsoleProject m_consoleProject{m_root};  // outlives the console, declared before it
     TelnetContext m_telnet;
     UdpServerContext m_udp;
     FtpServerContext m_ftp;

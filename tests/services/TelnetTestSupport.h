@@ -88,28 +88,32 @@ private:
     }
 };
 
-// The object's window, a child of `parent`, entered in the root's table under `name`.
-class ConsoleObjectWindow : public QWidget, public CObjectWindow {
+// The object's window, a child of `parent`, entered in the root's table under `name`; the object
+// below `above` (the root when null).
+template <class Object>
+class ObjectWindowOf : public QWidget, public CObjectWindow {
 public:
-    ConsoleObjectWindow(HOSTINFO* root, QWidget* parent, const std::string& name)
+    ObjectWindowOf(HOSTINFO* root, QWidget* parent, const std::string& name, HOSTINFO* above = nullptr)
         : QWidget(parent), CObjectWindow(this), m_root(root)
     {
         object.SetName(name.c_str());
-        a_InitializeHostinfo(this, &object, root);
+        a_InitializeHostinfo(this, &object, above ? above : root);
         a_AddHostinfo(root, &object);
     }
-    ~ConsoleObjectWindow() override { a_RemoveHostinfo(m_root, &object); }
+    ~ObjectWindowOf() override { a_RemoveHostinfo(m_root, &object); }
 
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
         return message == WM_APP_REQUEST ? object.OnMessage(0, long(lParam)) : 0;
     }
 
-    ConsoleObject object;
+    Object object;
 
 private:
     HOSTINFO* m_root;
 };
+
+using ConsoleObjectWindow = ObjectWindowOf<ConsoleObject>;
 
 // A root with its window and named objects below it.
 class ConsoleTree {

@@ -34,7 +34,16 @@ TEST_F(FtpServerTest, BeforeLoginOnlyUserPassAndQuitRun)
         {"DELE x", "530 Not logged in."},
         {"TYPE I", "530 Not logged in."},
         {"PORT 127,0,0,1,4,1", "530 Not logged in."},
-        {"FEAT", "500 'FEAT': command not understood"},
+        {"PASV", "530 Not logged in."},
+        {"EPSV", "530 Not logged in."},
+        {"EPRT |1|127.0.0.1|1025|", "530 Not logged in."},
+        {"SIZE data", "530 Not logged in."},
+        {"REST 1", "530 Not logged in."},
+        {"MKD x", "530 Not logged in."},
+        // What clients ask before they log in.
+        {"SYST", "215 UNIX Type: L8"},
+        {"NOOP", "200 NOOP command successful."},
+        {"OPTS UTF8 ON", "200 UTF8 set to on."},
         {"user admin", "500 'user admin': command not understood"},
         {"USER", "500 'USER': command not understood"},
         {"USER admin", "331 Password required for admin."},
@@ -51,13 +60,27 @@ TEST_F(FtpServerTest, RepliesAfterLogin)
     ExpectReplies(*client, {
         {"PWD", "257 \"/\" is current directory."},
         {"XPWD", "257 \"/\" is current directory."},
-        {"MKD x", "500 'MKD x': command not understood"},
-        {"RMD x", "500 'RMD x': command not understood"},
         {"PWD x", "500 'PWD x': command not understood"},
         {"LISTING", "500 'LISTING': command not understood"},
         {"TYPE A", "200 Type set to A"},
         {"TYPE I", "200 Type set to I"},
-        {"TYPE L 8", "500 'TYPE L 8': command not understood"},
+        {"TYPE L 8", "200 Type set to I"},
+        {"TYPE A N", "200 Type set to A"},
+        {"TYPE E", "504 Type E not implemented."},
+        {"TYPE A T", "504 Type A T not implemented."},
+        {"TYPE L 7", "504 Type L 7 not implemented."},
+        {"TYPE i", "504 Type i not implemented."},
+        {"OPTS UTF8 OFF", "501 'UTF8 OFF': option not understood."},
+        {"OPTS MLST type;", "501 'MLST type;': option not understood."},
+        {"SIZE file.bin", "213 3"},
+        {"SIZE data", "550 data: not a plain file."},
+        {"SIZE nothere", "550 nothere: not a plain file."},
+        {"MDTM data", "550 data: not a plain file."},
+        {"REST 10", "350 Restarting at 10. Send STORE or RETRIEVE."},
+        {"REST x", "501 'x': not a byte offset."},
+        {"REST -1", "501 '-1': not a byte offset."},
+        {"MKD data", "550 data: can't create a file when that file already exists."},
+        {"RMD nothere", "550 nothere: can't find the file."},
         {"CWD nothere", "550 nothere: can't find the directory."},
         {"CWD file.bin", "550 file.bin: can't find the directory."},
         {"XMKD data", "550 data: can't create a file when that file already exists."},
@@ -89,10 +112,12 @@ TEST_F(FtpServerTest, RepliesAfterLogin)
         {"USER other", "331 Password required for other."},
         {"PWD", "257 \"/\" is current directory."},
     });
-    EXPECT_EQ(client->command("XMKD made"), "257 MKD command successful.");
-    EXPECT_TRUE(std::filesystem::is_directory(m_root.file("made")));
-    EXPECT_EQ(client->command("XRMD made"), "250 RMD command successful.");
-    EXPECT_FALSE(std::filesystem::exists(m_root.file("made")));
+    for (const char* word : {"XMKD", "MKD"}) {
+        EXPECT_EQ(client->command(std::string(word) + " made"), "257 MKD command successful.");
+        EXPECT_TRUE(std::filesystem::is_directory(m_root.file("made")));
+        EXPECT_EQ(client->command(word[0] == 'X' ? "XRMD made" : "RMD made"), "250 RMD command successful.");
+        EXPECT_FALSE(std::filesystem::exists(m_root.file("made")));
+    }
     EXPECT_EQ(client->command("DELE file.bin"), "250 DELE command successful.");
     EXPECT_FALSE(std::filesystem::exists(m_root.file("file.bin")));
     EXPECT_EQ(client->command("QUIT"), "221 Goodbye");

@@ -200,6 +200,36 @@ TEST_F(MainFrame, ToolBarFollowsStatesChangedOutsideTheFrame)
     }
 }
 
+// The console the frame starts bounds a user by the open document's layers: he changes to a layer
+// of his that the project has, not to one of his that it lacks; the document's other sets are the
+// administrator's.
+TEST_F(MainFrame, ConsoleBoundsAUserByTheDocumentsLayers)
+{
+    folder.write("Projects/Layers.pn",
+                 "password=Administrator,,1\r\nlayer=1,Ground,,0x0,,\r\nlayer=3,Roof,,0x0,,\r\n");
+    CPNDoc doc;
+    CMainFrame& made = MakeFrame();
+    made.SetRootObject(&doc);
+    ASSERT_EQ(made.OnCreate(), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(folder.file("Projects/Layers.pn").c_str()));
+    doc.GetLayerList().SelectLayer(0, false);
+    const ConsoleProject* project = made.GetTelnetContext().project;
+
+    TelnetSessionState user;
+    user.user = ConsoleUser{"anna", (1u << 1) | (1u << 2), false};  // layers 2 and 3
+    TelnetCommand(&doc, "doc*changelayer=2", user, project);
+    EXPECT_EQ(doc.GetLayerList().GetActiveLayerNumber(), 0) << "the project has no layer 2";
+    TelnetCommand(&doc, "doc*changelayer=3", user, project);
+    EXPECT_EQ(doc.GetLayerList().GetActiveLayerNumber(), 2);
+    TelnetCommand(&doc, "doc*password=mallory,x,0", user, project);
+    EXPECT_EQ(doc.GetUserTable().Find("mallory"), nullptr);
+    TelnetSessionState administrator;
+    administrator.user = ConsoleUser{"Administrator", 0, true};
+    TelnetCommand(&doc, "doc*password=mallory,x,0", administrator, project);
+    EXPECT_NE(doc.GetUserTable().Find("mallory"), nullptr);
+    frame.reset();
+}
+
 TEST_F(MainFrame, HelpItemsFollowTheirFilesAndLanguage)
 {
     struct Case {

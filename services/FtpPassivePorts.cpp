@@ -1,0 +1,39 @@
+#include "FtpPassivePorts.h"
+
+namespace {
+
+// A port number of 1 to 65535 in decimal digits, nothing else.
+bool ReadPort(const std::string& text, uint16_t& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long value = std::stoul(text);
+    if (value == 0 || value > 65535)
+        return false;
+    port = uint16_t(value);
+    return true;
+}
+
+} // namespace
+
+std::string FtpParsePassivePorts(const std::string& text, FtpPortRange& range)
+{
+    const std::string trimmed = [&] {
+        const size_t first = text.find_first_not_of(" \t");
+        return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }();
+    if (trimmed.empty()) {
+        range = {};
+        return {};
+    }
+    const size_t dash = trimmed.find('-');
+    FtpPortRange read;
+    const bool ok = dash == std::string::npos
+                        ? ReadPort(trimmed, read.first) && ReadPort(trimmed, read.last)
+                        : ReadPort(trimmed.substr(0, dash), read.first) && ReadPort(trimmed.substr(dash + 1), read.last);
+    if (!ok || read.first > read.last)
+        return std::string(FTP_PASSIVE_PORTS_KEY) + ": '" + text
+               + "' is not a port range (first-last, ports 1 to 65535, the first not above the last)";
+    range = read;
+    return {};
+}
