@@ -9,37 +9,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Longest single wait before the stop is looked at again.
-constexpr long long kPollStepMs = 250;
-
-enum class SocketWait { Ready, TimedOut, Stopped, Failed };
-
-// Waits up to `limit` for `events` on `fd`; an error or hang-up of the socket counts as ready, so
-// that the next call sees it.
-SocketWait WaitForSocket(int fd, short events, std::chrono::milliseconds limit, const CFtpConnectionRegistry& registry)
-{
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-        if (registry.Stopping())
-            return SocketWait::Stopped;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return SocketWait::TimedOut;
-        pollfd pfd{fd, events, 0};
-        const int r = ::poll(&pfd, 1, int(std::min<long long>(left, kPollStepMs)));
-        if (r < 0 && errno != EINTR)
-            return SocketWait::Failed;
-        if (r > 0)
-            return registry.Stopping() ? SocketWait::Stopped : SocketWait::Ready;
-    }
-}
 
 // Writes through send() with MSG_NOSIGNAL: OpenSSL's own socket method uses write(), which
 // raises SIGPIPE when the peer has gone.
@@ -154,14 +128,14 @@ TlsStatus CTlsStream::Drive(Call call, std::chrono::milliseconds limit, Budget b
         const auto wait = budget == Budget::EachWait
                             ? limit
                             : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        switch (WaitForSocket(m_fd, events, wait, m_registry)) {
-        case SocketWait::Ready:
+        switch (m_registry.WaitFor(m_fd, events, wait)) {
+        case FtpWait::Ready:
             break;
-        case SocketWait::TimedOut:
+        case FtpWait::TimedOut:
             return TlsStatus::TimedOut;
-        case SocketWait::Stopped:
+        case FtpWait::Stopped:
             return TlsStatus::Stopped;
-        case SocketWait::Failed:
+        case FtpWait::Failed:
             return TlsStatus::Failed;
         }
     }
@@ -190,25 +164,12 @@ TlsStatus CTlsStream::Write(const char* data, size_t size, std::chrono::millisec
 
 TlsStatus CTlsStream::Close(std::chrono::milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
-    int shutdown = 0;
-    const TlsStatus sent = Drive(
-        [&] {
-            shutdown = SSL_shutdown(m_ssl.get());
-            return shutdown < 0 ? shutdown : 1;
-        },
-        limit, Budget::Whole);
-    if (sent != TlsStatus::Done || shutdown == 1)
-        return sent;
-    ::shutdown(m_fd, SHUT_WR);
-    char drained[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        size_t got = 0;
-        const TlsStatus status = Read(drained, sizeof drained, got, left);
-        if (status != TlsStatus::Done)
-            return status == TlsStatus::Ended || status == TlsStatus::Cut ? TlsStatus::Done : status;
-    }
+    // SSL_shutdown gives 0 once its close_notify is out and the peer's not yet in, 1 once both are:
+    // ours is out either way.
+    const TlsStatus sent = Drive([this] { return SSL_shutdown(m_ssl.get()) < 0 ? -1 : 1; }, limit, Budget::Whole);
+    if (sent == TlsStatus::Done)
+        ::shutdown(m_fd, SHUT_WR);
+    return sent;
 }
 
 bool CTlsStream::HasBuffered() const

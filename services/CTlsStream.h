@@ -35,8 +35,9 @@ public:
     TlsStatus Read(char* buffer, size_t size, size_t& got, std::chrono::milliseconds limit);
     // Writes all bytes; gives up when the peer takes nothing for `limit`.
     TlsStatus Write(const char* data, size_t size, std::chrono::milliseconds limit);
-    // Sends the close_notify and the socket's end of sending, then waits up to `limit` for the
-    // peer's close_notify or its end of the connection (anything it still sends is dropped).
+    // Sends the close_notify, waiting up to `limit` for room in the socket, and then the socket's
+    // end of sending. The peer's close_notify is not waited for: a client may wait for the
+    // transfer's reply before it closes.
     TlsStatus Close(std::chrono::milliseconds limit);
     // Decrypted data that Read gives without waiting for the socket. (OpenSSL reads no further
     // ahead than the record it decrypts, so everything else still waits in the socket.)

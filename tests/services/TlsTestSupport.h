@@ -97,6 +97,50 @@ public:
         data.resize(done);
         return data;
     }
+    // One line up to its CR LF, without them; empty when the stream ends first.
+    std::string readLine()
+    {
+        std::string line;
+        char c = 0;
+        size_t got = 0;
+        while (SSL_read_ex(m_ssl.get(), &c, 1, &got) == 1) {
+            line += c;
+            if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+                return line.substr(0, line.size() - 2);
+        }
+        return {};
+    }
+    // The whole reply of an FTP command, its lines each ended by CR LF (the last begins "ddd ").
+    std::string replyLines(const std::string& line)
+    {
+        write(line + "\r\n");
+        std::string lines;
+        for (;;) {
+            const std::string reply = readLine();
+            lines += reply + "\r\n";
+            if (reply.size() < 4 || reply[3] == ' ')
+                return lines;
+        }
+    }
+    // The reply's last line, without its CR LF.
+    std::string command(const std::string& line)
+    {
+        std::string lines = replyLines(line);
+        lines.resize(lines.size() - 2);
+        const size_t last = lines.rfind("\r\n");
+        return last == std::string::npos ? lines : lines.substr(last + 2);
+    }
+    // Everything until the server's close_notify; false in `ended` when the stream ended otherwise.
+    std::string readAll(bool& ended)
+    {
+        std::string data;
+        char buffer[65536];
+        size_t got = 0;
+        while (SSL_read_ex(m_ssl.get(), buffer, sizeof buffer, &got) == 1)
+            data.append(buffer, got);
+        ended = SSL_get_error(m_ssl.get(), 0) == SSL_ERROR_ZERO_RETURN;
+        return data;
+    }
     // True when the server's close_notify is what ends the stream.
     bool readsCloseNotify()
     {

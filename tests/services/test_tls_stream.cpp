@@ -175,14 +175,14 @@ TEST_F(TlsStream, ASilentPeerEndsEachWaitAtItsLimit)
     // The client reads nothing: the socket's buffers fill and the write waits in vain.
     const std::string large(32 * 1024 * 1024, 'x');
     EXPECT_EQ(c->stream->Write(large.data(), large.size(), kShortLimit), TlsStatus::TimedOut);
-    // Nor does it answer the close_notify.
+    // Nor is there room for the close_notify.
     EXPECT_EQ(c->stream->Close(kShortLimit), TlsStatus::TimedOut);
 }
 
 TEST_F(TlsStream, TheServersStopEndsEveryWait)
 {
-    enum class Call { Accept, Read, Write, Close };
-    for (Call call : {Call::Accept, Call::Read, Call::Write, Call::Close}) {
+    enum class Call { Accept, Read, Write };
+    for (Call call : {Call::Accept, Call::Read, Call::Write}) {
         SCOPED_TRACE(int(call));
         auto c = Connect();
         tlstest::Client client(c->client.Fd());
@@ -203,9 +203,6 @@ TEST_F(TlsStream, TheServersStopEndsEveryWait)
                 break;
             case Call::Write:
                 status = c->stream->Write(large.data(), large.size(), kNoLimit);
-                break;
-            case Call::Close:
-                status = c->stream->Close(kNoLimit);
                 break;
             }
         });
