@@ -141,6 +141,12 @@ TlsStatus CTlsStream::Drive(Call call, std::chrono::milliseconds limit, Budget b
     }
 }
 
+void CTlsStream::SendNoTickets()
+{
+    if (m_ssl)
+        SSL_set_num_tickets(m_ssl.get(), 0);
+}
+
 TlsStatus CTlsStream::Accept(std::chrono::milliseconds limit)
 {
     return Drive([this] { return SSL_accept(m_ssl.get()); }, limit, Budget::Whole);

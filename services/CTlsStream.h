@@ -29,6 +29,8 @@ public:
     CTlsStream(const CTlsStream&) = delete;
     CTlsStream& operator=(const CTlsStream&) = delete;
 
+    // Before the handshake: the session is not to be resumed, and TLS 1.3 sends no tickets for it.
+    void SendNoTickets();
     // The server's handshake, within `limit` in all.
     TlsStatus Accept(std::chrono::milliseconds limit);
     // Waits up to `limit` for data and reads what there is, at most `size` bytes, into `got`.

@@ -175,6 +175,10 @@ FtpTransferResult CFtpDataConnection::Handshake()
     if (!m_tlsContext || m_tls)
         return FtpTransferResult::Complete;
     m_tls = std::make_unique<CTlsStream>(*m_tlsContext, m_socket.Fd(), m_registry);
+    // No session tickets: nothing resumes a data connection's session, and a client that only
+    // writes (an upload) leaves them unread; its close then resets the connection, and the kernel
+    // drops what it had not yet sent, the upload's end.
+    m_tls->SendNoTickets();
     return Result(m_tls->Accept(m_stallTimeout));
 }
 
@@ -302,7 +306,8 @@ FtpTransferResult CFtpDataConnection::ReceiveProtected(int fd)
         }
         if (status != TlsStatus::Ended)
             return Result(status);
-        // The close_notify in answer; the client's is in already, so nothing is waited for.
-        return Result(m_tls->Close(m_stallTimeout));
+        // The file is whole; the close_notify in answer is a courtesy the client may not wait for.
+        m_tls->Close(m_stallTimeout);
+        return FtpTransferResult::Complete;
     }
 }

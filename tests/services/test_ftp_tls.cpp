@@ -138,6 +138,22 @@ TEST_F(FtpTlsTest, ActiveModeDataConnectionsSpeakTlsToo)
     EXPECT_EQ(tls->readLine(), "226 Transfer complete.");
 }
 
+TEST_F(FtpTlsTest, AnUploadOfAClientThatReadsNothingArrivesWhole)
+{
+    // As curl does: it writes, sends its close_notify and closes at once, reading nothing from
+    // the data connection. Had the server sent anything after the handshake (session tickets),
+    // the close would reset the connection, and the kernel drop the upload's unsent end.
+    const std::string content = ftptest::BinaryContent(8 * 1024 * 1024 + 3);
+    auto client = connected();
+    auto tls = Protected(*client);
+    ProtectedData up = OpenPassive(*tls, "STOR data/whole.bin");
+    EXPECT_TRUE(up.tls->write(content));
+    up.tls->close();
+    up.socket.Close();
+    EXPECT_EQ(tls->readLine(), "226 Transfer complete.");
+    EXPECT_TRUE(m_root.read("data/whole.bin") == content);
+}
+
 TEST_F(FtpTlsTest, AnUploadCutWithoutCloseNotifyFails)
 {
     auto client = connected();
