@@ -126,6 +126,15 @@ std::string UsePrivateKey(SSL_CTX* context, const PemText& pem)
     return {};
 }
 
+// Reads a PEM file (`secret`: see ReadPemFile) and hands it to `use`; "" or why it failed.
+std::string UseFile(SSL_CTX* context, const std::string& path, bool secret,
+                    std::string (*use)(SSL_CTX*, const PemText&))
+{
+    PemText pem;
+    const std::string refused = ReadPemFile(path, secret, pem);
+    return refused.empty() ? use(context, pem) : refused;
+}
+
 ContextPtr NewServerContext()
 {
     ContextPtr context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
@@ -148,18 +157,9 @@ std::shared_ptr<const CTlsServerContext> CTlsServerContext::Load(const std::stri
         failure = {Failure::File::Certificate, OpenSslReason("can not be used: no TLS context")};
         return nullptr;
     }
-    PemText certificate;
-    failure.file = Failure::File::Certificate;
-    failure.reason = ReadPemFile(certificateFile, false, certificate);
+    failure = {Failure::File::Certificate, UseFile(context.get(), certificateFile, false, UseCertificateChain)};
     if (failure.reason.empty())
-        failure.reason = UseCertificateChain(context.get(), certificate);
-    if (!failure.reason.empty())
-        return nullptr;
-    PemText key;
-    failure.file = Failure::File::PrivateKey;
-    failure.reason = ReadPemFile(keyFile, true, key);
-    if (failure.reason.empty())
-        failure.reason = UsePrivateKey(context.get(), key);
+        failure = {Failure::File::PrivateKey, UseFile(context.get(), keyFile, true, UsePrivateKey)};
     if (!failure.reason.empty())
         return nullptr;
     return std::shared_ptr<const CTlsServerContext>(new CTlsServerContext(context.release()));
