@@ -2,6 +2,7 @@
 
 #include "CSocket.h"
 #include "CTlsStream.h"
+#include "basalt.h"
 
 #include <sys/socket.h>
 
@@ -18,7 +19,10 @@ CFtpControlChannel::~CFtpControlChannel() = default;
 bool CFtpControlChannel::StartTls(const CTlsServerContext& context)
 {
     m_tls = std::make_unique<CTlsStream>(context, m_socket.Fd(), m_registry);
-    return m_tls->Accept(m_stallLimit) == TlsStatus::Done;
+    if (m_tls->Accept(m_stallLimit) != TlsStatus::Done)
+        return false;
+    TRACE("ftp: control connection protected, %s\n", m_tls->Agreed().c_str());
+    return true;
 }
 
 bool CFtpControlChannel::Send(const std::string& text)
@@ -38,8 +42,8 @@ int CFtpControlChannel::WaitReadable(int timeoutMs) const
 std::optional<size_t> CFtpControlChannel::Receive(char* buffer, size_t size)
 {
     if (m_tls) {
-        // Only what is there: a record without a line's bytes (a session ticket's answer, say)
-        // leaves nothing to read, and the session goes back to its wait.
+        // Only what is there: a record without a line's bytes (a key update, say) leaves nothing
+        // to read, and the session goes back to its wait.
         size_t got = 0;
         const TlsStatus status = m_tls->Read(buffer, size, got, std::chrono::milliseconds(0));
         if (status == TlsStatus::Done)
