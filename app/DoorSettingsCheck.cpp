@@ -3,6 +3,7 @@
 #include "FtpDoorSettings.h"
 #include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "FtpTlsSettings.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const DoorCheck kDoorChecks[] = {
     CheckFtpPassivePorts,
     CheckListenAndPeerSettings,
     consolelogin::Check,
+    CheckFtpTlsSettings,
     nullptr,  // the list's end
 };
 

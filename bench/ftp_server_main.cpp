@@ -2,10 +2,12 @@
 // (bench/ftp_vs_vsftpd.sh). Not a test.
 //
 //   ftp_server_main --port N --root DIR [--address A] (--user U --password P | --pam [SERVICE])
+//                   [--certificate PEM --private-key PEM]   (TLS required)
 //
 // Prints "listening on port N" once the server accepts connections.
 #include "CLoginChecker.h"
 #include "FtpServer.h"
+#include "FtpTlsSettings.h"
 
 #include <csignal>
 #include <cstdio>
@@ -40,7 +42,7 @@ private:
 int Usage()
 {
     fprintf(stderr, "usage: ftp_server_main --port N --root DIR [--address A] "
-                    "(--user U --password P | --pam [SERVICE])\n");
+                    "(--user U --password P | --pam [SERVICE]) [--certificate PEM --private-key PEM]\n");
     return 2;
 }
 
@@ -69,6 +71,14 @@ int main(int argc, char** argv)
         context.settings.loginChecker = std::make_shared<SingleAccountChecker>(options["user"], options["password"]);
     else
         return Usage();
+    if (options.count("certificate") || options.count("private-key")) {
+        const std::string refused =
+            FtpLoadTls("required", options["certificate"], options["private-key"], context.settings.tls);
+        if (!refused.empty()) {
+            fprintf(stderr, "%s\n", refused.c_str());
+            return 2;
+        }
+    }
 
     // Block the stop signals before any thread starts, so that only sigwait below sees them.
     sigset_t stopSignals;

@@ -1,6 +1,7 @@
 #include "FtpDataConnection.h"
 
 #include "WriteAll.h"
+#include "CTlsStream.h"
 #include "FtpConnectionRegistry.h"
 #include "FtpPassiveListener.h"
 
@@ -87,6 +88,7 @@ CFtpDataConnection::~CFtpDataConnection()
 
 void CFtpDataConnection::Close()
 {
+    m_tls.reset();
     if (!m_socket.IsOpen())
         return;
     m_registry.Remove(m_socket.Fd());
@@ -146,8 +148,53 @@ FtpTransferResult CFtpDataConnection::Failed() const
     return m_registry.Stopping() ? FtpTransferResult::Stopped : FtpTransferResult::DataError;
 }
 
+void CFtpDataConnection::Protect(const CTlsServerContext& context)
+{
+    m_tlsContext = &context;
+}
+
+FtpTransferResult CFtpDataConnection::Result(TlsStatus status) const
+{
+    switch (status) {
+    case TlsStatus::Done:
+    case TlsStatus::Ended:
+        return FtpTransferResult::Complete;
+    case TlsStatus::Stopped:
+        return FtpTransferResult::Stopped;
+    case TlsStatus::Cut:
+    case TlsStatus::TimedOut:
+    case TlsStatus::Failed:
+        break;
+    }
+    return Failed();
+}
+
+// Complete at once on a connection in the clear.
+FtpTransferResult CFtpDataConnection::Handshake()
+{
+    if (!m_tlsContext || m_tls)
+        return FtpTransferResult::Complete;
+    m_tls = std::make_unique<CTlsStream>(*m_tlsContext, m_socket.Fd(), m_registry);
+    // No session tickets: nothing resumes a data connection's session, and a client that only
+    // writes (an upload) leaves them unread; its close then resets the connection, and the kernel
+    // drops what it had not yet sent, the upload's end.
+    m_tls->SendNoTickets();
+    return Result(m_tls->Accept(m_stallTimeout));
+}
+
+// Through TLS, a download ends with the close_notify: without it, the client could not tell the
+// file's end from a third party's cut.
+FtpTransferResult CFtpDataConnection::EndSending(FtpTransferResult sent)
+{
+    if (sent != FtpTransferResult::Complete || !m_tls)
+        return sent;
+    return Result(m_tls->Close(m_stallTimeout));
+}
+
 FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
 {
+    if (m_tls)
+        return Result(m_tls->Write(data, size, m_stallTimeout));
     while (size > 0) {
         ssize_t n = ::send(m_socket.Fd(), data, size, MSG_NOSIGNAL);
         if (n > 0) {
@@ -164,12 +211,22 @@ FtpTransferResult CFtpDataConnection::SendBytes(const char* data, size_t size)
 
 FtpTransferResult CFtpDataConnection::SendText(const std::string& text)
 {
-    return SendBytes(text.data(), text.size());
+    FtpTransferResult result = Handshake();
+    if (result == FtpTransferResult::Complete)
+        result = SendBytes(text.data(), text.size());
+    return EndSending(result);
 }
 
-// The kernel moves the file to the socket without copying it through this process.
+// The kernel moves the file to the socket without copying it through this process; through TLS,
+// which encrypts in this process, the file is read and written.
 FtpTransferResult CFtpDataConnection::SendFile(int fd)
 {
+    if (m_tlsContext) {
+        FtpTransferResult result = Handshake();
+        if (result == FtpTransferResult::Complete)
+            result = SendByReading(fd);
+        return EndSending(result);
+    }
     off_t offset = ::lseek(fd, 0, SEEK_CUR);
     if (offset < 0)
         return SendByReading(fd);
@@ -212,6 +269,10 @@ FtpTransferResult CFtpDataConnection::SendByReading(int fd)
 
 FtpTransferResult CFtpDataConnection::ReceiveFile(int fd)
 {
+    if (m_tlsContext) {
+        const FtpTransferResult result = Handshake();
+        return result == FtpTransferResult::Complete ? ReceiveProtected(fd) : result;
+    }
     std::vector<char> buffer(kChunk);
     for (;;) {
         ssize_t n = ::recv(m_socket.Fd(), buffer.data(), buffer.size(), 0);
@@ -228,5 +289,25 @@ FtpTransferResult CFtpDataConnection::ReceiveFile(int fd)
         if (errno == EINTR)
             continue;
         return Failed();
+    }
+}
+
+// Until the client's close_notify: an end without one may be an attacker's cut, and fails.
+FtpTransferResult CFtpDataConnection::ReceiveProtected(int fd)
+{
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        size_t got = 0;
+        const TlsStatus status = m_tls->Read(buffer.data(), buffer.size(), got, m_stallTimeout);
+        if (status == TlsStatus::Done) {
+            if (!WriteAll(fd, buffer.data(), got))
+                return FtpTransferResult::FileError;
+            continue;
+        }
+        if (status != TlsStatus::Ended)
+            return Result(status);
+        // The file is whole; the close_notify in answer is a courtesy the client may not wait for.
+        m_tls->Close(m_stallTimeout);
+        return FtpTransferResult::Complete;
     }
 }

@@ -24,6 +24,11 @@ bool CFtpService::Start()
         TRACE("ftp: root folder %s not found\n", m_settings.rootFolder.c_str());
         return false;
     }
+    // TLS asked for without a certificate: closed rather than open in the clear.
+    if (m_settings.tls.mode != FtpTlsMode::Off && !m_settings.tls.context) {
+        TRACE("ftp: TLS is asked for, but no certificate is loaded\n");
+        return false;
+    }
     // The base traces a failure with the system's error and retries the bind in the background.
     if (!Open(m_settings.address, m_settings.port, m_settings.maxSessions))
         return false;

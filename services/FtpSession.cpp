@@ -1,6 +1,7 @@
 #include "FtpSession.h"
 
 #include "CSocket.h"
+#include "CTlsServerContext.h"
 #include "FtpArguments.h"
 #include "FtpConnectionRegistry.h"
 #include "FtpListing.h"
@@ -45,8 +46,9 @@ std::string Quote(const std::string& before, const std::string& echoed, const st
     return before + echoed.substr(0, room) + after;
 }
 
-// The lines of the FEAT reply, each after a blank.
+// The lines of the FEAT reply, each after a blank; those of TLS when it is on.
 const char* const kFeatures[] = {"EPRT", "EPSV", "MDTM", "PASV", "REST STREAM", "SIZE", "UTF8"};
+const char* const kTlsFeatures[] = {"AUTH TLS", "PBSZ", "PROT"};
 
 // TYPE's arguments as clients send them: ASCII (non-print) and image, also as eight-bit bytes.
 struct TypeEntry {
@@ -74,6 +76,10 @@ const CFtpSession::CommandEntry CFtpSession::kCommands[] = {
     {"USER ", Form::Argument, false, &CFtpSession::User},
     {"PASS ", Form::Argument, false, &CFtpSession::Pass},
     {"FEAT", Form::Exact, false, &CFtpSession::Feat},
+    {"AUTH ", Form::Argument, false, &CFtpSession::Auth},
+    {"PBSZ ", Form::Argument, false, &CFtpSession::Pbsz},
+    {"PROT ", Form::Argument, false, &CFtpSession::Prot},
+    {"CCC", Form::Exact, false, &CFtpSession::Ccc},
     {"SYST", Form::Exact, false, &CFtpSession::Syst},
     {"NOOP", Form::Exact, false, &CFtpSession::Noop},
     {"OPTS ", Form::Argument, false, &CFtpSession::Opts},
@@ -102,7 +108,8 @@ const CFtpSession::CommandEntry CFtpSession::kCommands[] = {
 
 CFtpSession::CFtpSession(CSocket& socket, const FtpSettings& settings, const CFtpRoot& root,
                          CFtpConnectionRegistry& registry, unsigned number)
-    : m_socket(socket), m_settings(settings), m_root(root), m_registry(registry), m_number(number)
+    : m_socket(socket), m_control(socket, registry, settings.connectTimeout), m_settings(settings), m_root(root),
+      m_registry(registry), m_number(number), m_protection(settings.tls.mode)
 {
     socklen_t length = sizeof m_peer;
     if (::getpeername(m_socket.Fd(), reinterpret_cast<sockaddr*>(&m_peer), &length) != 0)
@@ -128,7 +135,7 @@ void CFtpSession::Run()
         // The port closes; the next transfer still answers that its connection never came.
         if (m_passive && m_passive->Expired())
             m_passive->Close();
-        int ready = m_socket.WaitReadable(250);
+        int ready = m_control.WaitReadable(250);
         if (ready < 0)
             break;
         if (ready == 0) {
@@ -143,28 +150,31 @@ void CFtpSession::Run()
         if (!NextLine())
             break;
     }
+    m_control.End();
 }
 
 bool CFtpSession::Reply(int code, const std::string& text)
 {
     char head[8];
     snprintf(head, sizeof head, "%03d ", code);
-    return m_socket.SendAll(head + text.substr(0, kReplyTextLimit) + "\r\n");
+    return m_control.Send(head + text.substr(0, kReplyTextLimit) + "\r\n");
+}
+
+bool CFtpSession::Answer(const FtpAnswer& answer)
+{
+    Reply(answer.code, answer.text);
+    return true;
 }
 
 bool CFtpSession::Receive()
 {
     if (m_fill == sizeof m_buffer)
         return false;
-    for (;;) {
-        ssize_t n = ::recv(m_socket.Fd(), m_buffer + m_fill, sizeof m_buffer - m_fill, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        m_fill += size_t(n);
-        return true;
-    }
+    const auto received = m_control.Receive(m_buffer + m_fill, sizeof m_buffer - m_fill);
+    if (!received)
+        return false;
+    m_fill += *received;
+    return true;
 }
 
 bool CFtpSession::NextLine()
@@ -190,8 +200,14 @@ bool CFtpSession::NextLine()
             else if (m_buffer[start] == '\n')
                 ++start;
         }
+        const bool wasProtected = m_control.Protected();
         goOn = Command(line);
         std::fill(line.begin(), line.end(), '\0');
+        // What came in the clear after AUTH TLS is not obeyed: it may be a third party's.
+        if (m_control.Protected() != wasProtected) {
+            start = m_fill;
+            m_skipLineFeed = false;
+        }
     }
     Consume(start);
     return goOn;
@@ -241,6 +257,8 @@ bool CFtpSession::Quit(const std::string&)
 
 bool CFtpSession::User(const std::string& name)
 {
+    if (!m_protection.MayLogIn())
+        return Answer(CFtpProtection::LoginRefusal());
     m_user = name;
     Reply(331, Quote("Password required for ", name, "."));
     return true;
@@ -248,6 +266,8 @@ bool CFtpSession::User(const std::string& name)
 
 bool CFtpSession::Pass(const std::string& password)
 {
+    if (!m_protection.MayLogIn())
+        return Answer(CFtpProtection::LoginRefusal());
     LoginAccount account;
     if (m_user.size() <= kMaxUserName && m_settings.loginChecker
         && m_settings.loginChecker->Check(m_user, password, account)) {
@@ -354,8 +374,42 @@ bool CFtpSession::Feat(const std::string&)
     std::string reply = "211-Features:\r\n";
     for (const char* feature : kFeatures)
         reply += std::string(" ") + feature + "\r\n";
-    m_socket.SendAll(reply + "211 End\r\n");
+    if (m_settings.tls.mode != FtpTlsMode::Off)
+        for (const char* feature : kTlsFeatures)
+            reply += std::string(" ") + feature + "\r\n";
+    m_control.Send(reply + "211 End\r\n");
     return true;
+}
+
+bool CFtpSession::Auth(const std::string& mechanism)
+{
+    const FtpAnswer answer = m_protection.Auth(mechanism, m_loggedIn);
+    Reply(answer.code, answer.text);
+    if (answer.code != 234)
+        return true;
+    // A user name given in the clear does not count.
+    m_user.clear();
+    if (!m_control.StartTls(*m_settings.tls.context)) {
+        TRACE("ftp: TLS handshake of the control connection failed\n");
+        return false;
+    }
+    m_protection.MarkSecured();
+    return true;
+}
+
+bool CFtpSession::Pbsz(const std::string& size)
+{
+    return Answer(m_protection.Pbsz(size));
+}
+
+bool CFtpSession::Prot(const std::string& level)
+{
+    return Answer(m_protection.Prot(level));
+}
+
+bool CFtpSession::Ccc(const std::string&)
+{
+    return Answer(m_protection.Ccc());
 }
 
 bool CFtpSession::Syst(const std::string&)
@@ -518,6 +572,10 @@ bool CFtpSession::Stor(const std::string& file)
 
 std::unique_ptr<CFtpDataConnection> CFtpSession::OpenData()
 {
+    if (!m_protection.MayOpenData()) {
+        Answer(CFtpProtection::DataRefusal());
+        return nullptr;
+    }
     auto data = std::make_unique<CFtpDataConnection>(m_registry, m_settings.stallTimeout);
     FtpConnectResult result = FtpConnectResult::NoConnection;
     if (m_passive) {
@@ -531,8 +589,11 @@ std::unique_ptr<CFtpDataConnection> CFtpSession::OpenData()
     } else if (m_dataAddress) {
         result = data->Connect(*m_dataAddress, m_settings.connectTimeout);
     }
-    if (result == FtpConnectResult::Connected)
+    if (result == FtpConnectResult::Connected) {
+        if (m_protection.ProtectData())
+            data->Protect(*m_settings.tls.context);
         return data;
+    }
     Reply(500, result == FtpConnectResult::NoSocket ? "can't open socket" : "can't connect socket");
     return nullptr;
 }

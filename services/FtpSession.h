@@ -1,10 +1,13 @@
 #pragma once
 // One FTP control connection: reads command lines, answers each with one reply, and runs
 // transfers over data connections, to the client's PORT or EPRT address or from the client to a
-// passive port (PASV, EPSV).
+// passive port (PASV, EPSV). AUTH TLS protects the control connection, PROT P the data
+// connections.
 
+#include "FtpControlChannel.h"
 #include "FtpDataConnection.h"
 #include "FtpPassiveListener.h"
+#include "FtpProtection.h"
 #include "FtpSettings.h"
 
 #include <netinet/in.h>
@@ -45,6 +48,11 @@ private:
     bool Pasv(const std::string&);
     bool Epsv(const std::string& argument);
     bool Feat(const std::string&);
+    bool Auth(const std::string& mechanism);
+    bool Pbsz(const std::string& size);
+    bool Prot(const std::string& level);
+    bool Ccc(const std::string&);
+    bool Answer(const FtpAnswer& answer);
     bool Syst(const std::string&);
     bool Noop(const std::string&);
     bool Opts(const std::string& option);
@@ -75,12 +83,14 @@ private:
     void TraceAccept() const;
 
     CSocket& m_socket;
+    CFtpControlChannel m_control;
     const FtpSettings& m_settings;
     const CFtpRoot& m_root;
     CFtpConnectionRegistry& m_registry;
     const unsigned m_number;
     sockaddr_in m_peer{};
     std::optional<sockaddr_in> m_dataAddress;
+    CFtpProtection m_protection;
     std::unique_ptr<CFtpPassiveListener> m_passive;
     bool m_epsvOnly = false; // after EPSV ALL, no other way to a data connection
     uint64_t m_restart = 0;  // REST's offset for the next RETR or STOR

@@ -4,6 +4,7 @@
 
 #include "CLoginChecker.h"
 #include "FtpPassivePorts.h"
+#include "FtpTlsSettings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,4 +23,5 @@ struct FtpSettings {
     std::chrono::milliseconds stallTimeout{60000};   // data connection without progress
     std::chrono::milliseconds passiveTimeout{60000}; // passive port without a connection
     FtpPortRange passivePorts;                       // default: any free port
+    FtpTls tls;                                      // default: off
 };

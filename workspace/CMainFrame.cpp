@@ -12,6 +12,7 @@
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
 #include "FtpDoorSettings.h"
+#include "FtpTlsSettings.h"
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"
 #include "CommandIds.h"
@@ -328,8 +329,8 @@ void CMainFrame::StartServices()
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
     UdpServerStart(&m_udp);
-    // A passive port range that does not read keeps the server closed.
-    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty())
+    // A passive port range or TLS settings that do not read keep the server closed.
+    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty())
         FtpServerStart(&m_ftp);
 }
 

@@ -9,6 +9,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/own_display.sh"
 # of its own with the loopback up: an unprivileged user namespace where the system allows one
 # (`unshare -rn`), else a named namespace (root). Sets $isolated to 1 inside one; 0 when
 # neither can be made (the script goes on on the host's ports, or skips with require_isolation).
+# With root_netns=1 set before, only a named namespace: tcpdump gives up its root rights by calls
+# that a user namespace refuses.
 isolate_network() {
     if [ "${KELONET_E2E_NETNS:-}" = 1 ]; then
         ip link set lo up 2>/dev/null || true
@@ -16,7 +18,7 @@ isolate_network() {
         return
     fi
     isolated=0
-    if command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
+    if [ "${root_netns:-}" != 1 ] && command -v unshare >/dev/null && unshare -rn true 2>/dev/null; then
         exec env KELONET_E2E_NETNS=1 unshare -rn bash "$0" "$@"
     fi
     if command -v ip >/dev/null && [ "$(id -u)" -eq 0 ]; then
@@ -198,6 +200,25 @@ hang_limit() {
         address) echo $(($1 * 4)) ;;
         *) echo "$1" ;;
     esac
+}
+
+# own_mount_namespace "$@" (after isolate_network): runs the script again, once, in a mount
+# namespace of its own, where lend_ftp_account changes the system's account files for the script
+# only.
+own_mount_namespace() {
+    if [ "${KELONET_E2E_MOUNTS:-}" != 1 ]; then
+        exec env KELONET_E2E_MOUNTS=1 unshare -m bash "$0" "$@"
+    fi
+}
+
+# lend_ftp_account NAME PASSWORD (after own_mount_namespace and begin_run): an account the FTP
+# server's logins through PAM take, in the script's mount namespace only; the host's files stay.
+lend_ftp_account() {
+    cp /etc/passwd /etc/shadow "$work/"
+    echo "$1:x:4242:4242::/nonexistent:/usr/sbin/nologin" >>"$work/passwd"
+    echo "$1:$(openssl passwd -6 "$2"):19000:0:99999:7:::" >>"$work/shadow"
+    mount --bind "$work/passwd" /etc/passwd
+    mount --bind "$work/shadow" /etc/shadow
 }
 
 # Headless runs driven through the console. A script sets `bin`, `pf`, `work`, `out` (the

@@ -13,20 +13,14 @@ require_isolation
 require_tools python3 curl lftp openssl cmp unshare
 # The FTP server logs in against the system's accounts: a mount namespace of the script's own
 # lends it an account (kelo, password secret) without touching the host's files.
-if [ "${KELONET_E2E_ACCOUNT:-}" != 1 ]; then
-    exec env KELONET_E2E_ACCOUNT=1 unshare -m bash "$0" "$@"
-fi
+own_mount_namespace "$@"
 begin_run "$bin"
 out=$work/out
 logs=("$out" "$out.err")
 hang=$(hang_limit 60)
 export QT_QPA_PLATFORM=offscreen
 
-cp /etc/passwd /etc/shadow "$work/"
-echo "kelo:x:4242:4242::/nonexistent:/usr/sbin/nologin" >>"$work/passwd"
-echo "kelo:$(openssl passwd -6 secret):19000:0:99999:7:::" >>"$work/shadow"
-mount --bind "$work/passwd" /etc/passwd
-mount --bind "$work/shadow" /etc/shadow
+lend_ftp_account kelo secret
 
 # Two addresses besides 127.0.0.0/8, on the namespace's loopback device (no kernel module
 # needed): the clients speak from 10.9.0.1, a stranger from 10.9.0.2.

@@ -3,7 +3,10 @@
 // reads reply lines exactly as sent, and a data listener for PORT.
 
 #include "CSocket.h"
+#include "FtpArguments.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -198,5 +201,43 @@ private:
     CSocket m_socket;
     std::string m_pending;
 };
+
+// A connection to 127.0.0.1:port made from `source` (another loopback address stands for another host).
+inline CSocket ConnectFrom(const char* source, uint16_t port)
+{
+    CSocket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(s.Fd(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
+        || ::connect(s.Fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        return {};
+    return s;
+}
+
+// The port of a 227 or 229 reply; 0 when it names no port of 127.0.0.1.
+inline uint16_t PassivePort(const std::string& reply)
+{
+    if (reply.rfind("229 Entering Extended Passive Mode (|||", 0) == 0)
+        return uint16_t(std::stoul(reply.substr(39)));
+    const size_t open = reply.find('(');
+    const size_t close = reply.find(')');
+    if (reply.rfind("227 ", 0) != 0 || open == std::string::npos || close == std::string::npos)
+        return 0;
+    auto address = FtpParsePort(reply.substr(open + 1, close - open - 1));
+    return address && address->sin_addr.s_addr == htonl(INADDR_LOOPBACK) ? ntohs(address->sin_port) : 0;
+}
+
+// Asks for a passive port (PASV or EPSV) and connects to it from the client's own host.
+inline CSocket PassiveData(FtpTestClient& client, const char* command)
+{
+    const uint16_t port = PassivePort(client.command(command));
+    EXPECT_NE(port, 0) << command;
+    return port ? ConnectFrom("127.0.0.1", port) : CSocket();
+}
 
 } // namespace ftptest
