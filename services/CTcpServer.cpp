@@ -51,6 +51,7 @@ void CTcpServer::RetryBind(const Place& place)
         lock.lock();
         if (listening) {
             TRACE("%s: listening on %s:%u\n", m_name.c_str(), place.address.c_str(), place.port);
+            ListeningAfterRetry();
             return;
         }
     }

@@ -56,6 +56,8 @@ protected:
     virtual void RunSession(CSocket& client) = 0;
     // Called on the accept thread when the session limit is reached; the socket is then closed.
     virtual void RefuseSession(CSocket& client) {}
+    // Called on the retry's thread when a bind that failed at the start succeeds.
+    virtual void ListeningAfterRetry() {}
 
 private:
     struct Session {

@@ -45,6 +45,11 @@ CUpdateReceiver::~CUpdateReceiver()
     Stop();
 }
 
+void CUpdateReceiver::ListeningAfterRetry()
+{
+    m_board.SetStatus("");
+}
+
 bool CUpdateReceiver::Start()
 {
     if (int stale = CPartialFile::RemoveStale(m_settings.targetFolder))

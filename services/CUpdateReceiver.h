@@ -20,6 +20,8 @@ public:
 
 protected:
     void RunSession(CSocket& client) override;
+    // The start's "Listen failed" no longer stands.
+    void ListeningAfterRetry() override;
 
 private:
     enum class Step { More, Done, Failed };

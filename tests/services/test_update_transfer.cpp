@@ -333,6 +333,8 @@ TEST(UpdateReceiver, TakenPortShowsListenFailedAndIsServedOnceFree)
     EXPECT_EQ(server.Snapshot().status, "Listen failed (port " + std::to_string(port) + ")");
     taken.Close();
     ASSERT_TRUE(waitWithoutServing([&] { return server.ListeningPort() == port; }));
+    // The failure no longer stands once the receiver listens.
+    ASSERT_TRUE(waitWithoutServing([&] { return server.Snapshot().status.empty(); }));
     UpdateServerStop(&server);
 }
 
