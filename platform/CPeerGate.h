@@ -5,22 +5,19 @@
 // many addresses neither grows the table nor fills the log (addresses beyond it are counted only).
 
 #include "CAllowedPeers.h"
+#include "CRefusalTrace.h"
 #include "basalt_export.h"
 
 #include <netinet/in.h>
 
-#include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 class BASALT_EXPORT CPeerGate {
 public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr size_t TRACED_ADDRESSES = 64;
-    static constexpr std::chrono::seconds TRACE_INTERVAL{60};
+    using Clock = CRefusalTrace::Clock;
+    static constexpr size_t TRACED_ADDRESSES = CRefusalTrace::TRACED_ADDRESSES;
+    static constexpr std::chrono::seconds TRACE_INTERVAL = CRefusalTrace::TRACE_INTERVAL;
 
     // `door` names the door in the trace; the rule is the settings profile's.
     explicit CPeerGate(std::string door);
@@ -32,22 +29,12 @@ public:
     bool Admit(const sockaddr_in& peer, Clock::time_point now = Clock::now());
     bool Admit(in_addr peer, Clock::time_point now = Clock::now());
 
-    uint64_t Refusals() const { return m_refusals.load(); }
+    uint64_t Refusals() const { return m_refusals.Refusals(); }
     // Refusals that were traced.
-    uint64_t TracedRefusals() const { return m_traced.load(); }
+    uint64_t TracedRefusals() const { return m_refusals.Traced(); }
 
 private:
-    struct Traced {
-        uint32_t address = 0;
-        Clock::time_point at{};
-        bool used = false;
-    };
-    bool TakeTraceTurn(uint32_t address, Clock::time_point now);
-
     const std::string m_door;
     const CAllowedPeers m_rule;
-    std::atomic<uint64_t> m_refusals{0};
-    std::atomic<uint64_t> m_traced{0};
-    std::mutex m_mutex;  // guards m_table
-    std::array<Traced, TRACED_ADDRESSES> m_table{};
+    CRefusalTrace m_refusals;
 };

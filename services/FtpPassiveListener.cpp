@@ -91,8 +91,9 @@ CSocket CFtpPassiveListener::Accept(const in_addr& peer)
             Close();
             return client;
         }
-        TRACE("ftp: passive data connection from %s refused: not the client's address\n",
-              Dotted(from.sin_addr).c_str());
+        if (m_registry.PassiveRefusals().Count(from.sin_addr.s_addr))
+            TRACE("ftp: passive data connection from %s refused: not the client's address\n",
+                  Dotted(from.sin_addr).c_str());
     }
     Close();
     return {};

@@ -5,6 +5,7 @@
 #include "FtpServerFixture.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -87,6 +88,7 @@ TEST_F(FtpServerTest, PassivePortTakesOnlyTheClientsHost)
     const std::string content = ftptest::BinaryContent(100000);
     m_root.write("file.bin", content);
     auto client = loggedIn();
+    TraceCollector trace;
     for (const char* passive : {"PASV", "EPSV"}) {
         const uint16_t port = PassivePort(client->command(passive));
         ASSERT_NE(port, 0);
@@ -101,6 +103,13 @@ TEST_F(FtpServerTest, PassivePortTakesOnlyTheClientsHost)
         // One connection per passive port: it is closed after the transfer.
         EXPECT_FALSE(ConnectFrom("127.0.0.1", port).IsOpen()) << passive;
     }
+    // Refusals are traced at most once a minute per address, so strangers can't fill the log.
+    const auto lines = trace.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("passive data connection from 127.0.0.2 refused") != std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(FtpServerTest, DataCommandsAskForTheClientsHostAndProtocol)
