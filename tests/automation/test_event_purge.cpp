@@ -1,0 +1,124 @@
+// The purge of the event database: the oldest rows beyond the age bound and beyond the size bound
+// go, in transactions of a bounded number of rows, and the newest stay. The clock is the `now`
+// the tests pass.
+#include "EventDatabase.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <deque>
+#include <string>
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+constexpr int64_t kNow = 1800000000;  // 2027-01-15
+
+class EventPurgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int result = 0;
+        db = EventDatabase::Open(folder.file("events.db"), result);
+        ASSERT_EQ(result, SQLITE_OK);
+        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
+    }
+
+    // One event every `step` seconds, the newest at `newest`.
+    void Fill(int count, int64_t newest, int64_t step, size_t detailBytes = 20)
+    {
+        std::deque<EventRecord> records;
+        for (int i = count - 1; i >= 0; --i) {
+            EventRecord record;
+            record.timestamp = uint32_t(newest - int64_t(i) * step);
+            record.msgid = 7;
+            record.device = "Lamp";
+            record.detail = std::string(detailBytes, 'x');
+            record.facility = "device";
+            records.push_back(record);
+        }
+        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+    }
+
+    int64_t Scalar(const char* sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr);
+        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
+    int64_t Rows() const { return Scalar("SELECT count(*) FROM log_messages;"); }
+    int64_t Oldest() const { return Scalar("SELECT min(timestamp) FROM log_messages;"); }
+
+    TempProgramFolder folder;
+    EventDatabase db;
+};
+
+TEST_F(EventPurgeTest, AgeBoundDeletesOnlyRowsOlderThanThePeriod)
+{
+    struct Case {
+        uint32_t periodDays;
+        int64_t kept;  // of 30 rows, one a day, the newest at kNow
+    };
+    for (const Case& c : {Case{7, 8}, Case{1, 2}, Case{0, 30}, Case{365, 30}}) {
+        SCOPED_TRACE(c.periodDays);
+        sqlite3_exec(db.Handle(), "DELETE FROM log_messages;", nullptr, nullptr, nullptr);
+        Fill(30, kNow, kDay);
+        const EventDatabase::PurgeOutcome outcome = db.Purge({c.periodDays, 0}, kNow);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.rowsDeleted, 30 - c.kept);
+        EXPECT_EQ(Rows(), c.kept);
+        if (c.periodDays) {
+            EXPECT_GE(Oldest(), kNow - int64_t(c.periodDays) * kDay);
+        }
+    }
+}
+
+TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
+{
+    Fill(20000, kNow, 60, 100);
+    const uint64_t full = db.UsedSize();
+    const uint64_t bound = full / 4;
+    const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, 500);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.sizeBefore, full);
+    EXPECT_LE(outcome.sizeAfter, bound);
+    EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
+    EXPECT_EQ(Rows(), 20000 - outcome.rowsDeleted);
+    // The newest stay, with no gap: what went is the oldest, and not much more than needed.
+    EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
+    EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
+    EXPECT_GT(Rows(), 20000 / 4 - 1000);
+    EXPECT_FALSE(db.IsOverSize({0, bound}));
+    EXPECT_FALSE(db.IsOverSize({0, 0}));
+}
+
+TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
+{
+    Fill(95, kNow - 30 * kDay, 1);
+    Fill(5, kNow, 1);
+    int commits = 0;
+    sqlite3_commit_hook(
+        db.Handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, 10);
+    sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+    EXPECT_EQ(outcome.rowsDeleted, 95);
+    // Ten full transactions and the one that finds nothing left (9 x 10 + 5, then 0).
+    EXPECT_EQ(commits, 11);
+    EXPECT_EQ(Rows(), 5);
+}
+
+TEST_F(EventPurgeTest, ReadOnlyDatabaseFailsAndKeepsItsRows)
+{
+    Fill(10, kNow - 30 * kDay, 1);
+    sqlite3_exec(db.Handle(), "PRAGMA query_only = 1;", nullptr, nullptr, nullptr);
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.rowsDeleted, 0);
+    EXPECT_EQ(Rows(), 10);
+}
+
+}  // namespace
