@@ -2,14 +2,19 @@
 // go, in transactions of a bounded number of rows, and the newest stay. The clock is the `now`
 // the tests pass.
 #include "EventDatabase.h"
+#include "EventPurgeSchedule.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +124,78 @@ TEST_F(EventPurgeTest, ReadOnlyDatabaseFailsAndKeepsItsRows)
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.rowsDeleted, 0);
     EXPECT_EQ(Rows(), 10);
+}
+
+struct tm Local(int64_t now)
+{
+    const time_t seconds = time_t(now);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+int64_t LocalTime(int year, int month, int day, int hour, int minute)
+{
+    struct tm local {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    return int64_t(mktime(&local));
+}
+
+// Ten-minute steps over a week around each change of daylight saving: one purge at the start,
+// then exactly one per local day, at the first step at or after 04:00 (05:00 where the clocks
+// skip 04:00). The second zone changes at 04:00 itself.
+TEST(EventPurgeScheduleTest, OncePerLocalDayAtFourWhateverDaylightSavingDoes)
+{
+    for (const char* zone : {"Europe/Berlin", "XST-1XDT,M3.5.0/4,M10.5.0/4"}) {
+        ScopedTimeZone tz(zone);
+        for (int month : {3, 10}) {
+            SCOPED_TRACE(std::string(zone) + " month " + std::to_string(month));
+            EventPurgeSchedule schedule;
+            const int64_t start = LocalTime(2027, month, 25, 12, 0);
+            EXPECT_TRUE(schedule.Due(start));
+            std::map<int, int> perDay;
+            int previousHour = Local(start).tm_hour;
+            for (int64_t now = start + 600; now < start + 7 * 86400; now += 600) {
+                const struct tm local = Local(now);
+                if (schedule.Due(now)) {
+                    ++perDay[local.tm_mday];
+                    EXPECT_TRUE(local.tm_hour == 4 || (local.tm_hour == 5 && previousHour < 4))
+                        << local.tm_mday << " " << local.tm_hour << ":" << local.tm_min;
+                    EXPECT_TRUE(local.tm_min < 10 || previousHour < 4);
+                }
+                previousHour = local.tm_hour;
+            }
+            EXPECT_EQ(perDay.size(), 7u);
+            for (const auto& [day, count] : perDay)
+                EXPECT_EQ(count, 1) << "day " << day;
+        }
+    }
+}
+
+// Not tied to how long the program has run: a start before 04:00 purges, and 04:00 again.
+TEST(EventPurgeScheduleTest, StartsPurgeAndTheDayStillGetsItsFourOClockPurge)
+{
+    ScopedTimeZone tz("UTC");
+    struct Step {
+        int64_t now;
+        bool due;
+    };
+    const int64_t day = LocalTime(2027, 6, 1, 0, 0);
+    const std::vector<std::vector<Step>> runs = {
+        {{day + 3 * 3600 + 59 * 60, true}, {day + 4 * 3600, true}, {day + 4 * 3600 + 600, false}},
+        {{day + 12 * 3600, true}, {day + 23 * 3600, false}, {day + 86400 + 3 * 3600, false},
+         {day + 86400 + 4 * 3600 + 1, true}, {day + 86400 + 5 * 3600, false}},
+    };
+    for (const std::vector<Step>& run : runs) {
+        EventPurgeSchedule schedule;
+        for (const Step& step : run)
+            EXPECT_EQ(schedule.Due(step.now), step.due) << step.now - day;
+    }
 }
 
 }  // namespace
