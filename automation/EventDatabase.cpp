@@ -239,26 +239,29 @@ int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
     return deleted;
 }
 
-EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction) const
+EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
+                                                 const std::function<bool()>& goOn) const
 {
     PurgeOutcome outcome;
     outcome.sizeBefore = UsedSize();
     const int limit = rowsPerTransaction > 0 ? rowsPerTransaction : 1;
     // Each pass deletes one bounded transaction, first by age, then by size.
     const int64_t ageLimit = bounds.periodDays ? now - int64_t(bounds.periodDays) * kSecondsPerDay : 0;
-    for (int64_t deleted = 1; deleted > 0 && ageLimit > 0;) {
-        deleted = DeleteOldest(ageLimit, limit);
+    bool stopped = false;
+    const auto step = [&](int64_t before) {
+        const int64_t deleted = DeleteOldest(before, limit);
         outcome.ok = deleted >= 0;
         outcome.rowsDeleted += deleted > 0 ? deleted : 0;
+        stopped = goOn && !goOn();
+        return deleted > 0 && !stopped;
+    };
+    while (ageLimit > 0 && step(ageLimit)) {
     }
-    for (int64_t deleted = 1; outcome.ok && deleted > 0 && IsOverSize(bounds);) {
-        deleted = DeleteOldest(kAnyAge, limit);
-        outcome.ok = deleted >= 0;
-        outcome.rowsDeleted += deleted > 0 ? deleted : 0;
+    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
     }
     outcome.sizeAfter = UsedSize();
     TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
           (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
-          (unsigned long long)outcome.sizeAfter, outcome.ok ? "" : " (stopped by a failure)");
+          (unsigned long long)outcome.sizeAfter, outcome.ok ? (stopped ? " (to be finished later)" : "") : " (stopped by a failure)");
     return outcome;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,9 +74,11 @@ public:
     uint64_t UsedSize() const;
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
     // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC), in
-    // transactions of at most `rowsPerTransaction` rows, and traces what it did. A failure keeps
-    // what was committed before it.
-    PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS) const;
+    // transactions of at most `rowsPerTransaction` rows, and traces what it did. Between two
+    // transactions `goOn` runs (the writer writes new events there) and a false from it ends the
+    // purge early. A failure keeps what was committed before it.
+    PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
+                       const std::function<bool()>& goOn = {}) const;
 
 private:
     struct Closer {
