@@ -4,6 +4,7 @@
 #include "basalt.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <iterator>
@@ -28,6 +29,15 @@ const char kDeleteOldest[] =
 constexpr int64_t kSecondsPerDay = 86400;
 // Beyond every 32-bit timestamp: the size bound deletes whatever is oldest.
 constexpr int64_t kAnyAge = int64_t(1) << 33;
+
+constexpr int64_t kIncrementalVacuum = 2;
+
+uint64_t FreeBytes(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    struct statvfs info {};
+    return ::statvfs(folder.empty() ? "." : folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
 
 uint64_t FileBytes(const std::string& path)
 {
@@ -120,6 +130,10 @@ int EventDatabase::HasTable() const
 
 bool EventDatabase::CreateTable() const
 {
+    // Set while the file is empty, before its first table: pages that purges free go back to the
+    // file system.
+    if (m_db && Pragma("page_count") == 0)
+        Execute("PRAGMA auto_vacuum = INCREMENTAL;");
     return m_db && sqlite3_exec(m_db.get(), CreateTableStatement().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -259,9 +273,30 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     }
     while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
     }
+    if (outcome.rowsDeleted > 0)
+        GiveBackFreePages();
     outcome.sizeAfter = UsedSize();
     TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
           (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
           (unsigned long long)outcome.sizeAfter, outcome.ok ? (stopped ? " (to be finished later)" : "") : " (stopped by a failure)");
     return outcome;
+}
+
+void EventDatabase::GiveBackFreePages() const
+{
+    if (Pragma("auto_vacuum") == kIncrementalVacuum) {
+        Execute("PRAGMA incremental_vacuum;");
+        return;
+    }
+    const char* file = sqlite3_db_filename(m_db.get(), "main");
+    const uint64_t kept = UsedSize();
+    // The vacuum writes a copy of what is kept and journals as much again.
+    if (FreeBytes(file ? file : "") < 2 * kept) {
+        TRACE("event log: too little free space to compact the database, its free pages are reused\n");
+        return;
+    }
+    if (!Execute("PRAGMA auto_vacuum = INCREMENTAL;") || !Execute("VACUUM;"))
+        TRACE("event log: compacting failed: %s\n", ErrorMessage().c_str());
+    else
+        TRACE("event log: database compacted once; from now on it gives back free pages as it goes\n");
 }

@@ -94,6 +94,10 @@ private:
     bool Execute(const char* sql) const;
     bool Abandon(const char* what) const;
     int64_t Pragma(const char* name) const;
+    // Gives the free pages back to the file system: at once where the database vacuums
+    // incrementally; a database made without that is converted by one full vacuum when its folder
+    // has room for a copy of what is kept, else its free pages wait for new rows.
+    void GiveBackFreePages() const;
     // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
     // number deleted, or -1 when it failed (rolled back).
     int64_t DeleteOldest(int64_t before, int limit) const;

@@ -10,8 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -105,14 +107,30 @@ TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
 {
     Fill(95, kNow - 30 * kDay, 1);
     Fill(5, kNow, 1);
-    int commits = 0;
+    // Deletions seen since the last commit, and the most any one transaction held.
+    struct Counts {
+        int pending = 0;
+        int most = 0;
+        int transactions = 0;
+    } counts;
+    sqlite3_update_hook(
+        db.Handle(), [](void* c, int op, const char*, const char*, sqlite3_int64) {
+            static_cast<Counts*>(c)->pending += op == SQLITE_DELETE ? 1 : 0;
+        }, &counts);
     sqlite3_commit_hook(
-        db.Handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
+        db.Handle(), [](void* p) {
+            Counts& c = *static_cast<Counts*>(p);
+            c.most = std::max(c.most, c.pending);
+            c.transactions += c.pending > 0 ? 1 : 0;
+            c.pending = 0;
+            return 0;
+        }, &counts);
     const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, 10);
     sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+    sqlite3_update_hook(db.Handle(), nullptr, nullptr);
     EXPECT_EQ(outcome.rowsDeleted, 95);
-    // Ten full transactions and the one that finds nothing left (9 x 10 + 5, then 0).
-    EXPECT_EQ(commits, 11);
+    EXPECT_EQ(counts.most, 10);
+    EXPECT_EQ(counts.transactions, 10);
     EXPECT_EQ(Rows(), 5);
 }
 
@@ -195,6 +213,44 @@ TEST(EventPurgeScheduleTest, StartsPurgeAndTheDayStillGetsItsFourOClockPurge)
         EventPurgeSchedule schedule;
         for (const Step& step : run)
             EXPECT_EQ(schedule.Due(step.now), step.due) << step.now - day;
+    }
+}
+
+uint64_t FileBytes(const std::string& path)
+{
+    return uint64_t(std::filesystem::file_size(path));
+}
+
+// The space of purged rows goes back to the file system: a new database vacuums incrementally;
+// one made without that is compacted at its first purge and vacuums incrementally after.
+TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older database" : "new database");
+        TempProgramFolder folder;
+        const std::string file = folder.file("events.db");
+        if (older) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.c_str(), &raw);
+            sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        int result = 0;
+        const EventDatabase db = EventDatabase::Open(file, result);
+        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
+        std::deque<EventRecord> records;
+        for (int i = 0; i < 20000; ++i)
+            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
+        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        const uint64_t full = FileBytes(file);
+        const EventDatabase::PurgeOutcome outcome = db.Purge({0, full / 4}, kNow);
+        EXPECT_GT(outcome.rowsDeleted, 0);
+        EXPECT_LE(FileBytes(file), full / 4);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), "PRAGMA auto_vacuum;", -1, &statement, nullptr);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(statement, 0), 2) << "incremental";
+        sqlite3_finalize(statement);
     }
 }
 
