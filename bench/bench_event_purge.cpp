@@ -1,7 +1,8 @@
 // Ten simulated years of the event log at one event a minute, on a driven clock: events are
 // written an hour at a time as the writer batches them, the purge runs when its schedule (start,
 // 04:00 local daily) or the size calls for it, and each simulated year prints the files' size,
-// the rows kept and the age of the oldest. Run: bench_event_purge [folder] [years]
+// the rows kept and the age of the oldest. Then 1,000,000 rows purged with new events written
+// between the purge's transactions. Run: bench_event_purge [folder] [years]
 #include "EventDatabase.h"
 #include "EventPurgeSchedule.h"
 
@@ -82,6 +83,49 @@ void Run(const std::string& folder, const EventDatabase::Bounds& bounds, int yea
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 
+// The longest a batch of new events can wait beyond its period while a purge runs: the longest
+// stretch between two of the purge's transactions, where the writer writes what is queued,
+// here a second's worth at 1,000 events a second.
+void PurgeWhileWriting(const std::string& folder, int64_t rows)
+{
+    const std::string file = folder + "/bench_events_delay.db";
+    std::filesystem::remove(file);
+    int result = 0;
+    const EventDatabase db = EventDatabase::Open(file, result);
+    db.PrepareTable();
+    const int64_t now = 1798761600;
+    std::deque<EventRecord> batch;
+    for (int64_t i = 0; i < rows; ++i) {
+        batch.push_back(EventRecord{uint32_t(now - 30 * kDay + i % (20 * kDay)), uint32_t(i), "Lamp", "switched", 1,
+                                    "device", 0, 0, ""});
+        if (batch.size() == 100000) {
+            db.WriteBatch(batch, 0xffffffffu);
+            batch.clear();
+        }
+    }
+    db.WriteBatch(batch, 0xffffffffu);
+    using Clock = std::chrono::steady_clock;
+    double longest = 0;
+    int64_t written = 0;
+    auto last = Clock::now();
+    const auto started = last;
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, now, EventDatabase::DEFAULT_PURGE_ROWS, [&] {
+        std::deque<EventRecord> second;
+        for (int i = 0; i < 1000; ++i, ++written)
+            second.push_back(EventRecord{uint32_t(now + written / 1000), uint32_t(written), "Lamp", "switched", 1,
+                                         "device", 0, 0, ""});
+        db.WriteBatch(second, 0xffffffffu);
+        const auto at = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(at - last).count());
+        last = at;
+        return true;
+    });
+    std::printf("purge of %lld rows: %.1f s, %lld new events written between its transactions, "
+                "longest stretch without a write %.1f ms\n",
+                (long long)outcome.rowsDeleted, std::chrono::duration<double>(Clock::now() - started).count(),
+                (long long)written, longest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,5 +135,6 @@ int main(int argc, char** argv)
     setenv("TZ", "Europe/Berlin", 1);
     Run(folder, EventDatabase::Bounds{7, 10000000}, years);  // the defaults: the age bound holds
     Run(folder, EventDatabase::Bounds{0, 10000000}, years);  // no age bound: the size bound holds
+    PurgeWhileWriting(folder, 1000000);
     return 0;
 }
