@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <ctime>
@@ -49,10 +53,10 @@ protected:
         ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
     }
 
-    int64_t Scalar(const char* sql) const
+    int64_t Scalar(const std::string& sql) const
     {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr);
+        sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement, nullptr);
         const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
         sqlite3_finalize(statement);
         return value;
@@ -214,6 +218,44 @@ TEST(EventPurgeScheduleTest, StartsPurgeAndTheDayStillGetsItsFourOClockPurge)
         for (const Step& step : run)
             EXPECT_EQ(schedule.Due(step.now), step.due) << step.now - day;
     }
+}
+
+// A process killed in the middle of a purge (inside its third transaction) loses no row within
+// the bounds, leaves a sound database with the first two transactions' work, and the next purge
+// finishes.
+TEST_F(EventPurgeTest, KillDuringAPurgeLosesNoKeptRowAndTheNextPurgeFinishes)
+{
+    Fill(5000, kNow - 30 * kDay, 1);
+    Fill(300, kNow, 60);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int result = 0;
+        const EventDatabase own = EventDatabase::Open(folder.file("events.db"), result);
+        int deletions = 0;
+        sqlite3_update_hook(
+            own.Handle(), [](void* count, int, const char*, const char*, sqlite3_int64) {
+                if (++*static_cast<int*>(count) == 2500)
+                    raise(SIGKILL);
+            }, &deletions);
+        own.Purge({7, 0}, kNow, 1000);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    int result = 0;
+    db = EventDatabase::Open(folder.file("events.db"), result);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM log_messages WHERE timestamp >= " + std::to_string(kNow - 7 * kDay)), 300);
+    EXPECT_EQ(Rows(), 300 + 3000);
+    EXPECT_EQ(db.Purge({7, 0}, kNow, 1000).rowsDeleted, 3000);
+    EXPECT_EQ(Rows(), 300);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db.Handle(), "PRAGMA integrity_check;", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
 }
 
 uint64_t FileBytes(const std::string& path)
