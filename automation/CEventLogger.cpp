@@ -1,7 +1,9 @@
 #include "CEventLogger.h"
 
+#include "AutomationClock.h"
 #include "basalt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -271,6 +273,7 @@ void CEventLogger::StartThread()
         std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_wakeSet = false;
     }
+    m_purgeSchedule = EventPurgeSchedule();
     m_running = true;
     m_writer = std::thread(&CEventLogger::WriterThread, this);
 }
@@ -299,8 +302,11 @@ void CEventLogger::WriterThread()
             woken = m_wake.wait_for(lock, m_writeInterval, [this] { return m_wakeSet; });
             m_wakeSet = false;
         }
-        if (!woken)
+        if (!woken) {
             WriteQueued();
+            m_lastWrite = std::chrono::steady_clock::now();
+            PurgeIfDue();
+        }
     }
     TRACE("EventLogger: Closing \n");
     // What was queued since the last batch belongs to this file.
@@ -351,4 +357,36 @@ void CEventLogger::WriteQueued()
     if (!batch.empty())
         TRACE("EventLogger: %zu events kept for the next write\n", batch.size());
     Requeue(queue, batch);
+}
+
+bool CEventLogger::WriteDuringPurge()
+{
+    std::chrono::milliseconds interval;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        interval = m_writeInterval;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastWrite >= interval) {
+        WriteQueued();
+        m_lastWrite = now;
+    }
+    // A stop ends the purge; the next start finishes it.
+    return m_running;
+}
+
+void CEventLogger::PurgeIfDue()
+{
+    if (m_startPending)
+        return;
+    int result = SQLITE_OK;
+    const EventDatabase database = EventDatabase::Open(FileName(), result, m_busyTimeoutMs);
+    if (!database.IsOpen())
+        return;
+    const EventDatabase::Bounds bounds{uint32_t(std::max(0, m_period.load())),
+                                       uint64_t(std::max(0, m_fileSize.load()))};
+    const int64_t now = AutomationClock::Current().Now();
+    if (!m_purgeSchedule.Due(now) && !database.IsOverSize(bounds))
+        return;
+    database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); });
 }

@@ -5,6 +5,7 @@
 // database file, the level filter and the writer.
 
 #include "EventDatabase.h"
+#include "EventPurgeSchedule.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,8 +17,9 @@
 
 class CEventLogger {
 public:
-    static constexpr int DEFAULT_PERIOD = 7;              // days; stored and reported only
-    static constexpr int DEFAULT_FILE_SIZE = 10000000;    // bytes; stored and reported only
+    // The oldest rows beyond either bound are purged by the writer (0 = no bound).
+    static constexpr int DEFAULT_PERIOD = 7;              // days
+    static constexpr int DEFAULT_FILE_SIZE = 10000000;    // bytes: database with journal or log
     static constexpr std::chrono::milliseconds DEFAULT_WRITE_INTERVAL{5000};
     static constexpr uint32_t ALL_LEVELS = 0xFFFFFFFFu;
     // While logging cannot run, events wait in the queue; beyond this many, the batch being
@@ -82,6 +84,10 @@ private:
     // Takes the queue and the file name under the lock and writes outside it; a batch that
     // fails goes back to the queue in front of newer records.
     void WriteQueued();
+    // Purges the file at the start, daily and when it has grown past the size, writing new events
+    // between the purge's transactions whenever a write interval has passed.
+    void PurgeIfDue();
+    bool WriteDuringPurge();
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);
     int FailStart();
@@ -99,6 +105,9 @@ private:
     // The table check failed for a passing reason at the start: the writer repeats it. Set
     // before the writer starts, then only the writer uses it.
     bool m_startPending = false;
+    // The writer's alone.
+    EventPurgeSchedule m_purgeSchedule;
+    std::chrono::steady_clock::time_point m_lastWrite;
 
     std::string m_fileName;  // full path; empty = the default file; guarded by the queue lock
     // The configured file (full path) that could not be opened while the default file stands in
@@ -108,7 +117,7 @@ private:
     // stands in for it; else empty. The user-interface thread's alone.
     std::string m_outside;
     std::atomic<uint32_t> m_filter{ALL_LEVELS};
-    int m_period = DEFAULT_PERIOD;
-    int m_fileSize = DEFAULT_FILE_SIZE;
+    std::atomic<int> m_period{DEFAULT_PERIOD};
+    std::atomic<int> m_fileSize{DEFAULT_FILE_SIZE};
     bool m_embedded = false;
 };

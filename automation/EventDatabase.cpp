@@ -3,6 +3,9 @@
 #include "EventDatabaseVfs.h"
 #include "basalt.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <cstdio>
 #include <iterator>
 
@@ -18,6 +21,29 @@ const char kTableCheck[] = "SELECT * FROM SQLITE_MASTER WHERE name = 'log_messag
 const char kInsert[] =
     "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, userdata2, "
     "userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);";
+
+const char kDeleteOldest[] =
+    "DELETE FROM log_messages WHERE rowid IN (SELECT rowid FROM log_messages WHERE timestamp < ?1 "
+    "ORDER BY timestamp LIMIT ?2);";
+
+constexpr int64_t kSecondsPerDay = 86400;
+// Beyond every 32-bit timestamp: the size bound deletes whatever is oldest.
+constexpr int64_t kAnyAge = int64_t(1) << 33;
+
+constexpr int64_t kIncrementalVacuum = 2;
+
+uint64_t FreeBytes(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    struct statvfs info {};
+    return ::statvfs(folder.empty() ? "." : folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
+
+uint64_t FileBytes(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
+}
 
 bool LevelAllowed(uint32_t filter, uint32_t level)
 {
@@ -104,6 +130,10 @@ int EventDatabase::HasTable() const
 
 bool EventDatabase::CreateTable() const
 {
+    // Set while the file is empty, before its first table: pages that purges free go back to the
+    // file system.
+    if (m_db && Pragma("page_count") == 0)
+        Execute("PRAGMA auto_vacuum = INCREMENTAL;");
     return m_db && sqlite3_exec(m_db.get(), CreateTableStatement().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -174,4 +204,99 @@ bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t 
     if (!Execute("commit;"))
         return Abandon("commit failed");
     return true;
+}
+
+int64_t EventDatabase::Pragma(const char* name) const
+{
+    const std::string sql = std::string("PRAGMA ") + name + ";";
+    Statement statement = Prepare(sql.c_str());
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int64(statement.get(), 0) : 0;
+}
+
+uint64_t EventDatabase::UsedSize() const
+{
+    if (!m_db)
+        return 0;
+    const char* file = sqlite3_db_filename(m_db.get(), "main");
+    const std::string path = file ? file : "";
+    const int64_t pages = Pragma("page_count") - Pragma("freelist_count");
+    return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + FileBytes(path + "-journal") +
+           FileBytes(path + "-wal");
+}
+
+int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
+{
+    if (!Execute("begin;")) {
+        Abandon("purge: begin failed");
+        return -1;
+    }
+    Statement remove = Prepare(kDeleteOldest);
+    if (!remove) {
+        TRACE("%s: %s\n", ErrorMessage().c_str(), kDeleteOldest);
+        Abandon("purge failed");
+        return -1;
+    }
+    sqlite3_bind_int64(remove.get(), 1, before);
+    sqlite3_bind_int64(remove.get(), 2, limit);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+        TRACE("%s: %s\n", ErrorMessage().c_str(), kDeleteOldest);
+        remove.reset();
+        Abandon("purge failed");
+        return -1;
+    }
+    remove.reset();
+    const int64_t deleted = sqlite3_changes64(m_db.get());
+    if (!Execute("commit;")) {
+        Abandon("purge: commit failed");
+        return -1;
+    }
+    return deleted;
+}
+
+EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
+                                                 const std::function<bool()>& goOn) const
+{
+    PurgeOutcome outcome;
+    outcome.sizeBefore = UsedSize();
+    const int limit = rowsPerTransaction > 0 ? rowsPerTransaction : 1;
+    // Each pass deletes one bounded transaction, first by age, then by size.
+    const int64_t ageLimit = bounds.periodDays ? now - int64_t(bounds.periodDays) * kSecondsPerDay : 0;
+    bool stopped = false;
+    const auto step = [&](int64_t before) {
+        const int64_t deleted = DeleteOldest(before, limit);
+        outcome.ok = deleted >= 0;
+        outcome.rowsDeleted += deleted > 0 ? deleted : 0;
+        stopped = goOn && !goOn();
+        return deleted > 0 && !stopped;
+    };
+    while (ageLimit > 0 && step(ageLimit)) {
+    }
+    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
+    }
+    if (outcome.rowsDeleted > 0)
+        GiveBackFreePages();
+    outcome.sizeAfter = UsedSize();
+    TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
+          (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
+          (unsigned long long)outcome.sizeAfter, outcome.ok ? (stopped ? " (to be finished later)" : "") : " (stopped by a failure)");
+    return outcome;
+}
+
+void EventDatabase::GiveBackFreePages() const
+{
+    if (Pragma("auto_vacuum") == kIncrementalVacuum) {
+        Execute("PRAGMA incremental_vacuum;");
+        return;
+    }
+    const char* file = sqlite3_db_filename(m_db.get(), "main");
+    const uint64_t kept = UsedSize();
+    // The vacuum writes a copy of what is kept and journals as much again.
+    if (FreeBytes(file ? file : "") < 2 * kept) {
+        TRACE("event log: too little free space to compact the database, its free pages are reused\n");
+        return;
+    }
+    if (!Execute("PRAGMA auto_vacuum = INCREMENTAL;") || !Execute("VACUUM;"))
+        TRACE("event log: compacting failed: %s\n", ErrorMessage().c_str());
+    else
+        TRACE("event log: database compacted once; from now on it gives back free pages as it goes\n");
 }

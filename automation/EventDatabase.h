@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,33 @@ public:
 
     static std::string CreateTableStatement();
 
+    // How much of the log is kept: rows younger than `periodDays` days and, of those, the newest
+    // that fit in `fileSize` bytes counted over the database with its journal or write-ahead log.
+    // 0 sets no bound.
+    struct Bounds {
+        uint32_t periodDays = 7;
+        uint64_t fileSize = 10000000;
+    };
+    struct PurgeOutcome {
+        bool ok = true;
+        int64_t rowsDeleted = 0;
+        uint64_t sizeBefore = 0;
+        uint64_t sizeAfter = 0;
+    };
+    // So that a batch of new events waits for at most this many deletions.
+    static constexpr int DEFAULT_PURGE_ROWS = 2000;
+
+    // The bytes the log takes: the database's pages in use (free pages are reused or given back)
+    // with the sizes of its journal and write-ahead log.
+    uint64_t UsedSize() const;
+    bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
+    // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC), in
+    // transactions of at most `rowsPerTransaction` rows, and traces what it did. Between two
+    // transactions `goOn` runs (the writer writes new events there) and a false from it ends the
+    // purge early. A failure keeps what was committed before it.
+    PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
+                       const std::function<bool()>& goOn = {}) const;
+
 private:
     struct Closer {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -65,6 +93,14 @@ private:
     int Insert(sqlite3_stmt* statement, const EventRecord& record) const;
     bool Execute(const char* sql) const;
     bool Abandon(const char* what) const;
+    int64_t Pragma(const char* name) const;
+    // Gives the free pages back to the file system: at once where the database vacuums
+    // incrementally; a database made without that is converted by one full vacuum when its folder
+    // has room for a copy of what is kept, else its free pages wait for new rows.
+    void GiveBackFreePages() const;
+    // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
+    // number deleted, or -1 when it failed (rolled back).
+    int64_t DeleteOldest(int64_t before, int limit) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
 };

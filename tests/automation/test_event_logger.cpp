@@ -4,9 +4,11 @@
 // taken by what is not a plain file.
 #include "CEventLogger.h"
 #include "EventDatabaseVfs.h"
+#include "ManualClock.h"
 #include "NotPlainFile.h"
 #include "PipeWithoutWriter.h"
 #include "RunProgram.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +104,8 @@ protected:
         return Sqlite(File(), "SELECT group_concat(timestamp, ',') FROM (SELECT timestamp FROM log_messages ORDER BY rowid);");
     }
 
+    // The writer purges by this clock: the tests' events are younger than the period.
+    ManualClock m_clock{1700100000};
     TempProgramFolder m_folder;
     TraceCollector m_trace;
 };
@@ -217,6 +222,64 @@ TEST_P(EventLoggerFilter, FilterTextSelectsTheWrittenLevels)
     logger.Stop();
     std::string levels = Sqlite(File(), "SELECT group_concat(level, ',') FROM (SELECT level FROM log_messages ORDER BY level);");
     EXPECT_EQ(levels, std::string(c.writtenLevels) + "\n");
+}
+
+// Rows of the default file, one every `step` seconds up to `newest`, written before the logger starts.
+void FillDefaultFile(const TempProgramFolder& folder, int count, int64_t newest, int64_t step, size_t detailBytes = 10)
+{
+    std::filesystem::create_directories(folder.file("Log"));
+    int result = 0;
+    const EventDatabase database = EventDatabase::Open(folder.file("Log/event.log"), result);
+    ASSERT_EQ(database.PrepareTable(), SQLITE_OK);
+    std::deque<EventRecord> records;
+    for (int i = count - 1; i >= 0; --i)
+        records.push_back(EventRecord{uint32_t(newest - i * step), 2, "Application", std::string(detailBytes, 'd'), 0,
+                                      "demo.pn", 0, 0, ""});
+    ASSERT_TRUE(database.WriteBatch(records, CEventLogger::ALL_LEVELS));
+}
+
+// The writer purges at its start and again at 04:00 of a later day, with no restart between.
+TEST_F(EventLoggerTest, WriterPurgesAtTheStartAndAtFourOClock)
+{
+    ScopedTimeZone tz("UTC");
+    const int64_t noon = 1700136000;  // 2023-11-16 12:00 UTC
+    m_clock.Set(noon);
+    FillDefaultFile(m_folder, 20, noon, 86400);  // one a day: 8 within 7 days
+    CEventLogger logger(5ms);
+    logger.SetFile("");
+    ASSERT_TRUE(RowCountReaches(8));
+    EXPECT_EQ(TraceCount("event log purge: 12 rows deleted"), 1u);
+
+    m_clock.Set(noon + 86400);  // the next day at noon: its 04:00 has passed
+    ASSERT_TRUE(RowCountReaches(7));
+    m_clock.Set(noon + 86400 + 3600);  // once that day only
+    m_clock.Set(noon + 2 * 86400 - 9 * 3600);  // 03:00 of the day after
+    ASSERT_TRUE(pumpUntil([&] { return TraceCount("event log purge:") == 2; }));
+    EXPECT_EQ(Sqlite(File(), "SELECT count(*) FROM log_messages;"), "7\n");
+}
+
+// A log that passes its size is purged between batches down to the newest rows that fit, while
+// the events go on being written.
+TEST_F(EventLoggerTest, WriterPurgesWhenTheFilesPassTheSize)
+{
+    FillDefaultFile(m_folder, 100, m_clock.Now(), 1);
+    CEventLogger logger(5ms);
+    logger.SetPeriod(0);
+    logger.SetFileSize(200000);
+    logger.SetFile("");
+    const long last = long(m_clock.Now()) + 4000;
+    for (long t = m_clock.Now() + 1; t <= last; ++t)
+        Event{t, 9, "Lamp", std::string(200, 'x'), 1, "device", 0, 0, ""}.Log();
+    ASSERT_TRUE(pumpUntil([&] {
+        return Sqlite(File(), "SELECT max(timestamp) FROM log_messages;") == std::to_string(last) + "\n" &&
+               TraceCount("rows deleted") > TraceCount("purge: 0 rows deleted");
+    }));
+    logger.Stop();
+    int result = 0;
+    const EventDatabase database = EventDatabase::Open(File(), result);
+    EXPECT_LE(database.UsedSize(), 200000u);
+    const int64_t kept = std::stoll(Sqlite(File(), "SELECT count(*) FROM log_messages;"));
+    EXPECT_EQ(Sqlite(File(), "SELECT min(timestamp) FROM log_messages;"), std::to_string(last - kept + 1) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventLoggerFilter,
@@ -388,12 +451,13 @@ TEST_F(EventLoggerTest, LockHeldAtTheStartDelaysLogging)
 // the oldest beyond go and are counted, the rest arrive.
 TEST_F(EventLoggerTest, QueueThatFillsWhileLockedDropsAndCountsTheOldest)
 {
+    constexpr long first = 1600000000;
+    m_clock.Set(first);
     LockWaitCountingVfs vfs;
     CEventLogger logger(20ms);
     logger.SetFile("");
     ExclusiveLock lock(File());
     ASSERT_TRUE(lock.Held());
-    constexpr long first = 1600000000;
     constexpr size_t extra = 25;
     constexpr long last = first + long(CEventLogger::QUEUE_LIMIT + extra) - 1;
     LogSeries(first, first);

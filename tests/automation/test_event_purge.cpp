@@ -1,0 +1,299 @@
+// The purge of the event database: the oldest rows beyond the age bound and beyond the size bound
+// go, in transactions of a bounded number of rows, and the newest stay. The clock is the `now`
+// the tests pass.
+#include "EventDatabase.h"
+#include "EventPurgeSchedule.h"
+#include "ScopedTimeZone.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+constexpr int64_t kNow = 1800000000;  // 2027-01-15
+
+class EventPurgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int result = 0;
+        db = EventDatabase::Open(folder.file("events.db"), result);
+        ASSERT_EQ(result, SQLITE_OK);
+        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
+    }
+
+    // One event every `step` seconds, the newest at `newest`.
+    void Fill(int count, int64_t newest, int64_t step, size_t detailBytes = 20)
+    {
+        std::deque<EventRecord> records;
+        for (int i = count - 1; i >= 0; --i) {
+            EventRecord record;
+            record.timestamp = uint32_t(newest - int64_t(i) * step);
+            record.msgid = 7;
+            record.device = "Lamp";
+            record.detail = std::string(detailBytes, 'x');
+            record.facility = "device";
+            records.push_back(record);
+        }
+        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+    }
+
+    int64_t Scalar(const std::string& sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement, nullptr);
+        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
+    int64_t Rows() const { return Scalar("SELECT count(*) FROM log_messages;"); }
+    int64_t Oldest() const { return Scalar("SELECT min(timestamp) FROM log_messages;"); }
+
+    TempProgramFolder folder;
+    EventDatabase db;
+};
+
+TEST_F(EventPurgeTest, AgeBoundDeletesOnlyRowsOlderThanThePeriod)
+{
+    struct Case {
+        uint32_t periodDays;
+        int64_t kept;  // of 30 rows, one a day, the newest at kNow
+    };
+    for (const Case& c : {Case{7, 8}, Case{1, 2}, Case{0, 30}, Case{365, 30}}) {
+        SCOPED_TRACE(c.periodDays);
+        sqlite3_exec(db.Handle(), "DELETE FROM log_messages;", nullptr, nullptr, nullptr);
+        Fill(30, kNow, kDay);
+        const EventDatabase::PurgeOutcome outcome = db.Purge({c.periodDays, 0}, kNow);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.rowsDeleted, 30 - c.kept);
+        EXPECT_EQ(Rows(), c.kept);
+        if (c.periodDays) {
+            EXPECT_GE(Oldest(), kNow - int64_t(c.periodDays) * kDay);
+        }
+    }
+}
+
+TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
+{
+    Fill(20000, kNow, 60, 100);
+    const uint64_t full = db.UsedSize();
+    const uint64_t bound = full / 4;
+    const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, 500);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.sizeBefore, full);
+    EXPECT_LE(outcome.sizeAfter, bound);
+    EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
+    EXPECT_EQ(Rows(), 20000 - outcome.rowsDeleted);
+    // The newest stay, with no gap: what went is the oldest, and not much more than needed.
+    EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
+    EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
+    EXPECT_GT(Rows(), 20000 / 4 - 1000);
+    EXPECT_FALSE(db.IsOverSize({0, bound}));
+    EXPECT_FALSE(db.IsOverSize({0, 0}));
+}
+
+TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
+{
+    Fill(95, kNow - 30 * kDay, 1);
+    Fill(5, kNow, 1);
+    // Deletions seen since the last commit, and the most any one transaction held.
+    struct Counts {
+        int pending = 0;
+        int most = 0;
+        int transactions = 0;
+    } counts;
+    sqlite3_update_hook(
+        db.Handle(), [](void* c, int op, const char*, const char*, sqlite3_int64) {
+            static_cast<Counts*>(c)->pending += op == SQLITE_DELETE ? 1 : 0;
+        }, &counts);
+    sqlite3_commit_hook(
+        db.Handle(), [](void* p) {
+            Counts& c = *static_cast<Counts*>(p);
+            c.most = std::max(c.most, c.pending);
+            c.transactions += c.pending > 0 ? 1 : 0;
+            c.pending = 0;
+            return 0;
+        }, &counts);
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, 10);
+    sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+    sqlite3_update_hook(db.Handle(), nullptr, nullptr);
+    EXPECT_EQ(outcome.rowsDeleted, 95);
+    EXPECT_EQ(counts.most, 10);
+    EXPECT_EQ(counts.transactions, 10);
+    EXPECT_EQ(Rows(), 5);
+}
+
+TEST_F(EventPurgeTest, ReadOnlyDatabaseFailsAndKeepsItsRows)
+{
+    Fill(10, kNow - 30 * kDay, 1);
+    sqlite3_exec(db.Handle(), "PRAGMA query_only = 1;", nullptr, nullptr, nullptr);
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.rowsDeleted, 0);
+    EXPECT_EQ(Rows(), 10);
+}
+
+struct tm Local(int64_t now)
+{
+    const time_t seconds = time_t(now);
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+int64_t LocalTime(int year, int month, int day, int hour, int minute)
+{
+    struct tm local {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    return int64_t(mktime(&local));
+}
+
+// Ten-minute steps over a week around each change of daylight saving: one purge at the start,
+// then exactly one per local day, at the first step at or after 04:00 (05:00 where the clocks
+// skip 04:00). The second zone changes at 04:00 itself.
+TEST(EventPurgeScheduleTest, OncePerLocalDayAtFourWhateverDaylightSavingDoes)
+{
+    for (const char* zone : {"Europe/Berlin", "XST-1XDT,M3.5.0/4,M10.5.0/4"}) {
+        ScopedTimeZone tz(zone);
+        for (int month : {3, 10}) {
+            SCOPED_TRACE(std::string(zone) + " month " + std::to_string(month));
+            EventPurgeSchedule schedule;
+            const int64_t start = LocalTime(2027, month, 25, 12, 0);
+            EXPECT_TRUE(schedule.Due(start));
+            std::map<int, int> perDay;
+            int previousHour = Local(start).tm_hour;
+            for (int64_t now = start + 600; now < start + 7 * 86400; now += 600) {
+                const struct tm local = Local(now);
+                if (schedule.Due(now)) {
+                    ++perDay[local.tm_mday];
+                    EXPECT_TRUE(local.tm_hour == 4 || (local.tm_hour == 5 && previousHour < 4))
+                        << local.tm_mday << " " << local.tm_hour << ":" << local.tm_min;
+                    EXPECT_TRUE(local.tm_min < 10 || previousHour < 4);
+                }
+                previousHour = local.tm_hour;
+            }
+            EXPECT_EQ(perDay.size(), 7u);
+            for (const auto& [day, count] : perDay)
+                EXPECT_EQ(count, 1) << "day " << day;
+        }
+    }
+}
+
+// Not tied to how long the program has run: a start before 04:00 purges, and 04:00 again.
+TEST(EventPurgeScheduleTest, StartsPurgeAndTheDayStillGetsItsFourOClockPurge)
+{
+    ScopedTimeZone tz("UTC");
+    struct Step {
+        int64_t now;
+        bool due;
+    };
+    const int64_t day = LocalTime(2027, 6, 1, 0, 0);
+    const std::vector<std::vector<Step>> runs = {
+        {{day + 3 * 3600 + 59 * 60, true}, {day + 4 * 3600, true}, {day + 4 * 3600 + 600, false}},
+        {{day + 12 * 3600, true}, {day + 23 * 3600, false}, {day + 86400 + 3 * 3600, false},
+         {day + 86400 + 4 * 3600 + 1, true}, {day + 86400 + 5 * 3600, false}},
+    };
+    for (const std::vector<Step>& run : runs) {
+        EventPurgeSchedule schedule;
+        for (const Step& step : run)
+            EXPECT_EQ(schedule.Due(step.now), step.due) << step.now - day;
+    }
+}
+
+// A process killed in the middle of a purge (inside its third transaction) loses no row within
+// the bounds, leaves a sound database with the first two transactions' work, and the next purge
+// finishes.
+TEST_F(EventPurgeTest, KillDuringAPurgeLosesNoKeptRowAndTheNextPurgeFinishes)
+{
+    Fill(5000, kNow - 30 * kDay, 1);
+    Fill(300, kNow, 60);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int result = 0;
+        const EventDatabase own = EventDatabase::Open(folder.file("events.db"), result);
+        int deletions = 0;
+        sqlite3_update_hook(
+            own.Handle(), [](void* count, int, const char*, const char*, sqlite3_int64) {
+                if (++*static_cast<int*>(count) == 2500)
+                    raise(SIGKILL);
+            }, &deletions);
+        own.Purge({7, 0}, kNow, 1000);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    int result = 0;
+    db = EventDatabase::Open(folder.file("events.db"), result);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM log_messages WHERE timestamp >= " + std::to_string(kNow - 7 * kDay)), 300);
+    EXPECT_EQ(Rows(), 300 + 3000);
+    EXPECT_EQ(db.Purge({7, 0}, kNow, 1000).rowsDeleted, 3000);
+    EXPECT_EQ(Rows(), 300);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db.Handle(), "PRAGMA integrity_check;", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+}
+
+uint64_t FileBytes(const std::string& path)
+{
+    return uint64_t(std::filesystem::file_size(path));
+}
+
+// The space of purged rows goes back to the file system: a new database vacuums incrementally;
+// one made without that is compacted at its first purge and vacuums incrementally after.
+TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older database" : "new database");
+        TempProgramFolder folder;
+        const std::string file = folder.file("events.db");
+        if (older) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.c_str(), &raw);
+            sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        int result = 0;
+        const EventDatabase db = EventDatabase::Open(file, result);
+        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
+        std::deque<EventRecord> records;
+        for (int i = 0; i < 20000; ++i)
+            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
+        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        const uint64_t full = FileBytes(file);
+        const EventDatabase::PurgeOutcome outcome = db.Purge({0, full / 4}, kNow);
+        EXPECT_GT(outcome.rowsDeleted, 0);
+        EXPECT_LE(FileBytes(file), full / 4);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), "PRAGMA auto_vacuum;", -1, &statement, nullptr);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(statement, 0), 2) << "incremental";
+        sqlite3_finalize(statement);
+    }
+}
+
+}  // namespace
