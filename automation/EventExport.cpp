@@ -1,11 +1,15 @@
 #include "EventExport.h"
 
+#include "CEventLogger.h"
 #include "EventDatabase.h"
 #include "EventDatabaseVfs.h"
+#include "basalt.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <strings.h>
 
 namespace {
 
@@ -100,6 +104,23 @@ void PutRow(std::FILE* out, sqlite3_stmt* row, TimeText& times)
 const char* EventExport::Header()
 {
     return "time,msgid,device,detail,level,facility,userdata1,userdata2,userdata3\r\n";
+}
+
+std::string EventExport::StationDatabase()
+{
+    std::string name;
+    std::ifstream settings(a_MakeFullPathName(nullptr, "Kelo.INI"));
+    for (std::string line; std::getline(settings, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string keyword;
+        a_GetKeyword(line.c_str(), keyword);
+        if (strcasecmp(keyword.c_str(), "eventlogger.file") == 0)
+            a_GetParameter(line.c_str(), name);
+    }
+    if (name.empty() || !CEventLogger::IsBelowProgramFolder(name))
+        name = "Log\\event.log";
+    return a_MakeFullPathName(nullptr, name.c_str());
 }
 
 bool EventExport::Open(const std::string& path, std::string& error)

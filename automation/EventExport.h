@@ -22,6 +22,10 @@ public:
 
     static const char* Header();
 
+    // The station's own database: the program folder's "Kelo.INI" names it (eventlogger.file);
+    // without a usable name there, the default file the logger falls back to.
+    static std::string StationDatabase();
+
 private:
     struct Closer {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }

@@ -227,4 +227,25 @@ TEST(EventExportCsv, MakesNoFileAndNamesWhatFailed)
     EXPECT_EQ(std::filesystem::file_size(folder.file("empty.db")), 0u);
 }
 
+TEST(EventExportCsv, FindsTheStationsDatabaseAsItsSettingsName)
+{
+    TempProgramFolder folder;
+    const std::string fallback = folder.file("Log/event.log");
+    EXPECT_EQ(EventExport::StationDatabase(), fallback);
+    const struct {
+        const char* settings;
+        std::string database;
+    } cases[] = {
+        {"eventlogger.period=7\r\neventlogger.file=Log\\mine.db\r\n", folder.file("Log/mine.db")},
+        {"eventlogger.file=a.db\neventlogger.file=sub/b.db\n", folder.file("sub/b.db")},
+        {"eventlogger.file=\r\n", fallback},
+        {"eventlogger.file=../outside.db\r\n", fallback},
+        {"eventlogger.file=/etc/outside.db\r\n", fallback},
+    };
+    for (const auto& c : cases) {
+        folder.write("Kelo.INI", c.settings);
+        EXPECT_EQ(EventExport::StationDatabase(), c.database) << c.settings;
+    }
+}
+
 }  // namespace
