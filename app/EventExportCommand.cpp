@@ -19,7 +19,7 @@ bool DatabaseOf(const CommandLine& commandLine, std::string& database)
     if (!commandLine.programFolder.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(commandLine.programFolder, ec)) {
-            fprintf(stderr, "Kelonet: no program folder %s\n", commandLine.programFolder.c_str());
+            fprintf(stderr, "Kelonet: no program folder %s\n%s\n", commandLine.programFolder.c_str(), CommandLineUsage());
             return false;
         }
         a_SetProgramFolder(std::filesystem::absolute(commandLine.programFolder, ec).lexically_normal().string());
@@ -34,7 +34,7 @@ int RunEventExport(const CommandLine& commandLine)
 {
     std::string database;
     if (!DatabaseOf(commandLine, database))
-        return 1;
+        return 2;
     static char buffer[1 << 16];
     setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     EventExport exporter;

@@ -4,6 +4,6 @@
 
 struct CommandLine;
 
-// The exit code: 0 when everything was written, 1 when the database or the output failed (the
-// reason on the standard error).
+// The exit code: 0 when everything was written, 1 when the database or the output failed, 2 for a
+// program folder that is none (the reason on the standard error).
 int RunEventExport(const CommandLine& commandLine);

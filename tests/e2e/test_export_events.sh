@@ -17,7 +17,7 @@ demo=$here/../../demo/Demo.pn
 # No display of any kind: a program that tried one would fail.
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
 
-for bad in "--level FATAL" "--from 2026-02-30" "--to" "--db" "--from 2026-07-02 --to 2026-07-01" "--level"; do
+for bad in "--program-folder $work/none" "--level FATAL" "--from 2026-02-30" "--to" "--db" "--from 2026-07-02 --to 2026-07-01" "--level"; do
     rc=0
     # shellcheck disable=SC2086
     timeout "$hang" "${nodisplay[@]}" "$bin/Kelonet" --export-events $bad >"$work/csv" 2>"$work/err" || rc=$?
