@@ -27,6 +27,60 @@ const std::array<ValueOption, 2> kValueOptions{{
      &CommandLine::settingsFile, "--settings needs a file"},
 }};
 
+// The options of an export of the event log: each reads its value into the query, or names what
+// it takes.
+struct ExportOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    bool (*read)(const std::string& value, EventExportQuery& query);
+    const char* bad;
+};
+
+const std::array<ExportOption, 4> kExportOptions{{
+    {"from", "DATE", "With --export-events: the events from this day or time on (local time).",
+     [](const std::string& value, EventExportQuery& query) { return ParseExportTime(value, false, query.from); },
+     "--from needs a date: YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM"},
+    {"to", "DATE", "With --export-events: the events up to the end of this day or time.",
+     [](const std::string& value, EventExportQuery& query) { return ParseExportTime(value, true, query.to); },
+     "--to needs a date: YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or +HH:MM"},
+    {"level", "LEVELS", "With --export-events: the levels taken, as MESSAGE,INFO,WARNING,ERROR or 0 to 31.",
+     [](const std::string& value, EventExportQuery& query) { return ParseExportLevels(value, query.levels); },
+     "--level needs levels: a comma list of MESSAGE, INFO, WARNING, ERROR or numbers 0 to 31"},
+    {"db", "FILE", "With --export-events: the event database (default: the one Kelo.INI names).",
+     [](const std::string& value, EventExportQuery& query) {
+         query.database = value;
+         return !value.empty();
+     },
+     "--db needs a file"},
+}};
+
+// Reads the export's options; false with `cl.error` set.
+bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser)
+{
+    for (const ExportOption& option : kExportOptions) {
+        if (!parser.isSet(option.name))
+            continue;
+        if (!cl.exportEvents) {
+            cl.error = std::string("--") + option.name + " needs --export-events";
+            return false;
+        }
+        if (!option.read(parser.value(option.name).toStdString(), cl.exportQuery)) {
+            cl.error = option.bad;
+            return false;
+        }
+    }
+    if (cl.exportEvents && (cl.embedded || !cl.projectFile.empty())) {
+        cl.error = "--export-events takes no project and no --embedded";
+        return false;
+    }
+    if (cl.exportQuery.from > cl.exportQuery.to) {
+        cl.error = "--from is after --to";
+        return false;
+    }
+    return true;
+}
+
 // Qt's own options, which the application object takes out of the command line, also with "--" in
 // front; those with `joined` also as "-style=VALUE".
 struct QtOption {
@@ -135,6 +189,9 @@ std::string ErrorText(const QCommandLineParser& parser, const QStringList& argum
     for (const ValueOption& option : kValueOptions)
         if (text.contains(QStringLiteral("'--%1'").arg(QLatin1String(option.name))))
             return option.missing;
+    for (const ExportOption& option : kExportOptions)
+        if (text.contains(QStringLiteral("'--%1'").arg(QLatin1String(option.name))))
+            return option.bad;
     const QStringList unknown = parser.unknownOptionNames();
     for (const QString& argument : arguments.mid(1)) {
         if (argument == "--")
@@ -174,7 +231,9 @@ std::string HelpText(const QCommandLineParser& parser, const QString& program)
 
 const char* CommandLineUsage()
 {
-    return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]";
+    return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]\n"
+           "       Kelonet --export-events [--from DATE] [--to DATE] [--level LEVELS] [--db FILE] "
+           "[--program-folder DIR]";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -191,6 +250,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption embedded("embedded", "The embedded panel mode.");
     parser.addOption(embedded);
+    const QCommandLineOption exportEvents("export-events", "Writes the event log as CSV to the standard output and ends.");
+    parser.addOption(exportEvents);
+    for (const ExportOption& option : kExportOptions)
+        parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const ValueOption& option : kValueOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     parser.addPositionalArgument("project", "The project to open.", "[project]");
@@ -224,6 +287,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         cl.*(option.target) = value.toStdString();
     }
     cl.embedded = parser.isSet(embedded);
+    cl.exportEvents = parser.isSet(exportEvents);
     TakeProjectFile(cl, parser.positionalArguments());
+    if (cl.error.empty())
+        TakeExportOptions(cl, parser);
     return cl;
 }

@@ -3,6 +3,8 @@
 // object's: they are passed over here, wherever they stand, so that the command line is judged
 // (and --help or --version answered) before any display is tried.
 
+#include "EventExportQuery.h"
+
 #include <string>
 
 struct CommandLine {
@@ -10,6 +12,8 @@ struct CommandLine {
     std::string settingsFile;   // --settings FILE; empty = the default settings profile
     std::string projectFile;    // the optional file to open
     bool embedded = false;      // --embedded: the embedded panel mode
+    bool exportEvents = false;  // --export-events: write the event log as CSV and end
+    EventExportQuery exportQuery;  // --from, --to, --level, --db: what the export takes
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending
     std::string display;        // Qt's options that choose the platform or display, as given ("-platform xcb")

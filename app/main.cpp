@@ -7,6 +7,7 @@
 #include "CSettingsProfile.h"
 #include "CommandLine.h"
 #include "DoorSettingsCheck.h"
+#include "EventExportCommand.h"
 #include "GuiPlatform.h"
 #include "PopupEdit.h"
 #include "SettingsFileCheck.h"
@@ -165,6 +166,8 @@ int main(int argc, char** argv)
         fputs(commandLine.answer.c_str(), stdout);
         return 0;
     }
+    if (commandLine.exportEvents)
+        return RunEventExport(commandLine);
     if (!SettingsFileIsUsable(commandLine) || !DoorSettingsAreUsable(commandLine))
         return 2;
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);

@@ -105,6 +105,55 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"p.pn", "-platform"}, "", "", "", false, "-platform needs a value"},
         CommandLineCase{{"--", "-reverse"}, "", "", "-reverse", false, ""}));
 
+// The export's options: read into the query, refused with the reason, only beside --export-events.
+TEST(CommandLineExport, ReadsTheQueryOrNamesWhatIsWrong)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+        int64_t from, to;
+        uint32_t levels;
+        const char* database;
+    } cases[] = {
+        {{"--export-events"}, "", 0, 4294967295, ~0u, ""},
+        {{"--export-events", "--from", "2026-07-01T12:30:15Z", "--to=2026-07-01T12:30:15Z", "--level", "error,1",
+          "--db", "/tmp/e.db"},
+         "", 1782909015, 1782909015, 0xa, "/tmp/e.db"},
+        {{"--from", "2026-07-01Z", "--export-events", "--program-folder", "/opt/k"}, "", 1782864000, 4294967295, ~0u,
+         ""},
+        {{"--export-events", "--from", "2026-02-30"}, "--from needs a date: YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], "
+                                                      "optionally with Z or +HH:MM", 0, 0, 0, ""},
+        {{"--export-events", "--to"}, "--to needs a date: YYYY-MM-DD, YYYY-MM-DDTHH:MM[:SS], optionally with Z or "
+                                      "+HH:MM", 0, 0, 0, ""},
+        {{"--export-events", "--level", "INFO,FATAL"}, "--level needs levels: a comma list of MESSAGE, INFO, "
+                                                       "WARNING, ERROR or numbers 0 to 31", 0, 0, 0, ""},
+        {{"--export-events", "--db", ""}, "--db needs a file", 0, 0, 0, ""},
+        {{"--export-events", "--from", "2026-07-02Z", "--to", "2026-07-01Z"}, "--from is after --to", 0, 0, 0, ""},
+        {{"--level", "INFO"}, "--level needs --export-events", 0, 0, 0, ""},
+        {{"--db", "/tmp/e.db", "p.pn"}, "--db needs --export-events", 0, 0, 0, ""},
+        {{"--export-events", "p.pn"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},
+        {{"--export-events", "--embedded"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"Kelonet"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        const std::string given = argv[1];
+        EXPECT_EQ(cl.error, c.error) << given;
+        if (*c.error)
+            continue;
+        EXPECT_TRUE(cl.exportEvents) << given;
+        EXPECT_EQ(cl.exportQuery.from, c.from) << given;
+        EXPECT_EQ(cl.exportQuery.to, c.to) << given;
+        EXPECT_EQ(cl.exportQuery.levels, c.levels) << given;
+        EXPECT_EQ(cl.exportQuery.database, c.database) << given;
+    }
+    const char* plain[] = {"Kelonet", "p.pn"};
+    EXPECT_FALSE(ParseCommandLine(2, plain).exportEvents);
+    const char* help[] = {"Kelonet", "--help"};
+    EXPECT_NE(ParseCommandLine(2, help).answer.find("--export-events"), std::string::npos);
+}
+
 // What the command line names of the platform and the display, as it was given.
 TEST(CommandLineDisplay, NamesThePlatformAndTheDisplayAsGiven)
 {
