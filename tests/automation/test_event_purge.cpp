@@ -263,6 +263,24 @@ uint64_t FileBytes(const std::string& path)
     return uint64_t(std::filesystem::file_size(path));
 }
 
+// The pages a large purge frees go back in steps with the writer's turn between them: deletions
+// leave the file's size as it is, so the file shrinks between two calls of `goOn` only when the
+// giving back is split.
+TEST_F(EventPurgeTest, FreedPagesGoBackInStepsBetweenWrites)
+{
+    Fill(50000, kNow - 30 * kDay, 1, 200);
+    Fill(10, kNow, 60);
+    std::vector<uint64_t> sizes;
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, EventDatabase::DEFAULT_PURGE_ROWS, [&] {
+        sizes.push_back(FileBytes(folder.file("events.db")));
+        return true;
+    });
+    EXPECT_EQ(outcome.rowsDeleted, 50000);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_LT(sizes.back(), sizes.front());
+    EXPECT_EQ(Rows(), 10);
+}
+
 // The space of purged rows goes back to the file system: a new database vacuums incrementally;
 // one made without that is compacted at its first purge and vacuums incrementally after.
 TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
