@@ -31,6 +31,8 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kAnyAge = int64_t(1) << 33;
 
 constexpr int64_t kIncrementalVacuum = 2;
+// Pages given back per transaction, so that new events wait for no more than a few megabytes.
+const char kVacuumStep[] = "PRAGMA incremental_vacuum(1000);";
 
 uint64_t FreeBytes(const std::string& path)
 {
@@ -262,19 +264,22 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     // Each pass deletes one bounded transaction, first by age, then by size.
     const int64_t ageLimit = bounds.periodDays ? now - int64_t(bounds.periodDays) * kSecondsPerDay : 0;
     bool stopped = false;
+    const auto handOver = [&] {
+        stopped = goOn && !goOn();
+        return !stopped;
+    };
     const auto step = [&](int64_t before) {
         const int64_t deleted = DeleteOldest(before, limit);
         outcome.ok = deleted >= 0;
         outcome.rowsDeleted += deleted > 0 ? deleted : 0;
-        stopped = goOn && !goOn();
-        return deleted > 0 && !stopped;
+        return handOver() && deleted > 0;
     };
     while (ageLimit > 0 && step(ageLimit)) {
     }
     while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
     }
     if (outcome.rowsDeleted > 0)
-        GiveBackFreePages();
+        GiveBackFreePages(handOver);
     outcome.sizeAfter = UsedSize();
     TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
           (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
@@ -282,10 +287,11 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     return outcome;
 }
 
-void EventDatabase::GiveBackFreePages() const
+void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
 {
     if (Pragma("auto_vacuum") == kIncrementalVacuum) {
-        Execute("PRAGMA incremental_vacuum;");
+        while (Pragma("freelist_count") > 0 && Execute(kVacuumStep) && goOn()) {
+        }
         return;
     }
     const char* file = sqlite3_db_filename(m_db.get(), "main");
