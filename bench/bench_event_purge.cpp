@@ -184,7 +184,8 @@ struct CommitWatch {
 
 // 1,000 events a second go through the logger's queue, each its own row, from before its writer
 // starts the purge of `rows` rows older than the period until two write intervals after the last
-// of them is deleted; then the logger stops and writes the rest.
+// of them is deleted; then the logger stops and writes the rest. With no rows, the same load
+// shows the writer's delay without a purge.
 void LoggerDuringPurge(const std::string& parent, int64_t rows)
 {
     using Clock = CommitWatch::Clock;
@@ -210,7 +211,10 @@ void LoggerDuringPurge(const std::string& parent, int64_t rows)
     CommitWatch& watch = CommitWatch::Get();
     const auto interval = CEventLogger::DEFAULT_WRITE_INTERVAL;
     // Room for a generous run; the producer stops early when it would pass it.
-    watch.logged.resize(size_t(rows) + 100000);
+    watch.logged.assign(size_t(rows) + 100000, {});
+    watch.pending = watch.committed = 0;
+    watch.longestMs = 0;
+    watch.deleted = 0;
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CommitWatch::OnOpen));
     CEventLogger logger(interval);
     logger.SetPeriod(7);
@@ -257,6 +261,7 @@ int main(int argc, char** argv)
         Run(folder, EventDatabase::Bounds{0, 10000000}, years);  // no age bound: the size bound holds
     }
     PurgeWhileWriting(folder, 1000000);
+    LoggerDuringPurge(folder, 0);  // the same load with nothing to purge, for comparison
     LoggerDuringPurge(folder, 1000000);
     return 0;
 }
