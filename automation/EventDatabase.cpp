@@ -295,9 +295,10 @@ void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
         return;
     }
     const char* file = sqlite3_db_filename(m_db.get(), "main");
+    const std::string path = file ? file : "";
     const uint64_t kept = UsedSize();
     // The vacuum writes a copy of what is kept and journals as much again.
-    if (FreeBytes(file ? file : "") < 2 * kept) {
+    if ((m_freeSpace ? m_freeSpace(path) : FreeBytes(path)) < 2 * kept) {
         TRACE("event log: too little free space to compact the database, its free pages are reused\n");
         return;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class EventDatabase {
 public:
@@ -28,6 +29,10 @@ public:
     // Failures that pass by themselves (another connection holds a lock, the disk is full or
     // failed for a moment): what they stopped is tried again later.
     static bool IsTemporary(int code);
+
+    // The bytes free in the folder of the database file `path`; tests give their own figure.
+    using FreeSpaceSource = std::function<uint64_t(const std::string& path)>;
+    void SetFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
     bool IsOpen() const { return m_db != nullptr; }
     sqlite3* Handle() const { return m_db.get(); }
@@ -104,4 +109,5 @@ private:
     int64_t DeleteOldest(int64_t before, int limit) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
+    FreeSpaceSource m_freeSpace;  // empty: the file system's figure
 };

@@ -314,4 +314,42 @@ TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
     }
 }
 
+// A database made without incremental vacuum is compacted once after its first purge only when
+// its folder has room for about twice what is kept; with less, the vacuum is skipped and traced,
+// the file keeps its size and its free pages are reused. The free-space figure is the test's.
+TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
+{
+    struct Case {
+        const char* name;
+        bool room;
+    };
+    for (const Case c : {Case{"no room", false}, Case{"room", true}}) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        TraceCollector trace;
+        const std::string file = folder.file("events.db");
+        sqlite3* raw = nullptr;
+        sqlite3_open(file.c_str(), &raw);
+        sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        int result = 0;
+        EventDatabase db = EventDatabase::Open(file, result);
+        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
+        std::deque<EventRecord> records;
+        for (int i = 0; i < 20000; ++i)
+            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
+        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        const uint64_t full = FileBytes(file);
+        // The purge keeps at most a quarter; "room" is twice that.
+        db.SetFreeSpaceSource([&](const std::string&) { return c.room ? full : full / 4; });
+        EXPECT_GT(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
+        EXPECT_EQ(trace.contains("too little free space to compact"), !c.room);
+        EXPECT_EQ(trace.contains("database compacted once"), c.room);
+        if (c.room)
+            EXPECT_LE(FileBytes(file), full / 4);
+        else
+            EXPECT_EQ(FileBytes(file), full);
+    }
+}
+
 }  // namespace
