@@ -52,10 +52,12 @@ COMMIT;
 SQL
 kept_sum=$(( kept_rows * (kept_rows - 1) / 2 ))
 old="timestamp < $now - 7 * 86400"
+# kept_ok NAME: every row within the period is there and the file is sound, read as a reader that
+# rolls back what a killed writer left unfinished.
 kept_ok() {
-    [ "$(sqlite3 -readonly "$db" "SELECT count(*) || ',' || sum(userdata1) FROM log_messages WHERE device = 'kept';")" = \
+    [ "$(sqlite3 "$db" "SELECT count(*) || ',' || sum(userdata1) FROM log_messages WHERE device = 'kept';")" = \
         "$kept_rows,$kept_sum" ] || fail "$1: rows within the period are missing"
-    [ "$(sqlite3 -readonly "$db" 'PRAGMA integrity_check;')" = ok ] || fail "$1: the integrity check failed"
+    [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || fail "$1: the integrity check failed"
 }
 before=$(count 1)
 size_before=$(files_size)
@@ -69,11 +71,13 @@ timeout "$hang" bash -c "until [ \"\$(sqlite3 -readonly -cmd '.timeout 60000' '$
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 ! grep -qF "event log purge:" "$out.err" || fail "the purge had ended before the kill: more rows are needed"
+journal=$( [ -f "$db-journal" ] && stat -c %s "$db-journal" || echo none)
+size_at_kill=$(files_size)
+kept_ok "after the kill"
 at_kill=$(count 1)
 beyond_at_kill=$(count "$old")
-echo "at the kill: $at_kill rows ($beyond_at_kill beyond the period), $(files_size) bytes, journal: $(ls "$pf/Log" | tr '\n' ' ')"
+echo "at the kill: $at_kill rows ($beyond_at_kill beyond the period), $size_at_kill bytes (journal left: $journal)"
 [ "$beyond_at_kill" -gt 0 ] || fail "no row beyond the period was left at the kill"
-kept_ok "after the kill"
 
 # The next start finishes the purge; the file made before is compacted once after it.
 headless_start --settings "$work/k.ini"
