@@ -81,7 +81,8 @@ public:
     // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC), in
     // transactions of at most `rowsPerTransaction` rows, gives the freed pages back in steps and
     // traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
-    // events there) and a false from it ends the purge early. A failure keeps what was committed before it.
+    // events there) and a false from it ends the purge early. A failure keeps what was committed
+    // before it.
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
                        const std::function<bool()>& goOn = {}) const;
 

@@ -281,6 +281,26 @@ TEST_F(EventPurgeTest, FreedPagesGoBackInStepsBetweenWrites)
     EXPECT_EQ(Rows(), 10);
 }
 
+// A database of 20,000 rows, one a second up to kNow; an `older` one is made without
+// incremental vacuum, as the program made it before.
+EventDatabase Filled(const std::string& file, bool older)
+{
+    if (older) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(file.c_str(), &raw);
+        sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    int result = 0;
+    EventDatabase db = EventDatabase::Open(file, result);
+    EXPECT_EQ(db.PrepareTable(), SQLITE_OK);
+    std::deque<EventRecord> records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
+    EXPECT_TRUE(db.WriteBatch(records, 0xffffffffu));
+    return db;
+}
+
 // The space of purged rows goes back to the file system: a new database vacuums incrementally;
 // one made without that is compacted at its first purge and vacuums incrementally after.
 TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
@@ -289,19 +309,7 @@ TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
         SCOPED_TRACE(older ? "older database" : "new database");
         TempProgramFolder folder;
         const std::string file = folder.file("events.db");
-        if (older) {
-            sqlite3* raw = nullptr;
-            sqlite3_open(file.c_str(), &raw);
-            sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
-            sqlite3_close(raw);
-        }
-        int result = 0;
-        const EventDatabase db = EventDatabase::Open(file, result);
-        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
-        std::deque<EventRecord> records;
-        for (int i = 0; i < 20000; ++i)
-            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
-        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        const EventDatabase db = Filled(file, older);
         const uint64_t full = FileBytes(file);
         const EventDatabase::PurgeOutcome outcome = db.Purge({0, full / 4}, kNow);
         EXPECT_GT(outcome.rowsDeleted, 0);
@@ -328,17 +336,7 @@ TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
         TempProgramFolder folder;
         TraceCollector trace;
         const std::string file = folder.file("events.db");
-        sqlite3* raw = nullptr;
-        sqlite3_open(file.c_str(), &raw);
-        sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        int result = 0;
-        EventDatabase db = EventDatabase::Open(file, result);
-        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
-        std::deque<EventRecord> records;
-        for (int i = 0; i < 20000; ++i)
-            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
-        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        EventDatabase db = Filled(file, true);
         const uint64_t full = FileBytes(file);
         // The purge keeps at most a quarter; "room" is twice that.
         db.SetFreeSpaceSource([&](const std::string&) { return c.room ? full : full / 4; });
