@@ -88,23 +88,33 @@ TEST_F(EventPurgeTest, AgeBoundDeletesOnlyRowsOlderThanThePeriod)
     }
 }
 
+// Also where one transaction could take every row: the bound's share is what goes, not a whole step.
 TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
 {
-    Fill(20000, kNow, 60, 100);
-    const uint64_t full = db.UsedSize();
-    const uint64_t bound = full / 4;
-    const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, 500);
-    EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.sizeBefore, full);
-    EXPECT_LE(outcome.sizeAfter, bound);
-    EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
-    EXPECT_EQ(Rows(), 20000 - outcome.rowsDeleted);
-    // The newest stay, with no gap: what went is the oldest, and not much more than needed.
-    EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
-    EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
-    EXPECT_GT(Rows(), 20000 / 4 - 1000);
-    EXPECT_FALSE(db.IsOverSize({0, bound}));
-    EXPECT_FALSE(db.IsOverSize({0, 0}));
+    struct Case {
+        int rows;
+        int rowsPerTransaction;
+        int64_t leastKept;  // a quarter of the rows, less the pages' share that holds no row
+    };
+    for (const Case& c : {Case{20000, 500, 4000}, Case{1000, EventDatabase::DEFAULT_PURGE_ROWS, 150}}) {
+        SCOPED_TRACE(c.rows);
+        sqlite3_exec(db.Handle(), "DELETE FROM log_messages; PRAGMA incremental_vacuum;", nullptr, nullptr, nullptr);
+        Fill(c.rows, kNow, 60, 100);
+        const uint64_t full = db.UsedSize();
+        const uint64_t bound = full / 4;
+        const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, c.rowsPerTransaction);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.sizeBefore, full);
+        EXPECT_LE(outcome.sizeAfter, bound);
+        EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
+        EXPECT_EQ(Rows(), c.rows - outcome.rowsDeleted);
+        // The newest stay, with no gap: what went is the oldest, and not much more than needed.
+        EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
+        EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
+        EXPECT_GT(Rows(), c.leastKept);
+        EXPECT_FALSE(db.IsOverSize({0, bound}));
+        EXPECT_FALSE(db.IsOverSize({0, 0}));
+    }
 }
 
 TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
