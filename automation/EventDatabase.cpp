@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -255,6 +258,18 @@ int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
     return deleted;
 }
 
+int EventDatabase::RowsOverSize(const Bounds& bounds) const
+{
+    // The rows' share of the files beyond the bound, rounded up: a step never takes rows that fit.
+    const uint64_t used = UsedSize();
+    Statement count = Prepare("SELECT count(*) FROM log_messages;");
+    const int64_t rows = count && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+    if (used <= bounds.fileSize || rows <= 0)
+        return 1;
+    const long double share = (long double)(used - bounds.fileSize) / (long double)used;
+    return int(std::clamp<int64_t>(int64_t(std::ceil(share * (long double)rows)), 1, INT_MAX));
+}
+
 EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
                                                  const std::function<bool()>& goOn) const
 {
@@ -268,15 +283,15 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
         stopped = goOn && !goOn();
         return !stopped;
     };
-    const auto step = [&](int64_t before) {
-        const int64_t deleted = DeleteOldest(before, limit);
+    const auto step = [&](int64_t before, int most) {
+        const int64_t deleted = DeleteOldest(before, most);
         outcome.ok = deleted >= 0;
         outcome.rowsDeleted += deleted > 0 ? deleted : 0;
         return handOver() && deleted > 0;
     };
-    while (ageLimit > 0 && step(ageLimit)) {
+    while (ageLimit > 0 && step(ageLimit, limit)) {
     }
-    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
+    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge, std::min(limit, RowsOverSize(bounds)))) {
     }
     if (outcome.rowsDeleted > 0)
         GiveBackFreePages(handOver);

@@ -108,6 +108,7 @@ private:
     // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
     // number deleted, or -1 when it failed (rolled back).
     int64_t DeleteOldest(int64_t before, int limit) const;
+    int RowsOverSize(const Bounds& bounds) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
     FreeSpaceSource m_freeSpace;  // empty: the file system's figure
