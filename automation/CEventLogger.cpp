@@ -305,7 +305,9 @@ void CEventLogger::WriterThread()
         if (!woken) {
             WriteQueued();
             m_lastWrite = std::chrono::steady_clock::now();
-            PurgeIfDue();
+            // What was queued while a purge ran goes at once, not a write interval after it.
+            if (PurgeIfDue())
+                WriteQueued();
         }
     }
     TRACE("EventLogger: Closing \n");
@@ -375,18 +377,19 @@ bool CEventLogger::WriteDuringPurge()
     return m_running;
 }
 
-void CEventLogger::PurgeIfDue()
+bool CEventLogger::PurgeIfDue()
 {
     if (m_startPending)
-        return;
+        return false;
     int result = SQLITE_OK;
     const EventDatabase database = EventDatabase::Open(FileName(), result, m_busyTimeoutMs);
     if (!database.IsOpen())
-        return;
+        return false;
     const EventDatabase::Bounds bounds{uint32_t(std::max(0, m_period.load())),
                                        uint64_t(std::max(0, m_fileSize.load()))};
     const int64_t now = AutomationClock::Current().Now();
     if (!m_purgeSchedule.Due(now) && !database.IsOverSize(bounds))
-        return;
+        return false;
     database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); });
+    return true;
 }

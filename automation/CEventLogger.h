@@ -85,8 +85,8 @@ private:
     // fails goes back to the queue in front of newer records.
     void WriteQueued();
     // Purges the file at the start, daily and when it has grown past the size, writing new events
-    // between the purge's transactions whenever a write interval has passed.
-    void PurgeIfDue();
+    // between the purge's transactions whenever a write interval has passed; true when it purged.
+    bool PurgeIfDue();
     bool WriteDuringPurge();
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);

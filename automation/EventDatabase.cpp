@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -31,6 +34,8 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kAnyAge = int64_t(1) << 33;
 
 constexpr int64_t kIncrementalVacuum = 2;
+// Pages given back per transaction, so that new events wait for no more than a few megabytes.
+const char kVacuumStep[] = "PRAGMA incremental_vacuum(1000);";
 
 uint64_t FreeBytes(const std::string& path)
 {
@@ -253,6 +258,18 @@ int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
     return deleted;
 }
 
+int EventDatabase::RowsOverSize(const Bounds& bounds) const
+{
+    // The rows' share of the files beyond the bound, rounded up: a step never takes rows that fit.
+    const uint64_t used = UsedSize();
+    Statement count = Prepare("SELECT count(*) FROM log_messages;");
+    const int64_t rows = count && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+    if (used <= bounds.fileSize || rows <= 0)
+        return 1;
+    const long double share = (long double)(used - bounds.fileSize) / (long double)used;
+    return int(std::clamp<int64_t>(int64_t(std::ceil(share * (long double)rows)), 1, INT_MAX));
+}
+
 EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
                                                  const std::function<bool()>& goOn) const
 {
@@ -262,19 +279,22 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     // Each pass deletes one bounded transaction, first by age, then by size.
     const int64_t ageLimit = bounds.periodDays ? now - int64_t(bounds.periodDays) * kSecondsPerDay : 0;
     bool stopped = false;
-    const auto step = [&](int64_t before) {
-        const int64_t deleted = DeleteOldest(before, limit);
+    const auto handOver = [&] {
+        stopped = goOn && !goOn();
+        return !stopped;
+    };
+    const auto step = [&](int64_t before, int most) {
+        const int64_t deleted = DeleteOldest(before, most);
         outcome.ok = deleted >= 0;
         outcome.rowsDeleted += deleted > 0 ? deleted : 0;
-        stopped = goOn && !goOn();
-        return deleted > 0 && !stopped;
+        return handOver() && deleted > 0;
     };
-    while (ageLimit > 0 && step(ageLimit)) {
+    while (ageLimit > 0 && step(ageLimit, limit)) {
     }
-    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge)) {
+    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge, std::min(limit, RowsOverSize(bounds)))) {
     }
     if (outcome.rowsDeleted > 0)
-        GiveBackFreePages();
+        GiveBackFreePages(handOver);
     outcome.sizeAfter = UsedSize();
     TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
           (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
@@ -282,16 +302,18 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     return outcome;
 }
 
-void EventDatabase::GiveBackFreePages() const
+void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
 {
     if (Pragma("auto_vacuum") == kIncrementalVacuum) {
-        Execute("PRAGMA incremental_vacuum;");
+        while (Pragma("freelist_count") > 0 && Execute(kVacuumStep) && goOn()) {
+        }
         return;
     }
     const char* file = sqlite3_db_filename(m_db.get(), "main");
+    const std::string path = file ? file : "";
     const uint64_t kept = UsedSize();
     // The vacuum writes a copy of what is kept and journals as much again.
-    if (FreeBytes(file ? file : "") < 2 * kept) {
+    if ((m_freeSpace ? m_freeSpace(path) : FreeBytes(path)) < 2 * kept) {
         TRACE("event log: too little free space to compact the database, its free pages are reused\n");
         return;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class EventDatabase {
 public:
@@ -28,6 +29,10 @@ public:
     // Failures that pass by themselves (another connection holds a lock, the disk is full or
     // failed for a moment): what they stopped is tried again later.
     static bool IsTemporary(int code);
+
+    // The bytes free in the folder of the database file `path`; tests give their own figure.
+    using FreeSpaceSource = std::function<uint64_t(const std::string& path)>;
+    void SetFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
     bool IsOpen() const { return m_db != nullptr; }
     sqlite3* Handle() const { return m_db.get(); }
@@ -74,9 +79,10 @@ public:
     uint64_t UsedSize() const;
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
     // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC), in
-    // transactions of at most `rowsPerTransaction` rows, and traces what it did. Between two
-    // transactions `goOn` runs (the writer writes new events there) and a false from it ends the
-    // purge early. A failure keeps what was committed before it.
+    // transactions of at most `rowsPerTransaction` rows, gives the freed pages back in steps and
+    // traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
+    // events there) and a false from it ends the purge early. A failure keeps what was committed
+    // before it.
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
                        const std::function<bool()>& goOn = {}) const;
 
@@ -94,13 +100,16 @@ private:
     bool Execute(const char* sql) const;
     bool Abandon(const char* what) const;
     int64_t Pragma(const char* name) const;
-    // Gives the free pages back to the file system: at once where the database vacuums
-    // incrementally; a database made without that is converted by one full vacuum when its folder
-    // has room for a copy of what is kept, else its free pages wait for new rows.
-    void GiveBackFreePages() const;
+    // Gives the free pages back to the file system: where the database vacuums incrementally, in
+    // steps with `goOn` between them (a false ends it); a database made without that is converted
+    // by one full vacuum when its folder has room for a copy of what is kept, else its free pages
+    // wait for new rows.
+    void GiveBackFreePages(const std::function<bool()>& goOn) const;
     // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
     // number deleted, or -1 when it failed (rolled back).
     int64_t DeleteOldest(int64_t before, int limit) const;
+    int RowsOverSize(const Bounds& bounds) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
+    FreeSpaceSource m_freeSpace;  // empty: the file system's figure
 };

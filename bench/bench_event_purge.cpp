@@ -2,17 +2,25 @@
 // written an hour at a time as the writer batches them, the purge runs when its schedule (start,
 // 04:00 local daily) or the size calls for it, and each simulated year prints the files' size,
 // the rows kept and the age of the oldest. Then 1,000,000 rows purged with new events written
-// between the purge's transactions. Run: bench_event_purge [folder] [years]
+// between the purge's transactions, first by the database alone, then through the logger: its
+// queue takes 1,000 events a second while its writer purges, and each event's time from Log to
+// its commit is measured. Run: bench_event_purge [folder] [years] (0 years: the purges only)
+#include "CEventLogger.h"
 #include "EventDatabase.h"
 #include "EventPurgeSchedule.h"
+#include "basalt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +134,121 @@ void PurgeWhileWriting(const std::string& folder, int64_t rows)
                 (long long)written, longest);
 }
 
+// What the logger's writer commits, seen through hooks on every connection it opens: the inserts
+// of a transaction count as committed once its "commit;" has returned. Only the writer thread
+// touches it after the start; `deleted` is read by the producer.
+struct CommitWatch {
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> logged;  // per event, set before it is handed to Log
+    int64_t pending = 0;
+    int64_t committed = 0;
+    double longestMs = 0;
+    std::atomic<int64_t> deleted{0};
+
+    static CommitWatch& Get()
+    {
+        static CommitWatch watch;
+        return watch;
+    }
+    static void OnUpdate(void*, int op, const char*, const char* table, sqlite3_int64)
+    {
+        if (std::string(table) != "log_messages")
+            return;
+        if (op == SQLITE_INSERT)
+            ++Get().pending;
+        else if (op == SQLITE_DELETE)
+            ++Get().deleted;
+    }
+    static int OnStatementEnd(unsigned, void*, void* statement, void*)
+    {
+        CommitWatch& watch = Get();
+        const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql.rfind("rollback", 0) == 0)
+            watch.pending = 0;
+        if (sql.rfind("commit", 0) != 0)
+            return 0;
+        const auto now = Clock::now();
+        for (; watch.pending > 0; --watch.pending, ++watch.committed)
+            watch.longestMs = std::max(
+                watch.longestMs,
+                std::chrono::duration<double, std::milli>(now - watch.logged[size_t(watch.committed)]).count());
+        return 0;
+    }
+    static int OnOpen(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_update_hook(db, &CommitWatch::OnUpdate, nullptr);
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &CommitWatch::OnStatementEnd, nullptr);
+        return SQLITE_OK;
+    }
+};
+
+// 1,000 events a second go through the logger's queue, each its own row, from before its writer
+// starts the purge of `rows` rows older than the period until two write intervals after the last
+// of them is deleted; then the logger stops and writes the rest. With no rows, the same load
+// shows the writer's delay without a purge.
+void LoggerDuringPurge(const std::string& parent, int64_t rows)
+{
+    using Clock = CommitWatch::Clock;
+    const std::filesystem::path folder = std::filesystem::path(parent) / "bench_event_purge_logger";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Log");
+    a_SetProgramFolder(folder.string());
+    const int64_t now = std::time(nullptr);
+    {
+        int result = 0;
+        const EventDatabase db = EventDatabase::Open((folder / "Log/event.log").string(), result);
+        db.PrepareTable();
+        std::deque<EventRecord> batch;
+        for (int64_t i = 0; i < rows; ++i) {
+            batch.push_back(EventRecord{uint32_t(now - 30 * kDay + i % (20 * kDay)), uint32_t(i), "Lamp", "switched",
+                                        1, "device", 0, 0, ""});
+            if (batch.size() == 100000 || i + 1 == rows) {
+                db.WriteBatch(batch, 0xffffffffu);
+                batch.clear();
+            }
+        }
+    }
+    CommitWatch& watch = CommitWatch::Get();
+    const auto interval = CEventLogger::DEFAULT_WRITE_INTERVAL;
+    // Room for a generous run; the producer stops early when it would pass it.
+    watch.logged.assign(size_t(rows) + 100000, {});
+    watch.pending = watch.committed = 0;
+    watch.longestMs = 0;
+    watch.deleted = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CommitWatch::OnOpen));
+    CEventLogger logger(interval);
+    logger.SetPeriod(7);
+    logger.SetFileSize(0);
+    const auto started = Clock::now();
+    logger.SetFile("");
+    int64_t logged = 0;
+    Clock::time_point purged{};
+    while (logged < int64_t(watch.logged.size())) {
+        const auto at = started + std::chrono::milliseconds(logged);
+        std::this_thread::sleep_until(at);
+        if (purged == Clock::time_point{} && watch.deleted.load() >= rows)
+            purged = Clock::now();
+        if (purged != Clock::time_point{} && at > purged + 2 * interval)
+            break;
+        watch.logged[size_t(logged)] = Clock::now();
+        CEventLogger::Log(long(std::time(nullptr)), int(logged), "Heating circuit 2", "Flow temperature out of range",
+                          2, "device", int(logged), 0, "");
+        ++logged;
+    }
+    logger.Stop();
+    sqlite3_reset_auto_extension();
+    const double beyond = watch.longestMs - double(interval.count());
+    std::printf("through the logger: %lld rows purged in %.1f s while %lld events were logged at 1,000 a second; "
+                "%lld committed, %lld dropped; longest from Log to commit %.1f ms, %.1f ms beyond the %lld ms "
+                "batch period (goal 200 ms: %s)\n",
+                (long long)watch.deleted.load(),
+                purged == Clock::time_point{} ? -1.0 : std::chrono::duration<double>(purged - started).count(),
+                (long long)logged, (long long)watch.committed, (long long)(logged - watch.committed),
+                watch.longestMs, beyond, (long long)interval.count(),
+                beyond <= 200 && watch.committed == logged ? "met" : "missed");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -133,8 +256,12 @@ int main(int argc, char** argv)
     const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     const int years = argc > 2 ? std::atoi(argv[2]) : 10;
     setenv("TZ", "Europe/Berlin", 1);
-    Run(folder, EventDatabase::Bounds{7, 10000000}, years);  // the defaults: the age bound holds
-    Run(folder, EventDatabase::Bounds{0, 10000000}, years);  // no age bound: the size bound holds
+    if (years > 0) {
+        Run(folder, EventDatabase::Bounds{7, 10000000}, years);  // the defaults: the age bound holds
+        Run(folder, EventDatabase::Bounds{0, 10000000}, years);  // no age bound: the size bound holds
+    }
     PurgeWhileWriting(folder, 1000000);
+    LoggerDuringPurge(folder, 0);  // the same load with nothing to purge, for comparison
+    LoggerDuringPurge(folder, 1000000);
     return 0;
 }

@@ -88,23 +88,33 @@ TEST_F(EventPurgeTest, AgeBoundDeletesOnlyRowsOlderThanThePeriod)
     }
 }
 
+// Also where one transaction could take every row: the bound's share is what goes, not a whole step.
 TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
 {
-    Fill(20000, kNow, 60, 100);
-    const uint64_t full = db.UsedSize();
-    const uint64_t bound = full / 4;
-    const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, 500);
-    EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.sizeBefore, full);
-    EXPECT_LE(outcome.sizeAfter, bound);
-    EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
-    EXPECT_EQ(Rows(), 20000 - outcome.rowsDeleted);
-    // The newest stay, with no gap: what went is the oldest, and not much more than needed.
-    EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
-    EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
-    EXPECT_GT(Rows(), 20000 / 4 - 1000);
-    EXPECT_FALSE(db.IsOverSize({0, bound}));
-    EXPECT_FALSE(db.IsOverSize({0, 0}));
+    struct Case {
+        int rows;
+        int rowsPerTransaction;
+        int64_t leastKept;  // a quarter of the rows, less the pages' share that holds no row
+    };
+    for (const Case& c : {Case{20000, 500, 4000}, Case{1000, EventDatabase::DEFAULT_PURGE_ROWS, 150}}) {
+        SCOPED_TRACE(c.rows);
+        sqlite3_exec(db.Handle(), "DELETE FROM log_messages; PRAGMA incremental_vacuum;", nullptr, nullptr, nullptr);
+        Fill(c.rows, kNow, 60, 100);
+        const uint64_t full = db.UsedSize();
+        const uint64_t bound = full / 4;
+        const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, c.rowsPerTransaction);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.sizeBefore, full);
+        EXPECT_LE(outcome.sizeAfter, bound);
+        EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
+        EXPECT_EQ(Rows(), c.rows - outcome.rowsDeleted);
+        // The newest stay, with no gap: what went is the oldest, and not much more than needed.
+        EXPECT_EQ(Scalar("SELECT max(timestamp) FROM log_messages;"), kNow);
+        EXPECT_EQ(Oldest(), kNow - (Rows() - 1) * 60);
+        EXPECT_GT(Rows(), c.leastKept);
+        EXPECT_FALSE(db.IsOverSize({0, bound}));
+        EXPECT_FALSE(db.IsOverSize({0, 0}));
+    }
 }
 
 TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
@@ -263,6 +273,44 @@ uint64_t FileBytes(const std::string& path)
     return uint64_t(std::filesystem::file_size(path));
 }
 
+// The pages a large purge frees go back in steps with the writer's turn between them: deletions
+// leave the file's size as it is, so the file shrinks between two calls of `goOn` only when the
+// giving back is split.
+TEST_F(EventPurgeTest, FreedPagesGoBackInStepsBetweenWrites)
+{
+    Fill(50000, kNow - 30 * kDay, 1, 200);
+    Fill(10, kNow, 60);
+    std::vector<uint64_t> sizes;
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, EventDatabase::DEFAULT_PURGE_ROWS, [&] {
+        sizes.push_back(FileBytes(folder.file("events.db")));
+        return true;
+    });
+    EXPECT_EQ(outcome.rowsDeleted, 50000);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_LT(sizes.back(), sizes.front());
+    EXPECT_EQ(Rows(), 10);
+}
+
+// A database of 20,000 rows, one a second up to kNow; an `older` one is made without
+// incremental vacuum, as the program made it before.
+EventDatabase Filled(const std::string& file, bool older)
+{
+    if (older) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(file.c_str(), &raw);
+        sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    int result = 0;
+    EventDatabase db = EventDatabase::Open(file, result);
+    EXPECT_EQ(db.PrepareTable(), SQLITE_OK);
+    std::deque<EventRecord> records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
+    EXPECT_TRUE(db.WriteBatch(records, 0xffffffffu));
+    return db;
+}
+
 // The space of purged rows goes back to the file system: a new database vacuums incrementally;
 // one made without that is compacted at its first purge and vacuums incrementally after.
 TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
@@ -271,19 +319,7 @@ TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
         SCOPED_TRACE(older ? "older database" : "new database");
         TempProgramFolder folder;
         const std::string file = folder.file("events.db");
-        if (older) {
-            sqlite3* raw = nullptr;
-            sqlite3_open(file.c_str(), &raw);
-            sqlite3_exec(raw, EventDatabase::CreateTableStatement().c_str(), nullptr, nullptr, nullptr);
-            sqlite3_close(raw);
-        }
-        int result = 0;
-        const EventDatabase db = EventDatabase::Open(file, result);
-        ASSERT_EQ(db.PrepareTable(), SQLITE_OK);
-        std::deque<EventRecord> records;
-        for (int i = 0; i < 20000; ++i)
-            records.push_back(EventRecord{uint32_t(kNow - 20000 + i), 1, "Lamp", std::string(100, 'x'), 0, "", 0, 0, ""});
-        ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
+        const EventDatabase db = Filled(file, older);
         const uint64_t full = FileBytes(file);
         const EventDatabase::PurgeOutcome outcome = db.Purge({0, full / 4}, kNow);
         EXPECT_GT(outcome.rowsDeleted, 0);
@@ -293,6 +329,34 @@ TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
         ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
         EXPECT_EQ(sqlite3_column_int(statement, 0), 2) << "incremental";
         sqlite3_finalize(statement);
+    }
+}
+
+// A database made without incremental vacuum is compacted once after its first purge only when
+// its folder has room for about twice what is kept; with less, the vacuum is skipped and traced,
+// the file keeps its size and its free pages are reused. The free-space figure is the test's.
+TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
+{
+    struct Case {
+        const char* name;
+        bool room;
+    };
+    for (const Case c : {Case{"no room", false}, Case{"room", true}}) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        TraceCollector trace;
+        const std::string file = folder.file("events.db");
+        EventDatabase db = Filled(file, true);
+        const uint64_t full = FileBytes(file);
+        // The purge keeps at most a quarter; "room" is twice that.
+        db.SetFreeSpaceSource([&](const std::string&) { return c.room ? full : full / 4; });
+        EXPECT_GT(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
+        EXPECT_EQ(trace.contains("too little free space to compact"), !c.room);
+        EXPECT_EQ(trace.contains("database compacted once"), c.room);
+        if (c.room)
+            EXPECT_LE(FileBytes(file), full / 4);
+        else
+            EXPECT_EQ(FileBytes(file), full);
     }
 }
 
