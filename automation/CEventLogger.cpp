@@ -339,11 +339,13 @@ void CEventLogger::WriteQueued()
     if (batch.empty() && !m_startPending)
         return;
 
+    const uint32_t filter = m_filter;
     int result = SQLITE_OK;
     EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
     if (!database.IsOpen()) {
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
-    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, m_filter))) {
+    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, filter))) {
+        SendToJournal(batch, filter);
         Written(queue, batch);
         return;
     }
@@ -351,4 +353,13 @@ void CEventLogger::WriteQueued()
     if (!batch.empty())
         TRACE("EventLogger: %zu events kept for the next write\n", batch.size());
     Requeue(queue, batch);
+}
+
+void CEventLogger::SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const
+{
+    if (!m_journalOn)
+        return;
+    for (const EventRecord& record : batch)
+        if (EventDatabase::LevelAllowed(filter, record.level))
+            m_journal->Send(EventJournal::Fields(record));
 }

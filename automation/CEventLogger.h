@@ -5,11 +5,13 @@
 // database file, the level filter and the writer.
 
 #include "EventDatabase.h"
+#include "EventJournal.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +69,12 @@ public:
     int GetPeriod() const { return m_period; }
     void SetPeriod(int days) { m_period = days; }
 
+    // Whether each written event also goes to the journal (off by default).
+    bool GetJournal() const { return m_journalOn; }
+    void SetJournal(bool on) { m_journalOn = on; }
+    // Replaces the system journal (tests); before logging starts.
+    void SetJournalSink(std::unique_ptr<EventJournal> journal) { m_journal = std::move(journal); }
+
     // The panel mode: logging never starts and events stay queued.
     void SetEmbedded(bool embedded) { m_embedded = embedded; }
     void SetWriteInterval(std::chrono::milliseconds interval);
@@ -82,6 +90,8 @@ private:
     // Takes the queue and the file name under the lock and writes outside it; a batch that
     // fails goes back to the queue in front of newer records.
     void WriteQueued();
+    // Hands the written events that pass the filter to the journal when it is on.
+    void SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const;
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);
     int FailStart();
@@ -111,4 +121,6 @@ private:
     int m_period = DEFAULT_PERIOD;
     int m_fileSize = DEFAULT_FILE_SIZE;
     bool m_embedded = false;
+    std::atomic<bool> m_journalOn{false};
+    std::unique_ptr<EventJournal> m_journal = std::make_unique<SystemJournal>();
 };

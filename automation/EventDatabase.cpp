@@ -19,12 +19,12 @@ const char kInsert[] =
     "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, userdata2, "
     "userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);";
 
-bool LevelAllowed(uint32_t filter, uint32_t level)
+}  // namespace
+
+bool EventDatabase::LevelAllowed(uint32_t filter, uint32_t level)
 {
     return level < 32 && (filter & (1u << level)) != 0;
 }
-
-}  // namespace
 
 EventDatabase EventDatabase::Open(const std::string& path, int& result, int busyTimeoutMs)
 {
