@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 
 namespace {
@@ -39,10 +40,11 @@ std::string Bounded(std::string_view text)
 std::optional<LogEventLine> LogEventLine::Parse(std::string_view value)
 {
     const size_t comma = value.find(',');
-    if (comma == std::string_view::npos || comma + 1 == value.size())
+    if (comma == std::string_view::npos)
         return std::nullopt;
     const std::optional<uint32_t> level = LevelOf(value.substr(0, comma));
-    if (!level)
+    std::string text = Bounded(value.substr(comma + 1));
+    if (!level || text.empty())
         return std::nullopt;
-    return LogEventLine{*level, Bounded(value.substr(comma + 1))};
+    return LogEventLine{*level, std::move(text)};
 }
