@@ -1,5 +1,7 @@
 #include "EventJournal.h"
 
+// The fields are the event's own: no CODE_FILE, CODE_LINE, CODE_FUNC of this file.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
 #include <sys/uio.h>
