@@ -14,9 +14,6 @@ static_assert(std::is_same_v<decltype(&CEventLogger::Log), LOGFUNCTION>,
 
 namespace {
 
-// The names of the levels; a level's number is its bit in the filter.
-constexpr std::array<const char*, 4> kLevelNames = {"MESSAGE", "INFO", "WARNING", "ERROR"};
-
 // One queue per process: every logger and every caller of Log share it.
 struct EventQueue {
     std::mutex lock;
@@ -226,12 +223,12 @@ std::string CEventLogger::GetFilterText() const
 {
     std::string text;
     uint32_t filter = m_filter;
-    for (size_t level = 0; level < kLevelNames.size(); ++level) {
+    for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level) {
         if (!(filter & (1u << level)))
             continue;
         if (!text.empty())
             text += ',';
-        text += kLevelNames[level];
+        text += EVENT_LEVEL_NAMES[level];
     }
     return text;
 }
@@ -240,8 +237,8 @@ void CEventLogger::SetFilterText(const char* text)
 {
     uint32_t filter = 0;
     for (const std::string& piece : a_SplitString(text ? text : "", ',')) {
-        for (size_t level = 0; level < kLevelNames.size(); ++level)
-            if (piece == kLevelNames[level])
+        for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level)
+            if (piece == EVENT_LEVEL_NAMES[level])
                 filter |= 1u << level;
     }
     m_filter = filter;

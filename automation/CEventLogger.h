@@ -5,7 +5,7 @@
 // database file, the level filter and the writer.
 
 #include "EventDatabase.h"
-#include "EventJournal.h"
+#include "SystemJournal.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,11 +1,5 @@
 #include "EventJournal.h"
 
-// The fields are the event's own: no CODE_FILE, CODE_LINE, CODE_FUNC of this file.
-#define SD_JOURNAL_SUPPRESS_LOCATION
-#include <systemd/sd-journal.h>
-
-#include <sys/uio.h>
-
 #include <array>
 
 namespace {
@@ -38,14 +32,4 @@ std::vector<std::string> EventJournal::Fields(const EventRecord& record)
         "KELONET_USERDATA2=" + std::to_string(record.userdata2),
         "KELONET_USERDATA3=" + record.userdata3,
     };
-}
-
-void SystemJournal::Send(const std::vector<std::string>& fields)
-{
-    std::vector<iovec> vectors;
-    vectors.reserve(fields.size());
-    for (const std::string& field : fields)
-        vectors.push_back(iovec{const_cast<char*>(field.data()), field.size()});
-    // A journal that is not there (no journald) loses only this copy; the database has the event.
-    sd_journal_sendv(vectors.data(), int(vectors.size()));
 }

@@ -20,9 +20,3 @@ public:
     // columns under KELONET_ names.
     static std::vector<std::string> Fields(const EventRecord& record);
 };
-
-// The journal of the system, through libsystemd.
-class SystemJournal : public EventJournal {
-public:
-    void Send(const std::vector<std::string>& fields) override;
-};

@@ -1,6 +1,7 @@
 #include "LogEventLine.h"
 
-#include <array>
+#include "EventRecord.h"
+
 #include <cstring>
 #include <utility>
 #include <strings.h>
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr uint32_t kHighestLevel = 31;
-constexpr std::array<const char*, 4> kLevelNames = {"MESSAGE", "INFO", "WARNING", "ERROR"};
 
 std::optional<uint32_t> LevelOf(std::string_view word)
 {
@@ -18,8 +18,8 @@ std::optional<uint32_t> LevelOf(std::string_view word)
         const uint32_t level = uint32_t(std::stoul(std::string(word)));
         return level <= kHighestLevel ? std::optional<uint32_t>(level) : std::nullopt;
     }
-    for (size_t level = 0; level < kLevelNames.size(); ++level)
-        if (word.size() == strlen(kLevelNames[level]) && strncasecmp(word.data(), kLevelNames[level], word.size()) == 0)
+    for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level)
+        if (word.size() == strlen(EVENT_LEVEL_NAMES[level]) && strncasecmp(word.data(), EVENT_LEVEL_NAMES[level], word.size()) == 0)
             return uint32_t(level);
     return std::nullopt;
 }
