@@ -16,9 +16,6 @@ static_assert(std::is_same_v<decltype(&CEventLogger::Log), LOGFUNCTION>,
 
 namespace {
 
-// The names of the levels; a level's number is its bit in the filter.
-constexpr std::array<const char*, 4> kLevelNames = {"MESSAGE", "INFO", "WARNING", "ERROR"};
-
 // One queue per process: every logger and every caller of Log share it.
 struct EventQueue {
     std::mutex lock;
@@ -228,12 +225,12 @@ std::string CEventLogger::GetFilterText() const
 {
     std::string text;
     uint32_t filter = m_filter;
-    for (size_t level = 0; level < kLevelNames.size(); ++level) {
+    for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level) {
         if (!(filter & (1u << level)))
             continue;
         if (!text.empty())
             text += ',';
-        text += kLevelNames[level];
+        text += EVENT_LEVEL_NAMES[level];
     }
     return text;
 }
@@ -242,8 +239,8 @@ void CEventLogger::SetFilterText(const char* text)
 {
     uint32_t filter = 0;
     for (const std::string& piece : a_SplitString(text ? text : "", ',')) {
-        for (size_t level = 0; level < kLevelNames.size(); ++level)
-            if (piece == kLevelNames[level])
+        for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level)
+            if (piece == EVENT_LEVEL_NAMES[level])
                 filter |= 1u << level;
     }
     m_filter = filter;
@@ -347,11 +344,13 @@ void CEventLogger::WriteQueued()
     if (batch.empty() && !m_startPending)
         return;
 
+    const uint32_t filter = m_filter;
     int result = SQLITE_OK;
     EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
     if (!database.IsOpen()) {
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
-    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, m_filter))) {
+    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, filter))) {
+        SendToJournal(batch, filter);
         Written(queue, batch);
         return;
     }
@@ -392,4 +391,13 @@ bool CEventLogger::PurgeIfDue()
         return false;
     database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); });
     return true;
+}
+
+void CEventLogger::SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const
+{
+    if (!m_journalOn)
+        return;
+    for (const EventRecord& record : batch)
+        if (EventDatabase::LevelAllowed(filter, record.level))
+            m_journal->Send(EventJournal::Fields(record));
 }

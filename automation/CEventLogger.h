@@ -6,11 +6,13 @@
 
 #include "EventDatabase.h"
 #include "EventPurgeSchedule.h"
+#include "SystemJournal.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +71,12 @@ public:
     int GetPeriod() const { return m_period; }
     void SetPeriod(int days) { m_period = days; }
 
+    // Whether each written event also goes to the journal (off by default).
+    bool GetJournal() const { return m_journalOn; }
+    void SetJournal(bool on) { m_journalOn = on; }
+    // Replaces the system journal (tests); before logging starts.
+    void SetJournalSink(std::unique_ptr<EventJournal> journal) { m_journal = std::move(journal); }
+
     // The panel mode: logging never starts and events stay queued.
     void SetEmbedded(bool embedded) { m_embedded = embedded; }
     void SetWriteInterval(std::chrono::milliseconds interval);
@@ -88,6 +96,8 @@ private:
     // between the purge's transactions whenever a write interval has passed; true when it purged.
     bool PurgeIfDue();
     bool WriteDuringPurge();
+    // Hands the written events that pass the filter to the journal when it is on.
+    void SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const;
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);
     int FailStart();
@@ -120,4 +130,6 @@ private:
     std::atomic<int> m_period{DEFAULT_PERIOD};
     std::atomic<int> m_fileSize{DEFAULT_FILE_SIZE};
     bool m_embedded = false;
+    std::atomic<bool> m_journalOn{false};
+    std::unique_ptr<EventJournal> m_journal = std::make_unique<SystemJournal>();
 };

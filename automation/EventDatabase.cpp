@@ -50,12 +50,12 @@ uint64_t FileBytes(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
 }
 
-bool LevelAllowed(uint32_t filter, uint32_t level)
+}  // namespace
+
+bool EventDatabase::LevelAllowed(uint32_t filter, uint32_t level)
 {
     return level < 32 && (filter & (1u << level)) != 0;
 }
-
-}  // namespace
 
 EventDatabase EventDatabase::Open(const std::string& path, int& result, int busyTimeoutMs)
 {

@@ -55,6 +55,8 @@ public:
     // A record that breaks the key is traced and dropped and the batch goes on. Any other failure
     // rolls the whole batch back: false, and nothing of it was written.
     bool WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const;
+    // Whether a level passes a filter (a level's number is its bit).
+    static bool LevelAllowed(uint32_t filter, uint32_t level);
 
     static std::string CreateTableStatement();
 

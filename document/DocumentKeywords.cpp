@@ -55,6 +55,7 @@ const DOCKEYWORDENTRY g_documentKeywords[DOCUMENT_KEYWORD_ROWS + 1] = {
     {"layeractive", LayerActive, S},
     {"lbuttondblclk", LButtonDblClk, C},
     {"load", Load, C},
+    {"logevent", LogEvent, C},
     {"logout", Logout, C},
     {"logview", LogView, S},
     {"macro", Macro, C},

@@ -6,10 +6,12 @@
 #include "CDocumentFrame.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
+#include "LogEventLine.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace keywords {
@@ -96,6 +98,24 @@ BOOL EventLoggerFilter(REQUESTITEM* request, CDocumentHost* root)
 BOOL EventLoggerPeriod(REQUESTITEM* request, CDocumentHost* root)
 {
     return LoggerNumber<&CEventLogger::GetPeriod, &CEventLogger::SetPeriod>(request, root);
+}
+
+// An entry of a console line's, a macro's or a menu line's own, under facility "user"; the
+// logger's level filter applies as to every event.
+BOOL LogEvent(REQUESTITEM* request, CDocumentHost* root)
+{
+    constexpr int USER_ENTRY_MESSAGE = 100;
+    char* text = TextOf(request);
+    if (request->dwOperation != REQ_SET || !text || !root->m_pfnLog)
+        return 0;
+    const std::optional<LogEventLine> entry = LogEventLine::Parse(text);
+    if (!entry) {
+        EDITTRACE(root->m_hTraceWnd, "logevent: %s is not <level>,<text>", text);
+        return 0;
+    }
+    root->m_pfnLog(long(time(nullptr)), USER_ENTRY_MESSAGE, "Application", entry->text.c_str(), int(entry->level),
+                   "user", 0, 0, "");
+    return 1;
 }
 
 }  // namespace keywords

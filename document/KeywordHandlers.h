@@ -20,7 +20,7 @@ HANDLER BoardTemp, ChangeCurrentUser, ChangeLayer, ComputerName, DialogLayers, D
 HANDLER DocumentName, DocumentPath, UpdatePort, UserName, Version, Watchdog;
 
 // EventLoggerKeywords.cpp: the event log's settings, kept in "Kelo.INI".
-HANDLER EventLoggerFile, EventLoggerFileSize, EventLoggerFilter, EventLoggerPeriod;
+HANDLER EventLoggerFile, EventLoggerFileSize, EventLoggerFilter, EventLoggerPeriod, LogEvent;
 
 // ObjectKeywords.cpp: objects and windows made from lines, and module commands.
 HANDLER Bitmap, ClassDialog, Control, Dialog, DropControl, LButtonDblClk, Message, MfcControl;

@@ -174,6 +174,8 @@ public:
     int GetEventLogFileSize() const { return m_eventLogger.GetFileSize(); }
     void SetEventLogFileSize(int bytes) { m_eventLogger.SetFileSize(bytes); }
     int GetEventLogPeriod() const { return m_eventLogger.GetPeriod(); }
+    bool GetEventLogJournal() const { return m_eventLogger.GetJournal(); }
+    void SetEventLogJournal(bool on) { m_eventLogger.SetJournal(on); }
     void SetEventLogPeriod(int days) { m_eventLogger.SetPeriod(days); }
     std::string GetEventLogFilter() const { return m_eventLogger.GetFilterText(); }
     void SetEventLogFilter(const char* text) { m_eventLogger.SetFilterText(text); }

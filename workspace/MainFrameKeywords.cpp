@@ -78,6 +78,20 @@ BOOL EventLoggerFilter(REQUESTITEM* r, CMainFrame* frame)
     return FALSE;
 }
 
+BOOL EventLoggerJournal(REQUESTITEM* r, CMainFrame* frame)
+{
+    if (IsTextRequest(r, OP_GET))
+        return WriteChanged(r, frame->GetEventLogJournal() ? "1" : "0");
+    if (IsTextRequest(r, OP_SET)) {
+        const std::string value = Text(r);
+        if (value != "0" && value != "1")
+            return FALSE;
+        frame->SetEventLogJournal(value == "1");
+        return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL EventLoggerPeriod(REQUESTITEM* r, CMainFrame* frame)
 {
     int value = 0;
@@ -177,6 +191,7 @@ const MAINFRAMEKEYWORD kKeywords[] = {
     {"eventlogger.file", EventLoggerFile, KW_SAVED},
     {"eventlogger.filesize", EventLoggerFileSize, KW_SAVED},
     {"eventlogger.filter", EventLoggerFilter, KW_SAVED},
+    {"eventlogger.journal", EventLoggerJournal, KW_SAVED},
     {"eventlogger.period", EventLoggerPeriod, KW_SAVED},
     {"ftp", Ftp, KW_SAVED},
     {"hostrect", HostRect, KW_SAVED},

@@ -27,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -818,3 +819,67 @@ TEST_F(EventLoggerTest, PanelModeNeverOpensADatabase)
 }
 
 }  // namespace
+
+namespace {
+
+// A journal of the test's own: what the writer sends, field by field.
+class CapturedJournal : public EventJournal {
+public:
+    void Send(const std::vector<std::string>& fields) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_sent.push_back(fields);
+    }
+    std::vector<std::vector<std::string>> Sent() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_sent;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::vector<std::string>> m_sent;
+};
+
+}  // namespace
+
+// With the journal on, every written event that passes the filter goes to the journal with its
+// columns as fields; with it off, nothing does.
+TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
+{
+    for (const bool on : {true, false}) {
+        auto journal = std::make_unique<CapturedJournal>();
+        CapturedJournal& sent = *journal;
+        CEventLogger logger(1h);
+        logger.SetJournalSink(std::move(journal));
+        logger.SetJournal(on);
+        logger.SetFilterText("WARNING,ERROR");
+        logger.SetFile(on ? "Log\\on.db" : "Log\\off.db");
+        Event{100, 7, "Dev\nice", "line one\nline two", 3, "user", -1, 2, "x=y"}.Log();
+        Event{101, 8, "Device", "filtered out", 1, "user", 0, 0, ""}.Log();
+        Event{102, 9, "Device", "warned", 2, "system", 0, 0, ""}.Log();
+        logger.Stop();
+
+        if (!on) {
+            EXPECT_TRUE(sent.Sent().empty());
+            continue;
+        }
+        const std::vector<std::vector<std::string>> expected = {
+            {"MESSAGE=Dev\nice: line one\nline two", "PRIORITY=3", "SYSLOG_IDENTIFIER=Kelonet",
+             "KELONET_TIMESTAMP=100", "KELONET_MSGID=7", "KELONET_DEVICE=Dev\nice", "KELONET_DETAIL=line one\nline two",
+             "KELONET_LEVEL=3", "KELONET_FACILITY=user", "KELONET_USERDATA1=4294967295", "KELONET_USERDATA2=2",
+             "KELONET_USERDATA3=x=y"},
+            {"MESSAGE=Device: warned", "PRIORITY=4", "SYSLOG_IDENTIFIER=Kelonet", "KELONET_TIMESTAMP=102",
+             "KELONET_MSGID=9", "KELONET_DEVICE=Device", "KELONET_DETAIL=warned", "KELONET_LEVEL=2",
+             "KELONET_FACILITY=system", "KELONET_USERDATA1=0", "KELONET_USERDATA2=0", "KELONET_USERDATA3="},
+        };
+        EXPECT_EQ(sent.Sent(), expected);
+    }
+}
+
+TEST(EventJournal, EveryLevelUpToThirtyOneHasAPriority)
+{
+    const std::vector<int> named = {6, 6, 4, 3};
+    for (uint32_t level = 0; level <= 31; ++level)
+        EXPECT_EQ(EventJournal::Priority(level), level < named.size() ? named[level] : 5) << level;
+}

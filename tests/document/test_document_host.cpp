@@ -98,7 +98,7 @@ TEST(DocumentKeywordTable, SavedAndInformationRows)
     EXPECT_EQ(info, (std::vector<std::string>{"boardtemp", "changecurrentuser", "changelayer", "computername",
                                               "dialoglayers", "diskspace", "documentname", "documentpath",
                                               "updateport", "username", "version", "watchdog"}));
-    EXPECT_EQ(commands, 40);
+    EXPECT_EQ(commands, 41);
 }
 
 TEST(DocumentKeywordTable, UnknownKeysAreNotFoundWithoutPassingTheEnd)
@@ -423,6 +423,39 @@ TEST(DocumentOnline, ChangesStateEvenWhenNoModuleAnswers)
     root.SetOnline(1);
     EXPECT_EQ(root.IsOnline(), 1u);
     EXPECT_TRUE(g_logged.empty());
+}
+
+// A line writes an entry of its own: the level by number or name, the text cut to what a
+// console value holds; a line that does not read writes nothing.
+TEST(DocumentLogEvent, WritesAUserEntryOfItsOwn)
+{
+    CDocumentHost root;
+    root.m_pfnLog = &RecordLog;
+    root.m_loggingOption = [](int) { return false; };  // the kinds of application events play no part
+    struct Case {
+        std::string line;
+        std::vector<std::string> logged;
+    };
+    const std::string longText = std::string(126, 'a') + "\xC3\xA4" + "tail";
+    const Case cases[] = {
+        {"logevent=2,Door opened, east", {"100|Application|Door opened, east|2|user"}},
+        {"logevent=error,Pump 3 failed", {"100|Application|Pump 3 failed|3|user"}},
+        {"logevent=31,highest", {"100|Application|highest|31|user"}},
+        {"logevent=2," + longText, {"100|Application|" + std::string(126, 'a') + "|2|user"}},
+        {"logevent=32,x", {}},
+        {"logevent=-1,x", {}},
+        {"logevent=002,x", {}},
+        {"logevent=WARN,x", {}},
+        {"logevent=2,", {}},
+        {"logevent=2", {}},
+        {"logevent=,x", {}},
+        {"logevent=", {}},
+    };
+    for (const Case& c : cases) {
+        g_logged.clear();
+        EXPECT_EQ(Line(root, c.line), c.logged.empty() ? 0 : 1) << c.line;
+        EXPECT_EQ(g_logged, c.logged) << c.line;
+    }
 }
 
 }  // namespace

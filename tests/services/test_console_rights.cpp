@@ -312,4 +312,17 @@ TEST_F(ConsoleRightsTest, UserWithoutAProjectReachesNoObject)
     EXPECT_EQ(Object("Lamp").values, (std::map<std::string, std::string>{}));
 }
 
+// A user's own entry in the event log would stand beside the system's: the administrator's alone.
+TEST_F(ConsoleRightsTest, LogEventIsTheAdministrators)
+{
+    for (Session session : ALL_SESSIONS) {
+        m_root.sets.clear();
+        Run(session, {"doc*logevent=3,Door forced", "doc*logevent=", "2,Door closed"});
+        const std::vector<std::string> expected =
+            session == Session::User ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"logevent=3,Door forced", "logevent=2,Door closed"};
+        EXPECT_EQ(m_root.sets, expected) << Name(session);
+    }
+}
+
 } // namespace

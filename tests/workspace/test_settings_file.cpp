@@ -23,7 +23,7 @@
 namespace {
 
 const std::vector<std::string> kKeywordOrder = {
-    "eventlogger.file", "eventlogger.filesize", "eventlogger.filter", "eventlogger.period",
+    "eventlogger.file", "eventlogger.filesize", "eventlogger.filter", "eventlogger.journal", "eventlogger.period",
     "ftp",              "hostrect",             "language",           "lastloadedproject",
     "logging",          "showusername",         "telnet",
 };
@@ -47,7 +47,7 @@ using SettingsFile = MainFrameFixture;
 
 TEST_F(SettingsFile, TableIsSortedAndFindsEveryKeyword)
 {
-    EXPECT_EQ(MainFrameKeywordCount(), 12);
+    EXPECT_EQ(MainFrameKeywordCount(), 13);
     const MAINFRAMEKEYWORD* table = MainFrameKeywords();
     for (int row = 2; row < MainFrameKeywordCount(); ++row)
         EXPECT_LT(strcmp(table[row - 1].keyword, table[row].keyword), 0) << row;
@@ -63,6 +63,7 @@ TEST_F(SettingsFile, RoundTripThroughTheDialog)
     WriteSettings("eventlogger.file=Log\\kept.db\r\n"
                   "eventlogger.filesize=5000\r\n"
                   "eventlogger.filter=ERROR,WARNING\r\n"
+                  "eventlogger.journal=1\r\n"
                   "eventlogger.period=3\r\n"
                   "ftp=1\r\n"
                   "hostrect=10,20,640x480\r\n"
@@ -80,6 +81,7 @@ TEST_F(SettingsFile, RoundTripThroughTheDialog)
     EXPECT_EQ(made.GetEventLogFileSize(), 5000);
     EXPECT_EQ(made.GetEventLogFilter(), "WARNING,ERROR");
     EXPECT_EQ(made.GetEventLogPeriod(), 3);
+    EXPECT_TRUE(made.GetEventLogJournal());
     EXPECT_TRUE(made.GetFtp());
     EXPECT_EQ(made.geometry(), QRect(10, 20, 640, 480));
     EXPECT_EQ(made.GetLanguage(), 0x407);
@@ -115,6 +117,7 @@ TEST_F(SettingsFile, RoundTripThroughTheDialog)
         {"eventlogger.file", ".\\Log\\kept.db"},
         {"eventlogger.filesize", "5000"},
         {"eventlogger.filter", "WARNING,ERROR"},
+        {"eventlogger.journal", "1"},
         {"eventlogger.period", "3"},
         {"ftp", "1"},
         {"hostrect", "10,20,640x480"},
@@ -155,7 +158,7 @@ TEST_F(SettingsFile, ClosingTheDialogOtherwiseChangesNothing)
     EXPECT_EQ(stores, 0);
 }
 
-TEST_F(SettingsFile, MissingFileGivesDefaultsAndElevenLines)
+TEST_F(SettingsFile, MissingFileGivesDefaultsAndTwelveLines)
 {
     CMainFrame& made = CreateFrame();
     EXPECT_FALSE(made.GetFtp());
@@ -163,9 +166,11 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndElevenLines)
     EXPECT_EQ(*made.GetLoggingFlags(), 0);
     EXPECT_EQ(made.GetEventLogFileSize(), 10000000);
     EXPECT_EQ(made.GetEventLogPeriod(), 7);
+    EXPECT_FALSE(made.GetEventLogJournal());
     made.OnDestroy();
     EXPECT_EQ(Keywords(SettingsLines()), kKeywordOrder);
     EXPECT_EQ(SettingsValue("eventlogger.filter"), "MESSAGE,INFO,WARNING,ERROR");
+    EXPECT_EQ(SettingsValue("eventlogger.journal"), "0");
     EXPECT_EQ(SettingsValue("ftp"), "0");
     EXPECT_EQ(SettingsValue("logging"), "");
     EXPECT_EQ(SettingsValue("showusername"), "0");
@@ -184,6 +189,7 @@ TEST_F(SettingsFile, MalformedLinesAreReportedAndSkipped)
         {"unknown=1", "MainFrameKeyword not found: unknown"},
         {"eventlogger.filesize=abc", "Error reading line eventlogger.filesize=abc"},
         {"eventlogger.period=", "Error reading line eventlogger.period="},
+        {"eventlogger.journal=yes", "Error reading line eventlogger.journal=yes"},
         {"showusername=x", "Error reading line showusername=x"},
         {"=value", "Not implemented =value"},
         {"language=zz", nullptr},
@@ -193,7 +199,7 @@ TEST_F(SettingsFile, MalformedLinesAreReportedAndSkipped)
     for (const Case& c : cases)
         file += std::string(c.line) + "\r\n";
     file += std::string(5000, 'x') + "\r\n";  // longer than a line piece
-    file += "eventlogger.period=9\r\nshowusername=1\r\n";
+    file += "eventlogger.journal=1\r\neventlogger.journal=2\r\neventlogger.period=9\r\nshowusername=1\r\n";
     WriteSettings(file);
     CMainFrame& made = CreateFrame();
     for (const Case& c : cases) {
@@ -203,6 +209,8 @@ TEST_F(SettingsFile, MalformedLinesAreReportedAndSkipped)
     }
     EXPECT_EQ(made.GetEventLogFileSize(), 10000000);
     EXPECT_EQ(made.GetEventLogPeriod(), 9);
+    EXPECT_TRUE(made.GetEventLogJournal());  // the line that does not read keeps the value
+    EXPECT_TRUE(trace.contains("Error reading line eventlogger.journal=2"));
     EXPECT_TRUE(made.GetShowUserName());
 }
 
