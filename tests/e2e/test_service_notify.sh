@@ -2,7 +2,7 @@
 # Under a service manager (a notify socket of the script's own, with a watchdog of 2 s): READY=1
 # comes when the console answers, and also when its port is taken; a status line follows; the
 # watchdog pings every second while the station idles and stop while the window thread is held
-# by a long run of lines; STOPPING=1 comes at the exit. Without NOTIFY_SOCKET nothing is sent.
+# by a long run of lines, and go on while a large project loads; STOPPING=1 comes at the exit. Without NOTIFY_SOCKET nothing is sent.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +28,7 @@ pings_between() { awk -v a="$1" -v b="$2" '$2 == "WATCHDOG=1" && $1 > a && $1 < 
 now() { python3 -c 'import time; print("%.3f" % time.monotonic())'; }
 notified_start() {
     : >"$notes"
-    export NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=2000000
+    export NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=${watchdog_usec:-2000000}
     headless_start "$@"
     unset NOTIFY_SOCKET WATCHDOG_USEC
 }
@@ -60,6 +60,22 @@ sigterm_stop "notified"
 wait_note "STOPPING=1"
 echo "--- the notify socket received:"
 grep -v "WATCHDOG=1" "$notes" | head -20
+
+# A large project, with a watchdog of 0.2 s: the load's progress pings every 0.1 s until READY=1.
+{
+    head -n 11 "$here/../../demo/Demo.pn"
+    for i in $(seq 1 200000); do printf 'textbox=16,16,560x44,Title\r\n'; done
+} >"$work/Large.pn"
+watchdog_usec=200000 notified_start "$work/Large.pn"
+wait_note "READY=1"
+load=$(awk '$2 == "READY=1" { print $1 - first; exit } $2 == "WATCHDOG=1" && !first { first = $1 }' "$notes")
+gap=$(awk '$2 == "READY=1" { exit } $2 == "WATCHDOG=1" { if (last && $1 - last > g) g = $1 - last; last = $1 }
+    END { printf "%.1f", g }' "$notes")
+echo "large project: loaded in $load s; the longest gap between pings was $gap s"
+pings=$(awk '$2 == "READY=1" { exit } $2 == "WATCHDOG=1" { n++ } END { print n + 0 }' "$notes")
+echo "large project: $pings pings during the load"
+awk -v l="$load" -v g="$gap" 'BEGIN { exit !(l > 0.5 && g < 0.3) }' || fail "no pings while the project loaded"
+sigterm_stop "large project"
 
 # The console's port is taken: READY=1 comes all the same.
 python3 -c 'import socket, time; s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1); time.sleep(600)' &
