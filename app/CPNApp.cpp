@@ -235,6 +235,8 @@ void CPNApp::CreateMainFrame(bool embedded)
     // Closed by its Exit (the menu, the console's "exit", a cancelled login) the frame ends the
     // program, whether it was ever shown or not.
     m_frame->SetClosedHandler([this] { Quit(); });
+    // A login prompt at the start ends the start for the service manager: the prompt may wait long.
+    m_frame->SetLoginPromptHandler([this] { ReportReady(); });
     QMainWindow* window = m_frame->GetWindow();
     window->installEventFilter(new SaveOnClose(window, m_document.get(), &m_stopSignalled));
     // A failed open asks for a new project later; it is shown like any other.
@@ -289,8 +291,9 @@ void CPNApp::ReportServices() const
 
 void CPNApp::ReportReady()
 {
-    if (!m_serviceNotifier->IsActive())
+    if (!m_serviceNotifier->IsActive() || m_readyReported)
         return;
+    m_readyReported = true;
     m_serviceNotifier->Ready();
     auto* timer = new QTimer(m_frame->GetWindow());  // owned by the window
     const auto status = [this] {

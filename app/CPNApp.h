@@ -104,5 +104,6 @@ private:
     int m_moduleCount = 0;
     bool m_started = false;  // modules were loaded: ExitInstance has work to do
     bool m_quitRequested = false;
+    bool m_readyReported = false;  // READY=1 sent and the status timer running
     bool m_stopSignalled = false;  // the save prompt is skipped from then on
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Under a service manager (a notify socket of the script's own, with a watchdog of 2 s): READY=1
-# comes when the console answers, and also when its port is taken; a status line follows; the
-# watchdog pings every second while the station idles and stop while the window thread is held
-# by a long run of lines, and go on while a large project loads; STOPPING=1 comes at the exit. Without NOTIFY_SOCKET nothing is sent.
+# comes when the console answers, at a login prompt, and also when its port is taken; a status
+# line follows; the watchdog pings every second while the station idles, go on while a large
+# project loads and stop while the window thread is held by a long run of lines; STOPPING=1 comes
+# at the exit. Without NOTIFY_SOCKET nothing is sent.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,6 +77,19 @@ pings=$(awk '$2 == "READY=1" { exit } $2 == "WATCHDOG=1" { n++ } END { print n +
 echo "large project: $pings pings during the load"
 awk -v l="$load" -v g="$gap" 'BEGIN { exit !(l > 0.5 && g < 0.3) }' || fail "no pings while the project loaded"
 sigterm_stop "large project"
+
+# A project that asks for a login: READY=1 once the prompt shows, which may wait long.
+printf 'Version=V 1.0.0\r\npassword=Administrator,secret,1-32\r\nlayer=1,Main,,0x00c0c0c0,,\r\nautologin=no\r\n' \
+    >"$work/Login.pn"
+: >"$notes"
+NOTIFY_SOCKET=$work/notify KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$work/Login.pn" >"$out" 2>"$out.err" &
+pid=$!
+wait_note "READY=1"
+grep -A1 -F "READY=1" "$notes" | grep -qF "console answers" || fail "READY=1 at the login prompt before the console answered"
+echo "login prompt: READY=1 arrived, the console answers"
+grep -qF "running headless" "$out" && fail "the start went past the login prompt"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
 
 # The console's port is taken: READY=1 comes all the same.
 python3 -c 'import socket, time; s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1); time.sleep(600)' &
