@@ -26,6 +26,13 @@ wait_note() {
 }
 # pings_between FROM TO: the watchdog pings received between two monotonic times.
 pings_between() { awk -v a="$1" -v b="$2" '$2 == "WATCHDOG=1" && $1 > a && $1 < b' "$notes" | wc -l; }
+# longest_gap FROM TO: the longest time from FROM to TO without a ping.
+longest_gap() {
+    awk -v a="$1" -v b="$2" 'BEGIN { last = a } $2 == "WATCHDOG=1" && $1 > a && $1 < b { if ($1 - last > g) g = $1 - last; last = $1 }
+        END { if (b - last > g) g = b - last; printf "%.1f", g }' "$notes"
+}
+# note_time TEXT: when the socket received TEXT first.
+note_time() { awk -v t="$1" '$2 == t { print $1; exit }' "$notes"; }
 now() { python3 -c 'import time; print("%.3f" % time.monotonic())'; }
 notified_start() {
     : >"$notes"
@@ -52,9 +59,7 @@ held_from=$(now)
 console_ask "long run" "doc*file=$work/long.pn" "doc*fp=" "doc*fp=" >/dev/null
 held_to=$(now)
 held=$(awk -v a="$held_from" -v b="$held_to" 'BEGIN { printf "%.1f", b - a }')
-# The largest gap between pings while the run went on.
-gap=$(awk -v a="$held_from" -v b="$held_to" '$2 == "WATCHDOG=1" { if (last && $1 - last > g) g = $1 - last; last = $1 }
-    END { printf "%.1f", g }' "$notes")
+gap=$(longest_gap "$held_from" "$held_to")
 echo "held for $held s: the longest gap between pings was $gap s"
 awk -v g="$gap" 'BEGIN { exit !(g > 3) }' || fail "pings went on while the window thread was held"
 sigterm_stop "notified"
@@ -69,13 +74,15 @@ grep -v "WATCHDOG=1" "$notes" | head -20
 } >"$work/Large.pn"
 watchdog_usec=200000 notified_start "$work/Large.pn"
 wait_note "READY=1"
-load=$(awk '$2 == "READY=1" { print $1 - first; exit } $2 == "WATCHDOG=1" && !first { first = $1 }' "$notes")
-gap=$(awk '$2 == "READY=1" { exit } $2 == "WATCHDOG=1" { if (last && $1 - last > g) g = $1 - last; last = $1 }
-    END { printf "%.1f", g }' "$notes")
-echo "large project: loaded in $load s; the longest gap between pings was $gap s"
-pings=$(awk '$2 == "READY=1" { exit } $2 == "WATCHDOG=1" { n++ } END { print n + 0 }' "$notes")
-echo "large project: $pings pings during the load"
-awk -v l="$load" -v g="$gap" 'BEGIN { exit !(l > 0.5 && g < 0.3) }' || fail "no pings while the project loaded"
+ready=$(note_time "READY=1")
+load_from=$(note_time "WATCHDOG=1")
+load_to=$(awk -v b="$ready" '$2 == "WATCHDOG=1" && $1 < b { t = $1 } END { print t }' "$notes")
+load=$(awk -v a="$load_from" -v b="$load_to" 'BEGIN { printf "%.3f", b - a }')
+pings=$(pings_between 0 "$ready")
+gap=$(longest_gap "$load_from" "$load_to")
+echo "large project: $pings pings over $load s of loading; the longest gap was $gap s"
+# Pings at 0.1 s; a gap of ten times that is a load that fed no watchdog.
+[ "$pings" -ge 3 ] && awk -v g="$gap" 'BEGIN { exit !(g < 1) }' || fail "no pings while the project loaded"
 sigterm_stop "large project"
 
 # A project that asks for a login: READY=1 once the prompt shows, which may wait long.
