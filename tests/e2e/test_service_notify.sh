@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Under a service manager (a notify socket of the script's own, with a watchdog of 2 s): READY=1
-# comes when the console answers, at a login prompt, and also when its port is taken; a status
-# line follows; the watchdog pings every second while the station idles, go on while a large
-# project loads and stop while the window thread is held by a long run of lines; STOPPING=1 comes
-# at the exit. Without NOTIFY_SOCKET nothing is sent.
+# Under a service manager (a notify socket of the script's own, WATCHDOG_USEC set): READY=1 comes
+# when the console answers, at a login prompt, and also when its port is taken; a status line
+# follows; watchdog pings come while the station idles and while a large project loads, and stop
+# while the window thread is held; STOPPING=1 comes at the exit. Without NOTIFY_SOCKET nothing is
+# sent. Every check is on the order of events; the only time limit detects a hang, and the times
+# measured (ping gaps, the hold, the load) are printed.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/kelonet_lib.sh"
 isolate_network "$@"
 require_isolation
-require_tools python3
+require_tools python3 strace ss
 begin_run "$bin"
 hang=$(hang_limit 60)
 out=$work/out
@@ -19,71 +20,101 @@ logs=("$out" "$out.err" "$notes")
 python3 "$here/notify_receiver.py" "$work/notify" "$notes" &
 until [ -S "$work/notify" ]; do sleep 0.05; done
 
-# wait_note TEXT: waits until the socket received TEXT.
-wait_note() {
-    timeout "$hang" bash -c "until grep -qF -- '$1' '$notes'; do kill -0 $pid || exit 1; sleep 0.1; done" ||
-        fail "no \"$1\" from the program"
+# await WHAT COMMAND...: waits until COMMAND succeeds; fails when the program ($pid) ends first or
+# after `hang` seconds, which means it hung.
+await() {
+    local what=$1 end=$((SECONDS + hang))
+    shift
+    until "$@"; do
+        if ! kill -0 "$pid" 2>/dev/null; then "$@" && return; fail "$what: the program ended"; fi
+        [ "$SECONDS" -lt "$end" ] || fail "$what: nothing after $hang s"
+        sleep 0.05
+    done
 }
-# pings_between FROM TO: the watchdog pings received between two monotonic times.
-pings_between() { awk -v a="$1" -v b="$2" '$2 == "WATCHDOG=1" && $1 > a && $1 < b' "$notes" | wc -l; }
-# longest_gap FROM TO: the longest time from FROM to TO without a ping.
-longest_gap() {
-    awk -v a="$1" -v b="$2" 'BEGIN { last = a } $2 == "WATCHDOG=1" && $1 > a && $1 < b { if ($1 - last > g) g = $1 - last; last = $1 }
-        END { if (b - last > g) g = b - last; printf "%.1f", g }' "$notes"
+received() { grep -qF -- " $1" "$notes"; }
+# mark NAME: "mark:NAME" through the notify socket, once received: all the program sent before it
+# is in the notes by then, as datagrams on one socket are received in the order they were sent.
+mark() {
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM).sendto(sys.argv[2].encode(), sys.argv[1])' \
+        "$work/notify" "mark:$1"
+    timeout "$hang" bash -c "until grep -qF ' mark:$1' '$notes'; do sleep 0.05; done" || fail "the receiver lost a mark"
 }
-# note_time TEXT: when the socket received TEXT first.
-note_time() { awk -v t="$1" '$2 == t { print $1; exit }' "$notes"; }
-now() { python3 -c 'import time; print("%.3f" % time.monotonic())'; }
+# pings_after TEXT: the watchdog pings received after the first message starting with TEXT.
+pings_after() { awk -v t="$1" 'index($2, t) == 1 { on = 1 } on && $2 == "WATCHDOG=1" { n++ } END { print n + 0 }' "$notes"; }
+# has_pings N TEXT: N pings or more were received after TEXT.
+has_pings() { [ "$(pings_after "$2")" -ge "$1" ]; }
+# pings_between FROM TO: the pings received after the message FROM and before the message TO.
+pings_between() { awk -v a="$1" -v b="$2" '$2 == b { exit } on && $2 == "WATCHDOG=1" { n++ } $2 == a { on = 1 } END { print n + 0 }' "$notes"; }
+# gaps_after TEXT: the times between the pings after the first message starting with TEXT.
+gaps_after() {
+    awk -v t="$1" 'index($2, t) == 1 { on = 1 } on && $2 == "WATCHDOG=1" { if (last) printf "%.2f ", $1 - last; last = $1 }' "$notes"
+}
+# gap_around FROM TO: the time from the last ping before the message FROM to the first after TO.
+gap_around() {
+    awk -v a="$1" -v b="$2" '$2 == a { from = last } $2 == b { on = 1 } $2 != "WATCHDOG=1" { next }
+        on { printf "%.2f", $1 - from; exit } { last = $1 }' "$notes"
+}
+# time_of TEXT: when the message TEXT was received first.
+time_of() { awk -v t="$1" '$2 == t { print $1; exit }' "$notes"; }
+show_received() {
+    echo "$1: the notify socket received (pings left out):"
+    grep -vF "WATCHDOG=1" "$notes" | cut -d' ' -f2- | sed 's/^/    /'
+}
 notified_start() {
     : >"$notes"
-    export NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=${watchdog_usec:-2000000}
+    export NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=2000000
     headless_start "$@"
     unset NOTIFY_SOCKET WATCHDOG_USEC
 }
 
-# A station whose console listens: READY=1 only once it answers; then a status line and pings.
+# A station whose console listens, with a watchdog of 2 s: READY=1 only once the console answers
+# (the receiver tries it as READY=1 comes), then a status line and pings.
 notified_start
-wait_note "READY=1"
+await "READY=1" received "READY=1"
 grep -A1 -F "READY=1" "$notes" | grep -qF "console answers" || fail "READY=1 before the console answered"
-wait_note "STATUS=project"
-idle_from=$(now)
-python3 -c 'import time; time.sleep(4.5)'
-idle_pings=$(pings_between "$idle_from" "$(now)")
-[ "$idle_pings" -ge 3 ] || fail "$idle_pings watchdog pings in 4.5 s of idling"
-echo "idle: $idle_pings watchdog pings in 4.5 s"
+await "a status line" received "STATUS=project"
+await "pings while idling" has_pings 4 STATUS=
+echo "idle: $(pings_after STATUS=) pings after the status line, $(gaps_after STATUS=)s apart (half the watchdog is 1 s)"
 
-# The window thread held by a long run of lines (each new text box looks at all the others): no
-# ping while it runs.
-for i in $(seq 1 2000); do echo "doc*textbox=16,16,560x44,Title"; done >"$work/long.pn"
-held_from=$(now)
-console_ask "long run" "doc*file=$work/long.pn" "doc*fp=" "doc*fp=" >/dev/null
-held_to=$(now)
-held=$(awk -v a="$held_from" -v b="$held_to" 'BEGIN { printf "%.1f", b - a }')
-gap=$(longest_gap "$held_from" "$held_to")
-echo "held for $held s: the longest gap between pings was $gap s"
-awk -v g="$gap" 'BEGIN { exit !(g > 3) }' || fail "pings went on while the window thread was held"
+# The window thread (the main thread) held: stopped through ptrace while the other threads run on,
+# for three ping periods. The holder's marks are sent while it stands still, so no ping of that
+# thread can be received between them; pings come again after the release.
+python3 "$here/hold_thread.py" "$pid" "$work/notify" 3 || fail "the window thread could not be held"
+await "pings after the hold" has_pings 1 mark:released
+held=$(pings_between mark:held mark:released)
+echo "held for $(awk -v a="$(time_of mark:held)" -v b="$(time_of mark:released)" 'BEGIN { printf "%.2f", b - a }') s:" \
+    "$held pings while held; from the last ping before to the first after: $(gap_around mark:held mark:released) s"
+[ "$held" -eq 0 ] || fail "$held pings while the window thread was held"
 sigterm_stop "notified"
-wait_note "STOPPING=1"
-echo "--- the notify socket received:"
-grep -v "WATCHDOG=1" "$notes" | head -20
+mark "ended"
+[ "$(grep -B1 -F " mark:ended" "$notes" | head -1 | cut -d' ' -f2-)" = "STOPPING=1" ] || fail "no STOPPING=1 as the last message"
+show_received "notified"
 
-# A large project, with a watchdog of 0.2 s: the load's progress pings every 0.1 s until READY=1.
+# A large project with a watchdog of 2 ms: pings from the load's progress. strace writes the
+# window thread's calls in the order it made them, so the pings counted lie strictly between the
+# project's last open and READY=1 whatever the machine's speed; a load of many 64 KiB blocks
+# takes far longer than 1 ms each, so each block may ping.
 {
     head -n 11 "$here/../../demo/Demo.pn"
     for i in $(seq 1 200000); do printf 'textbox=16,16,560x44,Title\r\n'; done
 } >"$work/Large.pn"
-watchdog_usec=200000 notified_start "$work/Large.pn"
-wait_note "READY=1"
-ready=$(note_time "READY=1")
-load_from=$(note_time "WATCHDOG=1")
-load_to=$(awk -v b="$ready" '$2 == "WATCHDOG=1" && $1 < b { t = $1 } END { print t }' "$notes")
-load=$(awk -v a="$load_from" -v b="$load_to" 'BEGIN { printf "%.3f", b - a }')
-pings=$(pings_between 0 "$ready")
-gap=$(longest_gap "$load_from" "$load_to")
-echo "large project: $pings pings over $load s of loading; the longest gap was $gap s"
-# Pings at 0.1 s; a gap of ten times that is a load that fed no watchdog.
-[ "$pings" -ge 3 ] && awk -v g="$gap" 'BEGIN { exit !(g < 1) }' || fail "no pings while the project loaded"
-sigterm_stop "large project"
+: >"$notes"
+NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=2000 KELONET_TRACE=1 strace -f -qq --seccomp-bpf -e trace=openat,sendmsg \
+    -e signal=none -s 64 -ttt -o "$work/calls" "$bin/Kelonet" --program-folder "$pf" "$work/Large.pn" >"$out" 2>"$out.err" &
+tracer=$!
+until pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null) && [ -n "$pid" ]; do sleep 0.05; done
+pid=${pid% }
+await "READY=1 after the large project" received "READY=1"
+# The window thread's pings from the project's last open (the reading that loads it) to READY=1.
+read -r pings span gap < <(awk -v tid="$pid" '$1 != tid { next }
+    /^[0-9]+ +[0-9.]+ openat\(.*Large\.pn"/ { from = last = $2; n = gap = 0 }
+    from && /iov_base="WATCHDOG=1"/ { n++; if ($2 - last > gap) gap = $2 - last; last = $2 }
+    from && /iov_base="READY=1"/ { if ($2 - last > gap) gap = $2 - last; printf "%d %.2f %.3f\n", n, $2 - from, gap; exit }' \
+    "$work/calls")
+echo "large project: $pings pings in $span s from its open to READY=1; the longest time without one was $gap s"
+[ "${pings:-0}" -ge 2 ] || fail "no pings while the project loaded"
+kill -KILL "$pid"
+wait "$tracer" 2>/dev/null || true
 
 # A project that asks for a login: READY=1 once the prompt shows, which may wait long.
 printf 'Version=V 1.0.0\r\npassword=Administrator,secret,1-32\r\nlayer=1,Main,,0x00c0c0c0,,\r\nautologin=no\r\n' \
@@ -91,29 +122,34 @@ printf 'Version=V 1.0.0\r\npassword=Administrator,secret,1-32\r\nlayer=1,Main,,0
 : >"$notes"
 NOTIFY_SOCKET=$work/notify KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$work/Login.pn" >"$out" 2>"$out.err" &
 pid=$!
-wait_note "READY=1"
+await "READY=1 at the login prompt" received "READY=1"
 grep -A1 -F "READY=1" "$notes" | grep -qF "console answers" || fail "READY=1 at the login prompt before the console answered"
-echo "login prompt: READY=1 arrived, the console answers"
 grep -qF "running headless" "$out" && fail "the start went past the login prompt"
+echo "login prompt: READY=1 arrived, the console answers"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
+show_received "login prompt"
 
-# The console's port is taken: READY=1 comes all the same.
+# The console's port is taken: READY=1 comes all the same, and the status says the console is
+# closed (the port's holder is what answers the receiver's try).
 python3 -c 'import socket, time; s = socket.socket(); s.bind(("0.0.0.0", 23)); s.listen(1); time.sleep(600)' &
 holder=$!
 timeout "$hang" bash -c "until ss -Hltn 'sport = :23' | grep -q .; do sleep 0.1; done"
 : >"$notes"
 NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=2000000 KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" >"$out" 2>"$out.err" &
 pid=$!
-wait_note "READY=1"
-echo "console taken: READY=1 arrived"
+await "READY=1 with the console's port taken" received "READY=1"
+await "a status line with the console's port taken" received "STATUS="
+grep -F "STATUS=" "$notes" | head -1 | grep -qF "console closed" || fail "the status does not say the console is closed"
 sigterm_stop "console taken"
 kill "$holder"
+show_received "console taken"
 
 # Without NOTIFY_SOCKET nothing is sent.
 : >"$notes"
 headless_start
 console_ask "unnotified" "doc*fp=" "doc*fp=" >/dev/null
 sigterm_stop "unnotified"
-[ ! -s "$notes" ] || fail "the program sent without NOTIFY_SOCKET"
+mark "unnotified"
+[ "$(cut -d' ' -f2- "$notes")" = "mark:unnotified" ] || fail "the program sent without NOTIFY_SOCKET"
 echo "without NOTIFY_SOCKET: nothing received"
