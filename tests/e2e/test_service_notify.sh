@@ -32,6 +32,9 @@ await() {
     done
 }
 received() { grep -qF -- " $1" "$notes"; }
+# console_tried: the receiver tried the console as READY=1 came; ready_answered: it answered.
+console_tried() { grep -qE '^[0-9.]+ console (answers|closed)$' "$notes"; }
+ready_answered() { [ "$(grep -A1 -F " READY=1" "$notes" | tail -1 | cut -d' ' -f2-)" = "console answers" ]; }
 # mark NAME: "mark:NAME" through the notify socket, once received: all the program sent before it
 # is in the notes by then, as datagrams on one socket are received in the order they were sent.
 mark() {
@@ -70,8 +73,8 @@ notified_start() {
 # A station whose console listens, with a watchdog of 2 s: READY=1 only once the console answers
 # (the receiver tries it as READY=1 comes), then a status line and pings.
 notified_start
-await "READY=1" received "READY=1"
-grep -A1 -F "READY=1" "$notes" | grep -qF "console answers" || fail "READY=1 before the console answered"
+await "READY=1" console_tried
+ready_answered || fail "READY=1 before the console answered"
 await "a status line" received "STATUS=project"
 await "pings while idling" has_pings 4 STATUS=
 echo "idle: $(pings_after STATUS=) pings after the status line, $(gaps_after STATUS=)s apart (half the watchdog is 1 s)"
@@ -92,8 +95,9 @@ show_received "notified"
 
 # A large project with a watchdog of 2 ms: pings from the load's progress. strace writes the
 # window thread's calls in the order it made them, so the pings counted lie strictly between the
-# project's last open and READY=1 whatever the machine's speed; a load of many 64 KiB blocks
-# takes far longer than 1 ms each, so each block may ping.
+# project's last open and READY=1 whatever the machine's speed. Half the watchdog is 1 ms, far
+# less than any machine takes for the load's 200,000 objects (its length is printed), so the
+# progress after each 64 KiB block read may ping.
 {
     head -n 11 "$here/../../demo/Demo.pn"
     for i in $(seq 1 200000); do printf 'textbox=16,16,560x44,Title\r\n'; done
@@ -102,19 +106,28 @@ show_received "notified"
 NOTIFY_SOCKET=$work/notify WATCHDOG_USEC=2000 KELONET_TRACE=1 strace -f -qq --seccomp-bpf -e trace=openat,sendmsg \
     -e signal=none -s 64 -ttt -o "$work/calls" "$bin/Kelonet" --program-folder "$pf" "$work/Large.pn" >"$out" 2>"$out.err" &
 tracer=$!
-until pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null) && [ -n "$pid" ]; do sleep 0.05; done
-pid=${pid% }
-await "READY=1 after the large project" received "READY=1"
+# strace starts children of its own to probe the system first: the program is the one running it.
+program_of_tracer() {
+    local child
+    for child in $(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null); do
+        [ "/proc/$child/exe" -ef "$bin/Kelonet" ] && pid=$child && return
+    done
+    kill -0 "$tracer" 2>/dev/null || fail "strace did not start the program"
+    return 1
+}
+until program_of_tracer; do sleep 0.05; done
+await "READY=1 after the large project" grep -qF 'iov_base="READY=1"' "$work/calls"
 # The window thread's pings from the project's last open (the reading that loads it) to READY=1.
 read -r pings span gap < <(awk -v tid="$pid" '$1 != tid { next }
     /^[0-9]+ +[0-9.]+ openat\(.*Large\.pn"/ { from = last = $2; n = gap = 0 }
     from && /iov_base="WATCHDOG=1"/ { n++; if ($2 - last > gap) gap = $2 - last; last = $2 }
     from && /iov_base="READY=1"/ { if ($2 - last > gap) gap = $2 - last; printf "%d %.2f %.3f\n", n, $2 - from, gap; exit }' \
-    "$work/calls")
+    "$work/calls") || true
 echo "large project: $pings pings in $span s from its open to READY=1; the longest time without one was $gap s"
 [ "${pings:-0}" -ge 2 ] || fail "no pings while the project loaded"
 kill -KILL "$pid"
 wait "$tracer" 2>/dev/null || true
+show_received "large project"
 
 # A project that asks for a login: READY=1 once the prompt shows, which may wait long.
 printf 'Version=V 1.0.0\r\npassword=Administrator,secret,1-32\r\nlayer=1,Main,,0x00c0c0c0,,\r\nautologin=no\r\n' \
@@ -122,8 +135,8 @@ printf 'Version=V 1.0.0\r\npassword=Administrator,secret,1-32\r\nlayer=1,Main,,0
 : >"$notes"
 NOTIFY_SOCKET=$work/notify KELONET_TRACE=1 "$bin/Kelonet" --program-folder "$pf" "$work/Login.pn" >"$out" 2>"$out.err" &
 pid=$!
-await "READY=1 at the login prompt" received "READY=1"
-grep -A1 -F "READY=1" "$notes" | grep -qF "console answers" || fail "READY=1 at the login prompt before the console answered"
+await "READY=1 at the login prompt" console_tried
+ready_answered || fail "READY=1 at the login prompt before the console answered"
 grep -qF "running headless" "$out" && fail "the start went past the login prompt"
 echo "login prompt: READY=1 arrived, the console answers"
 kill -KILL "$pid"
