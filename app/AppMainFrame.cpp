@@ -92,6 +92,10 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
     // Queued, like a posted Exit; the closed frame ends the program.
     login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
+    login.promptShown = [this] {
+        if (m_loginPrompt)
+            m_loginPrompt();
+    };
     view.SetLoginHook(MakeLoginHook(document, std::move(login)));
     view.GetCommands().SetLoginDialog([doc, shown, frame] {
         CEnterPasswordDlg dialog(shown, *doc, frame->GetShowUserName() != FALSE);

@@ -42,6 +42,8 @@ public:
     void ConnectView(CPNDoc& document, CPNView& view);
     // Called once the frame has been closed and has stopped its services.
     void SetClosedHandler(std::function<void()> handler);
+    // Called when the login dialog of a project shows.
+    void SetLoginPromptHandler(std::function<void()> handler) { m_loginPrompt = std::move(handler); }
     // The log pane (none on the embedded system): it takes the status bar's font and is cleared
     // for each new or opened project.
     void ConnectLogPane(QPlainTextEdit* logPane) const;
@@ -49,5 +51,6 @@ public:
     void Destroy();
 
 private:
+    std::function<void()> m_loginPrompt;
     std::unique_ptr<CMainFrame> m_frame;
 };

@@ -23,6 +23,7 @@
 #include "CViewScroller.h"
 #include "CommandIds.h"
 #include "ServiceReport.h"
+#include "ServiceStatusLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -170,6 +172,8 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
+    if (m_serviceNotifier->IsActive())
+        m_document->SetAliveSignal([notifier = m_serviceNotifier.get()] { notifier->Tick(); });
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
         HideSplash();
@@ -231,6 +235,8 @@ void CPNApp::CreateMainFrame(bool embedded)
     // Closed by its Exit (the menu, the console's "exit", a cancelled login) the frame ends the
     // program, whether it was ever shown or not.
     m_frame->SetClosedHandler([this] { Quit(); });
+    // A login prompt at the start ends the start for the service manager: the prompt may wait long.
+    m_frame->SetLoginPromptHandler([this] { ReportReady(); });
     QMainWindow* window = m_frame->GetWindow();
     window->installEventFilter(new SaveOnClose(window, m_document.get(), &m_stopSignalled));
     // A failed open asks for a new project later; it is shown like any other.
@@ -281,6 +287,22 @@ void CPNApp::ReportServices() const
 {
     for (const std::string& line : GetServiceReport())
         EDITTRACE(m_logView ? m_logView->GetTraceWindow() : nullptr, "%s", line.c_str());
+}
+
+void CPNApp::ReportReady()
+{
+    if (!m_serviceNotifier->IsActive() || m_readyReported)
+        return;
+    m_readyReported = true;
+    m_serviceNotifier->Ready();
+    auto* timer = new QTimer(m_frame->GetWindow());  // owned by the window
+    const auto status = [this] {
+        if (m_frame && m_frame->GetFrame() && m_document)
+            m_serviceNotifier->Status(ServiceStatusLine(*m_frame->GetFrame(), m_document->GetPathName()));
+    };
+    QObject::connect(timer, &QTimer::timeout, timer, status);
+    timer->start(int(CServiceNotifier::STATUS_PERIOD_MS));
+    status();
 }
 
 QWidget* CPNApp::GetViewArea() const
@@ -485,6 +507,7 @@ void CPNApp::StopOnSignal()
 
 int CPNApp::ExitInstance()
 {
+    m_serviceNotifier->Stopping();
     HideSplash();
     // The frame stops its services (they reach into the document) and writes "Kelo.INI" first;
     // the view goes before the document it belongs to.

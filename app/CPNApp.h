@@ -3,6 +3,7 @@
 // modules, the document, the main frame with the workspace view, the first project) and
 // shut-down.
 
+#include "CServiceNotifier.h"
 #include "CommandLine.h"
 #include "ProgramVersion.h"
 #include "SystemMode.h"
@@ -65,6 +66,8 @@ public:
     // The same lines in the log pane, which a headless start (and KELONET_TRACE=1) also writes to
     // the standard error.
     void ReportServices() const;
+    // The start is over: the service manager hears it, and the status line from then on.
+    void ReportReady();
     bool IsHeadless() const;
 
     // Start-up progress (10 ... 100, 60, 90), also shown by the splash window.
@@ -89,6 +92,7 @@ private:
     void InitialUpdate();
     void WarnWithoutAdministratorPassword() const;
 
+    std::unique_ptr<CServiceNotifier> m_serviceNotifier = CServiceNotifier::FromEnvironment();
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CPNDoc> m_document;
     std::unique_ptr<AppMainFrame> m_frame;
@@ -100,5 +104,6 @@ private:
     int m_moduleCount = 0;
     bool m_started = false;  // modules were loaded: ExitInstance has work to do
     bool m_quitRequested = false;
+    bool m_readyReported = false;  // READY=1 sent and the status timer running
     bool m_stopSignalled = false;  // the save prompt is skipped from then on
 };

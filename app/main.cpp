@@ -187,6 +187,7 @@ int main(int argc, char** argv)
         if (theApp.InitInstance(commandLine)) {
             ReportModules(theApp);
             theApp.ReportServices();
+            theApp.ReportReady();
             if (theApp.IsHeadless())
                 printf("Kelonet: running headless (no display); stop with Ctrl+C or SIGTERM\n");
             fflush(stdout);

@@ -23,6 +23,7 @@ struct EventQueue {
     uint32_t lastTimestamp = 0;  // of the record the writer handled last
     size_t dropped = 0;          // records pushed out of a full queue since the last batch
     size_t taken = 0;            // records of the batch the writer is writing; they count in the limit
+    size_t droppedTotal = 0;     // records pushed out of a full queue since the start
 };
 
 EventQueue& Queue()
@@ -46,6 +47,7 @@ bool TrimQueue(EventQueue& queue)
     bool first = false;
     while (!queue.records.empty() && queue.records.size() + queue.taken > CEventLogger::QUEUE_LIMIT) {
         queue.records.pop_front();
+        ++queue.droppedTotal;
         if (queue.dropped++ == 0)
             first = true;
     }
@@ -80,6 +82,13 @@ void Written(EventQueue& queue, std::deque<EventRecord>& batch)
 }
 
 }  // namespace
+
+CEventLogger::QueueFigures CEventLogger::GetQueueFigures()
+{
+    EventQueue& queue = Queue();
+    const std::lock_guard<std::mutex> lock(queue.lock);
+    return {queue.records.size() + queue.taken, queue.droppedTotal};
+}
 
 CEventLogger::CEventLogger(std::chrono::milliseconds writeInterval) : m_writeInterval(writeInterval) {}
 

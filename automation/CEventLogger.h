@@ -41,6 +41,13 @@ public:
     static int Log(long timestamp, int msgid, const char* device, const char* detail, int level,
                    const char* facility, int userdata1, int userdata2, const char* userdata3);
 
+    // The events waiting or being written now, and those a full queue pushed out since the start.
+    struct QueueFigures {
+        size_t queued = 0;
+        size_t dropped = 0;
+    };
+    static QueueFigures GetQueueFigures();
+
     // Opens the database and starts the writer; 0 on success (or when the panel mode keeps
     // logging off), 1 on failure.
     int Start(bool fallback);

@@ -61,6 +61,8 @@ bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFra
     doc.LogUserChange(false);
 
     CEnterPasswordDlg dialog(parent, doc, frame.showUserName && frame.showUserName());
+    if (frame.promptShown)
+        QMetaObject::invokeMethod(&dialog, frame.promptShown, Qt::QueuedConnection);
     if (dialog.exec() != QDialog::Accepted) {
         if (frame.exitProgram)
             frame.exitProgram();

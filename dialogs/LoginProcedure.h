@@ -19,6 +19,8 @@ struct LoginFrame {
     std::function<void(bool administrator)> restoreBars;
     // Ends the program (posts Exit to the main frame) after a cancelled login.
     std::function<void()> exitProgram;
+    // The login dialog shows (called from within its event loop).
+    std::function<void()> promptShown;
 };
 
 // Logs in the first user of the table with an empty password when the document's autologin is

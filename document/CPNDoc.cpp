@@ -574,7 +574,11 @@ int CPNDoc::Read(const std::function<int(const CProjectReader&)>& load)
 {
     CStatusProgress progress(GetFrame(), LOADING);
     const CProjectReader reader([this](const char* line) { LoadLine(line); },
-                                [&progress](uint64_t position, uint64_t range) { progress.SetPos(position, range); });
+                                [this, &progress](uint64_t position, uint64_t range) {
+                                    progress.SetPos(position, range);
+                                    if (m_alive)
+                                        m_alive();
+                                });
     return load(reader);
 }
 
@@ -676,6 +680,8 @@ void CPNDoc::ProcessIdle()
 {
     if (m_bLoading)
         return;
+    if (m_alive)
+        m_alive();
     const uint32_t now = TickSource() ? TickSource()() : CIdleTick::MonotonicTicks();
     CIdleTick::Steps steps;
     steps.spool = [this] {

@@ -248,6 +248,9 @@ public:
     void SetStartWithLastProject(std::function<bool()> option) { m_startWithLastProject = std::move(option); }
     // Refreshes the board's watchdog (every 2 minutes); none without a board.
     void SetWatchdogRefresh(std::function<void()> refresh) { m_watchdogRefresh = std::move(refresh); }
+    // Tells that the window thread makes progress: on every idle tick and, while a project loads
+    // (the idle tick waits then), on the reading's progress. Apart from the board's watchdog.
+    void SetAliveSignal(std::function<void()> alive) { m_alive = std::move(alive); }
 
     SchedulerContext& GetSchedulerContext() { return m_scheduler; }
     const MacroList& GetMacroList() const { return m_macroList; }
@@ -331,4 +334,5 @@ private:
     std::function<void()> m_closeParameterDialogs;
     std::function<bool()> m_startWithLastProject;
     std::function<void()> m_watchdogRefresh;
+    std::function<void()> m_alive;
 };

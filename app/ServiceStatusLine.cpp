@@ -1,0 +1,45 @@
+#include "ServiceStatusLine.h"
+
+#include "CEventLogger.h"
+#include "CMainFrame.h"
+#include "TelnetContext.h"
+#include "TelnetServer.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The database with its rollback journal or write-ahead log; 0 while logging does not run.
+uintmax_t EventLogBytes(const CEventLogger& logger)
+{
+    sqlite3* db = logger.GetDatabase();
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file)
+        return 0;
+    uintmax_t total = 0;
+    for (const char* suffix : {"", "-journal", "-wal"}) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(std::string(file) + suffix, error);
+        if (!error)
+            total += size;
+    }
+    return total;
+}
+
+}  // namespace
+
+std::string ServiceStatusLine(CMainFrame& frame, const std::string& project)
+{
+    const TelnetContext& telnet = frame.GetTelnetContext();
+    const size_t sessions = telnet.server ? telnet.server->SessionCount() : 0;
+    const CEventLogger::QueueFigures events = CEventLogger::GetQueueFigures();
+    const std::string name = project.empty() ? std::string("none") : project.substr(project.find_last_of("/\\") + 1);
+    return "project " + name + "; console " + (TelnetServerPort(&telnet) ? "" : "closed, ") + std::to_string(sessions) +
+           " sessions; events queued " + std::to_string(events.queued) + ", dropped " +
+           std::to_string(events.dropped) + "; event log " + std::to_string(EventLogBytes(*frame.GetEventLogger())) +
+           " bytes";
+}

@@ -1,0 +1,98 @@
+#include "CServiceNotifier.h"
+
+#include <systemd/sd-daemon.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+class SdNotifySink : public IServiceNotifySink {
+public:
+    void Send(const std::string& state) override { sd_notify(0, state.c_str()); }
+};
+
+uint64_t MonotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+CServiceNotifier::CServiceNotifier(std::unique_ptr<IServiceNotifySink> sink, uint64_t watchdogUsec, Clock clock)
+    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec / 2000), m_clock(std::move(clock))
+{
+}
+
+std::unique_ptr<CServiceNotifier> CServiceNotifier::FromEnvironment()
+{
+    const char* socket = getenv("NOTIFY_SOCKET");
+    std::unique_ptr<IServiceNotifySink> sink;
+    if (socket && *socket)
+        sink = std::make_unique<SdNotifySink>();
+    uint64_t watchdogUsec = 0;
+    // sd_watchdog_enabled checks WATCHDOG_PID against this process as well.
+    if (sink && sd_watchdog_enabled(0, &watchdogUsec) <= 0)
+        watchdogUsec = 0;
+    return std::make_unique<CServiceNotifier>(std::move(sink), watchdogUsec, &MonotonicMs);
+}
+
+void CServiceNotifier::SendLocked(const std::string& state)
+{
+    if (m_sink && !m_stopping)
+        m_sink->Send(state);
+}
+
+void CServiceNotifier::Ready()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ready)
+        return;
+    SendLocked("READY=1");
+    m_ready = true;
+}
+
+void CServiceNotifier::Status(const std::string& line)
+{
+    if (!m_sink)
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_statusPending = line;
+    FlushStatusLocked(m_clock());
+}
+
+void CServiceNotifier::FlushStatusLocked(uint64_t now)
+{
+    if (m_statusPending == m_statusSent && m_statusSentOnce)
+        return;
+    if (m_statusSentOnce && now - m_statusAt < STATUS_PERIOD_MS)
+        return;
+    SendLocked("STATUS=" + m_statusPending);
+    m_statusSent = m_statusPending;
+    m_statusSentOnce = true;
+    m_statusAt = now;
+}
+
+void CServiceNotifier::Tick()
+{
+    if (!m_sink)
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const uint64_t now = m_clock();
+    if (m_statusSentOnce)
+        FlushStatusLocked(now);
+    if (m_pingPeriodMs == 0 || (m_pinged && now - m_pingAt < m_pingPeriodMs))
+        return;
+    SendLocked("WATCHDOG=1");
+    m_pinged = true;
+    m_pingAt = now;
+}
+
+void CServiceNotifier::Stopping()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    SendLocked("STOPPING=1");
+    m_stopping = true;
+}
