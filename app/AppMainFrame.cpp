@@ -13,6 +13,7 @@
 #include "CPNView.h"
 #include "CViewCommands.h"
 #include "CViewContextMenu.h"
+#include "CIdleLogoutWatch.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -92,6 +93,7 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
     // Queued, like a posted Exit; the closed frame ends the program.
     login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
+    ConnectIdleLogout(document, view, login);
     view.SetLoginHook(MakeLoginHook(document, std::move(login)));
     view.GetCommands().SetLoginDialog([doc, shown, frame] {
         CEnterPasswordDlg dialog(shown, *doc, frame->GetShowUserName() != FALSE);
@@ -100,6 +102,24 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     frame->SetUserPaneSource([doc, account = CMachineInfo::Current().GetUserName()] {
         return UserPaneText(doc->GetUserTable().GetCurrentUserName(), account);
     });
+}
+
+void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login)
+{
+    const int minutes = CIdleLogout::ReadMinutes();
+    if (minutes <= 0)
+        return;
+    CPNDoc* doc = &document;
+    CPNView* shown = &view;
+    auto loggedIn = [doc] { return doc->GetUserTable().GetCurrentUser() != nullptr; };
+    // As the Logout command; a project with autologin returns to its autologin user, as at its start.
+    auto logout = [doc, shown, login] {
+        shown->GetCommands().Logout(viewcommands::LogoutVariant::Command, [doc, shown, login] {
+            const std::function<bool()>& dialog = shown->GetCommands().GetLoginDialog();
+            return AutoLogin(*doc, -1, login) || (dialog && dialog());
+        });
+    };
+    new CIdleLogoutWatch(minutes, std::move(loggedIn), std::move(logout), &view);  // the view owns it
 }
 
 void AppMainFrame::SetClosedHandler(std::function<void()> handler)

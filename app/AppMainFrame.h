@@ -16,6 +16,7 @@ class CPNView;
 class QMainWindow;
 class QPlainTextEdit;
 class QWidget;
+struct LoginFrame;
 
 class AppMainFrame {
 public:
@@ -49,5 +50,8 @@ public:
     void Destroy();
 
 private:
+    // With IdleLogoutMinutes: the view's idle logout.
+    static void ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login);
+
     std::unique_ptr<CMainFrame> m_frame;
 };

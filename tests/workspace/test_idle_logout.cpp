@@ -1,10 +1,15 @@
 // The idle logout's count with a clock the test drives: input before the minutes keeps the user,
 // none for the minutes logs out once, 0 never; the profile's value and one that does not read.
 #include "CIdleLogout.h"
+#include "CIdleLogoutWatch.h"
 #include "CSettingsProfile.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,25 @@ TEST(IdleLogout, ProfileValueThatDoesNotReadIsTracedAndZeroKept)
     EXPECT_EQ(CIdleLogout::ReadMinutes(), 0);
     EXPECT_TRUE(traces.contains("IdleLogoutMinutes: 'ten'"));
     CSettingsProfile::SetFile(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog that opens a message box: both are cancelled, the innermost first.
+TEST(IdleLogoutWatch, CancelsEveryModalDialog)
+{
+    QDialog outer;
+    int innerResult = -1;
+    QTimer::singleShot(0, &outer, [&] {
+        QMessageBox inner(QMessageBox::Question, "Delete", "Delete it?", QMessageBox::Yes | QMessageBox::No, &outer);
+        QTimer::singleShot(0, &outer, [] { CIdleLogoutWatch::CancelModalDialogs(); });
+        innerResult = inner.exec();
+    });
+    EXPECT_EQ(outer.exec(), QDialog::Rejected);
+    EXPECT_NE(innerResult, QMessageBox::Yes);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
