@@ -65,12 +65,7 @@ echo "case 2: input within the minutes kept the user"
 
 # No input now: the prompt comes back.
 wait_prompt
-until xwd -id "$login" -silent >"$work/login.xwd" &&
-    [ "$("$python" "$here/xwd_region.py" "$work/login.xwd" --at 10,10)" != 000000 ]; do
-    sleep 0.1
-done
-"$python" "$here/xwd_region.py" "$work/login.xwd" --png "$picture"
-echo "screenshot: $picture"
+window_picture "$login" 10,10 "$picture"
 echo "case 3: no input for IdleLogoutMinutes logged out; the login prompt shows"
 kill -0 "$pid" || fail "Kelonet ended"
 stop_kelonet "$pid" || fail "exit code $? after SIGTERM"
