@@ -93,8 +93,14 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     login.restoreBars = [frame](bool administrator) { frame->RestoreDesignBars(administrator); };
     // Queued, like a posted Exit; the closed frame ends the program.
     login.exitProgram = [frame] { QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection); };
-    ConnectIdleLogout(document, view, login);
-    view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+    // Until a project's first login is over nobody is logged in, though its table names a user.
+    auto firstLoginDone = std::make_shared<bool>(false);
+    ConnectIdleLogout(document, view, login, firstLoginDone);
+    view.SetLoginHook([hook = MakeLoginHook(document, std::move(login)), firstLoginDone](CPNView& shown) {
+        *firstLoginDone = false;
+        *firstLoginDone = hook(shown);
+        return *firstLoginDone;
+    });
     view.GetCommands().SetLoginDialog([doc, shown, frame] {
         CEnterPasswordDlg dialog(shown, *doc, frame->GetShowUserName() != FALSE);
         return dialog.exec() == QDialog::Accepted;
@@ -104,14 +110,15 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     });
 }
 
-void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login)
+void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
+                                     std::shared_ptr<const bool> firstLoginDone)
 {
     const int minutes = CIdleLogout::ReadMinutes();
     if (minutes <= 0)
         return;
     CPNDoc* doc = &document;
     CPNView* shown = &view;
-    auto loggedIn = [doc] { return doc->GetUserTable().GetCurrentUser() != nullptr; };
+    auto loggedIn = [doc, firstLoginDone] { return *firstLoginDone && doc->GetUserTable().GetCurrentUser(); };
     // As the Logout command; a project with autologin returns to its autologin user, as at its start.
     auto logout = [doc, shown, login] {
         shown->GetCommands().Logout(viewcommands::LogoutVariant::Command, [doc, shown, login] {

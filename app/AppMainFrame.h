@@ -51,7 +51,8 @@ public:
 
 private:
     // With IdleLogoutMinutes: the view's idle logout.
-    static void ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login);
+    static void ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
+                                  std::shared_ptr<const bool> firstLoginDone);
 
     std::unique_ptr<CMainFrame> m_frame;
 };

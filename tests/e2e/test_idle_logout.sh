@@ -32,13 +32,15 @@ wait_prompt() {
     done
 }
 
-# start_logged_in MINUTES: the program with IdleLogoutMinutes=MINUTES, the administrator logged in
-# at its prompt; sets `pid` and the main window's X and Y.
+# start_logged_in MINUTES [REST]: the program with IdleLogoutMinutes=MINUTES, the administrator
+# logged in at its prompt after REST seconds; sets `pid` and the main window's X and Y.
 start_logged_in() {
     printf '[Settings]\nIdleLogoutMinutes=%s\n' "$1" >"$work/k.ini"
     "${kelonet[@]}" "$project" >"$out" 2>&1 &
     pid=$!
     wait_prompt
+    sleep "${2:-0}"
+    [ -n "$(prompt)" ] || fail "the start's login prompt went away unanswered"
     xdotool windowfocus --sync "$login"
     xdotool type --delay 20 adminpw
     xdotool key Return
@@ -53,7 +55,8 @@ sleep 30
 stop_kelonet "$pid" || fail "exit code $? after SIGTERM"
 echo "case 1: IdleLogoutMinutes=0 kept the user through three idle periods"
 
-start_logged_in 2
+# The start's prompt is no logged-in user: resting at it for longer than the minutes keeps it.
+start_logged_in 2 15
 
 # Input every half second for three idle periods (30 s): a move each time, so no gap comes near 2 minutes.
 for i in $(seq 60); do
