@@ -8,12 +8,12 @@
 #include "CPNDoc.h"
 #include "LoginProcedure.h"
 
+#include "CIdleLogoutWatch.h"
 #include "CLayerTabBar.h"
 #include "CMainFrame.h"
 #include "CPNView.h"
 #include "CViewCommands.h"
 #include "CViewContextMenu.h"
-#include "CIdleLogoutWatch.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>
