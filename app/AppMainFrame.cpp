@@ -114,8 +114,6 @@ void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const Logi
                                      std::shared_ptr<const bool> firstLoginDone)
 {
     const int minutes = CIdleLogout::ReadMinutes();
-    if (minutes <= 0)
-        return;
     CPNDoc* doc = &document;
     CPNView* shown = &view;
     auto loggedIn = [doc, firstLoginDone] { return *firstLoginDone && doc->GetUserTable().GetCurrentUser(); };

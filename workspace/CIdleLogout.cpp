@@ -26,10 +26,8 @@ void CIdleLogout::NoteInput()
 
 bool CIdleLogout::Due()
 {
-    if (m_periodMs <= 0)
-        return false;
     const int64_t now = m_clock();
-    if (now - m_lastInput < m_periodMs)
+    if (m_periodMs <= 0 || now - m_lastInput < m_periodMs)
         return false;
     m_lastInput = now;
     return true;

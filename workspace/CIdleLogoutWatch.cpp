@@ -1,32 +1,39 @@
 #include "CIdleLogoutWatch.h"
 
+#include "basalt.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 
-#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
-constexpr int64_t MINUTE_MS = 60 * 1000;
+// A test's hook, unset in use: the file it names holds the clock's milliseconds, which the test
+// advances; each check and input at a new reading is then traced, so the test sees what the count saw.
+constexpr const char* DRIVEN_CLOCK = "KELONET_IDLE_CLOCK";
 
-// Milliseconds that stand for a minute: KELONET_IDLE_MINUTE_MS, which only tests set, else a minute.
-int64_t MinuteMs()
+// The clock's milliseconds: a monotonic clock's, or with a driven clock's file the number it holds
+// (a reading that fails keeps the one before).
+CIdleLogout::Clock MakeClock(const char* drivenFile)
 {
-    const char* text = std::getenv("KELONET_IDLE_MINUTE_MS");
-    const long long value = text ? std::atoll(text) : 0;
-    return value > 0 ? value : MINUTE_MS;
-}
-
-// A monotonic clock whose minute lasts `minuteMs`.
-CIdleLogout::Clock ScaledClock(int64_t minuteMs)
-{
+    if (drivenFile) {
+        return [path = std::string(drivenFile), reading = int64_t(0)]() mutable {
+            std::ifstream file(path);
+            long long milliseconds = 0;
+            if (file >> milliseconds)
+                reading = milliseconds;
+            return reading;
+        };
+    }
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    return [elapsed, minuteMs] { return elapsed->elapsed() * MINUTE_MS / minuteMs; };
+    return [elapsed] { return int64_t(elapsed->elapsed()); };
 }
 
 bool IsInput(QEvent::Type type)
@@ -55,14 +62,16 @@ bool IsInput(QEvent::Type type)
 CIdleLogoutWatch::CIdleLogoutWatch(int minutes, std::function<bool()> loggedIn, std::function<void()> logout,
                                    QObject* parent)
     : QObject(parent),
-      m_count(minutes, ScaledClock(MinuteMs())),
+      m_driven(std::getenv(DRIVEN_CLOCK) != nullptr),
+      m_count(minutes, [this, clock = MakeClock(std::getenv(DRIVEN_CLOCK))] { return m_reading = clock(); }),
       m_loggedIn(std::move(loggedIn)),
       m_logout(std::move(logout))
 {
-    if (minutes <= 0)
+    // Off with 0; a driven clock's test still sees the count keep the user.
+    if (minutes <= 0 && !m_driven)
         return;
     qApp->installEventFilter(this);
-    m_timer.setInterval(int(std::clamp<int64_t>(MinuteMs() / 10, 10, 1000)));
+    m_timer.setInterval(m_driven ? 50 : 1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { Check(); });
     m_timer.start();
 }
@@ -89,14 +98,29 @@ void CIdleLogoutWatch::CancelModalDialogs()
 
 bool CIdleLogoutWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (IsInput(event->type()))
+    if (IsInput(event->type())) {
         m_count.NoteInput();
+        TraceDriven(m_tracedInput, "input");
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void CIdleLogoutWatch::TraceDriven(int64_t& traced, const char* what)
+{
+    if (!m_driven || traced == m_reading)
+        return;
+    traced = m_reading;
+    TRACE("idle logout: %s at %lld ms\n", what, static_cast<long long>(m_reading));
 }
 
 void CIdleLogoutWatch::Check()
 {
-    if (m_loggingOut || !m_count.Due() || !m_loggedIn())
+    if (m_loggingOut)
+        return;
+    const bool due = m_count.Due();
+    const bool logout = due && m_loggedIn();
+    TraceDriven(m_tracedCheck, logout ? "logging out" : due ? "nobody logged in" : "kept");
+    if (!logout)
         return;
     m_loggingOut = true;
     CancelModalDialogs();
@@ -105,6 +129,7 @@ void CIdleLogoutWatch::Check()
         this,
         [this] {
             m_logout();
+            TRACE("idle logout: over, %s\n", m_loggedIn() ? "a user is logged in" : "nobody is logged in");
             m_count.NoteInput();
             m_loggingOut = false;
         },

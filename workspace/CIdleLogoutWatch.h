@@ -26,7 +26,13 @@ protected:
 
 private:
     void Check();
+    // With a driven clock: "idle logout: <what> at <reading> ms" once for each new reading.
+    void TraceDriven(int64_t& traced, const char* what);
 
+    const bool m_driven;
+    int64_t m_reading = 0;  // the clock's last reading
+    int64_t m_tracedCheck = -1;
+    int64_t m_tracedInput = -1;
     CIdleLogout m_count;
     std::function<bool()> m_loggedIn;
     std::function<void()> m_logout;
