@@ -117,11 +117,11 @@ void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const Logi
     CPNDoc* doc = &document;
     CPNView* shown = &view;
     auto loggedIn = [doc, firstLoginDone] { return *firstLoginDone && doc->GetUserTable().GetCurrentUser(); };
-    // As the Logout command; a project with autologin returns to its autologin user, as at its start.
+    // As the Logout command.
     auto logout = [doc, shown, login] {
-        shown->GetCommands().Logout(viewcommands::LogoutVariant::Command, [doc, shown, login] {
-            const std::function<bool()>& dialog = shown->GetCommands().GetLoginDialog();
-            return AutoLogin(*doc, -1, login) || (dialog && dialog());
+        CViewCommands& commands = shown->GetCommands();
+        commands.Logout(viewcommands::LogoutVariant::Command, [doc, &commands, &login] {
+            return LoginAfterIdleLogout(*doc, login, commands.GetLoginDialog());
         });
     };
     new CIdleLogoutWatch(minutes, std::move(loggedIn), std::move(logout), &view);  // the view owns it
