@@ -8,6 +8,7 @@
 #include "CPNDoc.h"
 #include "LoginProcedure.h"
 
+#include "CIdleLogoutWatch.h"
 #include "CLayerTabBar.h"
 #include "CMainFrame.h"
 #include "CPNView.h"
@@ -96,7 +97,14 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
         if (m_loginPrompt)
             m_loginPrompt();
     };
-    view.SetLoginHook(MakeLoginHook(document, std::move(login)));
+    // Until a project's first login is over nobody is logged in, though its table names a user.
+    auto firstLoginDone = std::make_shared<bool>(false);
+    ConnectIdleLogout(document, view, login, firstLoginDone);
+    view.SetLoginHook([hook = MakeLoginHook(document, std::move(login)), firstLoginDone](CPNView& shown) {
+        *firstLoginDone = false;
+        *firstLoginDone = hook(shown);
+        return *firstLoginDone;
+    });
     view.GetCommands().SetLoginDialog([doc, shown, frame] {
         CEnterPasswordDlg dialog(shown, *doc, frame->GetShowUserName() != FALSE);
         return dialog.exec() == QDialog::Accepted;
@@ -104,6 +112,23 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     frame->SetUserPaneSource([doc, account = CMachineInfo::Current().GetUserName()] {
         return UserPaneText(doc->GetUserTable().GetCurrentUserName(), account);
     });
+}
+
+void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
+                                     std::shared_ptr<const bool> firstLoginDone)
+{
+    const int minutes = CIdleLogout::ReadMinutes();
+    CPNDoc* doc = &document;
+    CPNView* shown = &view;
+    auto loggedIn = [doc, firstLoginDone] { return *firstLoginDone && doc->GetUserTable().GetCurrentUser(); };
+    // As the Logout command.
+    auto logout = [doc, shown, login] {
+        CViewCommands& commands = shown->GetCommands();
+        commands.Logout(viewcommands::LogoutVariant::Command, [doc, &commands, &login] {
+            return LoginAfterIdleLogout(*doc, login, commands.GetLoginDialog());
+        });
+    };
+    new CIdleLogoutWatch(minutes, std::move(loggedIn), std::move(logout), &view);  // the view owns it
 }
 
 void AppMainFrame::SetClosedHandler(std::function<void()> handler)

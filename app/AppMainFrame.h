@@ -16,6 +16,7 @@ class CPNView;
 class QMainWindow;
 class QPlainTextEdit;
 class QWidget;
+struct LoginFrame;
 
 class AppMainFrame {
 public:
@@ -52,5 +53,9 @@ public:
 
 private:
     std::function<void()> m_loginPrompt;
+    // With IdleLogoutMinutes: the view's idle logout.
+    static void ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
+                                  std::shared_ptr<const bool> firstLoginDone);
+
     std::unique_ptr<CMainFrame> m_frame;
 };

@@ -54,6 +54,11 @@ bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
     return false;
 }
 
+bool LoginAfterIdleLogout(CPNDoc& doc, const LoginFrame& frame, const std::function<bool()>& dialog)
+{
+    return AutoLogin(doc, -1, frame) || (dialog && dialog());
+}
+
 bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame)
 {
     doc.GetLayerList().SelectLayer(-1, false);

@@ -26,6 +26,9 @@ struct LoginFrame {
 // Logs in the first user of the table with an empty password when the document's autologin is
 // on; false when it is off or every user has a password.
 bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame);
+// The login after a logout the station made itself (no input for a while): the autologin user where
+// the project has one, as at its start, else `dialog` (none: no login).
+bool LoginAfterIdleLogout(CPNDoc& doc, const LoginFrame& frame, const std::function<bool()>& dialog);
 // The dialog login; false when it was cancelled or the user may see no layer.
 bool RunLoginDialog(CPNDoc& doc, QWidget* parent, int notedLayer, const LoginFrame& frame);
 // Nothing to do unless the document requires a login; false ends the first update.

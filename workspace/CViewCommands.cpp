@@ -226,7 +226,7 @@ void CViewCommands::RestoreParts(CMainFrame& frame, const LogoutParts& parts, co
         frame.menuBar()->setVisible(administrator);
 }
 
-void CViewCommands::Logout(LogoutVariant variant)
+void CViewCommands::Logout(LogoutVariant variant, const std::function<bool()>& login)
 {
     CPNDoc* doc = Document();
     if (!doc)
@@ -246,7 +246,8 @@ void CViewCommands::Logout(LogoutVariant variant)
             frame->update();
     }
     doc->LogUserChange(false);
-    if (!m_loginDialog || !m_loginDialog()) {
+    const std::function<bool()>& loginAgain = login ? login : m_loginDialog;
+    if (!loginAgain || !loginAgain()) {
         if (frame)
             PostMessage(frame, WM_COMMAND, ID_APP_EXIT, 0);
         return;

@@ -42,7 +42,8 @@ public:
     void OnAssignResourceFile();
     void OnWorkingOnline();
     // Logs the user out and asks for the next login; the context menus run it with their variant.
-    void Logout(viewcommands::LogoutVariant variant);
+    // `login` in place of the login dialog when given (the idle logout's autologin).
+    void Logout(viewcommands::LogoutVariant variant, const std::function<bool()>& login = {});
 
     // Whether the module that registered the class of the object's window answers `message`
     // (root, object) with nonzero: it shows a dialog of its own.
@@ -52,6 +53,7 @@ public:
     CObjectBar* GetObjectBar(UINT command) const;
     // Shows the login dialog modally for the document; true when a user logged in.
     void SetLoginDialog(std::function<bool()> dialog) { m_loginDialog = std::move(dialog); }
+    const std::function<bool()>& GetLoginDialog() const { return m_loginDialog; }
 
 private:
     struct HiddenParts {

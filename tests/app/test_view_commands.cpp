@@ -14,6 +14,7 @@
 #include "CViewContextMenu.h"
 #include "CViewScroller.h"
 #include "CommandIds.h"
+#include "LoginProcedure.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -285,6 +286,26 @@ TEST_F(ViewCommands, CancelledLoginEndsTheProgram)
     Frame().OnCommand(ID_LOGOUT);
     EXPECT_FALSE(closed) << "the exit is posted, not run inside the logout";
     EXPECT_TRUE(pumpUntil([&closed] { return closed; }));
+}
+
+// The station's own logout after a while without input: with autologin it returns to the autologin
+// user, as at its start, without the dialog; without autologin the dialog logs the next user in.
+TEST_F(ViewCommands, IdleLogoutReturnsToTheAutologinUser)
+{
+    Load("password=Panel,,2,4");
+    for (const bool autologin : {true, false}) {
+        doc->SetAutologin(autologin);
+        LogIn("Administrator");
+        doc->GetLayerList().SelectLayer(0, false);
+        layerDuringLogin = -2;
+        NextLogin("Operator");
+        Commands().Logout(LogoutVariant::Command,
+                          [this] { return LoginAfterIdleLogout(*doc, {}, Commands().GetLoginDialog()); });
+        EXPECT_EQ(doc->GetUserTable().GetCurrentUserName(), autologin ? "Panel" : "Operator");
+        EXPECT_EQ(layerDuringLogin, autologin ? -2 : -1) << "whether the dialog ran";
+        EXPECT_EQ(ActiveLayer(), 1) << "layer 1 is not his";
+        EXPECT_EQ(Frame().GetLayerTabBar()->count(), 2);
+    }
 }
 
 TEST_F(ViewCommands, AddLayerStopsAtAllLayersDeleteLayerTakesTheTabsLayer)

@@ -136,6 +136,17 @@ fresh_screenshot() {
     echo "$build/screenshots/$1"
 }
 
+# window_picture WINDOW X,Y PNG: waits until the window's point X,Y is no longer black (painted), then
+# writes the window's own picture to PNG (a dump of the whole screen shows a tool window black).
+window_picture() {
+    local dump=$work/window.xwd
+    until xwd -id "$1" -silent >"$dump" && [ "$("$python" "$here/xwd_region.py" "$dump" --at "$2")" != 000000 ]; do
+        sleep 0.1
+    done
+    "$python" "$here/xwd_region.py" "$dump" --png "$3"
+    echo "screenshot: $3"
+}
+
 # begin_run BIN: a scratch folder ($work) and a program-folder copy ($pf), both removed (and
 # any Kelonet still running stopped) when the script ends.
 begin_run() {

@@ -49,12 +49,7 @@ dialog=$(xdotool search --sync --onlyvisible --name '^([^ ]*\*)?Heat1$' | head -
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
 echo "property dialog: ${DIALOG_WIDTH}x${DIALOG_HEIGHT} at $DIALOG_X,$DIALOG_Y"
 # Painted once its first keyword row is no longer black.
-until xwd -id "$dialog" -silent >"$work/dialog.xwd" &&
-    [ "$("$python" "$here/xwd_region.py" "$work/dialog.xwd" --at 10,40)" != 000000 ]; do
-    sleep 0.1
-done
-"$python" "$here/xwd_region.py" "$work/dialog.xwd" --png "$picture"
-echo "screenshot: $picture"
+window_picture "$dialog" 10,40 "$picture"
 
 # Escape, with no focusing of our own: the dialog took the keyboard when it opened.
 xdotool key Escape
