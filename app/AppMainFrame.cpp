@@ -120,7 +120,7 @@ void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const Logi
     const int minutes = CIdleLogout::ReadMinutes();
     CPNDoc* doc = &document;
     CPNView* shown = &view;
-    auto loggedIn = [doc, firstLoginDone] { return *firstLoginDone && doc->GetUserTable().GetCurrentUser(); };
+    auto someoneToLogOut = [doc, firstLoginDone] { return *firstLoginDone && IdleLogoutApplies(*doc); };
     // As the Logout command.
     auto logout = [doc, shown, login] {
         CViewCommands& commands = shown->GetCommands();
@@ -128,7 +128,7 @@ void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const Logi
             return LoginAfterIdleLogout(*doc, login, commands.GetLoginDialog());
         });
     };
-    new CIdleLogoutWatch(minutes, std::move(loggedIn), std::move(logout), &view);  // the view owns it
+    new CIdleLogoutWatch(minutes, std::move(someoneToLogOut), std::move(logout), &view);  // the view owns it
 }
 
 void AppMainFrame::SetClosedHandler(std::function<void()> handler)

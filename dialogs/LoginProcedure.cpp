@@ -36,22 +36,34 @@ void RestoreBars(const LoginFrame& frame, bool administrator)
 
 }  // namespace
 
-bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
+std::string AutologinUserName(CPNDoc& doc)
 {
     if (!doc.GetAutologin())
+        return {};
+    for (const auto& [name, user] : doc.GetUserTable().Users())
+        if (user->password.empty())
+            return name;
+    return {};
+}
+
+bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame)
+{
+    const std::string name = AutologinUserName(doc);
+    if (name.empty())
         return false;
     CUserTable& users = doc.GetUserTable();
-    for (const auto& [name, user] : users.Users()) {
-        if (!user->password.empty())
-            continue;
-        users.SetCurrentUser(name);
-        if (!doc.IsAdministrator())
-            HideBars(frame, false);
-        if (notedLayer < 0 || !user->HasLayer(notedLayer))
-            doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, -1), false);
-        return true;
-    }
-    return false;
+    users.SetCurrentUser(name);
+    if (!doc.IsAdministrator())
+        HideBars(frame, false);
+    const USERENTRY* user = users.GetCurrentUser();
+    if (user && (notedLayer < 0 || !user->HasLayer(notedLayer)))
+        doc.GetLayerList().SelectLayer(LayerToShow(doc, *user, -1), false);
+    return true;
+}
+
+bool IdleLogoutApplies(CPNDoc& doc)
+{
+    return doc.GetUserTable().GetCurrentUser() && doc.GetUserTable().GetCurrentUserName() != AutologinUserName(doc);
 }
 
 bool LoginAfterIdleLogout(CPNDoc& doc, const LoginFrame& frame, const std::function<bool()>& dialog)

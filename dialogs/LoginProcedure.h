@@ -26,6 +26,11 @@ struct LoginFrame {
 // Logs in the first user of the table with an empty password when the document's autologin is
 // on; false when it is off or every user has a password.
 bool AutoLogin(CPNDoc& doc, int notedLayer, const LoginFrame& frame);
+// The user AutoLogin logs in; empty when there is none.
+std::string AutologinUserName(CPNDoc& doc);
+// A user is logged in whom an idle logout would change: the autologin user stays, since the logout
+// would only log him in again (and write both to the event log every few minutes).
+bool IdleLogoutApplies(CPNDoc& doc);
 // The login after a logout the station made itself (no input for a while): the autologin user where
 // the project has one, as at its start, else `dialog` (none: no login).
 bool LoginAfterIdleLogout(CPNDoc& doc, const LoginFrame& frame, const std::function<bool()>& dialog);

@@ -59,12 +59,12 @@ bool IsInput(QEvent::Type type)
 
 }  // namespace
 
-CIdleLogoutWatch::CIdleLogoutWatch(int minutes, std::function<bool()> loggedIn, std::function<void()> logout,
+CIdleLogoutWatch::CIdleLogoutWatch(int minutes, std::function<bool()> someoneToLogOut, std::function<void()> logout,
                                    QObject* parent)
     : QObject(parent),
       m_driven(std::getenv(DRIVEN_CLOCK) != nullptr),
       m_count(minutes, [this, clock = MakeClock(std::getenv(DRIVEN_CLOCK))] { return m_reading = clock(); }),
-      m_loggedIn(std::move(loggedIn)),
+      m_someoneToLogOut(std::move(someoneToLogOut)),
       m_logout(std::move(logout))
 {
     // Off with 0; a driven clock's test still sees the count keep the user.
@@ -118,8 +118,8 @@ void CIdleLogoutWatch::Check()
     if (m_loggingOut)
         return;
     const bool due = m_count.Due();
-    const bool logout = due && m_loggedIn();
-    TraceDriven(m_tracedCheck, logout ? "logging out" : due ? "nobody logged in" : "kept");
+    const bool logout = due && m_someoneToLogOut();
+    TraceDriven(m_tracedCheck, logout ? "logging out" : due ? "nobody to log out" : "kept");
     if (!logout)
         return;
     m_loggingOut = true;
@@ -129,7 +129,7 @@ void CIdleLogoutWatch::Check()
         this,
         [this] {
             m_logout();
-            TRACE("idle logout: over, %s\n", m_loggedIn() ? "a user is logged in" : "nobody is logged in");
+            TRACE("idle logout: over, %s\n", m_someoneToLogOut() ? "a user is logged in" : "nobody to log out");
             m_count.NoteInput();
             m_loggingOut = false;
         },

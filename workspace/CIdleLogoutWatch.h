@@ -14,7 +14,7 @@
 class CIdleLogoutWatch : public QObject {
 public:
     // `logout` may show the login prompt (a nested event loop), during which the watch waits.
-    CIdleLogoutWatch(int minutes, std::function<bool()> loggedIn, std::function<void()> logout,
+    CIdleLogoutWatch(int minutes, std::function<bool()> someoneToLogOut, std::function<void()> logout,
                      QObject* parent = nullptr);
     ~CIdleLogoutWatch() override;
 
@@ -34,7 +34,7 @@ private:
     int64_t m_tracedCheck = -1;
     int64_t m_tracedInput = -1;
     CIdleLogout m_count;
-    std::function<bool()> m_loggedIn;
+    std::function<bool()> m_someoneToLogOut;
     std::function<void()> m_logout;
     QTimer m_timer;
     bool m_loggingOut = false;

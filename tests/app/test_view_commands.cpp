@@ -305,6 +305,9 @@ TEST_F(ViewCommands, IdleLogoutReturnsToTheAutologinUser)
         EXPECT_EQ(layerDuringLogin, autologin ? -2 : -1) << "whether the dialog ran";
         EXPECT_EQ(ActiveLayer(), 1) << "layer 1 is not his";
         EXPECT_EQ(Frame().GetLayerTabBar()->count(), 2);
+        EXPECT_EQ(IdleLogoutApplies(*doc), !autologin) << "the autologin user is left as he is";
+        LogIn("Administrator");
+        EXPECT_TRUE(IdleLogoutApplies(*doc));
     }
 }
 

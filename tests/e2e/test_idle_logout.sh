@@ -87,7 +87,7 @@ start 2 prompt
 until_true "login prompt" prompt_shows
 t0=$((3 * MINUTE))
 at $t0
-seen "nobody logged in" $t0
+seen "nobody to log out" $t0
 prompt_shows || fail "the start's login prompt went away unanswered"
 log_in
 current_user Administrator
@@ -118,9 +118,13 @@ current_user Panel
 console_ask "administrator" "doc*changecurrentuser=Administrator" "doc*changecurrentuser=Administrator"
 at $((2 * MINUTE + 500))
 seen "logging out" $((2 * MINUTE + 500))
-until_true "the idle logout's end" grep -qF "idle logout: over, a user is logged in" "$out"
+until_true "the idle logout's end" grep -qF "idle logout: over, nobody to log out" "$out"
 no_prompt "a login prompt on a project with autologin"
 current_user Panel
-echo "case 4: with autologin the idle logout returned to Panel"
+# Panel stays: logging the autologin user out would only log him in again.
+at $((5 * MINUTE))
+seen "nobody to log out" $((5 * MINUTE))
+current_user Panel
+echo "case 4: with autologin the idle logout returned to Panel, who then stays"
 stop_kelonet "$pid" || fail "exit code $? after SIGTERM"
 echo "PASS: the idle logout kept the user after input, logged him out without, never with 0"
