@@ -4,6 +4,7 @@
 #include "EventDatabase.h"
 #include "EventPurgeSchedule.h"
 #include "ScopedTimeZone.h"
+#include "TestDates.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,18 +165,6 @@ struct tm Local(int64_t now)
     struct tm local {};
     localtime_r(&seconds, &local);
     return local;
-}
-
-int64_t LocalTime(int year, int month, int day, int hour, int minute)
-{
-    struct tm local {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    return int64_t(mktime(&local));
 }
 
 // Ten-minute steps over a week around each change of daylight saving: one purge at the start,

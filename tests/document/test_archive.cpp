@@ -11,6 +11,7 @@
 #include "ScopedPermissionChecks.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
+#include "TestDates.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,19 +140,6 @@ private:
     std::string m_previous;
 };
 
-time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
 void SetModified(const std::string& path, time_t stamp)
 {
     const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
@@ -264,7 +252,7 @@ TEST_F(ProjectArchive, TimesSurviveARoundTripAsLocalTime)
     };
     for (const Case& c : cases) {
         WriteFile(temp(c.file), c.file);
-        SetModified(temp(c.file), Local(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]));
+        SetModified(temp(c.file), LocalTime(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]));
     }
     const std::string saved = work("times.pn");
     fs::create_directories(work(""));
@@ -278,7 +266,7 @@ TEST_F(ProjectArchive, TimesSurviveARoundTripAsLocalTime)
     fs::remove_all(temp());
     ASSERT_TRUE(ExtractArchive(nullptr, saved.c_str(), "ARCHIV"));
     for (const Case& c : cases)
-        EXPECT_EQ(ModifiedTime(temp(c.file)), Local(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]))
+        EXPECT_EQ(ModifiedTime(temp(c.file)), LocalTime(c.date[0], c.date[1], c.date[2], c.date[3], c.date[4], c.date[5]))
             << c.file;
     // unzip reads the same times (it takes backslash names from this kind of archive as folders).
     int status = -1;
