@@ -147,6 +147,12 @@ expect_same "lftp download" "$work/lftp.bin" "$pf/Data/secret.bin"
 expect_same "lftp upload" "$pf/Data/lftp_up.bin" "$work/upload.bin"
 sigterm_stop "FTP server"
 
+# tcpdump ends at SIGINT without reading what the kernel still holds for it: a datagram sent last
+# is in the file only once every packet before it is, and then it may stop.
+last_datagram="end-of-capture-$RANDOM$RANDOM"
+python3 -c 'import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.argv[1].encode(), ("127.0.0.1", 9))' "$last_datagram"
+timeout "$hang" bash -c "until grep -qaF '$last_datagram' '$work/capture.pcap'; do sleep 0.1; done" ||
+    fail "the capture did not reach its last datagram"
 kill -INT "$capture"
 wait "$capture" || true
 # The capture holds every packet, the plain-text attempts among them, and more bytes than the six
