@@ -106,7 +106,7 @@ TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
         const EventDatabase::PurgeOutcome outcome = db.Purge({0, bound}, kNow, c.rowsPerTransaction);
         EXPECT_TRUE(outcome.ok);
         EXPECT_EQ(outcome.sizeBefore, full);
-        EXPECT_LE(outcome.sizeAfter, bound);
+        EXPECT_LE(outcome.sizeAfter, bound - bound / 20) << "room is left, so the next batch does not purge again";
         EXPECT_EQ(outcome.sizeAfter, db.UsedSize());
         EXPECT_EQ(Rows(), c.rows - outcome.rowsDeleted);
         // The newest stay, with no gap: what went is the oldest, and not much more than needed.
