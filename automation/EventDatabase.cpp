@@ -33,6 +33,9 @@ constexpr int64_t kSecondsPerDay = 86400;
 // Beyond every 32-bit timestamp: the size bound deletes whatever is oldest.
 constexpr int64_t kAnyAge = int64_t(1) << 33;
 
+// A size purge goes down to a twentieth below the bound.
+constexpr uint64_t kSizeRoomDivisor = 20;
+
 constexpr int64_t kIncrementalVacuum = 2;
 // Pages given back per transaction, so that new events wait for no more than a few megabytes.
 const char kVacuumStep[] = "PRAGMA incremental_vacuum(1000);";
@@ -258,15 +261,15 @@ int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
     return deleted;
 }
 
-int EventDatabase::RowsOverSize(const Bounds& bounds) const
+int EventDatabase::RowsAbove(uint64_t size) const
 {
-    // The rows' share of the files beyond the bound, rounded up: a step never takes rows that fit.
+    // The rows' share of the files beyond the size, rounded up: a step never takes rows that fit.
     const uint64_t used = UsedSize();
     Statement count = Prepare("SELECT count(*) FROM log_messages;");
     const int64_t rows = count && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
-    if (used <= bounds.fileSize || rows <= 0)
+    if (used <= size || rows <= 0)
         return 1;
-    const long double share = (long double)(used - bounds.fileSize) / (long double)used;
+    const long double share = (long double)(used - size) / (long double)used;
     return int(std::clamp<int64_t>(int64_t(std::ceil(share * (long double)rows)), 1, INT_MAX));
 }
 
@@ -291,7 +294,10 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     };
     while (ageLimit > 0 && step(ageLimit, limit)) {
     }
-    while (outcome.ok && !stopped && IsOverSize(bounds) && step(kAnyAge, std::min(limit, RowsOverSize(bounds)))) {
+    // Past the size, the purge leaves some room below it, so that it does not come back with every batch.
+    const uint64_t target = bounds.fileSize - bounds.fileSize / kSizeRoomDivisor;
+    const bool overSize = outcome.ok && !stopped && IsOverSize(bounds);
+    while (overSize && outcome.ok && !stopped && UsedSize() > target && step(kAnyAge, std::min(limit, RowsAbove(target)))) {
     }
     if (outcome.rowsDeleted > 0)
         GiveBackFreePages(handOver);

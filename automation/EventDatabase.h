@@ -80,9 +80,9 @@ public:
     // with the sizes of its journal and write-ahead log.
     uint64_t UsedSize() const;
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
-    // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC), in
-    // transactions of at most `rowsPerTransaction` rows, gives the freed pages back in steps and
-    // traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
+    // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC; past the size,
+    // down to a twentieth below it), in transactions of at most `rowsPerTransaction` rows, gives
+    // the freed pages back in steps and traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
     // events there) and a false from it ends the purge early. A failure keeps what was committed
     // before it.
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
@@ -110,7 +110,8 @@ private:
     // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
     // number deleted, or -1 when it failed (rolled back).
     int64_t DeleteOldest(int64_t before, int limit) const;
-    int RowsOverSize(const Bounds& bounds) const;
+    // How many of the oldest rows to delete to bring the files down to `size`, at least 1.
+    int RowsAbove(uint64_t size) const;
 
     std::unique_ptr<sqlite3, Closer> m_db;
     FreeSpaceSource m_freeSpace;  // empty: the file system's figure
