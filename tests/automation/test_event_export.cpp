@@ -3,6 +3,7 @@
 #include "EventDatabase.h"
 #include "EventExport.h"
 #include "EventExportQuery.h"
+#include "PipeWithoutWriter.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
@@ -246,6 +247,11 @@ TEST(EventExportCsv, FindsTheStationsDatabaseAsItsSettingsName)
         folder.write("Kelo.INI", c.settings);
         EXPECT_EQ(EventExport::StationDatabase(), c.database) << c.settings;
     }
+    // A pipe in its place is not waited for: the default database is exported.
+    std::filesystem::remove(folder.file("Kelo.INI"));
+    PipeWithoutWriter pipe(folder.file("Kelo.INI"));
+    EXPECT_EQ(EventExport::StationDatabase(), fallback);
+    EXPECT_FALSE(pipe.Opened());
 }
 
 }  // namespace
