@@ -3,12 +3,12 @@
 #include "CEventLogger.h"
 #include "EventDatabase.h"
 #include "EventDatabaseVfs.h"
+#include "TextFileLines.h"
 #include "basalt.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -109,14 +109,16 @@ const char* EventExport::Header()
 std::string EventExport::StationDatabase()
 {
     std::string name;
-    std::ifstream settings(a_MakeFullPathName(nullptr, "Kelo.INI"));
-    for (std::string line; std::getline(settings, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::string keyword;
-        a_GetKeyword(line.c_str(), keyword);
-        if (strcasecmp(keyword.c_str(), "eventlogger.file") == 0)
-            a_GetParameter(line.c_str(), name);
+    // Through the plain-file reader: a pipe or an endless file there never holds the export.
+    TextFileLines settings;
+    if (settings.Read(a_MakeFullPathName(nullptr, "Kelo.INI"))) {
+        settings.ForEach([&name](std::string_view piece) {
+            const std::string line(piece);
+            std::string keyword;
+            a_GetKeyword(line.c_str(), keyword);
+            if (strcasecmp(keyword.c_str(), "eventlogger.file") == 0)
+                a_GetParameter(line.c_str(), name);
+        });
     }
     if (name.empty() || !CEventLogger::IsBelowProgramFolder(name))
         name = "Log\\event.log";
