@@ -1,5 +1,7 @@
 #include "CIdleLogoutWatch.h"
 
+#include "CBoundedRead.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QEvent>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,10 +25,15 @@ CIdleLogout::Clock MakeClock(const char* drivenFile)
 {
     if (drivenFile) {
         return [path = std::string(drivenFile), reading = int64_t(0)]() mutable {
-            std::ifstream file(path);
-            long long milliseconds = 0;
-            if (file >> milliseconds)
-                reading = milliseconds;
+            // A plain file of a few digits only: a pipe there never holds the window thread.
+            const UniqueFd file = OpenPlainFile(path.c_str());
+            char text[32] = {};
+            if (file.IsOpen() && CBoundedRead(path, sizeof text - 1, file.Get()).Read(text, sizeof text - 1) > 0) {
+                char* end = nullptr;
+                const long long milliseconds = std::strtoll(text, &end, 10);
+                if (end != text)
+                    reading = milliseconds;
+            }
             return reading;
         };
     }
