@@ -2,32 +2,22 @@
 
 #include "CEventLogger.h"
 #include "CMainFrame.h"
+#include "EventDatabase.h"
 #include "TelnetContext.h"
 #include "TelnetServer.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 // The database with its rollback journal or write-ahead log; 0 while logging does not run.
-uintmax_t EventLogBytes(const CEventLogger& logger)
+uint64_t EventLogBytes(const CEventLogger& logger)
 {
     sqlite3* db = logger.GetDatabase();
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    if (!file || !*file)
-        return 0;
-    uintmax_t total = 0;
-    for (const char* suffix : {"", "-journal", "-wal"}) {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(std::string(file) + suffix, error);
-        if (!error)
-            total += size;
-    }
-    return total;
+    return file && *file ? EventDatabase::FilesSize(file) : 0;
 }
 
 }  // namespace

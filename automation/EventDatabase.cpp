@@ -53,6 +53,11 @@ uint64_t FileBytes(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
 }
 
+uint64_t JournalBytes(const std::string& path)
+{
+    return FileBytes(path + "-journal") + FileBytes(path + "-wal");
+}
+
 }  // namespace
 
 bool EventDatabase::LevelAllowed(uint32_t filter, uint32_t level)
@@ -221,6 +226,11 @@ int64_t EventDatabase::Pragma(const char* name) const
     return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int64(statement.get(), 0) : 0;
 }
 
+uint64_t EventDatabase::FilesSize(const std::string& path)
+{
+    return FileBytes(path) + JournalBytes(path);
+}
+
 uint64_t EventDatabase::UsedSize() const
 {
     if (!m_db)
@@ -228,8 +238,7 @@ uint64_t EventDatabase::UsedSize() const
     const char* file = sqlite3_db_filename(m_db.get(), "main");
     const std::string path = file ? file : "";
     const int64_t pages = Pragma("page_count") - Pragma("freelist_count");
-    return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + FileBytes(path + "-journal") +
-           FileBytes(path + "-wal");
+    return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + JournalBytes(path);
 }
 
 int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const

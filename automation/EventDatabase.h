@@ -79,6 +79,8 @@ public:
     // The bytes the log takes: the database's pages in use (free pages are reused or given back)
     // with the sizes of its journal and write-ahead log.
     uint64_t UsedSize() const;
+    // The bytes of the database's file at `path` with its rollback journal or write-ahead log.
+    static uint64_t FilesSize(const std::string& path);
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
     // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC; past the size,
     // down to a twentieth below it), in transactions of at most `rowsPerTransaction` rows, gives
