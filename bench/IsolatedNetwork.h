@@ -32,3 +32,14 @@ inline void IsolateNetwork(char** argv)
     words.push_back(nullptr);
     execvp("unshare", words.data());
 }
+
+// For a benchmark that sets up links and addresses of its own: IsolateNetwork, and false (said)
+// where no namespace could be made, so that the host is never changed.
+inline bool IsolateNetworkOrSkip(char** argv)
+{
+    IsolateNetwork(argv);
+    if (std::getenv("KELONET_BENCH_NETNS"))
+        return true;
+    std::printf("SKIPPED: the flood runs only in a network namespace of its own\n");
+    return false;
+}

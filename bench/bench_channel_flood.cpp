@@ -134,11 +134,8 @@ Replies AskWhile(Console& console, const std::atomic<bool>& stop)
 
 int main(int argc, char** argv)
 {
-    IsolateNetwork(argv);
-    if (!std::getenv("KELONET_BENCH_NETNS")) {
-        std::printf("SKIPPED: the flood runs only in a network namespace of its own\n");
+    if (!IsolateNetworkOrSkip(argv))
         return 0;
-    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 15;
     const long rate = argc > 2 ? std::atol(argv[2]) : 50000;
     if (std::system("ip route add 224.0.0.0/4 dev lo") != 0)

@@ -133,11 +133,8 @@ struct Phase {
 
 int main(int argc, char** argv)
 {
-    IsolateNetwork(argv);
-    if (!std::getenv("KELONET_BENCH_NETNS")) {
-        std::printf("SKIPPED: the flood runs only in a network namespace of its own\n");
+    if (!IsolateNetworkOrSkip(argv))
         return 0;
-    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     const long rate = argc > 2 ? std::atol(argv[2]) : 10000;
     std::string addresses = "ip link add d0 type veth peer name d1 && ip link set d0 up && ip link set d1 up";
