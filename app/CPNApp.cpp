@@ -22,6 +22,7 @@
 #include "CSplitterWndEx.h"
 #include "CViewScroller.h"
 #include "CommandIds.h"
+#include "ProgramFolderOption.h"
 #include "ServiceReport.h"
 #include "ServiceStatusLine.h"
 
@@ -141,14 +142,8 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     g_bXPEmbedded = commandLine.embedded;
     g_bVista = false;
 
-    if (!commandLine.programFolder.empty()) {
-        std::error_code ec;
-        if (!fs::is_directory(commandLine.programFolder, ec)) {
-            fprintf(stderr, "Kelonet: no program folder %s\n", commandLine.programFolder.c_str());
-            return FALSE;
-        }
-        a_SetProgramFolder(Absolute(commandLine.programFolder));
-    }
+    if (!UseProgramFolderOption(commandLine.programFolder))
+        return FALSE;
 
     // One instance per program folder; a second one ends before any module is loaded.
     m_instance = std::make_unique<CSingleInstance>(CSingleInstance::LockFileFor(a_GetProgramFolder()));

@@ -2,10 +2,9 @@
 
 #include "CommandLine.h"
 #include "EventExport.h"
-#include "basalt.h"
+#include "ProgramFolderOption.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -16,13 +15,9 @@ bool DatabaseOf(const CommandLine& commandLine, std::string& database)
     database = commandLine.exportQuery.database;
     if (!database.empty())
         return true;
-    if (!commandLine.programFolder.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(commandLine.programFolder, ec)) {
-            fprintf(stderr, "Kelonet: no program folder %s\n%s\n", commandLine.programFolder.c_str(), CommandLineUsage());
-            return false;
-        }
-        a_SetProgramFolder(std::filesystem::absolute(commandLine.programFolder, ec).lexically_normal().string());
+    if (!UseProgramFolderOption(commandLine.programFolder)) {
+        fprintf(stderr, "%s\n", CommandLineUsage());
+        return false;
     }
     database = EventExport::StationDatabase();
     return true;
