@@ -3,6 +3,7 @@
 #include "FtpDoorSettings.h"
 #include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "FtpLoginSettings.h"
 #include "FtpTlsSettings.h"
 
 namespace {
@@ -15,6 +16,7 @@ const DoorCheck kDoorChecks[] = {
     CheckListenAndPeerSettings,
     consolelogin::Check,
     CheckFtpTlsSettings,
+    CheckFtpLoginSettings,
     nullptr,  // the list's end
 };
 
