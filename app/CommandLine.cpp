@@ -74,6 +74,10 @@ bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser)
         cl.error = "--export-events takes no project and no --embedded";
         return false;
     }
+    if (cl.doors && (cl.exportEvents || cl.embedded || !cl.projectFile.empty())) {
+        cl.error = "--doors takes no project, no --embedded and no --export-events";
+        return false;
+    }
     if (cl.exportQuery.from > cl.exportQuery.to) {
         cl.error = "--from is after --to";
         return false;
@@ -233,7 +237,8 @@ const char* CommandLineUsage()
 {
     return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]\n"
            "       Kelonet --export-events [--from DATE] [--to DATE] [--level LEVELS] [--db FILE] "
-           "[--program-folder DIR]";
+           "[--program-folder DIR]\n"
+           "       Kelonet --doors [--settings FILE] [--program-folder DIR]";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -252,6 +257,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     parser.addOption(embedded);
     const QCommandLineOption exportEvents("export-events", "Writes the event log as CSV to the standard output and ends.");
     parser.addOption(exportEvents);
+    const QCommandLineOption doors("doors", "Prints every network door the settings open and ends.");
+    parser.addOption(doors);
     for (const ExportOption& option : kExportOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const ValueOption& option : kValueOptions)
@@ -288,6 +295,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     }
     cl.embedded = parser.isSet(embedded);
     cl.exportEvents = parser.isSet(exportEvents);
+    cl.doors = parser.isSet(doors);
     TakeProjectFile(cl, parser.positionalArguments());
     if (cl.error.empty())
         TakeExportOptions(cl, parser);

@@ -13,6 +13,7 @@ struct CommandLine {
     std::string projectFile;    // the optional file to open
     bool embedded = false;      // --embedded: the embedded panel mode
     bool exportEvents = false;  // --export-events: write the event log as CSV and end
+    bool doors = false;         // --doors: print the network doors the settings open and end
     EventExportQuery exportQuery;  // --from, --to, --level, --db: what the export takes
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending

@@ -14,7 +14,9 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
     return std::string(setting.key) + ": '" + value + "' " + why;
 }
 
-std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* error)
+}  // namespace
+
+std::optional<uint16_t> ListenSettings::ReadPort(const ProfileSetting& setting, std::string* error)
 {
     const std::string text = CSettingsProfile::Read(setting);
     unsigned value = 0;
@@ -29,8 +31,6 @@ std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* err
         *error = Refused(setting, text, "is not a port from 1 to 65535");
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<ListenSettings> ListenSettings::Read(std::string* error)
 {
