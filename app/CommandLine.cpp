@@ -56,8 +56,13 @@ const std::array<ExportOption, 4> kExportOptions{{
 }};
 
 // Reads the export's options; false with `cl.error` set.
-bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser)
+bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser, const QCommandLineOption& raw)
 {
+    cl.exportQuery.raw = parser.isSet(raw);
+    if (cl.exportQuery.raw && !cl.exportEvents) {
+        cl.error = "--raw needs --export-events";
+        return false;
+    }
     for (const ExportOption& option : kExportOptions) {
         if (!parser.isSet(option.name))
             continue;
@@ -233,7 +238,7 @@ const char* CommandLineUsage()
 {
     return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]\n"
            "       Kelonet --export-events [--from DATE] [--to DATE] [--level LEVELS] [--db FILE] "
-           "[--program-folder DIR]";
+           "[--raw] [--program-folder DIR]";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -252,6 +257,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     parser.addOption(embedded);
     const QCommandLineOption exportEvents("export-events", "Writes the event log as CSV to the standard output and ends.");
     parser.addOption(exportEvents);
+    const QCommandLineOption raw("raw", "With --export-events: the texts as stored, also those that a spreadsheet runs as a "
+                                        "formula (by default they get a leading ').");
+    parser.addOption(raw);
     for (const ExportOption& option : kExportOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const ValueOption& option : kValueOptions)
@@ -290,6 +298,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     cl.exportEvents = parser.isSet(exportEvents);
     TakeProjectFile(cl, parser.positionalArguments());
     if (cl.error.empty())
-        TakeExportOptions(cl, parser);
+        TakeExportOptions(cl, parser, raw);
     return cl;
 }
