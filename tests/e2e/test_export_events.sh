@@ -50,12 +50,18 @@ grep -qE $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0
 # 20,000 more rows, so that the export's output fills the pipe; then nobody reads it for 20 s.
 sqlite3 -cmd '.timeout 60000' "$db" "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 20000)
   INSERT INTO log_messages SELECT 1000000 + i, 1, 'filler', 'row ' || i, 1, 'device', i, 0, '' FROM n;"
+# waits_on_pipe PID: the process is blocked writing into a full pipe.
+waits_on_pipe() { case $(cat "/proc/$1/wchan" 2>/dev/null) in *pipe_write) return 0 ;; *) return 1 ;; esac; }
 mkfifo "$work/unread"
 "$bin/Kelonet" --export-events --db "$db" >"$work/unread" 2>"$work/err" &
 exporter=$!
 exec 3<"$work/unread"
-timeout "$hang" bash -c "until [ \"\$(cat /proc/$exporter/wchan 2>/dev/null)\" = pipe_write ]; do kill -0 $exporter || exit 1; sleep 0.05; done" ||
-    fail "the export did not fill the pipe"
+began=$(date +%s.%N)
+until waits_on_pipe "$exporter"; do
+    kill -0 "$exporter" 2>/dev/null || fail "the export ended before it filled the pipe"
+    [ "$(seconds_since "$began" | cut -d. -f1)" -lt "$hang" ] || fail "the export did not fill the pipe"
+    sleep 0.05
+done
 began=$(date +%s.%N)
 for i in 1 2 3 4 5; do
     logged=$(date +%s.%N)
@@ -63,7 +69,7 @@ for i in 1 2 3 4 5; do
     timeout "$hang" bash -c "until [ \"\$(sqlite3 -readonly -cmd '.timeout 60000' '$db' \"SELECT count(*) FROM log_messages WHERE detail = 'unread_$i';\")\" = 1 ]; do sleep 0.05; done" ||
         fail "event $i did not reach the table while the export waited"
     echo "event $i: logged at $(awk "BEGIN { printf \"%.1f\", $logged - $began }") s, in the table $(seconds_since "$logged") s later"
-    [ "$(cat "/proc/$exporter/wchan" 2>/dev/null)" = pipe_write ] || fail "the export stopped waiting on its output"
+    waits_on_pipe "$exporter" || fail "the export stopped waiting on its output"
     # One event every 4 s: 20 s of an output that nobody reads.
     sleep 4
 done
