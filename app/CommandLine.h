@@ -14,7 +14,7 @@ struct CommandLine {
     bool embedded = false;      // --embedded: the embedded panel mode
     bool exportEvents = false;  // --export-events: write the event log as CSV and end
     bool doors = false;         // --doors: print the network doors the settings open and end
-    EventExportQuery exportQuery;  // --from, --to, --level, --db: what the export takes
+    EventExportQuery exportQuery;  // --from, --to, --level, --db, --raw: what the export takes
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending
     std::string display;        // Qt's options that choose the platform or display, as given ("-platform xcb")
