@@ -18,7 +18,8 @@ hang=$(hang_limit 120)
 
 project=$work/wall.pn
 printf '%s\r\n' \
-    'version=V 1.0.0' 'password=Administrator,adminpw,1-32' 'password=bob,bobpw,1' 'autologin=yes' \
+    'version=V 1.0.0' 'password=Administrator,adminpw,1-32' 'password=bob,bobpw,1' 'password=guest,,1' \
+    'autologin=yes' \
     'autoonline=no' 'layer=1,Wall panel,,0x00c0c0c0,,' 'layeractive=1,Wall panel,,0x00c0c0c0' \
     'mfccontrol=Z4700 Z4700 "Z1" 300,20,10x10' \
     'mfccontrol=Z4700 Z4700 "Z2" 360,20,10x10' \
