@@ -48,7 +48,7 @@ TEST_F(InterpreterConsole, UserChangesOnlyTheRowsTheRulesGiveHim)
     const std::vector<std::string> values = {"gain", "2,Amp1*gain", "Amp1"};
     const auto shown = [&] { return Shown(); };
     const auto changes = Changes(&root, project, USER, CInterpreter::OBJECT_NAME, rows, values, shown);
-    EXPECT_EQ(Forbidden(changes, false), std::vector<std::string>{});
+    EXPECT_EQ(Forbidden(changes, rows, false), std::vector<std::string>{});
     EXPECT_NE(changes, std::vector<std::string>{}) << "rows the rules give him change it";
     EXPECT_NE(Changes(&root, project, ADMINISTRATOR, CInterpreter::OBJECT_NAME, {"function"}, {"gain"}, shown),
               std::vector<std::string>{});

@@ -6,6 +6,7 @@
 #include "ConsoleProject.h"
 #include "TelnetCommand.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -111,17 +112,21 @@ inline std::vector<std::string> Changes(HOSTINFO* root, const ConsoleProject& pr
     return changes;
 }
 
-// The changes a user made to an object that the rules keep from him: kept keywords, and on the
-// root everything but going online and a tab of his own layer.
-inline std::vector<std::string> Forbidden(const std::vector<std::string>& changes, bool root)
+// The changes a user made to an object that the rules keep from him: any through a keyword that
+// names none of the table's rows, kept keywords, and on the root everything but going online and
+// a tab of his own layer.
+inline std::vector<std::string> Forbidden(const std::vector<std::string>& changes, const std::vector<std::string>& rows,
+                                          bool root)
 {
     std::vector<std::string> forbidden;
     for (const std::string& change : changes) {
         const size_t blank = change.find(' ');
-        const std::string keyword = change.substr(blank + 1, change.find('=') - blank - 1);
-        const std::string value = change.substr(change.find('=') + 1);
+        const size_t equals = change.find('=', blank + 2);
+        const std::string keyword = change.substr(blank + 1, equals - blank - 1);
+        const std::string value = change.substr(equals + 1);
+        const bool row = std::find(rows.begin(), rows.end(), keyword) != rows.end();
         const bool userMay = root ? keyword == "online" || (keyword == "changelayer" && value == "1") : !IsKept(keyword);
-        if (!userMay)
+        if (!row || !userMay)
             forbidden.push_back(change);
     }
     return forbidden;

@@ -42,15 +42,16 @@ TEST_F(ControlConsole, UserChangesOnlyTheRowsTheRulesGiveHim)
     for (const CSupportModule::ControlClass& control : std::span(classes, count)) {
         SCOPED_TRACE(control.name);
         const std::string name = std::string(control.name) + "_1";
-        Load("control=0x00000000 " + std::string(control.name) + " \"" + name + "\" 0x50000000 10,10,64x64\n" + name +
-             "*layer=1\n");
+        Load("control=0x00000000 " + std::string(control.name) + " \"" + name + "\" 0x50000000 10,10,64x64\n");
         ASSERT_NE(Object(name.c_str()), nullptr);
+        Object(name.c_str())->m_dwLayers = USER.layers;
         std::vector<std::string> rows;
         for (const CONTROLKEYWORD* row = control.keywords->rows; row->keyword; ++row)
             rows.push_back(row->keyword);
         const auto shown = [&] { return Shown(name.c_str()); };
-        EXPECT_EQ(Forbidden(Changes(&root, project, USER, name, rows, {"Target1", "1"}, shown), false),
-                  std::vector<std::string>{});
+        const auto changes = Changes(&root, project, USER, name, rows, {"Target1", "1"}, shown);
+        EXPECT_EQ(Forbidden(changes, rows, false), std::vector<std::string>{});
+        EXPECT_NE(changes, std::vector<std::string>{}) << "the user reaches it";
         EXPECT_NE(Changes(&root, project, ADMINISTRATOR, name, {"layer"}, {"2"}, shown), std::vector<std::string>{});
     }
 }

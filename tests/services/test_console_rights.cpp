@@ -231,7 +231,7 @@ TEST_F(ConsoleRightsTest, RootRowsOfAUserAreOnlyThoseTheListGivesHimInEveryForm)
         rows.push_back(g_documentKeywords[row].keyword);
     const auto shown = [&] { return std::to_string(m_root.sets.size()); };
     const auto changes = consolewalk::Changes(&m_root, m_project, consolewalk::USER, "doc", rows, {"1", "2"}, shown);
-    EXPECT_EQ(consolewalk::Forbidden(changes, true), std::vector<std::string>{});
+    EXPECT_EQ(consolewalk::Forbidden(changes, rows, true), std::vector<std::string>{});
     EXPECT_NE(changes, std::vector<std::string>{});
 }
 

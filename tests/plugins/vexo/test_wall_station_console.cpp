@@ -24,7 +24,7 @@ protected:
         Line("Vexo_1*address=1");
         AddStation("Vexo_2", 2, "Z2");
         for (const char* station : {"Vexo_1", "Vexo_2"})
-            Line(std::string(station) + "*layer=1");
+            Object(station)->m_dwLayers = USER.layers;
     }
 
     // What the station writes to a project, its layers and the registrations the devices saw.
@@ -95,9 +95,9 @@ TEST_F(WallStationConsole, UserChangesOnlyTheRowsTheRulesGiveHim)
     ASSERT_EQ(rows.size(), size_t(VEXO_KEYWORD_COUNT));
     for (const char* station : {"Vexo_1", "Vexo_2"}) {
         const auto shown = [&] { return Shown(station); };
-        EXPECT_EQ(Forbidden(Changes(&root, project, USER, station, rows, {"Z1", "Vexo_1", "3"}, shown), false),
-                  std::vector<std::string>{})
-            << station;
+        const auto changes = Changes(&root, project, USER, station, rows, {"Z1", "Vexo_1", "3"}, shown);
+        EXPECT_EQ(Forbidden(changes, rows, false), std::vector<std::string>{}) << station;
+        EXPECT_NE(changes, std::vector<std::string>{}) << station << ": the user reaches it";
         EXPECT_NE(Changes(&root, project, ADMINISTRATOR, station, {"layer"}, {"2"}, shown), std::vector<std::string>{})
             << station;
     }
