@@ -97,7 +97,7 @@ void CDoorTable::AddDatagramDoors(const DoorSettings& settings)
     for (const Receiver& receiver : kReceivers)
         m_doors.push_back({std::string("building automation (") + receiver.kind + ")", "udp",
                            Place("", receiver.port), "none", "none", m_allowed,
-                           std::string("open while a ") + receiver.kind + " is on a page"});
+                           "open while such a control is on a page"});
 }
 
 void CDoorTable::AddDisplay(const DoorSettings& settings)

@@ -27,7 +27,6 @@ doors() {
     timeout "$hang" "$bin/Kelonet" --doors --program-folder "$pf" --settings "$work/k.ini" "$@" \
         >"$work/$name.doors" 2>"$work/$name.doors.err" || fail "$name: --doors: $(cat "$work/$name.doors.err")"
     [ -s "$work/$name.doors.err" ] && fail "$name: --doors wrote to the standard error"
-    [ -e "$pf/Kelonet.lock" ] && fail "$name: --doors took the lock"
     return 0
 }
 # wait_bound PORT...: waits until something of this namespace has each UDP PORT.
@@ -50,6 +49,10 @@ station() {
     wait_bound 2223 1500 1501 1502 1503 1504
     wait_for_text "$out.err" "address:port" "$pid" || fail "$name: the start wrote no door table"
     ss -Hltnup >"$work/$name.ss"
+    # Beside the running station, which holds the program folder's lock: the same table again.
+    cp "$work/$name.doors" "$work/$name.before"
+    doors "$name" "$@"
+    cmp -s "$work/$name.doors" "$work/$name.before" || fail "$name: --doors beside the station printed another table"
     echo "--- $name: Kelonet --doors"
     cat "$work/$name.doors"
     echo "--- $name: ss -Hltnup"

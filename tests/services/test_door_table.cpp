@@ -56,7 +56,7 @@ TEST(DoorTable, EachDoorAsItsSettingsOpenIt)
          "none; address and reboot: system account, in the clear", "none", "127.0.0.0/8,10.9.0.2",
          "open (replies to the requester alone)"},
         {"AllowedPeers=10.9.0.2", false, "", "building automation (heating controller)", "0.0.0.0:1501", "none", "none",
-         "127.0.0.0/8,10.9.0.2", "open while a heating controller is on a page"},
+         "127.0.0.0/8,10.9.0.2", "open while such a control is on a page"},
         {"SshPort=22x", false, "", "console (SSH)", "-", "project user, password or key", "SSH", "everyone",
          "closed: SshPort: '22x' is not a port from 1 to 65535"},
         {"TelnetConsole=no", false, "", "console (telnet)", "0.0.0.0:23", "none", "none", "everyone",
