@@ -76,6 +76,12 @@ void CDoorTable::AddFtpAndTransfer(const DoorSettings& settings)
     m_doors.push_back({"FTP", "tcp", Place(settings.listenAddress, settings.ftp.port),
                        settings.ftpProjectLogin ? "project administrator" : "system account",
                        FtpEncryption(settings.ftpTls), m_allowed, State(settings.ftp)});
+    // A passive data port listens on the address the control connection reached, for its client.
+    const std::string passive = settings.ftpPassivePorts.empty() ? "any" : settings.ftpPassivePorts;
+    m_doors.push_back({"FTP data (passive)", "tcp",
+                       (settings.listenAddress.empty() ? std::string("0.0.0.0") : settings.listenAddress) + ":" + passive,
+                       "the control connection's", FtpEncryption(settings.ftpTls), "the control connection's client",
+                       State(settings.ftp, "open while a passive transfer waits")});
     std::string transfer = "open while Update Mode is open";
     if (ftpOpen && settings.ftp.port == settings.updatePort) {
         const std::string port = std::to_string(settings.updatePort);

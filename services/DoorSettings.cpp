@@ -15,6 +15,7 @@ namespace {
 constexpr const char* TELNET_CONSOLE = "TelnetConsole";
 constexpr ProfileSetting SSH_PORT{"SshPort", ProfileType::Number, "", "TCP port of the SSH console"};
 constexpr const char* FTP_LOGIN = "FtpLogin";
+constexpr const char* FTP_PASSIVE_PORTS = "FtpPassivePorts";
 
 std::string Setting(const char* key)
 {
@@ -77,6 +78,7 @@ DoorSettings DoorSettings::Read(bool ftpOn, const std::string& platform)
     doors.ssh = ReadSshPort();
     doors.ftp = ReadFtp(ftpOn, listen.ftpPort, doors.ftpTls);
     doors.ftpProjectLogin = Setting(FTP_LOGIN) == "project";
+    doors.ftpPassivePorts = Setting(FTP_PASSIVE_PORTS);
     doors.updatePort = ReadUpdatePort();
     if (const auto vnc = VncPlatformPort(platform))
         doors.vnc = {*vnc, {}};

@@ -69,7 +69,7 @@ station() {
 
 # Every door open that this build serves: FTP and the transfer on ports of their own, a list of
 # allowed peers, one listen address, and the panel served over VNC.
-printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\n' >"$work/k.ini"
+printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\nFtpPassivePorts=50000-50100\n' >"$work/k.ini"
 vnc=(-platform vnc:size=640x480:port=5901)
 doors open "${vnc[@]}"
 grep -q "^warning: the VNC display on port 5901 has no password and is outside AllowedPeers" "$work/open.doors" ||

@@ -63,6 +63,10 @@ TEST(DoorTable, EachDoorAsItsSettingsOpenIt)
          "closed: TelnetConsole: 'no' is neither 0 nor 1"},
         // FTP on: its login and encryption; the transfer's port taken by FTP.
         {"FtpLogin=project", true, "", "FTP", "0.0.0.0:21", "project administrator", "none", "everyone", "open"},
+        {"FtpPassivePorts=50000-50100\nListenAddress=10.9.0.1", true, "", "FTP data (passive)", "10.9.0.1:50000-50100",
+         "the control connection's", "none", "the control connection's client", "open while a passive transfer waits"},
+        {"", false, "", "FTP data (passive)", "0.0.0.0:any", "the control connection's", "none",
+         "the control connection's client", "closed: ftp=1 is not in Kelo.INI"},
         {"", true, "", "project transfer", "0.0.0.0:21", "none", "none", "everyone",
          "closed: FtpPort and UpdatePort are both 21 and FTP holds it"},
         {"FtpPort=2121", true, "", "project transfer", "0.0.0.0:21", "none", "none", "everyone",
