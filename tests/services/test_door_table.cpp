@@ -111,8 +111,8 @@ TEST(DoorTable, WarnsOfATakenPortAndOfADisplayOutsideTheList)
                         "one of them"}},
         {"FtpPort=2121\nUpdatePort=2121", true, "vnc:port=5901",
          {"FtpPort and UpdatePort are both 2121: Update Mode can not listen while FTP is on (ftp=1); move one of them",
-          "the VNC display on port 5901 has no password and is outside AllowedPeers: every address, IPv4 and IPv6, "
-          "sees and works the panel"}},
+          "the VNC display on port 5901 has no password and is outside AllowedPeers: anyone who reaches the port, on "
+          "any address, IPv4 or IPv6, sees and works the panel"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
