@@ -9,12 +9,15 @@ namespace {
 
 constexpr const char* kOpen = "open";
 
+std::string Place(const std::string& address, const std::string& port)
+{
+    return (address.empty() ? std::string("0.0.0.0") : address) + ":" + port;
+}
+
 // "-" for a door without a port.
 std::string Place(const std::string& address, uint16_t port)
 {
-    if (port == 0)
-        return "-";
-    return (address.empty() ? std::string("0.0.0.0") : address) + ":" + std::to_string(port);
+    return port == 0 ? "-" : Place(address, std::to_string(port));
 }
 
 std::string State(const DoorSettings::Port& port, const char* open = kOpen)
@@ -76,6 +79,10 @@ void CDoorTable::AddFtpAndTransfer(const DoorSettings& settings)
     m_doors.push_back({"FTP", "tcp", Place(settings.listenAddress, settings.ftp.port),
                        settings.ftpProjectLogin ? "project administrator" : "system account",
                        FtpEncryption(settings.ftpTls), m_allowed, State(settings.ftp)});
+    // A passive data port listens on the address the control connection reached, for its client.
+    const std::string passive = settings.ftpPassivePorts.empty() ? "any" : settings.ftpPassivePorts;
+    m_doors.push_back({"FTP data (passive)", "tcp", Place(settings.listenAddress, passive), "the control connection's", FtpEncryption(settings.ftpTls), "the control connection's client",
+                       State(settings.ftp, "open while a passive transfer waits")});
     std::string transfer = "open while Update Mode is open";
     if (ftpOpen && settings.ftp.port == settings.updatePort) {
         const std::string port = std::to_string(settings.updatePort);
@@ -97,7 +104,7 @@ void CDoorTable::AddDatagramDoors(const DoorSettings& settings)
     for (const Receiver& receiver : kReceivers)
         m_doors.push_back({std::string("building automation (") + receiver.kind + ")", "udp",
                            Place("", receiver.port), "none", "none", m_allowed,
-                           std::string("open while a ") + receiver.kind + " is on a page"});
+                           "open while such a control is on a page"});
 }
 
 void CDoorTable::AddDisplay(const DoorSettings& settings)
@@ -107,8 +114,8 @@ void CDoorTable::AddDisplay(const DoorSettings& settings)
                        "everyone (outside AllowedPeers)", State(settings.vnc)});
     if (open)
         m_warnings.push_back("the VNC display on port " + std::to_string(settings.vnc.port) +
-                             " has no password and is outside AllowedPeers: every address, IPv4 and IPv6, "
-                             "sees and works the panel");
+                             " has no password and is outside AllowedPeers: anyone who reaches the port, on any "
+                             "address, IPv4 or IPv6, sees and works the panel");
 }
 
 std::vector<std::string> CDoorTable::Lines() const

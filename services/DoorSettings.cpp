@@ -7,6 +7,7 @@
 #include "UpdateTransfer.h"
 
 #include <charconv>
+#include <sstream>
 
 namespace {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* TELNET_CONSOLE = "TelnetConsole";
 constexpr ProfileSetting SSH_PORT{"SshPort", ProfileType::Number, "", "TCP port of the SSH console"};
 constexpr const char* FTP_LOGIN = "FtpLogin";
+constexpr const char* FTP_PASSIVE_PORTS = "FtpPassivePorts";
 
 std::string Setting(const char* key)
 {
@@ -52,15 +54,15 @@ DoorSettings::Port ReadFtp(bool on, uint16_t port, FtpTlsMode& mode)
 
 std::optional<uint16_t> VncPlatformPort(const std::string& platform)
 {
-    const std::string name = platform.substr(0, platform.find(':'));
-    if (name != "vnc")
+    // The name, then its options, separated by ':' as Qt splits them.
+    std::istringstream parts(platform);
+    std::string part;
+    if (!std::getline(parts, part, ':') || part != "vnc")
         return std::nullopt;
     uint16_t port = 5900;
-    for (size_t at = platform.find(':'); at != std::string::npos; at = platform.find(':', at + 1)) {
-        const std::string option = platform.substr(at + 1, platform.find(':', at + 1) - at - 1);
-        if (option.rfind("port=", 0) == 0)
-            std::from_chars(option.data() + 5, option.data() + option.size(), port);
-    }
+    while (std::getline(parts, part, ':'))
+        if (part.rfind("port=", 0) == 0)
+            std::from_chars(part.data() + 5, part.data() + part.size(), port);
     return port;
 }
 
@@ -77,6 +79,7 @@ DoorSettings DoorSettings::Read(bool ftpOn, const std::string& platform)
     doors.ssh = ReadSshPort();
     doors.ftp = ReadFtp(ftpOn, listen.ftpPort, doors.ftpTls);
     doors.ftpProjectLogin = Setting(FTP_LOGIN) == "project";
+    doors.ftpPassivePorts = Setting(FTP_PASSIVE_PORTS);
     doors.updatePort = ReadUpdatePort();
     if (const auto vnc = VncPlatformPort(platform))
         doors.vnc = {*vnc, {}};

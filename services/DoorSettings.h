@@ -24,6 +24,7 @@ struct DoorSettings {
     Port ftp{21, "ftp=1 is not in Kelo.INI"};
     FtpTlsMode ftpTls = FtpTlsMode::Off;
     bool ftpProjectLogin = false;  // FtpLogin=project: the project's administrator, else system accounts
+    std::string ftpPassivePorts;   // as written, "first-last" or one port; empty: any free port
     uint16_t updatePort = 21;
     Port vnc{5900, "not started with -platform vnc"};
 

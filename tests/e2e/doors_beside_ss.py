@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Sets the table of `Kelonet --doors` beside what `ss -Hltnup` shows of the program, door by door:
 an open door (its state "open ...") has a socket of its protocol at its address and port, a closed
-one none on its port, and the program has no socket that no open door explains.
+one none on its port, and the program has no socket that no open door explains. A door of a range
+of ports (FTP's passive data ports, open only while a transfer waits) is shown, not compared.
     doors_beside_ss.py DOORS_FILE SS_FILE PID
 Prints the two side by side; exit 1 when they differ."""
 import sys
@@ -29,28 +30,26 @@ def sockets(path, pid):
 
 
 def port_of(place):
-    return place.rsplit(":", 1)[1]
+    return place.rsplit(":", 1)[-1]
 
 
 def main():
     table, listening, pid = doors(sys.argv[1]), sockets(sys.argv[2], sys.argv[3]), sys.argv[3]
     problems = []
-    explained = set()
-    print("%-42s | %-5s | %-16s | %-38s | %s" % ("door", "proto", "--doors place", "--doors state", "ss -ltnup"))
+    # Open doors explain their sockets; a closed door's port may be held by another, open one.
+    explained = {(d["proto"], d["place"]) for d in table if d["state"].startswith("open")}
+    row = "%-47s | %-5s | %-15s | %-39s | %s"
+    print(row % ("door", "proto", "--doors place", "--doors state", "ss -ltnup"))
     for door in table:
-        if door["place"] == "-":
-            shown = sorted(s for s in listening if s[0] == door["proto"])
-            seen = "(no port)"
-        else:
+        seen = "(no port)" if door["place"] == "-" else "(not compared)"
+        if port_of(door["place"]).isdigit():
             shown = sorted(s for s in listening if s[0] == door["proto"] and port_of(s[1]) == port_of(door["place"]))
             seen = ", ".join(s[1] for s in shown) or "nothing"
-            if door["state"].startswith("open"):
-                if (door["proto"], door["place"]) not in listening:
-                    problems.append("%s: open at %s, ss shows %s" % (door["name"], door["place"], seen))
-                explained.add((door["proto"], door["place"]))
-            elif shown:
+            if door["state"].startswith("open") and (door["proto"], door["place"]) not in listening:
+                problems.append("%s: open at %s, ss shows %s" % (door["name"], door["place"], seen))
+            if not door["state"].startswith("open") and set(shown) - explained:
                 problems.append("%s: closed, ss shows %s" % (door["name"], seen))
-        print("%-42s | %-5s | %-16s | %-38s | %s" % (door["name"], door["proto"], door["place"], door["state"], seen))
+        print(row % (door["name"], door["proto"], door["place"], door["state"], seen))
     for proto, place in sorted(listening - explained):
         problems.append("ss shows %s %s, which no open door names" % (proto, place))
     for problem in problems:

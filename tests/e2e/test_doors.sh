@@ -27,7 +27,6 @@ doors() {
     timeout "$hang" "$bin/Kelonet" --doors --program-folder "$pf" --settings "$work/k.ini" "$@" \
         >"$work/$name.doors" 2>"$work/$name.doors.err" || fail "$name: --doors: $(cat "$work/$name.doors.err")"
     [ -s "$work/$name.doors.err" ] && fail "$name: --doors wrote to the standard error"
-    [ -e "$pf/Kelonet.lock" ] && fail "$name: --doors took the lock"
     return 0
 }
 # wait_bound PORT...: waits until something of this namespace has each UDP PORT.
@@ -50,6 +49,10 @@ station() {
     wait_bound 2223 1500 1501 1502 1503 1504
     wait_for_text "$out.err" "address:port" "$pid" || fail "$name: the start wrote no door table"
     ss -Hltnup >"$work/$name.ss"
+    # Beside the running station, which holds the program folder's lock: the same table again.
+    cp "$work/$name.doors" "$work/$name.before"
+    doors "$name" "$@"
+    cmp -s "$work/$name.doors" "$work/$name.before" || fail "$name: --doors beside the station printed another table"
     echo "--- $name: Kelonet --doors"
     cat "$work/$name.doors"
     echo "--- $name: ss -Hltnup"
@@ -66,7 +69,7 @@ station() {
 
 # Every door open that this build serves: FTP and the transfer on ports of their own, a list of
 # allowed peers, one listen address, and the panel served over VNC.
-printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\n' >"$work/k.ini"
+printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\nFtpPassivePorts=50000-50100\n' >"$work/k.ini"
 vnc=(-platform vnc:size=640x480:port=5901)
 doors open "${vnc[@]}"
 grep -q "^warning: the VNC display on port 5901 has no password and is outside AllowedPeers" "$work/open.doors" ||

@@ -56,13 +56,17 @@ TEST(DoorTable, EachDoorAsItsSettingsOpenIt)
          "none; address and reboot: system account, in the clear", "none", "127.0.0.0/8,10.9.0.2",
          "open (replies to the requester alone)"},
         {"AllowedPeers=10.9.0.2", false, "", "building automation (heating controller)", "0.0.0.0:1501", "none", "none",
-         "127.0.0.0/8,10.9.0.2", "open while a heating controller is on a page"},
+         "127.0.0.0/8,10.9.0.2", "open while such a control is on a page"},
         {"SshPort=22x", false, "", "console (SSH)", "-", "project user, password or key", "SSH", "everyone",
          "closed: SshPort: '22x' is not a port from 1 to 65535"},
         {"TelnetConsole=no", false, "", "console (telnet)", "0.0.0.0:23", "none", "none", "everyone",
          "closed: TelnetConsole: 'no' is neither 0 nor 1"},
         // FTP on: its login and encryption; the transfer's port taken by FTP.
         {"FtpLogin=project", true, "", "FTP", "0.0.0.0:21", "project administrator", "none", "everyone", "open"},
+        {"FtpPassivePorts=50000-50100\nListenAddress=10.9.0.1", true, "", "FTP data (passive)", "10.9.0.1:50000-50100",
+         "the control connection's", "none", "the control connection's client", "open while a passive transfer waits"},
+        {"", false, "", "FTP data (passive)", "0.0.0.0:any", "the control connection's", "none",
+         "the control connection's client", "closed: ftp=1 is not in Kelo.INI"},
         {"", true, "", "project transfer", "0.0.0.0:21", "none", "none", "everyone",
          "closed: FtpPort and UpdatePort are both 21 and FTP holds it"},
         {"FtpPort=2121", true, "", "project transfer", "0.0.0.0:21", "none", "none", "everyone",
@@ -107,8 +111,8 @@ TEST(DoorTable, WarnsOfATakenPortAndOfADisplayOutsideTheList)
                         "one of them"}},
         {"FtpPort=2121\nUpdatePort=2121", true, "vnc:port=5901",
          {"FtpPort and UpdatePort are both 2121: Update Mode can not listen while FTP is on (ftp=1); move one of them",
-          "the VNC display on port 5901 has no password and is outside AllowedPeers: every address, IPv4 and IPv6, "
-          "sees and works the panel"}},
+          "the VNC display on port 5901 has no password and is outside AllowedPeers: anyone who reaches the port, on "
+          "any address, IPv4 or IPv6, sees and works the panel"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
