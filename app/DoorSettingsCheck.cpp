@@ -4,6 +4,7 @@
 #include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
 #include "FtpTlsSettings.h"
+#include "SshSettings.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const DoorCheck kDoorChecks[] = {
     CheckListenAndPeerSettings,
     consolelogin::Check,
     CheckFtpTlsSettings,
+    CheckSshSettings,
     nullptr,  // the list's end
 };
 

@@ -14,7 +14,9 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
     return std::string(setting.key) + ": '" + value + "' " + why;
 }
 
-std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* error)
+}  // namespace
+
+std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::string* error)
 {
     const std::string text = CSettingsProfile::Read(setting);
     unsigned value = 0;
@@ -30,8 +32,6 @@ std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* err
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<ListenSettings> ListenSettings::Read(std::string* error)
 {
     ListenSettings settings;
@@ -42,8 +42,8 @@ std::optional<ListenSettings> ListenSettings::Read(std::string* error)
             *error = Refused(LISTEN_ADDRESS, settings.address, "is not an IPv4 address");
         return std::nullopt;
     }
-    const auto console = ReadPort(CONSOLE_PORT, error);
-    const auto ftp = console ? ReadPort(FTP_PORT, error) : std::nullopt;
+    const auto console = ReadPortSetting(CONSOLE_PORT, error);
+    const auto ftp = console ? ReadPortSetting(FTP_PORT, error) : std::nullopt;
     if (!ftp)
         return std::nullopt;
     settings.consolePort = *console;

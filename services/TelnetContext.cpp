@@ -11,7 +11,8 @@ bool TelnetServerStart(TelnetContext* context)
         return false;
     }
     context->server =
-        std::make_unique<TelnetServer>(context->root, context->idleTimeout, context->login, context->project);
+        std::make_unique<TelnetServer>(context->root, context->idleTimeout, context->login, context->project,
+                                       context->bound);
     context->running = 1;
     return context->server->Open(context->address, context->port, TelnetContext::MAX_SESSIONS);
 }

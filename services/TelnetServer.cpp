@@ -3,6 +3,7 @@
 #include "ConsoleClock.h"
 #include "ConsoleLoginGate.h"
 #include "ConsoleLoginLine.h"
+#include "ConsoleSessionBound.h"
 #include "TelnetCommand.h"
 #include "TelnetCommandWindow.h"
 #include "TelnetLineEditor.h"
@@ -44,8 +45,8 @@ void SetReceiveTimeout(const CSocket& socket, std::chrono::milliseconds timeout)
 }  // namespace
 
 TelnetServer::TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout, TelnetLogin login,
-                           const ConsoleProject* project)
-    : CTcpServer("telnet"), m_root(root), m_idleTimeout(idleTimeout), m_login(std::move(login)),
+                           const ConsoleProject* project, std::shared_ptr<ConsoleSessionBound> bound)
+    : CTcpServer("telnet"), m_root(root), m_idleTimeout(idleTimeout), m_login(std::move(login)), m_bound(std::move(bound)),
       m_commands(std::make_unique<TelnetCommandWindow>(root, m_login.required ? m_login.accounts.get() : nullptr,
                                                        project))
 {
@@ -89,6 +90,11 @@ size_t TelnetServer::WaitingLines() const
 
 void TelnetServer::RunSession(CSocket& client)
 {
+    ConsoleSessionBound::Place place = m_bound ? m_bound->Take() : ConsoleSessionBound::Place();
+    if (m_bound && !place) {
+        RefuseSession(client);
+        return;
+    }
     Guarded guarded{client.PeerAddress(), false, m_login.clock->Now()};
     if (m_login.required && !Admit(guarded.peer))
         return;

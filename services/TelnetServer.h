@@ -14,6 +14,7 @@
 class ConsoleAccounts;
 class ConsoleClock;
 class ConsoleProject;
+class ConsoleSessionBound;
 class HOSTINFO;
 class TelnetCommandWindow;
 class TelnetSessionLink;
@@ -32,9 +33,10 @@ public:
     static constexpr std::chrono::seconds SEND_TIMEOUT{10};
 
     // Create, open and close on the user-interface thread. The project, when given, outlives the
-    // server: it gives the sessions' lines the project's layers.
+    // server: it gives the sessions' lines the project's layers. `bound`, when given, is the
+    // console's bound on sessions that its other doors share.
     TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout, TelnetLogin login = {},
-                 const ConsoleProject* project = nullptr);
+                 const ConsoleProject* project = nullptr, std::shared_ptr<ConsoleSessionBound> bound = nullptr);
     ~TelnetServer() override;
 
     // Listens on address:port; true when listening now, false while it keeps retrying.
@@ -75,6 +77,7 @@ private:
     HOSTINFO* m_root;
     std::chrono::seconds m_idleTimeout;
     TelnetLogin m_login;
+    std::shared_ptr<ConsoleSessionBound> m_bound;
     ConsoleGuard m_guard;
     std::unique_ptr<TelnetCommandWindow> m_commands;
     std::atomic<bool> m_closing{false};
