@@ -3,6 +3,7 @@
 #include "FtpDoorSettings.h"
 #include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "FtpLoginSettings.h"
 #include "FtpTlsSettings.h"
 #include "SshSettings.h"
 
@@ -16,6 +17,7 @@ const DoorCheck kDoorChecks[] = {
     CheckListenAndPeerSettings,
     consolelogin::Check,
     CheckFtpTlsSettings,
+    CheckFtpLoginSettings,
     CheckSshSettings,
     nullptr,  // the list's end
 };

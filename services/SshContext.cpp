@@ -35,10 +35,10 @@ bool SshServerStart(SshContext* context)
     context->hostKeyFile = hostKey.File();
     context->fingerprint = hostKey.Fingerprint();
     context->server = std::make_unique<SshServer>(context->root, context->idleTimeout, context->login,
-                                                  SshKeys{hostKey.Take(), std::move(authorized)}, context->bound,
-                                                  context->project);
+                                                  SshKeys{hostKey.Take(), std::move(authorized)}, context->project);
     context->running = 1;
-    return context->server->Open(context->address, context->settings.port, TelnetContext::MAX_SESSIONS);
+    // The guard bounds the sessions by their kind and address.
+    return context->server->Open(context->address, context->settings.port, PasswordDoorGuard::BOUNDS.Sessions());
 }
 
 void SshServerStop(SshContext* context)

@@ -18,8 +18,7 @@ struct SshContext {
     std::string address = "0.0.0.0";
     SshSettings settings;                     // port 0: closed
     std::chrono::seconds idleTimeout = TelnetContext::DEFAULT_IDLE_TIMEOUT;
-    TelnetLogin login;                        // the accounts and the guard's clock; a login is always asked for
-    std::shared_ptr<ConsoleSessionBound> bound;  // shared with the telnet console
+    TelnetLogin login;                        // the accounts and the station's guard; a login is always asked for
     std::string hostKeyFile;                  // the start's host key file and fingerprint
     std::string fingerprint;
     std::string failure;                      // why the last start did not open the door

@@ -1,7 +1,5 @@
 #include "SshServer.h"
 
-#include "ConsoleClock.h"
-#include "ConsoleSessionBound.h"
 #include "SshAuthorizedKeys.h"
 #include "SshSession.h"
 #include "TelnetCommandWindow.h"
@@ -18,13 +16,13 @@ constexpr std::chrono::milliseconds kPoll{200};
 }  // namespace
 
 SshServer::SshServer(HOSTINFO* root, std::chrono::seconds idleTimeout, TelnetLogin login, SshKeys keys,
-                     std::shared_ptr<ConsoleSessionBound> bound, const ConsoleProject* project)
+                     const ConsoleProject* project)
     : CTcpServer("ssh"), m_idleTimeout(idleTimeout), m_login(std::move(login)),
-      m_authorized(std::move(keys.authorized)), m_bound(std::move(bound)), m_bind(ssh_bind_new()),
+      m_authorized(std::move(keys.authorized)), m_bind(ssh_bind_new()),
       m_commands(std::make_unique<TelnetCommandWindow>(root, m_login.accounts.get(), project))
 {
-    if (!m_login.clock)
-        m_login.clock = std::make_shared<SteadyConsoleClock>();
+    if (!m_login.guard)
+        m_login.guard = std::make_shared<PasswordDoorGuard>();
     // The bind owns the key from here on.
     if (m_bind && keys.host)
         ssh_bind_options_set(m_bind.get(), SSH_BIND_OPTIONS_IMPORT_KEY, keys.host.release());
@@ -60,11 +58,6 @@ void SshServer::RefuseSession(CSocket& client)
 
 void SshServer::RunSession(CSocket& client)
 {
-    ConsoleSessionBound::Place place = m_bound ? m_bound->Take() : ConsoleSessionBound::Place();
-    if (m_bound && !place) {
-        RefuseSession(client);
-        return;
-    }
     SshSession(*this, client).Run();
 }
 
@@ -95,35 +88,4 @@ bool SshServer::RunLine(const std::shared_ptr<TelnetSessionLink>& link, const st
 void SshServer::Withdraw(const TelnetSessionLink& link)
 {
     m_commands->Withdraw(link);
-}
-
-bool SshServer::Admit(const std::string& peer)
-{
-    return m_guard.Admit(peer, m_login.clock->Now()) == ConsoleGuard::Admission::Admitted;
-}
-
-bool SshServer::BeginGuess(const std::string& peer)
-{
-    return !m_guard.Refused(peer, m_login.clock->Now());
-}
-
-void SshServer::EndGuess(const std::string& peer, bool failed)
-{
-    if (!failed)
-        return;
-    if (m_guard.Failed(peer, m_login.clock->Now()))
-        TRACE("ssh: %zu failed logins from %s within %lld s, the address is refused for %lld s\n",
-              ConsoleGuard::FAILURES, peer.c_str(), static_cast<long long>(ConsoleGuard::WINDOW.count()),
-              static_cast<long long>(ConsoleGuard::REFUSAL.count()));
-    m_login.clock->Pause(ConsoleGuard::FAILURE_DELAY, [this] { return Closing(); });
-}
-
-void SshServer::LoggedIn(const std::string& peer)
-{
-    m_guard.LoggedIn(peer);
-}
-
-void SshServer::Left(const std::string& peer, bool loggedIn)
-{
-    m_guard.Left(peer, loggedIn);
 }

@@ -6,7 +6,7 @@
 // console's command window, as the telnet console's do.
 
 #include "CTcpServer.h"
-#include "ConsoleGuard.h"
+#include "PasswordDoorGuard.h"
 #include "SshHandles.h"
 #include "TelnetServer.h"
 
@@ -17,7 +17,6 @@
 #include <string>
 
 class ConsoleProject;
-class ConsoleSessionBound;
 class HOSTINFO;
 class SshAuthorizedKeys;
 class TelnetCommandWindow;
@@ -35,11 +34,11 @@ public:
     static constexpr std::chrono::seconds SEND_TIMEOUT = TelnetServer::SEND_TIMEOUT;
 
     // Create, open and close on the user-interface thread. `login.accounts` are the users who may
-    // log in (a login is always asked for: `login.required` is not looked at); `bound`, when given,
-    // is the console's bound on sessions that the telnet console shares. The project, when given,
-    // outlives the server.
+    // log in (a login is always asked for: `login.required` is not looked at); `login.guard` is the
+    // station's guard, whose console room the telnet console shares (one of the server's own when
+    // none is given). The project, when given, outlives the server.
     SshServer(HOSTINFO* root, std::chrono::seconds idleTimeout, TelnetLogin login, SshKeys keys,
-              std::shared_ptr<ConsoleSessionBound> bound = nullptr, const ConsoleProject* project = nullptr);
+              const ConsoleProject* project = nullptr);
     ~SshServer() override;
 
     // Listens on address:port; true when listening now, false while it keeps retrying.
@@ -51,7 +50,7 @@ public:
 
     bool Closing() const { return m_closing || StopRequested(); }
     std::chrono::seconds IdleTimeout() const { return m_idleTimeout; }
-    ConsoleClock& Clock() const { return *m_login.clock; }
+    PasswordDoorGuard& Guard() const { return *m_login.guard; }
     // Puts the libssh session on `fd` (a copy of the accepted socket's, which it then owns).
     bool Accept(ssh_session session, int fd);
     bool KeyListed(const std::string& user, ssh_key key) const;
@@ -59,15 +58,6 @@ public:
     bool RunLine(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line);
     // A session that ends withdraws its line.
     void Withdraw(const TelnetSessionLink& link);
-
-    // The guard against password guesses: a new session of `peer`; a password about to be checked
-    // (false: the address is refused, the session ends unchecked); its outcome (a failure waits
-    // out its delay here); a login and the session's end.
-    bool Admit(const std::string& peer);
-    bool BeginGuess(const std::string& peer);
-    void EndGuess(const std::string& peer, bool failed);
-    void LoggedIn(const std::string& peer);
-    void Left(const std::string& peer, bool loggedIn);
 
 protected:
     void RunSession(CSocket& client) override;
@@ -77,10 +67,8 @@ private:
     std::chrono::seconds m_idleTimeout;
     TelnetLogin m_login;
     std::shared_ptr<const SshAuthorizedKeys> m_authorized;
-    std::shared_ptr<ConsoleSessionBound> m_bound;
     std::mutex m_bindMutex;
     SshBindPtr m_bind;
-    ConsoleGuard m_guard;
     std::unique_ptr<TelnetCommandWindow> m_commands;
     std::atomic<bool> m_closing{false};
 };

@@ -1,7 +1,6 @@
 #include "SshSession.h"
 
 #include "CSocket.h"
-#include "ConsoleGuard.h"
 #include "ConsoleLoginLine.h"
 #include "SshServer.h"
 #include "TelnetCommand.h"
@@ -9,6 +8,9 @@
 #include "WipedText.h"
 #include "basalt.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +29,7 @@ void SetTimeout(ssh_session session, std::chrono::seconds timeout)
 }  // namespace
 
 SshSession::SshSession(SshServer& server, const CSocket& client)
-    : m_server(server), m_client(client), m_peer(client.PeerAddress()), m_since(server.Clock().Now()),
-      m_link(std::make_shared<TelnetSessionLink>())
+    : m_server(server), m_client(client), m_peer(client.PeerAddress()), m_link(std::make_shared<TelnetSessionLink>())
 {
     m_link->State().loginRequired = true;
     m_callbacks.userdata = this;
@@ -44,8 +45,6 @@ SshSession::~SshSession()
     if (m_session)
         ssh_disconnect(m_session.get());
     m_session.reset();
-    if (m_admitted)
-        m_server.Left(m_peer, m_loggedIn);
 }
 
 void SshSession::Run()
@@ -63,9 +62,12 @@ void SshSession::Run()
 // a byte, untraced: a flood of them must not fill the log.
 bool SshSession::Start()
 {
-    m_admitted = m_server.Admit(m_peer);
-    if (!m_admitted)
+    m_guarded.emplace(m_server.Guard().Admit(PasswordDoorGuard::Room::Console, "ssh", m_peer));
+    if (!*m_guarded)
         return false;
+    // Each reply goes out at once, as an interactive session's should.
+    const int noDelay = 1;
+    ::setsockopt(m_client.Fd(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     m_session.reset(ssh_new());
     const int fd = ::dup(m_client.Fd());
     if (!m_session || fd < 0 || !m_server.Accept(m_session.get(), fd)) {
@@ -74,7 +76,7 @@ bool SshSession::Start()
         TRACE("ssh: session with %s could not start\n", m_peer.c_str());
         return false;
     }
-    SetTimeout(m_session.get(), ConsoleGuard::LOGIN_TIME);
+    SetTimeout(m_session.get(), PasswordDoorGuard::LOGIN_TIME);
     // Set before the first message: with the server callbacks alone, libssh would answer every
     // message they do not take as refused.
     ssh_set_message_callback(m_session.get(), &SshSession::OnMessage, this);
@@ -91,7 +93,18 @@ bool SshSession::Start()
 
 bool SshSession::OutOfLoginTime() const
 {
-    return !m_loggedIn && m_server.Clock().Now() - m_since >= ConsoleGuard::LOGIN_TIME;
+    return !m_loggedIn && m_guarded->OutOfTime();
+}
+
+bool SshSession::Stopping() const
+{
+    return m_server.Closing();
+}
+
+void SshSession::End()
+{
+    m_ended = true;
+    m_client.Shutdown();
 }
 
 // The session's packets are handled here until a channel asks for a shell or a command: the
@@ -107,7 +120,7 @@ bool SshSession::Converse()
                (ssh_get_status(m_session.get()) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0;
         if (open && OutOfLoginTime()) {
             TRACE("ssh: no login from %s within %lld s, leaving\n", m_peer.c_str(),
-                  static_cast<long long>(ConsoleGuard::LOGIN_TIME.count()));
+                  static_cast<long long>(PasswordDoorGuard::LOGIN_TIME.count()));
             open = false;
         }
     }
@@ -172,44 +185,50 @@ int SshSession::OnPublicKey(ssh_session, const char* user, ssh_key key, char sta
     return session->LogInByKey(name) ? SSH_AUTH_SUCCESS : SSH_AUTH_DENIED;
 }
 
-// The console's own login line, run where the project's users live. A guess of a refused address
-// is not checked: the session ends.
+// The console's own login line, run where the project's users live. A guess the guard does not
+// grant is not checked: the session ends.
 bool SshSession::CheckPassword(const std::string& user, const std::string& password)
 {
     if (m_ended || m_loggedIn)
         return false;
-    if (!m_server.BeginGuess(m_peer)) {
-        m_ended = true;
-        m_client.Shutdown();
+    PasswordDoorGuard::Guess guess = m_guarded->Reserve();
+    if (!guess.Granted()) {
+        guess.Failed([this] { return Stopping(); });
+        End();
         return false;
     }
     std::string line = user.find(',') == std::string::npos ? ConsoleLoginLine::PREFIX + user + "," + password : "";
     const bool answered = !line.empty() && m_server.RunLine(m_link, line);
     Wipe(line);
     const bool passed = answered && m_link->State().user.has_value();
-    m_server.EndGuess(m_peer, !passed);
-    Admitted(passed);
-    return passed;
+    if (passed)
+        guess.Passed();
+    else
+        guess.Failed([this] { return Stopping(); });
+    return passed && Admitted();
 }
 
+// A key is no password guess: it takes no guess of the budget.
 bool SshSession::LogInByKey(const std::string& user)
 {
-    if (m_loggedIn)
+    if (m_ended || m_loggedIn)
         return false;
     m_link->Login().keyUser = user;
     const bool passed = m_server.RunLine(m_link, std::string()) && m_link->State().user.has_value();
     m_link->Login().keyUser.clear();
-    Admitted(passed);
-    return passed;
+    return passed && Admitted();
 }
 
-void SshSession::Admitted(bool passed)
+bool SshSession::Admitted()
 {
-    if (!passed)
-        return;
+    if (!m_guarded->LogIn(m_link->State().user->administrator)) {
+        TRACE("ssh: %s: no room for another login of the address\n", m_peer.c_str());
+        End();
+        return false;
+    }
     m_loggedIn = true;
-    m_server.LoggedIn(m_peer);
     TRACE("ssh: %s logged in as %s\n", m_peer.c_str(), m_link->State().user->name.c_str());
+    return true;
 }
 
 bool SshSession::ChannelRequest(ssh_message message)
@@ -300,13 +319,21 @@ bool SshSession::RunLine(const std::string& line, bool overlong)
         TRACE("ssh: line over %zu bytes discarded\n", TelnetLineEditor::LINE_LIMIT);
         return Send(TelnetReplyLine(m_link->State()));
     }
-    const bool login = IsConsoleLogin(line);
-    if (login && !m_server.BeginGuess(m_peer))
-        return false;
+    // A login line within the session is a guess like any other.
+    std::optional<PasswordDoorGuard::Guess> guess;
+    if (IsConsoleLogin(line)) {
+        guess.emplace(m_guarded->Reserve());
+        if (!guess->Granted()) {
+            guess->Failed([this] { return Stopping(); });
+            return false;
+        }
+    }
     if (!m_server.RunLine(m_link, line))
         return false;
-    if (login)
-        m_server.EndGuess(m_peer, m_link->Login().failed);
+    if (guess && m_link->Login().failed)
+        guess->Failed([this] { return Stopping(); });
+    else if (guess)
+        guess->Passed();
     const bool sent = Send(m_link->ReplyText());
     // The user's password changed or he left the project: what logged the session in is gone.
     if (!m_link->State().user) {

@@ -6,7 +6,7 @@
 // idles out or the console stops). Passwords are checked by the console's own login line on the
 // user-interface thread, under the guard against guesses.
 
-#include "ConsoleClock.h"
+#include "PasswordDoorGuard.h"
 #include "SshHandles.h"
 #include "SshLineInput.h"
 #include "TelnetLineEditor.h"
@@ -14,6 +14,7 @@
 #include <libssh/callbacks.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CSocket;
@@ -40,13 +41,18 @@ private:
     // True when the request was answered.
     bool ChannelRequest(ssh_message message);
     bool OutOfLoginTime() const;
+    bool Stopping() const;
 
     static int OnMessage(ssh_session, ssh_message message, void* self);
     static int OnPassword(ssh_session, const char* user, const char* password, void* self);
     static int OnPublicKey(ssh_session, const char* user, ssh_key key, char state, void* self);
     bool CheckPassword(const std::string& user, const std::string& password);
     bool LogInByKey(const std::string& user);
-    void Admitted(bool passed);
+    // The console logged the session's user in: he takes a logged-in place with the guard, or the
+    // session ends. False then.
+    bool Admitted();
+    // Ends the session from within libssh's handling: nothing more is checked.
+    void End();
 
     void ServeShell();
     void ServeCommand();
@@ -59,10 +65,9 @@ private:
     SshServer& m_server;
     const CSocket& m_client;
     const std::string m_peer;
-    const ConsoleClock::TimePoint m_since;
-    bool m_admitted = false;
+    std::optional<PasswordDoorGuard::Session> m_guarded;  // the session's place, from its admission
     bool m_loggedIn = false;
-    bool m_ended = false;  // the guard refused the address: nothing more is checked
+    bool m_ended = false;  // the guard refused a guess or a login: nothing more is checked
     std::string m_interactiveUser;
     Mode m_mode = Mode::None;
     bool m_terminal = false;

@@ -26,7 +26,6 @@ struct TelnetContext {
     uint16_t port = DEFAULT_PORT;      // 0 = any free port
     std::chrono::seconds idleTimeout = DEFAULT_IDLE_TIMEOUT;
     TelnetLogin login;                 // set by the owner before the start
-    std::shared_ptr<ConsoleSessionBound> bound;  // the same; none: MAX_SESSIONS of its own
     std::unique_ptr<TelnetServer> server;  // listener, sessions and their sockets
 };
 

@@ -17,7 +17,7 @@
 #include "ListenSettings.h"
 #include "CommandIds.h"
 #include "ConsoleLoginSetting.h"
-#include "ConsoleSessionBound.h"
+#include "ProjectLoginChecker.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
 #include "basalt.h"
@@ -326,24 +326,30 @@ void CMainFrame::StartServices()
     m_telnet.project = &m_consoleProject;
     m_telnet.login.required = consolelogin::Required();
     m_telnet.login.accounts = ConsoleAccountsOf(m_root);
+    m_telnet.login.guard = m_doorGuard;
+    m_ftp.settings.guard = m_doorGuard;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     // The start has checked the keys; should they fail to read now, both consoles stay closed.
     SshSettings closed;
     closed.telnetConsole = false;
     const SshSettings consoles = SshSettings::Read().value_or(closed);
-    m_telnet.bound = std::make_shared<ConsoleSessionBound>(TelnetContext::MAX_SESSIONS);
     if (consoles.telnetConsole)
         TelnetServerStart(&m_telnet);
     StartSshConsole(consoles);
     UdpServerStart(&m_udp);
-    // A passive port range or TLS settings that do not read keep the server closed.
-    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty())
+    // A passive port range, TLS or login settings that do not read keep the server closed.
+    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty()
+        && ReadFtpLogin(m_ftp.settings.login).empty()) {
+        if (m_ftp.settings.login.mode == FtpLoginMode::Project)
+            m_ftp.settings.loginChecker = std::make_shared<CProjectLoginChecker>(m_telnet.login.accounts);
         FtpServerStart(&m_ftp);
+    }
 }
 
-// The SSH console shares the telnet console's users, project and bound on sessions. Its start is
-// named on the standard error with its host key's fingerprint, as in the log pane's service report.
+// The SSH console shares the telnet console's users, project and guard (and so the bounds of the
+// console's sessions). Its start is named on the standard error with its host key's fingerprint,
+// as in the log pane's service report.
 void CMainFrame::StartSshConsole(const SshSettings& settings)
 {
     m_ssh.settings = settings;
@@ -352,8 +358,7 @@ void CMainFrame::StartSshConsole(const SshSettings& settings)
     m_ssh.address = m_telnet.address;
     m_ssh.idleTimeout = m_telnet.idleTimeout;
     m_ssh.login.accounts = m_telnet.login.accounts;
-    m_ssh.login.clock = m_telnet.login.clock;
-    m_ssh.bound = m_telnet.bound;
+    m_ssh.login.guard = m_telnet.login.guard;
     SshServerStart(&m_ssh);
     const std::string report = SshServerReport(&m_ssh);
     if (report.empty())

@@ -172,6 +172,10 @@ echo "paramiko, key, shell: answered"
 refused "paramiko, wrong password" para Administrator --password "$wrongpw" --exec 'Speaker1*interval=' --expect x
 refused "paramiko, a key listed for no one" para bob --key "$work/stranger.key" --exec dir --expect x
 grep -qF "ssh: 10.9.0.1 logged in as bob" "$out.err" || fail "no login traced"
+# Every wrong password was a guess of the station's budget: two of ssh, the shell's login line, paramiko's.
+failed=$(grep -c "ssh: password check from 10.9.0.1: failed" "$out.err" || true)
+[ "$failed" = 4 ] || fail "$failed failed password checks traced, not 4"
+echo "4 failed password checks traced"
 
 # The key made at the first start is the one served at the next.
 sigterm_stop "SSH console"
