@@ -267,12 +267,23 @@ void SshSession::ServeCommand()
         Finish();
 }
 
-// Every line is answered: the client learns that all went well, and the channel closes.
+// Every line is answered: the client learns that all went well, and the channel closes. The
+// client then closes its side and leaves; until it has (or the send time passes), the connection
+// stays, so that its last messages do not meet a closed socket.
 void SshSession::Finish()
 {
     ssh_channel_request_send_exit_status(m_channel.get(), 0);
     ssh_channel_send_eof(m_channel.get());
     ssh_channel_close(m_channel.get());
+    SshEventPtr event(ssh_event_new());
+    if (!event || ssh_event_add_session(event.get(), m_session.get()) != SSH_OK)
+        return;
+    const auto until = std::chrono::steady_clock::now() + SshServer::SEND_TIMEOUT;
+    while (!m_server.Closing() && std::chrono::steady_clock::now() < until &&
+           (ssh_get_status(m_session.get()) & (SSH_CLOSED | SSH_CLOSED_ERROR)) == 0 &&
+           ssh_event_dopoll(event.get(), kPollMs) != SSH_ERROR) {
+    }
+    ssh_event_remove_session(event.get(), m_session.get());
 }
 
 void SshSession::ServeShell()
