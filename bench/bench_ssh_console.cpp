@@ -6,6 +6,7 @@
 // first is sent. Each figure is the first run in a fresh process; SSH and telnet take turns
 // several times, and the median is printed with the lowest and highest. Goal: SSH within 1.5x.
 #include "BenchSupport.h"
+#include "ConsoleBenchObjects.h"
 #include "OffscreenMeasurement.h"
 #include "CConsoleAccounts.h"
 #include "CDocumentHost.h"
@@ -50,43 +51,6 @@ constexpr int kTurns = 5;
 constexpr int kConsoleCores = 4;
 const char kUser[] = "user";
 const char kPassword[] = "userpw";
-
-class BenchObject : public HOSTINFO {
-public:
-    long OnMessage(UINT, long param) override
-    {
-        auto* request = reinterpret_cast<REQUESTITEM*>(param);
-        if (request->dwOperation == REQ_FIND)
-            return (request->dwIndex = strcmp(static_cast<char*>(request->pValue), "gain") == 0 ? 1 : 0);
-        if (request->dwOperation == REQ_SET && request->dwIndex == 1) {
-            m_value = static_cast<char*>(request->pValue);
-            return 1;
-        }
-        return 0;
-    }
-    std::string m_value;
-};
-
-class BenchWindow : public QWidget, public CObjectWindow {
-public:
-    BenchWindow(HOSTINFO* root, QWidget* parent, const std::string& name) : QWidget(parent), CObjectWindow(this)
-    {
-        m_object.SetName(name.c_str());
-        m_object.m_dwLayers = 1;  // the user's layer
-        a_InitializeHostinfo(this, &m_object, root);
-        a_AddHostinfo(root, &m_object);
-    }
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        return message == WM_APP_REQUEST ? m_object.OnMessage(0, long(lParam)) : 0;
-    }
-    BenchObject m_object;
-};
-
-class BenchProject : public ConsoleProject {
-public:
-    uint32_t LayerNumbers() const override { return ~uint32_t(0); }
-};
 
 // A client of either console: sends a line, returns when its reply line is in.
 class Client {
@@ -194,19 +158,6 @@ private:
     SshChannelPtr m_channel;
     bool m_ok = false;
 };
-
-// Runs the user-interface thread's event loop, as in the program, until `done`.
-void ServeUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-}
 
 // `clients` clients, each from an address of its own, log in; once all have, each sets a value
 // `tripsEach` times. Reports the round trips per second.

@@ -1,5 +1,6 @@
 #include "SshSecretFile.h"
 
+#include "CBoundedRead.h"
 #include "PlainFile.h"
 
 #include <sys/stat.h>
@@ -20,20 +21,13 @@ std::string ReadSecretFile(const std::string& path, size_t limit, std::string& t
         snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
         return std::string("may be read by others (mode ") + mode + "): only its owner may (chmod 600)";
     }
-    if (size_t(st.st_size) > limit)
-        return "is larger than such a file can be";
-    text.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(file.Get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::string("can not be read: ") + std::strerror(errno);
-        if (n == 0)
-            break;
-        done += size_t(n);
+    CBoundedRead reader(path, limit, file.Get());
+    switch (reader.ReadAll([&](const char* data, size_t size) { text.append(data, size); })) {
+    case CBoundedRead::State::AtEnd:
+        return {};
+    case CBoundedRead::State::Failed:
+        return std::string("can not be read: ") + std::strerror(errno);
+    default:
+        return "is larger than " + std::to_string(limit) + " bytes";
     }
-    text.resize(done);
-    return {};
 }
