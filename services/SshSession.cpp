@@ -197,7 +197,10 @@ bool SshSession::CheckPassword(const std::string& user, const std::string& passw
         End();
         return false;
     }
-    std::string line = user.find(',') == std::string::npos ? ConsoleLoginLine::PREFIX + user + "," + password : "";
+    // An empty password logs no one in here (a user without one logs in by key), and a name with
+    // ',' does not fit the login line.
+    const bool fits = !password.empty() && user.find(',') == std::string::npos;
+    std::string line = fits ? ConsoleLoginLine::PREFIX + user + "," + password : "";
     const bool answered = !line.empty() && m_server.RunLine(m_link, line);
     Wipe(line);
     const bool passed = answered && m_link->State().user.has_value();

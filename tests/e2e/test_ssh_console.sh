@@ -171,11 +171,15 @@ para bob --key "$work/bob.key" --shell dir 'Speaker1*interval=' --expect 'Speake
 echo "paramiko, key, shell: answered"
 refused "paramiko, wrong password" para Administrator --password "$wrongpw" --exec 'Speaker1*interval=' --expect x
 refused "paramiko, a key listed for no one" para bob --key "$work/stranger.key" --exec dir --expect x
+# The guest has no password: he does not log in by one. (The fifth failure: the address is refused
+# from here on, until the next start.)
+refused "paramiko, the guest's empty password" para guest --password "" --exec dir --expect x
 grep -qF "ssh: 10.9.0.1 logged in as bob" "$out.err" || fail "no login traced"
-# Every wrong password was a guess of the station's budget: two of ssh, the shell's login line, paramiko's.
+# Every wrong password was a guess of the station's budget: two of ssh, the shell's login line,
+# the guest's empty one and paramiko's.
 failed=$(grep -c "ssh: password check from 10.9.0.1: failed" "$out.err" || true)
-[ "$failed" = 4 ] || fail "$failed failed password checks traced, not 4"
-echo "4 failed password checks traced"
+[ "$failed" = 5 ] || fail "$failed failed password checks traced, not 5"
+echo "5 failed password checks traced"
 
 # The key made at the first start is the one served at the next.
 sigterm_stop "SSH console"
