@@ -60,7 +60,7 @@ std::vector<std::string> ServiceReport(CMainFrame& frame, int udpWaitMs)
 
     const TelnetContext& telnet = frame.GetTelnetContext();
     const std::string telnetPlace = Place(telnet.address, telnet.port);
-    if (!telnet.server)
+    if (!frame.GetSshContext().settings.telnetConsole)
         lines.push_back("console (telnet) closed (TelnetConsole=0)");
     else if (const uint16_t port = TelnetServerPort(&telnet))
         lines.push_back("console (telnet) listening on " + Place(telnet.address, port));
