@@ -5,6 +5,7 @@
 #include "ConsoleLoginSetting.h"
 #include "FtpLoginSettings.h"
 #include "FtpTlsSettings.h"
+#include "SshSettings.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ const DoorCheck kDoorChecks[] = {
     consolelogin::Check,
     CheckFtpTlsSettings,
     CheckFtpLoginSettings,
+    CheckSshSettings,
     nullptr,  // the list's end
 };
 

@@ -4,6 +4,7 @@
 #include "CSettingsProfile.h"
 #include "ConsoleLoginSetting.h"
 #include "ListenSettings.h"
+#include "SshSettings.h"
 #include "UpdateTransfer.h"
 
 #include <charconv>
@@ -13,8 +14,6 @@ namespace {
 
 // The door keys whose readers live with their doors; read here as written, so the table shows
 // them the way those doors take them.
-constexpr const char* TELNET_CONSOLE = "TelnetConsole";
-constexpr ProfileSetting SSH_PORT{"SshPort", ProfileType::Number, "", "TCP port of the SSH console"};
 constexpr const char* FTP_LOGIN = "FtpLogin";
 constexpr const char* FTP_PASSIVE_PORTS = "FtpPassivePorts";
 
@@ -25,19 +24,20 @@ std::string Setting(const char* key)
 
 DoorSettings::Port ReadSshPort()
 {
-    if (Setting(SSH_PORT.key).empty())
+    if (Setting(SshSettings::PORT.key).empty())
         return {0, "SshPort is not set"};
     std::string error;
-    const auto port = ListenSettings::ReadPort(SSH_PORT, &error);
+    const auto port = ReadPortSetting(SshSettings::PORT, &error);
     return port ? DoorSettings::Port{*port, {}} : DoorSettings::Port{0, error};
 }
 
 DoorSettings::Port ReadConsole(uint16_t port)
 {
-    const std::string on = Setting(TELNET_CONSOLE);
+    const std::string on = Setting(SshSettings::TELNET_CONSOLE.key);
     if (on.empty() || on == "1")
         return {port, {}};
-    return {port, on == "0" ? "TelnetConsole=0" : std::string(TELNET_CONSOLE) + ": '" + on + "' is neither 0 nor 1"};
+    const std::string key = SshSettings::TELNET_CONSOLE.key;
+    return {port, on == "0" ? key + "=0" : key + ": '" + on + "' is neither 0 nor 1"};
 }
 
 DoorSettings::Port ReadFtp(bool on, uint16_t port, FtpTlsMode& mode)

@@ -16,7 +16,7 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
 
 }  // namespace
 
-std::optional<uint16_t> ListenSettings::ReadPort(const ProfileSetting& setting, std::string* error)
+std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::string* error)
 {
     const std::string text = CSettingsProfile::Read(setting);
     unsigned value = 0;
@@ -42,8 +42,8 @@ std::optional<ListenSettings> ListenSettings::Read(std::string* error)
             *error = Refused(LISTEN_ADDRESS, settings.address, "is not an IPv4 address");
         return std::nullopt;
     }
-    const auto console = ReadPort(CONSOLE_PORT, error);
-    const auto ftp = console ? ReadPort(FTP_PORT, error) : std::nullopt;
+    const auto console = ReadPortSetting(CONSOLE_PORT, error);
+    const auto ftp = console ? ReadPortSetting(FTP_PORT, error) : std::nullopt;
     if (!ftp)
         return std::nullopt;
     settings.consolePort = *console;
