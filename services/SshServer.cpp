@@ -58,7 +58,11 @@ void SshServer::RefuseSession(CSocket& client)
 
 void SshServer::RunSession(CSocket& client)
 {
-    SshSession(*this, client).Run();
+    const ConsoleSessionPlaces::Place place = m_login.places ? m_login.places->Take() : ConsoleSessionPlaces::Place();
+    if (m_login.places && !place)
+        RefuseSession(client);
+    else
+        SshSession(*this, client).Run();
 }
 
 bool SshServer::Accept(ssh_session session, int fd)

@@ -89,7 +89,11 @@ size_t TelnetServer::WaitingLines() const
 void TelnetServer::RunSession(CSocket& client)
 {
     if (!m_login.required) {
-        Serve(client, nullptr);
+        const ConsoleSessionPlaces::Place place = m_login.places ? m_login.places->Take() : ConsoleSessionPlaces::Place();
+        if (m_login.places && !place)
+            RefuseSession(client);
+        else
+            Serve(client, nullptr);
         return;
     }
     // A refused address and one that holds its sessions without a login are closed before the

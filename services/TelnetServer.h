@@ -4,6 +4,7 @@
 // thread, and the command window that runs the lines there. Each session sends its own replies.
 
 #include "CTcpServer.h"
+#include "ConsoleSessionPlaces.h"
 #include "PasswordDoorGuard.h"
 
 #include <atomic>
@@ -24,6 +25,8 @@ struct TelnetLogin {
     bool required = false;
     std::shared_ptr<const ConsoleAccounts> accounts;
     std::shared_ptr<PasswordDoorGuard> guard;
+    // Without a login: the places the telnet and SSH consoles share; none: only this door's bound.
+    std::shared_ptr<ConsoleSessionPlaces> places;
 };
 
 class TelnetServer : public CTcpServer {

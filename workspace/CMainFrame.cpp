@@ -327,6 +327,9 @@ void CMainFrame::StartServices()
     m_telnet.login.required = consolelogin::Required();
     m_telnet.login.accounts = ConsoleAccountsOf(m_root);
     m_telnet.login.guard = m_doorGuard;
+    // Without a login the guard bounds no console session: the two consoles share their places.
+    if (!m_telnet.login.required)
+        m_telnet.login.places = std::make_shared<ConsoleSessionPlaces>(TelnetContext::MAX_SESSIONS);
     m_ftp.settings.guard = m_doorGuard;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
@@ -359,6 +362,7 @@ void CMainFrame::StartSshConsole(const SshSettings& settings)
     m_ssh.idleTimeout = m_telnet.idleTimeout;
     m_ssh.login.accounts = m_telnet.login.accounts;
     m_ssh.login.guard = m_telnet.login.guard;
+    m_ssh.login.places = m_telnet.login.places;
     SshServerStart(&m_ssh);
     const std::string report = SshServerReport(&m_ssh);
     if (report.empty())
