@@ -1,9 +1,10 @@
 #include "DoorSettingsCheck.h"
 
-#include "FtpDoorSettings.h"
-#include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "DoorKeys.h"
+#include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
+#include "ListenSettings.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
+    CheckDoorKeys,
     CheckFtpPassivePorts,
     CheckListenAndPeerSettings,
     consolelogin::Check,
