@@ -16,12 +16,14 @@
 #include "basalt.h"
 
 #include "CLogView.h"
+#include "CMainFrame.h"
 #include "CPNView.h"
 #include "CParameterDialog.h"
 #include "CSplashScreenEx.h"
 #include "CSplitterWndEx.h"
 #include "CViewScroller.h"
 #include "CommandIds.h"
+#include "DoorsCommand.h"
 #include "ProgramFolderOption.h"
 #include "ServiceReport.h"
 #include "ServiceStatusLine.h"
@@ -141,6 +143,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     Progress(0);
     g_bXPEmbedded = commandLine.embedded;
     g_bVista = false;
+    m_commandLineDisplay = commandLine.display;
 
     if (!UseProgramFolderOption(commandLine.programFolder))
         return FALSE;
@@ -280,8 +283,17 @@ std::vector<std::string> CPNApp::GetServiceReport() const
 
 void CPNApp::ReportServices() const
 {
+    HWND pane = m_logView ? m_logView->GetTraceWindow() : nullptr;
     for (const std::string& line : GetServiceReport())
-        EDITTRACE(m_logView ? m_logView->GetTraceWindow() : nullptr, "%s", line.c_str());
+        EDITTRACE(pane, "%s", line.c_str());
+    if (!m_frame)
+        return;
+    // Once on the standard error whatever the trace's switches, whether a window shows or not.
+    for (const std::string& line : DoorTableLines(m_frame->GetFrame()->GetFtp(), m_commandLineDisplay)) {
+        if (m_logView)
+            m_logView->appendPlainText(QString::fromStdString(line));
+        fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 void CPNApp::ReportReady()

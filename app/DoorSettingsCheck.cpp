@@ -2,6 +2,7 @@
 
 #include "ConsoleLoginSetting.h"
 #include "DoorKeys.h"
+#include "FtpLoginSettings.h"
 #include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
 #include "ListenSettings.h"
@@ -17,6 +18,7 @@ const DoorCheck kDoorChecks[] = {
     CheckListenAndPeerSettings,
     consolelogin::Check,
     CheckFtpTlsSettings,
+    CheckFtpLoginSettings,
     nullptr,  // the list's end
 };
 

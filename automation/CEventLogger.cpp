@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 static_assert(std::is_same_v<decltype(&CEventLogger::Log), LOGFUNCTION>,
               "the root object publishes Log through its LOGFUNCTION field");
@@ -201,6 +202,11 @@ void CEventLogger::SetFile(const char* name)
         m_outside = given;
 }
 
+uint64_t CEventLogger::GetFilesSize() const
+{
+    return m_database.IsOpen() ? EventDatabase::FilesSize(FileName()) : 0;
+}
+
 std::string CEventLogger::GetRelativeFileName() const
 {
     if (!m_outside.empty())
@@ -353,13 +359,13 @@ void CEventLogger::WriteQueued()
     if (batch.empty() && !m_startPending)
         return;
 
-    const uint32_t filter = m_filter;
     int result = SQLITE_OK;
     EventDatabase database = EventDatabase::Open(file, result, m_busyTimeoutMs);
+    std::vector<size_t> kept;
     if (!database.IsOpen()) {
         TRACE("EventLogger: can not open %s (%d)\n", file.c_str(), result);
-    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, filter))) {
-        SendToJournal(batch, filter);
+    } else if (FinishStart(database) && (batch.empty() || database.WriteBatch(batch, m_filter, &kept))) {
+        SendToJournal(batch, kept);
         Written(queue, batch);
         return;
     }
@@ -398,15 +404,15 @@ bool CEventLogger::PurgeIfDue()
     const int64_t now = AutomationClock::Current().Now();
     if (!m_purgeSchedule.Due(now) && !database.IsOverSize(bounds))
         return false;
-    database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); });
+    database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); },
+                   [this] { return !m_running; });
     return true;
 }
 
-void CEventLogger::SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const
+void CEventLogger::SendToJournal(const std::deque<EventRecord>& batch, const std::vector<size_t>& kept) const
 {
     if (!m_journalOn)
         return;
-    for (const EventRecord& record : batch)
-        if (EventDatabase::LevelAllowed(filter, record.level))
-            m_journal->Send(EventJournal::Fields(record));
+    for (const size_t at : kept)
+        m_journal->Send(EventJournal::Fields(batch[at]));
 }

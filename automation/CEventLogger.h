@@ -16,10 +16,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CEventLogger {
 public:
-    // The oldest rows beyond either bound are purged by the writer (0 = no bound).
+    // The rows beyond either bound are purged by the writer (0 = no bound): those dated before the
+    // period, and the first written beyond the size.
     static constexpr int DEFAULT_PERIOD = 7;              // days
     static constexpr int DEFAULT_FILE_SIZE = 10000000;    // bytes: database with journal or log
     static constexpr std::chrono::milliseconds DEFAULT_WRITE_INTERVAL{5000};
@@ -68,6 +70,9 @@ public:
     // program folder itself; a drive, the file-system root or a way up is outside.
     static bool IsBelowProgramFolder(const std::string& name);
     sqlite3* GetDatabase() const { return m_database.Handle(); }
+    // The bytes of the database in use with its journal or write-ahead log; 0 while logging does
+    // not run.
+    uint64_t GetFilesSize() const;
 
     std::string GetFilterText() const;
     void SetFilterText(const char* text);
@@ -103,8 +108,8 @@ private:
     // between the purge's transactions whenever a write interval has passed; true when it purged.
     bool PurgeIfDue();
     bool WriteDuringPurge();
-    // Hands the written events that pass the filter to the journal when it is on.
-    void SendToJournal(const std::deque<EventRecord>& batch, uint32_t filter) const;
+    // Hands the events the table took (their positions in the batch) to the journal when it is on.
+    void SendToJournal(const std::deque<EventRecord>& batch, const std::vector<size_t>& kept) const;
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);
     int FailStart();

@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -25,13 +27,15 @@ const char kInsert[] =
     "INSERT INTO log_messages (timestamp, msgid, device, detail, level, facility, userdata1, userdata2, "
     "userdata3) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);";
 
-const char kDeleteOldest[] =
+// The age bound goes by the rows' dates, the size bound by the order they were written in.
+const char kDeleteOlder[] =
     "DELETE FROM log_messages WHERE rowid IN (SELECT rowid FROM log_messages WHERE timestamp < ?1 "
     "ORDER BY timestamp LIMIT ?2);";
+const char kDeleteFirstWritten[] =
+    "DELETE FROM log_messages WHERE rowid IN (SELECT rowid FROM log_messages ORDER BY rowid LIMIT ?2);";
+const char kCountAhead[] = "SELECT count(*) FROM log_messages WHERE timestamp > ?1;";
 
 constexpr int64_t kSecondsPerDay = 86400;
-// Beyond every 32-bit timestamp: the size bound deletes whatever is oldest.
-constexpr int64_t kAnyAge = int64_t(1) << 33;
 
 // A size purge goes down to a twentieth below the bound.
 constexpr uint64_t kSizeRoomDivisor = 20;
@@ -40,11 +44,30 @@ constexpr int64_t kIncrementalVacuum = 2;
 // Pages given back per transaction, so that new events wait for no more than a few megabytes.
 const char kVacuumStep[] = "PRAGMA incremental_vacuum(1000);";
 
-uint64_t FreeBytes(const std::string& path)
+std::string FolderOf(const std::string& path)
 {
-    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+uint64_t FreeBytes(const std::string& folder)
+{
     struct statvfs info {};
-    return ::statvfs(folder.empty() ? "." : folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
+    return ::statvfs(folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
+
+// Where SQLite's unix layer puts its temporary files (a vacuum's copy among them): the first
+// writable folder of its list.
+std::string TemporaryFolder()
+{
+    const char* const candidates[] = {sqlite3_temp_directory, getenv("SQLITE_TMPDIR"), getenv("TMPDIR"),
+                                      "/var/tmp", "/usr/tmp", "/tmp"};
+    for (const char* folder : candidates) {
+        struct stat info {};
+        if (folder && ::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder, W_OK | X_OK) == 0)
+            return folder;
+    }
+    return ".";
 }
 
 uint64_t FileBytes(const std::string& path)
@@ -192,8 +215,10 @@ bool EventDatabase::Abandon(const char* what) const
     return false;
 }
 
-bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const
+bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t filter, std::vector<size_t>* kept) const
 {
+    if (kept)
+        kept->clear();
     if (!Execute("begin;"))
         return Abandon("begin failed");
     Statement insert = Prepare(kInsert);
@@ -201,12 +226,16 @@ bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t 
         TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
         return Abandon("insert failed");
     }
-    for (const EventRecord& record : records) {
+    for (size_t at = 0; at < records.size(); ++at) {
+        const EventRecord& record = records[at];
         if (!LevelAllowed(filter, record.level))
             continue;
         const int result = Insert(insert.get(), record);
-        if (result == SQLITE_DONE)
+        if (result == SQLITE_DONE) {
+            if (kept)
+                kept->push_back(at);
             continue;
+        }
         TRACE("%s: %s\n", ErrorMessage().c_str(), kInsert);
         if ((result & 0xff) != SQLITE_CONSTRAINT) {
             insert.reset();
@@ -214,8 +243,11 @@ bool EventDatabase::WriteBatch(const std::deque<EventRecord>& records, uint32_t 
         }
     }
     insert.reset();
-    if (!Execute("commit;"))
+    if (!Execute("commit;")) {
+        if (kept)
+            kept->clear();
         return Abandon("commit failed");
+    }
     return true;
 }
 
@@ -231,32 +263,37 @@ uint64_t EventDatabase::FilesSize(const std::string& path)
     return FileBytes(path) + JournalBytes(path);
 }
 
+std::string EventDatabase::FilePath() const
+{
+    const char* file = m_db ? sqlite3_db_filename(m_db.get(), "main") : nullptr;
+    return file ? file : "";
+}
+
 uint64_t EventDatabase::UsedSize() const
 {
     if (!m_db)
         return 0;
-    const char* file = sqlite3_db_filename(m_db.get(), "main");
-    const std::string path = file ? file : "";
     const int64_t pages = Pragma("page_count") - Pragma("freelist_count");
-    return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + JournalBytes(path);
+    return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + JournalBytes(FilePath());
 }
 
-int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
+int64_t EventDatabase::DeleteRows(const char* sql, std::optional<int64_t> before, int limit) const
 {
     if (!Execute("begin;")) {
         Abandon("purge: begin failed");
         return -1;
     }
-    Statement remove = Prepare(kDeleteOldest);
+    Statement remove = Prepare(sql);
     if (!remove) {
-        TRACE("%s: %s\n", ErrorMessage().c_str(), kDeleteOldest);
+        TRACE("%s: %s\n", ErrorMessage().c_str(), sql);
         Abandon("purge failed");
         return -1;
     }
-    sqlite3_bind_int64(remove.get(), 1, before);
+    if (before)
+        sqlite3_bind_int64(remove.get(), 1, *before);
     sqlite3_bind_int64(remove.get(), 2, limit);
     if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-        TRACE("%s: %s\n", ErrorMessage().c_str(), kDeleteOldest);
+        TRACE("%s: %s\n", ErrorMessage().c_str(), sql);
         remove.reset();
         Abandon("purge failed");
         return -1;
@@ -268,6 +305,17 @@ int64_t EventDatabase::DeleteOldest(int64_t before, int limit) const
         return -1;
     }
     return deleted;
+}
+
+void EventDatabase::TraceRowsAhead(int64_t now) const
+{
+    Statement count = Prepare(kCountAhead);
+    if (!count)
+        return;
+    sqlite3_bind_int64(count.get(), 1, now + kSecondsPerDay);
+    const int64_t ahead = sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0) : 0;
+    if (ahead > 0)
+        TRACE("event log purge: %lld events are dated ahead of the clock\n", (long long)ahead);
 }
 
 int EventDatabase::RowsAbove(uint64_t size) const
@@ -283,10 +331,12 @@ int EventDatabase::RowsAbove(uint64_t size) const
 }
 
 EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
-                                                 const std::function<bool()>& goOn) const
+                                                 const std::function<bool()>& goOn,
+                                                 const std::function<bool()>& stopRequested) const
 {
     PurgeOutcome outcome;
     outcome.sizeBefore = UsedSize();
+    TraceRowsAhead(now);
     const int limit = rowsPerTransaction > 0 ? rowsPerTransaction : 1;
     // Each pass deletes one bounded transaction, first by age, then by size.
     const int64_t ageLimit = bounds.periodDays ? now - int64_t(bounds.periodDays) * kSecondsPerDay : 0;
@@ -295,21 +345,26 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
         stopped = goOn && !goOn();
         return !stopped;
     };
-    const auto step = [&](int64_t before, int most) {
-        const int64_t deleted = DeleteOldest(before, most);
+    const auto step = [&](const char* sql, std::optional<int64_t> before, int most) {
+        const int64_t deleted = DeleteRows(sql, before, most);
         outcome.ok = deleted >= 0;
         outcome.rowsDeleted += deleted > 0 ? deleted : 0;
         return handOver() && deleted > 0;
     };
-    while (ageLimit > 0 && step(ageLimit, limit)) {
+    while (ageLimit > 0 && step(kDeleteOlder, ageLimit, limit)) {
     }
     // Past the size, the purge leaves some room below it, so that it does not come back with every batch.
     const uint64_t target = bounds.fileSize - bounds.fileSize / kSizeRoomDivisor;
     const bool overSize = outcome.ok && !stopped && IsOverSize(bounds);
-    while (overSize && outcome.ok && !stopped && UsedSize() > target && step(kAnyAge, std::min(limit, RowsAbove(target)))) {
+    while (overSize && outcome.ok && !stopped && UsedSize() > target &&
+           step(kDeleteFirstWritten, std::nullopt, std::min(limit, RowsAbove(target)))) {
     }
-    if (outcome.rowsDeleted > 0)
+    // A purge that a stop or a failure ended leaves the pages for the next one.
+    const bool finished = outcome.ok && !stopped;
+    if (finished && outcome.rowsDeleted > 0)
         GiveBackFreePages(handOver);
+    if (finished && !stopped)
+        Compact(stopRequested);
     outcome.sizeAfter = UsedSize();
     TRACE("event log purge: %lld rows deleted, %llu bytes before, %llu bytes after%s\n",
           (long long)outcome.rowsDeleted, (unsigned long long)outcome.sizeBefore,
@@ -317,23 +372,62 @@ EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t n
     return outcome;
 }
 
+bool EventDatabase::IsIncremental() const
+{
+    return Pragma("auto_vacuum") == kIncrementalVacuum;
+}
+
 void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
 {
-    if (Pragma("auto_vacuum") == kIncrementalVacuum) {
-        while (Pragma("freelist_count") > 0 && Execute(kVacuumStep) && goOn()) {
-        }
+    if (!IsIncremental())
         return;
+    while (Pragma("freelist_count") > 0 && Execute(kVacuumStep) && goOn()) {
     }
-    const char* file = sqlite3_db_filename(m_db.get(), "main");
-    const std::string path = file ? file : "";
+}
+
+bool EventDatabase::HasRoomToCompact(uint64_t kept) const
+{
+    // The vacuum journals what it overwrites beside the database and builds its copy of what is
+    // kept in the temporary folder: each needs about `kept` bytes, and a file system holding both
+    // needs room for both.
+    const std::string folders[] = {FolderOf(FilePath()), TemporaryFolder()};
+    dev_t devices[std::size(folders)] = {};
+    for (size_t i = 0; i < std::size(folders); ++i) {
+        struct stat info {};
+        devices[i] = ::stat(folders[i].c_str(), &info) == 0 ? info.st_dev : dev_t(0);
+    }
+    for (size_t i = 0; i < std::size(folders); ++i) {
+        const uint64_t need = kept * uint64_t(std::count(std::begin(devices), std::end(devices), devices[i]));
+        if ((m_freeSpace ? m_freeSpace(folders[i]) : FreeBytes(folders[i])) < need)
+            return false;
+    }
+    return true;
+}
+
+void EventDatabase::Compact(const std::function<bool()>& stopRequested) const
+{
+    if (!m_db || IsIncremental())
+        return;
     const uint64_t kept = UsedSize();
-    // The vacuum writes a copy of what is kept and journals as much again.
-    if ((m_freeSpace ? m_freeSpace(path) : FreeBytes(path)) < 2 * kept) {
+    if (!HasRoomToCompact(kept)) {
         TRACE("event log: too little free space to compact the database, its free pages are reused\n");
         return;
     }
-    if (!Execute("PRAGMA auto_vacuum = INCREMENTAL;") || !Execute("VACUUM;"))
-        TRACE("event log: compacting failed: %s\n", ErrorMessage().c_str());
-    else
+    TRACE("event log: compacting the database once (%llu bytes kept)\n", (unsigned long long)kept);
+    // Asked every few thousand steps of the vacuum; a true interrupts it and it rolls back.
+    struct Asker {
+        const std::function<bool()>* stop;
+        static int Ask(void* self) { return (*static_cast<Asker*>(self)->stop)() ? 1 : 0; }
+    } asker{&stopRequested};
+    if (stopRequested)
+        sqlite3_progress_handler(m_db.get(), 10000, &Asker::Ask, &asker);
+    const bool done = Execute("PRAGMA auto_vacuum = INCREMENTAL;") && Execute("VACUUM;");
+    const int code = sqlite3_errcode(m_db.get());
+    sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+    if (done)
         TRACE("event log: database compacted once; from now on it gives back free pages as it goes\n");
+    else if (code == SQLITE_INTERRUPT)
+        TRACE("event log: compacting stopped; a later purge compacts the database\n");
+    else
+        TRACE("event log: compacting failed: %s\n", sqlite3_errstr(code));
 }

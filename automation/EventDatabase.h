@@ -10,8 +10,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class EventDatabase {
 public:
@@ -30,8 +32,9 @@ public:
     // failed for a moment): what they stopped is tried again later.
     static bool IsTemporary(int code);
 
-    // The bytes free in the folder of the database file `path`; tests give their own figure.
-    using FreeSpaceSource = std::function<uint64_t(const std::string& path)>;
+    // The bytes free in `folder` (the database's folder or SQLite's temporary folder); tests give
+    // their own figure.
+    using FreeSpaceSource = std::function<uint64_t(const std::string& folder)>;
     void SetFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
     bool IsOpen() const { return m_db != nullptr; }
@@ -52,17 +55,18 @@ public:
     int PrepareTable() const;
 
     // Writes, in one transaction and in order, the records whose level bit is set in `filter`.
-    // A record that breaks the key is traced and dropped and the batch goes on. Any other failure
+    // A record that breaks the key (the same event again) is traced and dropped and the batch goes
+    // on; `kept`, when given, gets the positions of the records the table took. Any other failure
     // rolls the whole batch back: false, and nothing of it was written.
-    bool WriteBatch(const std::deque<EventRecord>& records, uint32_t filter) const;
+    bool WriteBatch(const std::deque<EventRecord>& records, uint32_t filter, std::vector<size_t>* kept = nullptr) const;
     // Whether a level passes a filter (a level's number is its bit).
     static bool LevelAllowed(uint32_t filter, uint32_t level);
 
     static std::string CreateTableStatement();
 
-    // How much of the log is kept: rows younger than `periodDays` days and, of those, the newest
-    // that fit in `fileSize` bytes counted over the database with its journal or write-ahead log.
-    // 0 sets no bound.
+    // How much of the log is kept: rows younger than `periodDays` days and, of those, the ones
+    // written last that fit in `fileSize` bytes counted over the database with its journal or
+    // write-ahead log. 0 sets no bound.
     struct Bounds {
         uint32_t periodDays = 7;
         uint64_t fileSize = 10000000;
@@ -82,13 +86,25 @@ public:
     // The bytes of the database's file at `path` with its rollback journal or write-ahead log.
     static uint64_t FilesSize(const std::string& path);
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
-    // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC; past the size,
-    // down to a twentieth below it), in transactions of at most `rowsPerTransaction` rows, gives
-    // the freed pages back in steps and traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
-    // events there) and a false from it ends the purge early. A failure keeps what was committed
-    // before it.
+    // Deletes the rows beyond either bound at `now` (seconds since 1970 UTC): by age those dated
+    // before the period, by size those written first (whatever their dates say, so that a clock
+    // set back never costs the newest events), down to a twentieth below the size. It deletes in
+    // transactions of at most `rowsPerTransaction` rows, gives the freed pages back in steps and
+    // traces what it did, and how many rows are dated more than a day ahead of `now`. Between two
+    // transactions or steps `goOn` runs (the writer writes new events there) and a false from it
+    // ends the purge early. A failure keeps what was committed before it.
+    // A purge that finished compacts a database made without incremental vacuum (see Compact);
+    // `stopRequested` is asked while that runs, and a true ends it.
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
-                       const std::function<bool()>& goOn = {}) const;
+                       const std::function<bool()>& goOn = {}, const std::function<bool()>& stopRequested = {}) const;
+
+    // Converts a database made without incremental vacuum by one full vacuum when every file
+    // system it writes to has room (the database's folder for the journal, SQLite's temporary
+    // folder for the copy of what is kept; one file system holding both needs room for both);
+    // else its free pages wait for new rows. `stopRequested` is asked as it goes: a true rolls it
+    // back, and a later purge does it again. Nothing for a database that vacuums incrementally.
+    void Compact(const std::function<bool()>& stopRequested = {}) const;
+    bool IsIncremental() const;
 
 private:
     struct Closer {
@@ -104,14 +120,15 @@ private:
     bool Execute(const char* sql) const;
     bool Abandon(const char* what) const;
     int64_t Pragma(const char* name) const;
-    // Gives the free pages back to the file system: where the database vacuums incrementally, in
-    // steps with `goOn` between them (a false ends it); a database made without that is converted
-    // by one full vacuum when its folder has room for a copy of what is kept, else its free pages
-    // wait for new rows.
+    // Gives the free pages of a database that vacuums incrementally back to the file system, in
+    // steps with `goOn` between them (a false ends it).
     void GiveBackFreePages(const std::function<bool()>& goOn) const;
-    // Deletes up to `limit` of the oldest rows older than `before`, in one transaction; the
-    // number deleted, or -1 when it failed (rolled back).
-    int64_t DeleteOldest(int64_t before, int limit) const;
+    bool HasRoomToCompact(uint64_t kept) const;
+    std::string FilePath() const;
+    // Deletes, in one transaction, up to `limit` rows: with `before`, the oldest dated before it;
+    // without, the first written. The number deleted, or -1 when it failed (rolled back).
+    int64_t DeleteRows(const char* sql, std::optional<int64_t> before, int limit) const;
+    void TraceRowsAhead(int64_t now) const;
     // How many of the oldest rows to delete to bring the files down to `size`, at least 1.
     int RowsAbove(uint64_t size) const;
 

@@ -11,6 +11,7 @@ struct EventExportQuery {
     int64_t to = std::numeric_limits<uint32_t>::max(); // last second taken
     uint32_t levels = ~0u;                             // a level's bit set: its events are taken
     std::string database;                              // empty: the station's own
+    bool raw = false;                                  // texts as stored, no apostrophe before a formula
 };
 
 // A moment as "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" (a space may stand for

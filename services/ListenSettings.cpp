@@ -15,7 +15,9 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
     return std::string(setting.key) + ": '" + value + "' " + why;
 }
 
-std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* error)
+}  // namespace
+
+std::optional<uint16_t> ListenSettings::ReadPort(const ProfileSetting& setting, std::string* error)
 {
     std::string text;
     std::string refused = ReadDoorKey(setting, text);
@@ -26,8 +28,6 @@ std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* err
         *error = refused.empty() ? Refused(setting, text, "is not a port from 1 to 65535") : refused;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<ListenSettings> ListenSettings::Read(std::string* error)
 {

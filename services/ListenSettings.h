@@ -29,6 +29,9 @@ struct ListenSettings {
     // The settings profile's values, or nothing with `error` naming the key and its value.
     static std::optional<ListenSettings> Read(std::string* error = nullptr);
 
+    // A port key of the profile, 1 to 65535, or nothing with `error` naming the key and its value.
+    static std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* error = nullptr);
+
     // Puts the address and ports into the doors' contexts.
     void ApplyTo(TelnetContext& console, FtpServerContext& ftp) const;
 };

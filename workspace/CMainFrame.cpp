@@ -17,6 +17,7 @@
 #include "ListenSettings.h"
 #include "CommandIds.h"
 #include "ConsoleLoginSetting.h"
+#include "ProjectLoginChecker.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
 #include "basalt.h"
@@ -325,13 +326,19 @@ void CMainFrame::StartServices()
     m_telnet.project = &m_consoleProject;
     m_telnet.login.required = consolelogin::Required();
     m_telnet.login.accounts = ConsoleAccountsOf(m_root);
+    m_telnet.login.guard = m_doorGuard;
+    m_ftp.settings.guard = m_doorGuard;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
     TelnetServerStart(&m_telnet);
     UdpServerStart(&m_udp);
-    // A passive port range or TLS settings that do not read keep the server closed.
-    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty())
+    // A passive port range, TLS or login settings that do not read keep the server closed.
+    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty()
+        && ReadFtpLogin(m_ftp.settings.login).empty()) {
+        if (m_ftp.settings.login.mode == FtpLoginMode::Project)
+            m_ftp.settings.loginChecker = std::make_shared<CProjectLoginChecker>(m_telnet.login.accounts);
         FtpServerStart(&m_ftp);
+    }
 }
 
 void CMainFrame::StopServices()

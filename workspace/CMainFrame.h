@@ -243,6 +243,8 @@ private:
     uint16_t m_wLanguage = 0;
     BOOL m_bFtp = FALSE;
     DocumentConsoleProject m_consoleProject{m_root};  // outlives the console, declared before it
+    // The one guess budget and session bounds of every password door.
+    std::shared_ptr<PasswordDoorGuard> m_doorGuard = std::make_shared<PasswordDoorGuard>();
     TelnetContext m_telnet;
     UdpServerContext m_udp;
     FtpServerContext m_ftp;

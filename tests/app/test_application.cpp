@@ -130,6 +130,7 @@ TEST(CommandLineExport, ReadsTheQueryOrNamesWhatIsWrong)
         {{"--export-events", "--db", ""}, "--db needs a file", 0, 0, 0, ""},
         {{"--export-events", "--from", "2026-07-02Z", "--to", "2026-07-01Z"}, "--from is after --to", 0, 0, 0, ""},
         {{"--level", "INFO"}, "--level needs --export-events", 0, 0, 0, ""},
+        {{"--raw"}, "--raw needs --export-events", 0, 0, 0, ""},
         {{"--db", "/tmp/e.db", "p.pn"}, "--db needs --export-events", 0, 0, 0, ""},
         {{"--export-events", "p.pn"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},
         {{"--export-events", "--embedded"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},

@@ -843,8 +843,8 @@ private:
 
 }  // namespace
 
-// With the journal on, every written event that passes the filter goes to the journal with its
-// columns as fields; with it off, nothing does.
+// With the journal on, every event the table took (it passed the filter and its key was new) goes
+// to the journal with its columns as fields; with it off, nothing does.
 TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
 {
     for (const bool on : {true, false}) {
@@ -858,6 +858,7 @@ TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
         Event{100, 7, "Dev\nice", "line one\nline two", 3, "user", -1, 2, "x=y"}.Log();
         Event{101, 8, "Device", "filtered out", 1, "user", 0, 0, ""}.Log();
         Event{102, 9, "Device", "warned", 2, "system", 0, 0, ""}.Log();
+        Event{102, 9, "Device", "warned", 3, "again", 5, 5, "the same key"}.Log();
         logger.Stop();
 
         if (!on) {

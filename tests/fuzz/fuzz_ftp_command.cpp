@@ -8,6 +8,7 @@
 #include "FtpRoot.h"
 #include "FtpSession.h"
 #include "FuzzSupport.h"
+#include "LatchedClock.h"
 
 #include <sys/socket.h>
 
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FtpSettings settings;
     settings.rootFolder = rootFolder;
     settings.loginChecker = accounts;
-    settings.deniedDelay = std::chrono::milliseconds(0);
+    // A guard of the input's own, whose refusals cost no time.
+    settings.guard = std::make_shared<PasswordDoorGuard>(std::make_shared<LatchedClock>());
     settings.idleTimeout = std::chrono::milliseconds(2000);
     settings.connectTimeout = std::chrono::milliseconds(100);
     settings.stallTimeout = std::chrono::milliseconds(100);
@@ -50,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     });
     {
-        CFtpSession session(control, settings, root, registry, 1);
+        PasswordDoorGuard::Session guarded =
+            settings.guard->Admit(PasswordDoorGuard::Room::Ftp, "ftp", control.PeerAddress());
+        CFtpSession session(control, settings, root, registry, 1, guarded);
         session.Run();
     }
     control.Close();

@@ -195,18 +195,16 @@ TEST_F(FtpServerTest, WrongPasswordIsRefusedAndEndsTheSession)
     EXPECT_EQ(client->command("PASS secret"), "530 Access denied");
 }
 
-// The refusal waits for its delay: with an hour's delay no reply comes after the refusal was
+// The refusal waits for its delay: with the delay held no reply comes after the refusal was
 // decided, until a stop cuts the wait short.
 TEST_F(FtpServerTest, RefusalWaitsForItsDelayUntilAStop)
 {
     TraceCollector trace;
-    m_context.settings.deniedDelay = std::chrono::hours(1);
-    FtpServerStop(&m_context);
-    ASSERT_EQ(FtpServerStart(&m_context), 1);
+    m_clock->Hold();
     auto client = connected();
     client->command("USER admin");
     client->send("PASS wrong\r\n");
-    ASSERT_TRUE(pumpUntil([&] { return trace.contains("ftp: login refused for admin\n"); }));
+    ASSERT_TRUE(pumpUntil([&] { return trace.contains("ftp: password check from 127.0.0.1: failed\n"); }));
     EXPECT_EQ(client->readReply(200), "") << "the refusal came before its delay";
     FtpServerStop(&m_context);
     const std::string last = client->readReply();
