@@ -18,9 +18,21 @@
 namespace DoorKeys {
 
 inline constexpr const char* ALL[] = {
-    "AllowedPeers",   "ListenAddress",  "ConsolePort",   "FtpPort",       "ConsoleLogin",
-    "FtpPassivePorts", "FtpCertificate", "FtpPrivateKey", "FtpTls",        "TelnetConsole",
-    "SshPort",        "SshHostKey",     "SshAuthorizedKeys", "FtpLogin",  "FtpUsers",
+    "AllowedPeers",
+    "ListenAddress",
+    "ConsolePort",
+    "FtpPort",
+    "ConsoleLogin",
+    "FtpPassivePorts",
+    "FtpCertificate",
+    "FtpPrivateKey",
+    "FtpTls",
+    "FtpLogin",
+    "FtpUsers",
+    "TelnetConsole",
+    "SshPort",
+    "SshHostKey",
+    "SshAuthorizedKeys",
 };
 
 // The program's other keys of the section, never taken for a misspelt door key; `COM<n>` stands
