@@ -1,10 +1,11 @@
 #include "DoorSettingsCheck.h"
 
-#include "FtpDoorSettings.h"
-#include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "DoorKeys.h"
 #include "FtpLoginSettings.h"
+#include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
+#include "ListenSettings.h"
 #include "SshSettings.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
+    CheckDoorKeys,
     CheckFtpPassivePorts,
     CheckListenAndPeerSettings,
     consolelogin::Check,

@@ -2,6 +2,7 @@
 
 #include "CSettingsLock.h"
 #include "Cp1252.h"
+#include "DoorKeys.h"
 #include "PlatformTrace.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -112,6 +114,36 @@ QSettings Open(const std::string& file)
                      QSettings::IniFormat);
 }
 
+// QSettings reads a line with unquoted commas as a list, whose toString() is empty: the text comes
+// back as typed, entries joined by commas (an empty one stays empty).
+std::string TextOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return a_QStringToAnsi(value.toStringList().join(','));
+    return a_QStringToAnsi(value.toString());
+}
+
+// A write rewrites the whole file as QSettings read it: a door key given twice would keep only its
+// last line and one whose value holds a `;` would lose what follows, widening a door that the
+// start refused. "" when the rewrite keeps every door key as typed, else why not.
+std::string RewriteChangesADoorKey(const std::string& file, const QSettings& read)
+{
+    const auto entries = ReadProfileEntries(file);
+    if (!entries)
+        return {};
+    if (std::string refused = CheckDoorKeys(*entries); !refused.empty())
+        return refused;
+    for (const char* door : DoorKeys::ALL) {
+        const std::string path = std::string(CSettingsProfile::SECTION) + '/' + door;
+        const auto entry = std::find_if(entries->begin(), entries->end(), [&](const ProfileEntry& e) { return e.key == path; });
+        if (entry == entries->end() || entry->value.find(';') == std::string::npos)
+            continue;
+        if (TextOf(read.value(QString::fromStdString(path))) != entry->value)
+            return std::string(door) + ": '" + entry->value + "' holds a ';' that a rewrite would cut";
+    }
+    return {};
+}
+
 std::string CurrentFile()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -137,12 +169,8 @@ std::string CSettingsProfile::ReadString(const std::string& section, const std::
                                          const std::string& fallback)
 {
     QSettings s = Open(CurrentFile());
-    QVariant v = s.value(Key(section, key));
-    // QSettings reads a line with unquoted commas as a list, whose toString() is empty: the text
-    // comes back as typed, entries joined by commas (an empty one stays empty).
-    if (v.typeId() == QMetaType::QStringList)
-        return a_QStringToAnsi(v.toStringList().join(','));
-    return v.isValid() ? a_QStringToAnsi(v.toString()) : fallback;
+    const QVariant v = s.value(Key(section, key));
+    return v.isValid() ? TextOf(v) : fallback;
 }
 
 int CSettingsProfile::ReadInt(const std::string& section, const std::string& key, int fallback)
@@ -186,6 +214,10 @@ bool CSettingsProfile::WriteString(const std::string& section, const std::string
         return false;
     }
     QSettings s(QFile::decodeName(link.c_str()), QSettings::IniFormat);
+    if (const std::string kept = RewriteChangesADoorKey(file, s); !kept.empty()) {
+        PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(), kept.c_str());
+        return false;
+    }
     s.setValue(Key(section, key), a_AnsiToQString(value));
     s.sync();
     return s.status() == QSettings::NoError;

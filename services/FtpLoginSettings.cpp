@@ -1,6 +1,6 @@
 #include "FtpLoginSettings.h"
 
-#include "CSettingsProfile.h"
+#include "DoorKeys.h"
 
 #include <strings.h>
 
@@ -87,7 +87,11 @@ std::string FtpParseLogin(const std::string& modeText, const std::string& usersT
 std::string ReadFtpLogin(FtpLogin& login)
 {
     using namespace FtpLoginSettings;
-    return FtpParseLogin(CSettingsProfile::Read(MODE), CSettingsProfile::Read(USERS), login);
+    std::string mode, users;
+    std::string refused = ReadDoorKey(MODE, mode);
+    if (refused.empty())
+        refused = ReadDoorKey(USERS, users);
+    return refused.empty() ? FtpParseLogin(mode, users, login) : refused;
 }
 
 std::string CheckFtpLoginSettings()

@@ -11,7 +11,7 @@
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
-#include "FtpDoorSettings.h"
+#include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"

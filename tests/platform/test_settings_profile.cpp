@@ -46,6 +46,32 @@ TEST_F(SettingsProfile, AWriteDoesNotWaitOnWhatStandsAtTheLock)
     EXPECT_FALSE(fs::exists(fs::symlink_status(m_lock)));
 }
 
+// A write rewrites the whole file as QSettings reads it: a profile whose door keys it would change
+// (the last of two lines kept, a value cut at its `;`) is left as it is, so that a door the start
+// refused does not open at the next start.
+TEST_F(SettingsProfile, AWriteDoesNotRewriteDoorKeysItWouldChange)
+{
+    const struct {
+        const char* profile;
+        const char* refused;  // "" for a write that goes through
+    } cases[] = {
+        {"[Settings]\nAllowedPeers=10.9.0.2\nAllowedPeers=\n", "AllowedPeers: a door key given twice (lines 2 and 3)"},
+        {"[Settings]\nAllowedPeers=;10.9.0.2\n", "AllowedPeers: ';10.9.0.2' holds a ';' that a rewrite would cut"},
+        {"[Settings]\nAllowedPeers=\"10.9.0.2;x\"\n", ""},
+        {"[Settings]\nWeatherHistoryCommand=a;b\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        m_folder.write("Kelo.ini", c.profile);
+        const bool refused = *c.refused != '\0';
+        EXPECT_EQ(CSettingsProfile::WriteString("Settings", "LastProject", "/new.pn"), !refused);
+        if (refused) {
+            EXPECT_TRUE(m_trace.contains("setting LastProject not written to " + m_file + ": " + c.refused));
+            EXPECT_EQ(m_folder.read("Kelo.ini"), c.profile);
+        }
+    }
+}
+
 // The profile is opened through a link in a temporary folder of the process's own; a cleaner of
 // old temporary files that removes it loses no setting.
 TEST_F(SettingsProfile, ReadsAndWritesAfterItsTemporaryFolderWasRemoved)
