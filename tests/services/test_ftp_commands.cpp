@@ -343,6 +343,27 @@ TEST_F(FtpGuessTest, FiveFailuresRefuseTheAddress)
     EXPECT_EQ(later->command("NOOP"), "200 NOOP command successful.") << "a logged-in session stays";
 }
 
+// Guesses in parallel sessions can't pass the budget: with four failures counted, two sessions
+// sending a password at once get one check between them; the other ends unanswered.
+TEST_F(FtpGuessTest, GuessesInParallelSessionsGetOneCheckLeft)
+{
+    auto first = connected();
+    auto second = connected();
+    for (int i = 0; i < 4; ++i) {
+        auto client = connected();
+        client->command("USER admin");
+        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
+    }
+    m_clock->Hold();  // the check that is granted waits in its delay
+    for (const auto& client : {first.get(), second.get()}) {
+        client->command("USER admin");
+        client->send("PASS parallel\r\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return first->closedByServer(0) || second->closedByServer(0); }));
+    m_clock->Release();
+    EXPECT_EQ(m_checker->checks(), 5);
+}
+
 TEST(FtpServerLifecycle, StartAndStopEdgeCases)
 {
     FtpServerContext never;
