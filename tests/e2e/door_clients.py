@@ -121,7 +121,7 @@ def guess(host, seconds, connections, sources):
 
 def hold(host, stopfile, source):
     held = []
-    logged = waiting = ftp_waiting = 0
+    logged = waiting = 0
     while True:
         s = console_session(host, source)
         if s is None:
@@ -132,18 +132,19 @@ def hold(host, stopfile, source):
             break
         held.append(s)
         logged += 1
-    while True:
-        s = console_session(host, source)
-        if s is None:
-            break
-        held.append(s)
-        waiting += 1
-    while True:
-        s = ftp_session(host, source)
-        if s is None:
-            break
-        held.append(s)
-        ftp_waiting += 1
+
+    def take(opener):
+        """Opens sessions until the door takes no more; how many it took."""
+        taken = 0
+        while True:
+            s = opener(host, source)
+            if s is None:
+                return taken
+            held.append(s)
+            taken += 1
+
+    waiting += take(console_session)
+    ftp_waiting = take(ftp_session)
     print("holding %d %d %d" % (logged, waiting, ftp_waiting), flush=True)
     while not os.path.exists(stopfile):
         for opener in (console_session, ftp_session):

@@ -60,8 +60,9 @@ TEST(FtpAccounts, TheProgramsRulesComeBeforeTheSystemsCheck)
         CFtpSystemLoginChecker checker(system, rules);
         LoginAccount account;
         EXPECT_EQ(checker.Check(c.user, "pw", account), c.passes) << c.name;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(system->checks(), 0) << c.name << ": refused by the rules, the system is not asked";
+        }
     }
 }
 

@@ -311,6 +311,59 @@ TEST_F(FtpIdleTest, IdleSessionIsClosed)
     EXPECT_TRUE(client->closedByServer());
 }
 
+class FtpGuessTest : public FtpServerTest {
+protected:
+    void configure(FtpSettings&) override { m_clock->StepEachPause(std::chrono::seconds(0)); }
+};
+
+// Five wrong passwords within the window refuse the address: its next connection is closed before
+// a byte and its guesses reach no check, until the refusal's time has passed; a session without a
+// login ends after the login time.
+TEST_F(FtpGuessTest, FiveFailuresRefuseTheAddress)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto client = connected();
+        client->command("USER admin");
+        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
+    }
+    EXPECT_EQ(m_checker->checks(), 5);
+    FtpTestClient refused;
+    ASSERT_TRUE(refused.connect(port()));
+    EXPECT_EQ(refused.readReply(), "");
+    EXPECT_TRUE(refused.closedByServer());
+    m_clock->Advance(PasswordDoorGuard::REFUSAL);
+    auto later = connected();
+    later->command("USER admin");
+    EXPECT_EQ(later->command("PASS secret"), "230 User admin logged in.");
+    EXPECT_EQ(m_checker->checks(), 6);
+
+    auto waiting = connected();
+    m_clock->Advance(PasswordDoorGuard::LOGIN_TIME);
+    EXPECT_EQ(waiting->readReply(), "421 No login in time.\r\n");
+    EXPECT_EQ(later->command("NOOP"), "200 NOOP command successful.") << "a logged-in session stays";
+}
+
+// Guesses in parallel sessions can't pass the budget: with four failures counted, two sessions
+// sending a password at once get one check between them; the other ends unanswered.
+TEST_F(FtpGuessTest, GuessesInParallelSessionsGetOneCheckLeft)
+{
+    auto first = connected();
+    auto second = connected();
+    for (int i = 0; i < 4; ++i) {
+        auto client = connected();
+        client->command("USER admin");
+        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
+    }
+    m_clock->Hold();  // the check that is granted waits in its delay
+    for (const auto& client : {first.get(), second.get()}) {
+        client->command("USER admin");
+        client->send("PASS parallel\r\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return first->closedByServer(0) || second->closedByServer(0); }));
+    m_clock->Release();
+    EXPECT_EQ(m_checker->checks(), 5);
+}
+
 TEST(FtpServerLifecycle, StartAndStopEdgeCases)
 {
     FtpServerContext never;

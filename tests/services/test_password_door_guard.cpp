@@ -127,6 +127,7 @@ TEST_F(PasswordDoorGuardTest, SessionsWithoutALoginAreBoundedAndHandedBack)
     EXPECT_TRUE(Admit("10.0.0.2"));
     EXPECT_TRUE(waiting[0].LogIn(false));
     EXPECT_TRUE(waiting[0].LogOut()) << "a logout takes a place without a login again";
+    waiting.clear();
 
     std::vector<Session> many;
     for (size_t i = 0; i < kBounds.withoutLogin; ++i)
