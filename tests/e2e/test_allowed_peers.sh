@@ -2,7 +2,8 @@
 # AllowedPeers at every door, tried with the real clients from a second network namespace: from a
 # listed address each door answers as it always did; from an unlisted one none answers (a TCP peer
 # is reset before a byte, a datagram is dropped unread). Prints the table, door by door. A value
-# of AllowedPeers, ListenAddress, ConsolePort or FtpPort that does not read ends the start (exit 2).
+# of AllowedPeers, ListenAddress, ConsolePort or FtpPort that does not read ends the start (exit 2),
+# as does half of FTP's certificate and key pair.
 set -euo pipefail
 bin=$1
 build=$2
@@ -37,6 +38,8 @@ ConsolePort=0|ConsolePort: '0' is not a port from 1 to 65535
 ConsolePort=65536|ConsolePort: '65536' is not a port from 1 to 65535
 FtpPort=21x|FtpPort: '21x' is not a port from 1 to 65535
 FtpPort=|FtpPort: '' is not a port from 1 to 65535
+FtpPrivateKey=/etc/kelonet/key.pem|FtpCertificate: '' is not set, but FtpPrivateKey is
+FtpCertificate=/etc/kelonet/cert.pem|FtpPrivateKey: '' is not set, but FtpCertificate is
 EOF
 
 listed=10.9.0.2
