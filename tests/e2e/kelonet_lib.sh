@@ -174,7 +174,6 @@ program_screenshot() {
 # carries the multicast group. They run in both test programs of the control library's module, the
 # one that loads it and the one that links its core (KELONET_CHANNEL_TEST names one instead). With
 # KELONET_SCREENSHOT_DIR set they run on a virtual X display.
-channel_outsider=10.9.0.3
 run_channel_tests() {
     require_isolation
     local programs=("$1/tests/test_kelosupportlib" "$1/tests/test_kelosupportlib_cores") program status=0
@@ -185,7 +184,7 @@ run_channel_tests() {
     # Multicast on the loopback needs a route for the group there. A second address, for a sender
     # that AllowedPeers does not list; of host scope, so that other senders keep their source.
     ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
-    ip address add "$channel_outsider/32" dev lo scope host 2>/dev/null || true
+    ip address add 10.9.0.3/32 dev lo scope host 2>/dev/null || true
     [ -z "${KELONET_SCREENSHOT_DIR:-}" ] || require_tools Xvfb xauth
     for program in "${programs[@]}"; do
         if [ -z "${KELONET_SCREENSHOT_DIR:-}" ]; then

@@ -223,10 +223,13 @@ TEST_F(TlsStream, WritingToAPeerThatHasGoneRaisesNoSignal)
     EXPECT_EQ(c->stream->Write(data.data(), data.size(), kNoLimit), TlsStatus::Failed);
 }
 
-// Whatever the library would still allow, the server speaks nothing older than TLS 1.2.
-TEST_F(TlsStream, TheServersOwnMinimumIsTls12)
+// The server's own settings, whatever the library's defaults would still refuse on their own (the
+// system's OpenSSL refuses TLS 1.0 and a client's renegotiation today): nothing older than TLS 1.2,
+// and no renegotiation.
+TEST_F(TlsStream, TheServersOwnContextHoldsItsLimits)
 {
     EXPECT_EQ(SSL_CTX_get_min_proto_version(m_context->Get()), TLS1_2_VERSION);
+    EXPECT_NE(SSL_CTX_get_options(m_context->Get()) & SSL_OP_NO_RENEGOTIATION, 0u);
 }
 
 // A client can not start a new handshake on a connection: its costs are the server's.
