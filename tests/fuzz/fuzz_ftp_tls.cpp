@@ -9,13 +9,18 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 namespace {
 
 enum class Client { Lines, NoHandshake, RawRecords };
 
+// Also the run's one set-up: the client's OpenSSL writes with write(), whose SIGPIPE would end the
+// run when the server has closed first (the server's own writes raise none).
 const FtpTls& RequiredTls()
 {
     static const FtpTls tls = [] {
+        std::signal(SIGPIPE, SIG_IGN);
         const tlstest::Identity identity;
         fuzz::Folder().write("cert.pem", identity.certificatePem);
         fuzz::Folder().write("key.pem", identity.keyPem);
