@@ -11,8 +11,7 @@ public:
     void StartReceiver(uint16_t port) override
     {
         m_server.settings.port = port;
-        // The start has checked the key; should it fail to read now, the receiver keeps to this host.
-        m_server.settings.listenAddress = ListenSettings::Read().value_or(ListenSettings{"127.0.0.1"}).address;
+        m_server.settings.listenAddress = ListenSettings::ReadOrThisHost().address;
         m_client.settings.port = port;
         UpdateServerStart(&m_server);
     }

@@ -173,12 +173,17 @@ void CMulticastLink::ReceiveLoop(int fd)
                                         reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (length < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        if (length < 0 || size_t(length) > sizeof buffer) {
-            TRACE(m_kind.receiveError, length < 0 ? errno : EMSGSIZE);
+        if (length < 0) {
+            TRACE(m_kind.receiveError, errno);
             continue;
         }
+        // The gate first: of another sender's datagram not even the length is traced.
         if (!m_peers.Admit(from))
-            continue;  // a gateway must be listed; another sender's datagram is not looked at
+            continue;
+        if (size_t(length) > sizeof buffer) {
+            TRACE(m_kind.receiveError, EMSGSIZE);
+            continue;
+        }
         TRACE(m_kind.received, int(length), Dotted(from.sin_addr).c_str());
         if (size_t(length) == m_kind.acceptedSize) {
             // The time first: whoever sees the stored values also sees the device as heard.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -146,19 +147,22 @@ void CTcpServer::AcceptLoop()
         if (m_whenFull == WhenFull::Wait && !WaitForRoom())
             break;
         int ready = m_listener.WaitReadable(200);
-        if (m_stop || ready < 0)
+        if (m_stop)
             break;
-        if (ready == 0)
+        if (ready < 0 && !WaitAfterAcceptError(errno))
+            break;
+        if (ready <= 0)
             continue;
         sockaddr_in peer{};
         socklen_t peerSize = sizeof peer;
         int fd = ::accept4(m_listener.Fd(), reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
-                continue;
-            TRACE("%s: accept error %d\n", m_name.c_str(), errno);
-            break;
+            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED && !WaitAfterAcceptError(errno))
+                break;
+            continue;
         }
+        if (std::exchange(m_acceptFailing, false))
+            TRACE("%s: accepting again\n", m_name.c_str());
         CSocket client(fd);
         if (!m_peers.Admit(peer)) {
             Reset(client);
@@ -170,6 +174,18 @@ void CTcpServer::AcceptLoop()
         }
         StartSession(std::move(client));
     }
+}
+
+// Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM), the peer waits in the backlog,
+// which reads as ready at once: the loop pauses before it tries again. Only the stop ends it.
+// Traced once until an accept succeeds.
+bool CTcpServer::WaitAfterAcceptError(int error)
+{
+    if (!std::exchange(m_acceptFailing, true))
+        TRACE("%s: accept error %d, trying again every %lld ms\n", m_name.c_str(), error,
+              static_cast<long long>(ACCEPT_RETRY.count()));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_sessionEnded.wait_for(lock, ACCEPT_RETRY, [this] { return m_stop.load(); });
 }
 
 void CTcpServer::StartSession(CSocket client)

@@ -22,6 +22,8 @@
 class CTcpServer {
 public:
     static constexpr std::chrono::milliseconds BIND_RETRY{1000};
+    // The pause after an accept that failed for want of descriptors or memory.
+    static constexpr std::chrono::milliseconds ACCEPT_RETRY{100};
 
     // `name` names the service in the trace; its peers are the settings profile's allowed ones.
     explicit CTcpServer(std::string name);
@@ -80,6 +82,8 @@ private:
     void AcceptLoop();
     // With WhenFull::Wait: blocks while the limit is reached; false once the stop begins.
     bool WaitForRoom();
+    // After a failed accept: waits ACCEPT_RETRY; false once the stop begins.
+    bool WaitAfterAcceptError(int error);
     size_t LiveSessions() const; // m_mutex held
     void StartSession(CSocket client);
     void ReapFinishedSessions();
@@ -91,6 +95,7 @@ private:
     std::atomic<bool> m_acceptFinished{true};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+    bool m_acceptFailing = false; // accept thread: an accept failed and none has succeeded since
     std::atomic<uint16_t> m_port{0};  // set by a retry's bind
     size_t m_maxSessions = 0;
     WhenFull m_whenFull = WhenFull::Refuse;

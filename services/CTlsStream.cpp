@@ -116,15 +116,14 @@ TlsStatus CTlsStream::Drive(Call call, std::chrono::milliseconds limit, Budget b
         if (result > 0)
             return TlsStatus::Done;
         const int error = SSL_get_error(m_ssl.get(), result);
-        short events = 0;
-        if (error == SSL_ERROR_WANT_READ)
-            events = POLLIN;
-        else if (error == SSL_ERROR_WANT_WRITE)
-            events = POLLOUT;
-        else if (error == SSL_ERROR_SYSCALL && errno == EINTR)
+        if (error == SSL_ERROR_SYSCALL && errno == EINTR)
             continue;
-        else
+        const short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+        if (events == 0) {
+            // OpenSSL's word: after these the connection takes no further call, not even its end.
+            m_fatal = m_fatal || error == SSL_ERROR_SYSCALL || error == SSL_ERROR_SSL;
             return Ending(error);
+        }
         const auto wait = budget == Budget::EachWait
                             ? limit
                             : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -170,6 +169,8 @@ TlsStatus CTlsStream::Write(const char* data, size_t size, std::chrono::millisec
 
 TlsStatus CTlsStream::Close(std::chrono::milliseconds limit)
 {
+    if (m_fatal)
+        return TlsStatus::Failed;
     // SSL_shutdown gives 0 once its close_notify is out and the peer's not yet in, 1 once both are:
     // ours is out either way.
     const TlsStatus sent = Drive([this] { return SSL_shutdown(m_ssl.get()) < 0 ? -1 : 1; }, limit, Budget::Whole);

@@ -39,7 +39,7 @@ public:
     TlsStatus Write(const char* data, size_t size, std::chrono::milliseconds limit);
     // Sends the close_notify, waiting up to `limit` for room in the socket, and then the socket's
     // end of sending. The peer's close_notify is not waited for: a client may wait for the
-    // transfer's reply before it closes.
+    // transfer's reply before it closes. After a TLS or socket error nothing is sent: Failed.
     TlsStatus Close(std::chrono::milliseconds limit);
     // Decrypted data that Read gives without waiting for the socket. (OpenSSL reads no further
     // ahead than the record it decrypts, so everything else still waits in the socket.)
@@ -60,5 +60,6 @@ private:
     std::unique_ptr<ssl_st, SslFree> m_ssl;
     const int m_fd;
     const int m_fileFlags; // the socket's flags before the stream, given back at its end
+    bool m_fatal = false;  // a call failed with a TLS or socket error: no SSL_shutdown then
     const CFtpConnectionRegistry& m_registry;
 };

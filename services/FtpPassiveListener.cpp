@@ -67,9 +67,9 @@ bool CFtpPassiveListener::Listen(const sockaddr_in& local, uint16_t port)
     return true;
 }
 
-bool CFtpPassiveListener::Expired() const
+bool CFtpPassiveListener::Expired(Clock::time_point now) const
 {
-    return Clock::now() >= m_end;
+    return now >= m_end;
 }
 
 CSocket CFtpPassiveListener::Accept(const in_addr& peer)

@@ -24,7 +24,8 @@ public:
     bool Open(const sockaddr_in& local, const FtpPortRange& ports);
     // The address and port the client is told to connect to.
     const sockaddr_in& Address() const { return m_address; }
-    bool Expired() const;
+    // Whether its lifetime has ended at `now`.
+    bool Expired(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) const;
     // Waits until the lifetime ends for a connection from `peer`; one from any other host is
     // closed and traced. An invalid socket when none came, or the server stops.
     CSocket Accept(const in_addr& peer);

@@ -8,10 +8,12 @@
 #include "FtpPath.h"
 #include "FtpRoot.h"
 #include "PlainFile.h"
+#include "WipedText.h"
 #include "basalt.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kReplyLimit = 250;
 constexpr size_t kReplyTextLimit = kReplyLimit - 1 - 6; // "ddd " and CR LF
 constexpr size_t kMaxUserName = 127;
+// The lowest port an active data connection may go to: below it are the host's own services.
+constexpr uint16_t kLowestActivePort = 1024;
 
 enum class Form {
     Exact,    // the line is the word
@@ -43,6 +47,13 @@ std::string Quote(const std::string& before, const std::string& echoed, const st
     const size_t fixed = before.size() + after.size();
     const size_t room = fixed < kReplyTextLimit ? kReplyTextLimit - fixed : 0;
     return before + echoed.substr(0, room) + after;
+}
+
+// What a reply may quote of a line it did not understand: never what follows a PASS, in any case.
+std::string EchoedLine(const std::string& line)
+{
+    static constexpr size_t kPassWord = 4;
+    return ::strncasecmp(line.c_str(), "PASS", kPassWord) == 0 ? line.substr(0, kPassWord) : line;
 }
 
 // The lines of the FEAT reply, each after a blank; those of TLS when it is on.
@@ -206,7 +217,7 @@ bool CFtpSession::NextLine()
         }
         const bool wasProtected = m_control.Protected();
         goOn = Command(line);
-        std::fill(line.begin(), line.end(), '\0');
+        Wipe(line);
         // What came in the clear after AUTH TLS is not obeyed: it may be a third party's.
         if (m_control.Protected() != wasProtected) {
             start = m_fill;
@@ -222,23 +233,25 @@ void CFtpSession::Consume(size_t count)
     std::memmove(m_buffer, m_buffer + count, m_fill - count);
     m_fill -= count;
     // What was read may hold a password: leave nothing of it behind.
-    std::memset(m_buffer + m_fill, 0, sizeof m_buffer - m_fill);
+    Wipe(m_buffer + m_fill, sizeof m_buffer - m_fill);
 }
 
+// Command words in any case; the argument as sent.
 bool CFtpSession::Command(const std::string& line)
 {
     for (const auto& command : kCommands) {
         const size_t length = std::strlen(command.word);
+        const bool word = line.size() >= length && ::strncasecmp(line.c_str(), command.word, length) == 0;
         bool matches = false;
         switch (command.form) {
         case Form::Exact:
-            matches = line == command.word;
+            matches = word && line.size() == length;
             break;
         case Form::Argument:
-            matches = line.compare(0, length, command.word) == 0;
+            matches = word;
             break;
         case Form::Ignored:
-            matches = line.compare(0, length, command.word) == 0 && (line.size() == length || line[length] == ' ');
+            matches = word && (line.size() == length || line[length] == ' ');
             break;
         }
         if (!matches)
@@ -247,9 +260,13 @@ bool CFtpSession::Command(const std::string& line)
             Reply(530, "Not logged in.");
             return true;
         }
-        return (this->*command.run)(command.form == Form::Argument ? line.substr(length) : std::string());
+        // The argument may be a password: its copy goes as the line does.
+        std::string argument = command.form == Form::Argument ? line.substr(length) : std::string();
+        const bool goOn = (this->*command.run)(argument);
+        Wipe(argument);
+        return goOn;
     }
-    Reply(500, Quote("'", line, "': command not understood"));
+    Reply(500, Quote("'", EchoedLine(line), "': command not understood"));
     return true;
 }
 
@@ -319,14 +336,15 @@ bool CFtpSession::Eprt(const std::string& address)
     return ActiveAddress(FtpParseEprt(address), "EPRT");
 }
 
-// Only the client's own host: the server never connects elsewhere on a client's word.
+// Only the client's own host, and there no port of its services: the server never connects
+// elsewhere on a client's word.
 bool CFtpSession::ActiveAddress(const std::optional<sockaddr_in>& address, const char* command)
 {
     if (m_epsvOnly) {
         Reply(501, std::string(command) + " not allowed after EPSV ALL.");
         return true;
     }
-    if (!address || address->sin_port == 0 || m_peer.sin_family != AF_INET
+    if (!address || ntohs(address->sin_port) < kLowestActivePort || m_peer.sin_family != AF_INET
         || address->sin_addr.s_addr != m_peer.sin_addr.s_addr) {
         Reply(500, std::string("Illegal ") + command + " command.");
         return true;
@@ -653,23 +671,29 @@ void CFtpSession::SendFile(const std::string& path, int type, uint64_t offset)
     FinishTransfer(result);
 }
 
+// The data connection first, with the protection it needs: a transfer that is refused leaves the
+// file as it was.
 void CFtpSession::ReceiveFile(const std::string& path, int type, uint64_t offset)
 {
     auto target = m_root.Resolve(path);
-    // The name itself is never followed when it is a link.
-    UniqueFd file = target && !target->isRoot ? OpenPlainFile(target->entry.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW)
-                                              : UniqueFd();
-    // After REST the upload goes on from the offset, within what the file holds; otherwise it
-    // replaces the file.
     struct stat st {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || offset > uint64_t(st.st_size)
-        || ::ftruncate(file.Get(), off_t(offset)) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
+    const bool exists = target && ::lstat(target->entry.c_str(), &st) == 0;
+    if (!target || target->isRoot || (exists ? !S_ISREG(st.st_mode) || offset > uint64_t(st.st_size) : offset > 0)) {
         Reply(550, Quote("", path, ": can't open the file"));
         return;
     }
     auto data = OpenData();
     if (!data)
         return;
+    // The name itself is never followed when it is a link. After REST the upload goes on from the
+    // offset, within what the file holds; otherwise it replaces the file.
+    UniqueFd file = OpenPlainFile(target->entry.c_str(), O_WRONLY | O_NOFOLLOW | (offset ? 0 : O_CREAT));
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || offset > uint64_t(st.st_size)
+        || ::ftruncate(file.Get(), off_t(offset)) != 0 || ::lseek(file.Get(), off_t(offset), SEEK_SET) < 0) {
+        data->Close();
+        Reply(550, Quote("", path, ": can't open the file"));
+        return;
+    }
     Reply(150, Quote(std::string("Opening ") + TypeWord(type) + " mode data connection for ", path, "."));
     FtpTransferResult result = data->ReceiveFile(file.Get());
     if (!file.Close() && result == FtpTransferResult::Complete)

@@ -48,15 +48,16 @@ std::string FtpLoadTls(const std::string& modeText, const std::string& certifica
     FtpTlsMode mode = FtpTlsMode::Off;
     if (!ParseMode(modeText, !certificateFile.empty(), mode))
         return Entry(MODE, modeText, "is none of off, allowed and required");
+    // Half a pair is a mistake whatever the mode: TLS would be off without a word.
+    if (certificateFile.empty() != keyFile.empty())
+        return certificateFile.empty() ? Entry(CERTIFICATE, "", "is not set, but FtpPrivateKey is")
+                                       : Entry(PRIVATE_KEY, "", "is not set, but FtpCertificate is");
     if (mode == FtpTlsMode::Off) {
         tls = {};
         return {};
     }
     if (certificateFile.empty())
-        return keyFile.empty() ? Entry(MODE, modeText, "needs FtpCertificate and FtpPrivateKey")
-                               : Entry(CERTIFICATE, "", "is not set, but FtpPrivateKey is");
-    if (keyFile.empty())
-        return Entry(PRIVATE_KEY, "", "is not set, but FtpCertificate is");
+        return Entry(MODE, modeText, "needs FtpCertificate and FtpPrivateKey");
     CTlsServerContext::Failure failure;
     auto context = CTlsServerContext::Load(certificateFile, keyFile, failure);
     if (!context) {

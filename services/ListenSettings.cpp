@@ -50,6 +50,11 @@ std::optional<ListenSettings> ListenSettings::Read(std::string* error)
     return settings;
 }
 
+ListenSettings ListenSettings::ReadOrThisHost()
+{
+    return Read().value_or(ListenSettings{"127.0.0.1"});
+}
+
 void ListenSettings::ApplyTo(TelnetContext& console, FtpServerContext& ftp) const
 {
     console.address = address.empty() ? "0.0.0.0" : address;

@@ -28,6 +28,9 @@ struct ListenSettings {
 
     // The settings profile's values, or nothing with `error` naming the key and its value.
     static std::optional<ListenSettings> Read(std::string* error = nullptr);
+    // The same after the start's check: should the values fail to read now, the doors keep to
+    // this host (127.0.0.1, the default ports) rather than open wider.
+    static ListenSettings ReadOrThisHost();
 
     // Puts the address and ports into the doors' contexts.
     void ApplyTo(TelnetContext& console, FtpServerContext& ftp) const;

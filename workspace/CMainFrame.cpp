@@ -100,8 +100,7 @@ CMainFrame::CMainFrame(bool embedded, std::chrono::milliseconds logWriteInterval
 {
     m_bStartWithLastProject = !CSettingsProfile::ReadString(PROFILE_SECTION, PROFILE_LAST_PROJECT).empty();
     m_eventLogger.SetEmbedded(embedded);
-    // The start has checked the keys; should they fail to read now, the doors keep to this host.
-    ListenSettings::Read().value_or(ListenSettings{"127.0.0.1"}).ApplyTo(m_telnet, m_ftp);
+    ListenSettings::ReadOrThisHost().ApplyTo(m_telnet, m_ftp);
     g_pMainFrame = this;
     setWindowTitle("Kelo-Net");
 }

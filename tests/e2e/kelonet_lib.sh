@@ -181,8 +181,10 @@ run_channel_tests() {
     for program in "${programs[@]}"; do
         [ -x "$program" ] || { echo "SKIPPED: $program is not built"; exit 77; }
     done
-    # Multicast on the loopback needs a route for the group there.
+    # Multicast on the loopback needs a route for the group there. A second address, for a sender
+    # that AllowedPeers does not list; of host scope, so that other senders keep their source.
     ip route add 224.0.0.0/4 dev lo 2>/dev/null || true
+    ip address add 10.9.0.3/32 dev lo scope host 2>/dev/null || true
     [ -z "${KELONET_SCREENSHOT_DIR:-}" ] || require_tools Xvfb xauth
     for program in "${programs[@]}"; do
         if [ -z "${KELONET_SCREENSHOT_DIR:-}" ]; then

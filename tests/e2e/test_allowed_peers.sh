@@ -3,7 +3,8 @@
 # listed address each door answers as it always did; from an unlisted one none answers (a TCP peer
 # is reset before a byte, a datagram is dropped unread). Prints the table, door by door. A value
 # of AllowedPeers, ListenAddress, ConsolePort or FtpPort that does not read ends the start (exit 2),
-# as does a door key in another case, misspelt or given twice.
+# as does a door key in another case, misspelt or given twice, and half of FTP's certificate and
+# key pair.
 set -euo pipefail
 bin=$1
 build=$2
@@ -44,6 +45,8 @@ consolelogin=1|consolelogin: the door key ConsoleLogin but for case (line 2)
 AllowedPeer=10.9.0.2|AllowedPeer: no key of the program, but within two edits of the door key AllowedPeers (line 2)
 AllowedPeers=;10.9.0.2|AllowedPeers: ';10.9.0.2' is neither an IPv4 address nor a CIDR block
 AllowedPeers=10.9.0.2\nAllowedPeers=|AllowedPeers: a door key given twice (lines 2 and 3)
+FtpPrivateKey=/etc/kelonet/key.pem|FtpCertificate: '' is not set, but FtpPrivateKey is
+FtpCertificate=/etc/kelonet/cert.pem|FtpPrivateKey: '' is not set, but FtpCertificate is
 EOF
 
 listed=10.9.0.2

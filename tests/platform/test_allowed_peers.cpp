@@ -54,6 +54,8 @@ TEST(AllowedPeers, AListThatDoesNotReadNamesItsEntry)
         {",10.1.2.3", ""},
         {"10.1.2.3,,10.1.2.4", ""},
         {"10.0.0.0/33", "10.0.0.0/33"},
+        {"0.0.0.0/33", "0.0.0.0/33"},  // no host bits to give the prefix away
+        {"128.0.0.0/33", "128.0.0.0/33"},
         {"10.0.0.0/", "10.0.0.0/"},
         {"10.0.0.0/-1", "10.0.0.0/-1"},
         {"10.1.2.3/24", "10.1.2.3/24"},  // bits beyond the prefix: a typo either way

@@ -1,20 +1,28 @@
 // The building-automation channel's link, stopped while it starts: its receive thread looks the
 // host's own name up for a trace before it binds, and a resolver that never answers must not
 // hold the stop. No datagram is needed, so this runs outside a network namespace too. The link's
-// silence check against a datagram in its store step binds the channel's own port and runs only
-// in a network namespace of its own (tests/e2e/test_channel_netns.sh).
+// silence check against a datagram in its store step, and its gate under a flood from a sender
+// that is not listed, bind the channel's own port and run only in a network namespace of their
+// own (tests/e2e/test_channel_netns.sh).
 #include "BlockedResolver.h"
 #include "CMulticastLink.h"
 #include "FakeHeatingGateway.h"
 #include "house/LOGAMATICPROPERTIES.h"
 #include "NetworkNamespace.h"
 #include "TestSupport.h"
+#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +88,51 @@ TEST_F(LogamaticChannel, ADatagramCountsAsHeardWhileItIsStored)
     checked.set_value();
     ASSERT_TRUE(held);
     EXPECT_EQ(silence, CMulticastLink::Silence::Heard) << "the check found the link silent";
+}
+
+// A sender that AllowedPeers does not list floods the channel with datagrams too long to take:
+// the gate refuses them before anything of them, their length included, is traced, and its own
+// trace is one line a minute.
+TEST_F(LogamaticChannel, AnUnlistedSendersFloodLeavesOnlyTheGatesTrace)
+{
+    constexpr const char* OUTSIDER = "10.9.0.3";  // an address of the namespace's loopback
+    constexpr int FLOOD = 200;
+    CSettingsProfile::WriteString(CSettingsProfile::SECTION, "AllowedPeers", "10.9.0.2");
+    UniqueFd outsider(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, OUTSIDER, &from.sin_addr);
+    if (bind(outsider.Get(), reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0)
+        GTEST_SKIP() << OUTSIDER << " is no address here (tests/e2e/test_channel_netns.sh adds it)";
+    std::atomic<bool> stored{false};
+    CMulticastLink link(LOGAMATICPROPERTIES::CHANNEL, [&](const uint8_t*, size_t) { stored = true; });
+    link.Start();
+    ASSERT_TRUE(pumpUntil([&] { return link.IsReady(); }));
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(FakeHeatingGateway::PORT);
+    inet_pton(AF_INET, CMulticastLink::GROUP, &group.sin_addr);
+    const std::vector<uint8_t> oversized(CMulticastLink::RECEIVE_LIMIT + 476, 0x5a);
+    for (int i = 0; i < FLOOD; ++i)
+        sendto(outsider.Get(), oversized.data(), oversized.size(), 0, reinterpret_cast<const sockaddr*>(&group),
+               sizeof group);
+    // The gateway's datagram, on the loopback and so let in, comes after the flood.
+    while (!stored) {
+        gateway->Send(FakeHeatingGateway::AllPoints({{1, {0x02}}}));
+        waitWithoutServing([&] { return stored.load(); }, 100);
+    }
+    std::vector<std::string> outsiderLines, errorLines;
+    for (const std::string& line : trace.lines()) {
+        if (line.find(OUTSIDER) != std::string::npos)
+            outsiderLines.push_back(line);
+        if (line.find("error in recvfrom") != std::string::npos)
+            errorLines.push_back(line);
+    }
+    EXPECT_EQ(outsiderLines, std::vector<std::string>{"building automation UDP 1501: 10.9.0.3 is not an allowed "
+                                                      "peer, refused (1 refusals in all)\n"});
+    EXPECT_EQ(errorLines, std::vector<std::string>{});
+    std::printf("%d datagrams of %zu bytes from %s: %zu trace lines name it, %zu receive errors traced\n", FLOOD,
+                oversized.size(), OUTSIDER, outsiderLines.size(), errorLines.size());
 }
 
 }  // namespace

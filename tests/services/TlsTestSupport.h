@@ -156,6 +156,8 @@ public:
     }
     // Sends the close_notify.
     void close() { SSL_shutdown(m_ssl.get()); }
+    // Asks for a new handshake on the connection (TLS 1.2) and runs it; true when it completed.
+    bool renegotiate() { return SSL_renegotiate(m_ssl.get()) == 1 && SSL_do_handshake(m_ssl.get()) == 1; }
     X509* peerCertificate() const { return SSL_get0_peer_certificate(m_ssl.get()); }
     int version() const { return SSL_version(m_ssl.get()); }
 

@@ -45,7 +45,11 @@ TEST_F(FtpServerTest, BeforeLoginOnlyUserPassAndQuitRun)
         {"SYST", "215 UNIX Type: L8"},
         {"NOOP", "200 NOOP command successful."},
         {"OPTS UTF8 ON", "200 UTF8 set to on."},
-        {"user admin", "500 'user admin': command not understood"},
+        // Command words in any case.
+        {"user admin", "331 Password required for admin."},
+        {"UsEr Admin", "331 Password required for Admin."},
+        {"pwd", "530 Not logged in."},
+        {"syst", "215 UNIX Type: L8"},
         {"USER", "500 'USER': command not understood"},
         {"USER admin", "331 Password required for admin."},
         {"QUIT", "221 Goodbye"},
@@ -108,7 +112,15 @@ TEST_F(FtpServerTest, RepliesAfterLogin)
         {"PORT 127,0,0,1,0,0", "500 Illegal PORT command."},
         {"PORT 127,0,0,1,-4,1", "500 Illegal PORT command."},
         {"PORT 127,0,0,1,0004,1", "500 Illegal PORT command."},
+        // None of the host's own services: ports of 1024 and above only.
+        {"PORT 127,0,0,1,3,255", "500 Illegal PORT command."},
+        {"PORT 127,0,0,1,0,21", "500 Illegal PORT command."},
+        {"EPRT |1|127.0.0.1|1023|", "500 Illegal EPRT command."},
+        {"EPRT |1|127.0.0.1|22|", "500 Illegal EPRT command."},
+        {"EPRT |1|127.0.0.1|1024|", "200 EPRT command successful."},
+        {"PORT 127,0,0,1,4,0", "200 PORT command successful."},
         {"PORT 127,0,0,1,4,1", "200 PORT command successful."},
+        {"type I", "200 Type set to I"},
         // A new USER does not end the login.
         {"USER other", "331 Password required for other."},
         {"PWD", "257 \"/\" is current directory."},
@@ -123,6 +135,27 @@ TEST_F(FtpServerTest, RepliesAfterLogin)
     EXPECT_FALSE(std::filesystem::exists(m_root.file("file.bin")));
     EXPECT_EQ(client->command("QUIT"), "221 Goodbye");
     EXPECT_TRUE(client->closedByServer());
+}
+
+// An upload that can not go ahead, for want of a data connection or of what REST asks for, leaves
+// every file as it was and makes none.
+TEST_F(FtpServerTest, ARefusedUploadTouchesNoFile)
+{
+    m_root.write("kept.bin", "kept");
+    const ReplyCase cases[] = {
+        {"STOR kept.bin", "500 can't connect socket"},
+        {"STOR new.bin", "500 can't connect socket"},
+        {"REST 5", "350 Restarting at 5. Send STORE or RETRIEVE."},
+        {"STOR kept.bin", "550 \\kept.bin: can't open the file"},
+        {"REST 1", "350 Restarting at 1. Send STORE or RETRIEVE."},
+        {"STOR new.bin", "550 \\new.bin: can't open the file"},
+    };
+    auto client = loggedIn();
+    for (const auto& c : cases) {
+        EXPECT_EQ(client->command(c.line), c.reply) << c.line;
+        EXPECT_EQ(m_root.read("kept.bin"), "kept") << c.line;
+        EXPECT_FALSE(std::filesystem::exists(m_root.file("new.bin"))) << c.line;
+    }
 }
 
 TEST_F(FtpServerTest, ChangesFolderByComponents)
@@ -210,6 +243,17 @@ TEST_F(FtpServerTest, RefusalWaitsForItsDelayUntilAStop)
     const std::string last = client->readReply();
     EXPECT_TRUE(last.empty() || last == "530 Access denied\r\n") << last;
     EXPECT_TRUE(last.empty() || client->closedByServer());
+}
+
+// A password is never quoted back, whatever the case of its command word or the blank after it.
+TEST_F(FtpServerTest, PasswordsNeverReachAnAnswer)
+{
+    for (const char* line : {"pass pw-Xyzzy", "Pass pw-Xyzzy", "PASS\tpw-Xyzzy", "PASSpw-Xyzzy", "pass\tpw-Xyzzy"}) {
+        auto client = connected();
+        client->command("USER admin");
+        const std::string reply = client->command(line);
+        EXPECT_EQ(reply.find("Xyzzy"), std::string::npos) << line << ": " << reply;
+    }
 }
 
 TEST_F(FtpServerTest, PasswordsNeverReachTheTrace)

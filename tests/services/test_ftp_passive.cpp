@@ -2,6 +2,8 @@
 // server opens, the client's own host as the only one let in, the port range, the listener's
 // lifetime and the server's stop, a resumed download, and FEAT.
 #include "FtpArguments.h"
+#include "FtpConnectionRegistry.h"
+#include "FtpPassiveListener.h"
 #include "FtpServerFixture.h"
 #include "TestSupport.h"
 
@@ -195,6 +197,18 @@ TEST_F(FtpPassiveLifetimeTest, UnusedPassivePortCloses)
     EXPECT_TRUE(pumpUntil([&] { return !ConnectFrom("127.0.0.1", idle).IsOpen(); }));
     EXPECT_EQ(client->command("LIST"), "425 Can't open data connection.");
     EXPECT_EQ(client->command("PWD"), "257 \"/\" is current directory.");
+}
+
+// With the server's own settings a passive port waits a minute for its connection, not longer.
+TEST(FtpPassiveListener, ThePortsLifetimeIsAMinute)
+{
+    using std::chrono::milliseconds;
+    CFtpConnectionRegistry registry;
+    const auto before = std::chrono::steady_clock::now();
+    const CFtpPassiveListener listener(registry, FtpSettings().passiveTimeout);
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_FALSE(listener.Expired(before + std::chrono::seconds(60) - milliseconds(1)));
+    EXPECT_TRUE(listener.Expired(after + std::chrono::seconds(60)));
 }
 
 // The server's stop ends a session that waits for a passive connection and closes its port.

@@ -86,6 +86,12 @@ TEST_F(FtpTlsTest, RequiredOpensNoDataConnectionBeforeProtP)
     EXPECT_EQ(tls->command(listener.portCommand()), "200 PORT command successful.");
     EXPECT_EQ(tls->command("LIST"), "521 Data connections must be protected: PROT P first.");
     EXPECT_FALSE(listener.accept(0).IsOpen());
+    // A refused upload touches nothing: the file keeps its bytes, a new name stays unmade.
+    m_root.write("kept.bin", "kept");
+    for (const char* line : {"STOR kept.bin", "stor new.bin"})
+        EXPECT_EQ(tls->command(line), "521 Data connections must be protected: PROT P first.") << line;
+    EXPECT_EQ(m_root.read("kept.bin"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(m_root.file("new.bin")));
     EXPECT_EQ(tls->command("PBSZ 0"), "200 PBSZ=0");
     EXPECT_EQ(tls->command("PROT C"), "534 Data connections must be protected (PROT P).");
     EXPECT_EQ(tls->command("RETR data/none"), "550 \\data\\none: can't find the file");
@@ -216,6 +222,17 @@ TEST_F(FtpTlsAllowedTest, PlainSessionsAndClearDataStayPossible)
     EXPECT_EQ(tls->command("RETR data/file.bin").substr(0, 4), "150 ");
     EXPECT_EQ(ftptest::ReadAll(data), "clear");
     EXPECT_EQ(tls->readLine(), "226 Transfer complete.");
+}
+
+// A name given in the clear is a third party's as much as the client's: after AUTH TLS the
+// password goes with no name, and logs nobody in.
+TEST_F(FtpTlsAllowedTest, ANameGivenInTheClearDoesNotOutliveAuthTls)
+{
+    auto client = connected();
+    EXPECT_EQ(client->command("USER admin"), "331 Password required for admin.");
+    auto tls = Protected(*client, false);
+    EXPECT_NE(tls->command("PASS secret").substr(0, 4), "230 ");
+    EXPECT_NE(tls->command("PWD").substr(0, 4), "257 ");
 }
 
 // Without a certificate nothing of TLS is offered.

@@ -85,6 +85,10 @@ TEST_F(FtpTlsSettingsTest, WhatDoesNotLoadIsNamedWithItsKey)
         {"allowed", "", "", "FtpTls: 'allowed' needs FtpCertificate and FtpPrivateKey"},
         {"", "cert.pem", "", "FtpPrivateKey: '' is not set, but FtpCertificate is"},
         {"required", "", "key.pem", "FtpCertificate: '' is not set, but FtpPrivateKey is"},
+        // Half a pair is refused in every mode, not taken as TLS off.
+        {"", "", "key.pem", "FtpCertificate: '' is not set, but FtpPrivateKey is"},
+        {"off", "", "key.pem", "FtpCertificate: '' is not set, but FtpPrivateKey is"},
+        {"off", "cert.pem", "", "FtpPrivateKey: '' is not set, but FtpCertificate is"},
         {"", "cert.pem", "key-0640.pem", "FtpPrivateKey: '@' may be read by others (mode 0640): only its owner may (chmod 600)"},
         {"", "cert.pem", "key-0604.pem", "FtpPrivateKey: '@' may be read by others (mode 0604)"},
         {"", "cert.pem", "key-0620.pem", "FtpPrivateKey: '@' may be read by others (mode 0620)"},

@@ -1,6 +1,8 @@
 // The shared TCP server base: a session limit that frees its place before the peer sees the close,
-// and a bind retried in the background until the place is free.
+// a bind retried in the background until the place is free, and accepts that outlast a want of
+// descriptors.
 #include "CTcpServer.h"
+#include "ExhaustedDescriptors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,33 @@ TEST(TcpServer, AStopEndsTheRetriesAndTheServerNeverListensAfterIt)
     CSocket again = CSocket::Listen("127.0.0.1", port);
     ASSERT_TRUE(again.IsOpen());
     EXPECT_FALSE(retrying.Open("127.0.0.1", port, 1));
+}
+
+// A process out of descriptors can not take the peer waiting in the backlog; once one is free
+// again, the peer is served: the door stays open until its stop.
+TEST(TcpServer, AnAcceptOutOfDescriptorsIsTriedAgain)
+{
+    TraceCollector trace;
+    GreetingServer server;
+    ASSERT_TRUE(server.Start("127.0.0.1", 0, 1));
+    CSocket peer(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    {
+        ExhaustedDescriptors exhausted;
+        ASSERT_TRUE(exhausted.Holds());
+        ASSERT_EQ(::connect(peer.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_TRUE(waitWithoutServing([&] { return trace.contains("greeting: accept error 24"); }));
+    }
+    std::string received;
+    char buffer[16];
+    for (ssize_t n; (n = ::recv(peer.Fd(), buffer, sizeof buffer, 0)) > 0;)
+        received.append(buffer, size_t(n));
+    EXPECT_EQ(received, "hello");
+    EXPECT_TRUE(trace.contains("greeting: accepting again\n"));
+    EXPECT_EQ(Exchange(server.Port()), "hello");
 }
 
 } // namespace

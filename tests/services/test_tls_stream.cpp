@@ -257,6 +257,53 @@ TEST_F(TlsStream, WritingToAPeerThatHasGoneRaisesNoSignal)
     EXPECT_EQ(c->stream->Write(data.data(), data.size(), kNoLimit), TlsStatus::Failed);
 }
 
+// The server's own settings, whatever the library's defaults would still refuse on their own (the
+// system's OpenSSL refuses TLS 1.0 and a client's renegotiation today): nothing older than TLS 1.2,
+// and no renegotiation.
+TEST_F(TlsStream, TheServersOwnContextHoldsItsLimits)
+{
+    EXPECT_EQ(SSL_CTX_get_min_proto_version(m_context->Get()), TLS1_2_VERSION);
+    EXPECT_NE(SSL_CTX_get_options(m_context->Get()) & SSL_OP_NO_RENEGOTIATION, 0u);
+}
+
+// A client can not start a new handshake on a connection: its costs are the server's.
+TEST_F(TlsStream, ARenegotiationIsRefused)
+{
+    auto c = Connect();
+    tlstest::Client client(c->client.Fd(), TLS1_2_VERSION);
+    Handshake(*c, client);
+    bool renegotiated = true;
+    std::thread peer([&] {
+        renegotiated = client.renegotiate();
+        client.write("after");
+        client.close();
+        ::shutdown(c->client.Fd(), SHUT_WR);
+    });
+    char buffer[16];
+    size_t n = 0;
+    while (c->stream->Read(buffer, sizeof buffer, n, kNoLimit) == TlsStatus::Done) {
+    }
+    peer.join();
+    EXPECT_FALSE(renegotiated);
+}
+
+// After a TLS error OpenSSL takes no further call on the connection, its end included; such a
+// call would leave an error of its own behind.
+TEST_F(TlsStream, AfterAForgedRecordTheEndSendsNothing)
+{
+    auto c = Connect();
+    tlstest::Client client(c->client.Fd());
+    Handshake(*c, client);
+    // Application data whose authentication can not hold.
+    c->client.SendAll(std::string("\x17\x03\x03\x00\x20") + std::string(32, 'F'));
+    char buffer[16];
+    size_t n = 0;
+    EXPECT_EQ(c->stream->Read(buffer, sizeof buffer, n, kNoLimit), TlsStatus::Failed);
+    ERR_clear_error();
+    EXPECT_EQ(c->stream->Close(kNoLimit), TlsStatus::Failed);
+    EXPECT_EQ(ERR_peek_error(), 0UL) << ERR_reason_error_string(ERR_peek_error());
+}
+
 TEST_F(TlsStream, HasBufferedSeesBytesTheSocketNoLongerHolds)
 {
     auto c = Connect();

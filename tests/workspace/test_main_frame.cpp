@@ -295,6 +295,29 @@ TEST_F(MainFrame, BuildsWithoutViewOrDocument)
     EXPECT_EQ(g_pMainFrame, nullptr);
 }
 
+// The doors' place as the frame reads it: a value that no longer reads (the start checked it
+// before) keeps every door to this host, never on every address.
+TEST_F(MainFrame, DoorsKeepToThisHostWhenTheirPlaceNoLongerReads)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        const char* address;
+    } cases[] = {
+        {"ListenAddress", "10.9.0.1", "10.9.0.1"},
+        {"ListenAddress", "10.9.0.256", "127.0.0.1"},
+        {"ConsolePort", "0", "127.0.0.1"},
+        {"FtpPort", "21x", "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        folder.write("profile.ini", std::string("[Settings]\n") + c.key + "=" + c.value + "\n");
+        CMainFrame made(false, std::chrono::milliseconds(50));
+        EXPECT_EQ(made.GetTelnetContext().address, c.address);
+        EXPECT_EQ(made.GetFtpContext().settings.address, c.address);
+    }
+}
+
 TEST_F(MainFrame, IdleTimerCallsTheHandlerUntilDestroyed)
 {
     CMainFrame& made = MakeFrame();
