@@ -82,6 +82,10 @@ public:
     // The bytes of the database's file at `path` with its rollback journal or write-ahead log.
     static uint64_t FilesSize(const std::string& path);
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
+    // The bytes this log takes without a single event: a size bound below it keeps no event.
+    uint64_t EmptySize() const;
+    // Whether the table holds a row: a log over its size without one has nothing to purge.
+    bool HasRows() const;
     // Deletes the oldest rows beyond either bound at `now` (seconds since 1970 UTC; past the size,
     // down to a twentieth below it), in transactions of at most `rowsPerTransaction` rows, gives
     // the freed pages back in steps and traces what it did. Between two transactions or steps `goOn` runs (the writer writes new
