@@ -478,6 +478,7 @@ TEST_F(ProjectArchive, TheLongStepsTellTheirProgressAsTheyGo)
     constexpr int MANY = 16;  // 4 MiB in blocks of 64 KiB would tell it 64 times
     const std::string large(4 << 20, 'x');
     WriteFile(temp("main.pn"), large);
+    fs::create_directories(work(""));
     struct Case {
         const char* what;
         std::function<bool()> step;
