@@ -18,9 +18,12 @@ OpenAt Next(const char* symbol)
     return reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, symbol));
 }
 
-mode_t ModeOf(int flags, va_list args)
+// The open that `next` makes, after the swap; the mode is read from `args` when the flags take one.
+int OpenAfterSwap(OpenAt next, int folder, const char* name, int flags, va_list args)
 {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    SwapWhenOpened::Opening(name);
+    return next(folder, name, flags, mode);
 }
 
 }  // namespace
@@ -57,10 +60,9 @@ extern "C" int SwappingOpenat(int folder, const char* name, int flags, ...)
     static const OpenAt next = Next("openat");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
+    const int fd = OpenAfterSwap(next, folder, name, flags, args);
     va_end(args);
-    SwapWhenOpened::Opening(name);
-    return next(folder, name, flags, mode);
+    return fd;
 }
 
 extern "C" int SwappingOpenat64(int folder, const char* name, int flags, ...)
@@ -68,8 +70,7 @@ extern "C" int SwappingOpenat64(int folder, const char* name, int flags, ...)
     static const OpenAt next = Next("openat64");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
+    const int fd = OpenAfterSwap(next, folder, name, flags, args);
     va_end(args);
-    SwapWhenOpened::Opening(name);
-    return next(folder, name, flags, mode);
+    return fd;
 }

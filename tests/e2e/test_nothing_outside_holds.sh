@@ -99,7 +99,7 @@ for row in "${rows[@]}"; do
     profile)
         replace "$kind"
         # A save reads the profile (the administrator's password) and writes LastProject to it.
-        console_ask "$name, save" "doc*save=yes" "doc*fp=" "doc*fp=" >/dev/null
+        console_ask "$name, save" "doc*save=yes" "doc*fp=" "doc*fp="
         ;;
     notify)
         kill "${holders[1]}"
@@ -111,7 +111,7 @@ for row in "${rows[@]}"; do
         # Each event one datagram: more than the socket's queue holds.
         fill=()
         for i in $(seq 1 40); do fill+=("doc*logevent=warning,Fill_$i"); done
-        console_ask "$name, events" "${fill[@]}" "doc*fp=" "doc*fp=" >/dev/null
+        console_ask "$name, events" "${fill[@]}" "doc*fp=" "doc*fp="
         ;;
     esac
     seconds_until "$met" "$out.err" >/dev/null || fail "$name: no trace \"$met\""
