@@ -11,6 +11,7 @@
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
 #include "CUpdaterDlg.h"
+#include "ProgressSignal.h"
 #include "PropertyDialogs.h"
 #include "StopSignals.h"
 #include "basalt.h"
@@ -170,8 +171,11 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
-    if (m_serviceNotifier->IsActive())
+    if (m_serviceNotifier->IsActive()) {
         m_document->SetAliveSignal([notifier = m_serviceNotifier.get()] { notifier->Tick(); });
+        // The long steps that hold the event loop (a save, an unpack, a copy) ping as they go.
+        SetProgressSignal([notifier = m_serviceNotifier.get()] { notifier->Tick(); });
+    }
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
         HideSplash();
@@ -528,6 +532,7 @@ int CPNApp::ExitInstance()
     m_frame.reset();
     m_document.reset();
     m_started = false;
+    SetProgressSignal({});
     a_CleanUp();  // no framework call may follow
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "CEventLogger.h"
 
 #include "AutomationClock.h"
+#include "ProgressSignal.h"
 #include "basalt.h"
 
 #include <algorithm>
@@ -169,6 +170,15 @@ int CEventLogger::Start(bool fallback)
     return 0;
 }
 
+void CEventLogger::TraceBoundBelowEmptyLog(const EventDatabase& database) const
+{
+    const int bound = m_fileSize;
+    const uint64_t empty = database.EmptySize();
+    if (bound > 0 && uint64_t(bound) < empty)
+        TRACE("EventLogger: eventlogger.filesize=%d is below the %llu bytes the log takes without events: "
+              "no event is kept\n", bound, (unsigned long long)empty);
+}
+
 int CEventLogger::FailStart()
 {
     TRACE("EventLogger: Start Logging failed!!\n");
@@ -286,6 +296,7 @@ void CEventLogger::StartThread()
         m_wakeSet = false;
     }
     m_purgeSchedule = EventPurgeSchedule();
+    m_boundChecked = false;
     m_running = true;
     m_writer = std::thread(&CEventLogger::WriterThread, this);
 }
@@ -301,7 +312,9 @@ void CEventLogger::StopThread()
     }
     m_wake.notify_all();
     // The writer never waits for the user-interface thread (it takes the queue lock only to
-    // swap the queue out), so this join ends after at most one batch.
+    // swap the queue out), so this join ends after at most one batch or a purge's step; the
+    // steps of a purge tell the progress of the thread that waits here.
+    const ProgressWaitedFor waiting;
     m_writer.join();
 }
 
@@ -382,6 +395,7 @@ bool CEventLogger::WriteDuringPurge()
         std::lock_guard<std::mutex> lock(m_wakeMutex);
         interval = m_writeInterval;
     }
+    SignalProgress();
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastWrite >= interval) {
         WriteQueued();
@@ -399,10 +413,16 @@ bool CEventLogger::PurgeIfDue()
     const EventDatabase database = EventDatabase::Open(FileName(), result, m_busyTimeoutMs);
     if (!database.IsOpen())
         return false;
+    // The settings are all read by the writer's first purge: its bound is looked at then.
+    if (!m_boundChecked) {
+        m_boundChecked = true;
+        TraceBoundBelowEmptyLog(database);
+    }
     const EventDatabase::Bounds bounds{uint32_t(std::max(0, m_period.load())),
                                        uint64_t(std::max(0, m_fileSize.load()))};
     const int64_t now = AutomationClock::Current().Now();
-    if (!m_purgeSchedule.Due(now) && !database.IsOverSize(bounds))
+    // A log over its size with no row left (a bound below the empty log's size) has nothing to purge.
+    if (!m_purgeSchedule.Due(now) && !(database.IsOverSize(bounds) && database.HasRows()))
         return false;
     database.Purge(bounds, now, EventDatabase::DEFAULT_PURGE_ROWS, [this] { return WriteDuringPurge(); },
                    [this] { return !m_running; });

@@ -113,6 +113,8 @@ private:
     // Finishes a start that a temporary failure held up; true when the table is ready.
     bool FinishStart(const EventDatabase& database);
     int FailStart();
+    // Once per start, at the writer's first purge: a size bound that no event fits under.
+    void TraceBoundBelowEmptyLog(const EventDatabase& database) const;
     std::string FileName() const;
     void SetFileName(std::string name);
 
@@ -129,6 +131,7 @@ private:
     bool m_startPending = false;
     // The writer's alone.
     EventPurgeSchedule m_purgeSchedule;
+    bool m_boundChecked = false;
     std::chrono::steady_clock::time_point m_lastWrite;
 
     std::string m_fileName;  // full path; empty = the default file; guarded by the queue lock

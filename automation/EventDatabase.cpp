@@ -277,6 +277,25 @@ uint64_t EventDatabase::UsedSize() const
     return uint64_t(pages > 0 ? pages : 0) * uint64_t(Pragma("page_size")) + JournalBytes(FilePath());
 }
 
+uint64_t EventDatabase::EmptySize() const
+{
+    // The same table made in memory, with this file's page size.
+    EventDatabase empty;
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open(":memory:", &db);
+    empty.m_db.reset(db);
+    if (opened != SQLITE_OK || !empty.Execute(("PRAGMA page_size = " + std::to_string(Pragma("page_size")) + ";").c_str()) ||
+        !empty.CreateTable())
+        return 0;
+    return uint64_t(empty.Pragma("page_count")) * uint64_t(empty.Pragma("page_size"));
+}
+
+bool EventDatabase::HasRows() const
+{
+    Statement any = Prepare("SELECT 1 FROM log_messages LIMIT 1;");
+    return any && sqlite3_step(any.get()) == SQLITE_ROW;
+}
+
 int64_t EventDatabase::DeleteRows(const char* sql, std::optional<int64_t> before, int limit) const
 {
     if (!Execute("begin;")) {

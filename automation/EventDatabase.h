@@ -86,6 +86,10 @@ public:
     // The bytes of the database's file at `path` with its rollback journal or write-ahead log.
     static uint64_t FilesSize(const std::string& path);
     bool IsOverSize(const Bounds& bounds) const { return bounds.fileSize != 0 && UsedSize() > bounds.fileSize; }
+    // The bytes this log takes without a single event: a size bound below it keeps no event.
+    uint64_t EmptySize() const;
+    // Whether the table holds a row: a log over its size without one has nothing to purge.
+    bool HasRows() const;
     // Deletes the rows beyond either bound at `now` (seconds since 1970 UTC): by age those dated
     // before the period, by size those written first (whatever their dates say, so that a clock
     // set back never costs the newest events), down to a twentieth below the size. It deletes in

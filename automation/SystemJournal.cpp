@@ -1,17 +1,27 @@
 #include "SystemJournal.h"
 
-// The fields are the event's own: no CODE_FILE, CODE_LINE, CODE_FUNC of this file.
-#define SD_JOURNAL_SUPPRESS_LOCATION
-#include <systemd/sd-journal.h>
-
-#include <sys/uio.h>
-
 void SystemJournal::Send(const std::vector<std::string>& fields)
 {
-    std::vector<iovec> vectors;
-    vectors.reserve(fields.size());
-    for (const std::string& field : fields)
-        vectors.push_back(iovec{const_cast<char*>(field.data()), field.size()});
-    // A journal that is not there (no journald) loses only this copy; the database has the event.
-    sd_journal_sendv(vectors.data(), int(vectors.size()));
+    m_socket.Send(Datagram(fields));
+}
+
+std::string SystemJournal::Datagram(const std::vector<std::string>& fields)
+{
+    std::string datagram;
+    for (const std::string& field : fields) {
+        const size_t equals = field.find('=');
+        if (field.find('\n') == std::string::npos || equals == std::string::npos) {
+            datagram += field;
+        } else {
+            const std::string_view value = std::string_view(field).substr(equals + 1);
+            datagram.append(field, 0, equals);
+            datagram += '\n';
+            uint64_t size = value.size();
+            for (int byte = 0; byte < 8; ++byte, size >>= 8)
+                datagram += char(size & 0xff);
+            datagram += value;
+        }
+        datagram += '\n';
+    }
+    return datagram;
 }

@@ -253,8 +253,8 @@ TEST(SettingsFileCheck, RefusesTheFileOrItsLockWhenNotPlain)
     }
 }
 
-// A file up to the bound starts, a larger one is refused with the bound named; a file not there
-// yet is a first start, and a plain lock file is one a write left.
+// A file up to the bound starts, a larger one is refused with the bound named, and so is a link
+// to a plain file; a file not there yet is a first start, and a plain lock file is one a write left.
 TEST(SettingsFileCheck, RefusesAFileOverTheBound)
 {
     TempProgramFolder folder;
@@ -267,6 +267,10 @@ TEST(SettingsFileCheck, RefusesAFileOverTheBound)
     fs::resize_file(settings, SETTINGS_FILE_BOUND + 1);
     EXPECT_EQ(CheckSettingsFile(settings),
               "the settings file " + settings + " is larger than " + std::to_string(SETTINGS_FILE_BOUND) + " bytes");
+    fs::rename(settings, folder.file("Real.ini"));
+    fs::resize_file(folder.file("Real.ini"), 12);
+    fs::create_symlink(folder.file("Real.ini"), settings);
+    EXPECT_EQ(CheckSettingsFile(settings), "the settings file " + settings + " is a symbolic link");
 }
 
 // ---- single instance ------------------------------------------------------------------------
