@@ -140,8 +140,13 @@ struct RowKey {
     {
         timestamp = sqlite3_column_int64(row, 0);
         msgid = sqlite3_column_int64(row, 1);
-        device.assign(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)), size_t(sqlite3_column_bytes(row, 2)));
-        detail.assign(reinterpret_cast<const char*>(sqlite3_column_text(row, 3)), size_t(sqlite3_column_bytes(row, 3)));
+        Text(row, 2, device);
+        Text(row, 3, detail);
+    }
+    static void Text(sqlite3_stmt* row, int column, std::string& text)
+    {
+        const unsigned char* value = sqlite3_column_text(row, column);
+        text.assign(value ? reinterpret_cast<const char*>(value) : "", size_t(sqlite3_column_bytes(row, column)));
     }
     void Bind(sqlite3_stmt* select) const
     {
