@@ -15,14 +15,15 @@
 namespace {
 
 // The rows taken, in the order of the table's key, a chunk at a time: the first chunk, or (`after`)
-// the one that goes on after the key of the last row written.
+// the one that goes on after the key of the last row written. The key's bound stands in for the
+// range's start there, so that the key's index seeks to it.
 std::string Select(bool after)
 {
     return std::string("SELECT timestamp, msgid, device, detail, level, facility, userdata1, userdata2, userdata3 "
-                       "FROM log_messages WHERE timestamp BETWEEN ?1 AND ?2 AND level BETWEEN 0 AND 31 "
-                       "AND ((1 << level) & ?3) != 0 ") +
-           (after ? "AND (timestamp, msgid, device, detail) > (?4, ?5, ?6, ?7) " : "") +
-           "ORDER BY timestamp, msgid, device, detail LIMIT ?8;";
+                       "FROM log_messages WHERE ") +
+           (after ? "(timestamp, msgid, device, detail) > (?4, ?5, ?6, ?7) AND timestamp <= ?2 "
+                  : "timestamp BETWEEN ?1 AND ?2 ") +
+           "AND level BETWEEN 0 AND 31 AND ((1 << level) & ?3) != 0 ORDER BY timestamp, msgid, device, detail LIMIT ?8;";
 }
 
 struct Finalizer {
