@@ -364,33 +364,27 @@ bool IsIncremental(const std::string& file)
     return EventDatabase::Open(file, result).IsIncremental();
 }
 
-// A database made without incremental vacuum is compacted once after a purge only when every file
-// system the vacuum writes to has room for what is kept: the database's folder for the journal
-// and the temporary folder for the copy (twice that where one file system holds both). With less,
-// the vacuum is skipped and traced, the file keeps its size and its free pages are reused. The
-// free-space figures are the test's.
+// A database made without incremental vacuum is compacted once after a purge only when its folder
+// has room for a copy of what is kept and the journal of putting it in place (twice what is kept).
+// With less, the compaction is skipped and traced, the file keeps its size and its free pages are
+// reused. The free-space figure is the test's.
 TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
 {
     struct Case {
         const char* name;
-        int besideDatabase;  // eighths of the full file free in each folder
-        int temporary;
+        int eighths;  // of the full file, free in the database's folder
         bool compacted;
     };
-    for (const Case c : {Case{"no room", 1, 1, false}, Case{"room", 8, 8, true},
-                         Case{"room beside the database only", 8, 0, false},
-                         Case{"room in the temporary folder only", 0, 8, false}}) {
+    for (const Case c : {Case{"no room", 1, false}, Case{"room for the copy, not its journal", 2, false},
+                         Case{"room", 8, true}}) {
         SCOPED_TRACE(c.name);
         TempProgramFolder folder;
         TraceCollector trace;
         const std::string file = folder.file("events.db");
         EventDatabase db = Filled(file, true);
         const uint64_t full = FileBytes(file);
-        const std::string own = file.substr(0, file.find_last_of('/') + 1);
-        // The purge keeps at most a quarter.
-        db.SetFreeSpaceSource([&](const std::string& where) {
-            return full / 8 * uint64_t(where == own ? c.besideDatabase : c.temporary);
-        });
+        // The purge keeps at most a quarter, a little less than two eighths.
+        db.SetFreeSpaceSource([&](const std::string&) { return full / 8 * uint64_t(c.eighths); });
         EXPECT_GT(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
         EXPECT_EQ(trace.contains("too little free space to compact"), !c.compacted);
         EXPECT_EQ(trace.contains("database compacted once"), c.compacted);
@@ -403,16 +397,23 @@ TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
 }
 
 // A stop ends the work where it is: one during the purge's deletions leaves the compaction for a
-// later purge, one during the compaction rolls it back; the kept rows stay either way, and a later
-// purge that deletes nothing compacts.
+// later purge; one while the compaction writes its copy, or while the copy goes in place (the
+// database's journal is there), rolls it back. The kept rows stay either way, and a later purge
+// that deletes nothing compacts.
 TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
 {
     struct Case {
         const char* name;
         bool stopInPurge;
-        bool stopInCompaction;
+        bool (*stopInCompaction)(const std::string& file);
     };
-    for (const Case c : {Case{"stop during the purge", true, false}, Case{"stop during the compaction", false, true}}) {
+    const Case cases[] = {
+        {"stop during the purge", true, [](const std::string&) { return false; }},
+        {"stop while the copy is written", false, [](const std::string&) { return true; }},
+        {"stop while the copy goes in place", false,
+         [](const std::string& file) { return std::filesystem::exists(file + "-journal"); }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempProgramFolder folder;
         const std::string file = folder.file("events.db");
@@ -420,9 +421,10 @@ TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
         const uint64_t full = FileBytes(file);
         TraceCollector trace;
         const EventDatabase::PurgeOutcome first = db.Purge(
-            {0, full / 4}, kNow, 1000, [&] { return !c.stopInPurge; }, [&] { return c.stopInCompaction; });
+            {0, full / 4}, kNow, 1000, [&] { return !c.stopInPurge; }, [&] { return c.stopInCompaction(file); });
         EXPECT_GT(first.rowsDeleted, 0);
         EXPECT_EQ(trace.contains("compacting the database once"), !c.stopInPurge);
+        EXPECT_EQ(trace.contains("compacting stopped"), !c.stopInPurge);
         EXPECT_FALSE(IsIncremental(file));
         EXPECT_EQ(FileBytes(file), full);
         int result = 0;
@@ -431,6 +433,7 @@ TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
         EXPECT_EQ(second.rowsDeleted > 0, c.stopInPurge);
         EXPECT_TRUE(IsIncremental(file));
         EXPECT_LE(FileBytes(file), full / 4);
+        EXPECT_FALSE(std::filesystem::exists(file + "-compact"));
     }
 }
 

@@ -4,25 +4,13 @@
 // up to 31 or a level's full name in any case, never a part of one or nothing), takes exactly the
 // levels they name, and reads back the same from its names.
 #include "EventExportQuery.h"
-#include "EventRecord.h"
+#include "NamedLevel.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <strings.h>
 
 namespace {
-
-// The level `piece` names, read here on its own; -1 for none.
-int NamedLevel(const std::string& piece)
-{
-    if (!piece.empty() && piece.size() <= 2 && piece.find_first_not_of("0123456789") == std::string::npos)
-        return std::stoi(piece) <= 31 ? std::stoi(piece) : -1;
-    for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level)
-        if (!piece.empty() && strcasecmp(piece.c_str(), EVENT_LEVEL_NAMES[level]) == 0)
-            return int(level);
-    return -1;
-}
 
 // The levels the comma list names, each piece read on its own; 0 when a piece names none.
 uint32_t NamedLevels(const std::string& text)
@@ -30,7 +18,7 @@ uint32_t NamedLevels(const std::string& text)
     uint32_t levels = 0;
     for (size_t start = 0;;) {
         const size_t comma = text.find(',', start);
-        const int level = NamedLevel(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const int level = fuzz::NamedLevel(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (level < 0)
             return 0;
         levels |= 1u << level;

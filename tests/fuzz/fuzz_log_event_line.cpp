@@ -2,26 +2,14 @@
 // the level its word names (a number up to 31, or a level's whole name in any case, never a part
 // of one) and a text that is a non-empty start of what follows the first comma, within the limit,
 // cut only where the limit forces it and never inside a UTF-8 character.
-#include "EventRecord.h"
 #include "FuzzSupport.h"
 #include "LogEventLine.h"
+#include "NamedLevel.h"
 
 #include <cstdlib>
 #include <string_view>
-#include <strings.h>
 
 namespace {
-
-// The level `word` names, read here on its own; -1 for none.
-int NamedLevel(const std::string& word)
-{
-    if (!word.empty() && word.size() <= 2 && word.find_first_not_of("0123456789") == std::string::npos)
-        return std::stoi(word) <= 31 ? std::stoi(word) : -1;
-    for (size_t level = 0; level < EVENT_LEVEL_NAMES.size(); ++level)
-        if (!word.empty() && strcasecmp(word.c_str(), EVENT_LEVEL_NAMES[level]) == 0)
-            return int(level);
-    return -1;
-}
 
 bool IsContinuationByte(char c)
 {
@@ -37,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!entry)
         return 0;
     const size_t comma = value.find(',');
-    if (comma == std::string::npos || NamedLevel(value.substr(0, comma)) != int(entry->level))
+    if (comma == std::string::npos || fuzz::NamedLevel(value.substr(0, comma)) != int(entry->level))
         abort();
     const std::string_view rest = std::string_view(value).substr(comma + 1);
     const std::string& text = entry->text;

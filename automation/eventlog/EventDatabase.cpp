@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -56,18 +55,15 @@ uint64_t FreeBytes(const std::string& folder)
     return ::statvfs(folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
 }
 
-// Where SQLite's unix layer puts its temporary files (a vacuum's copy among them): the first
-// writable folder of its list.
-std::string TemporaryFolder()
+// Pages the compaction puts in place per step; a stop is seen between two steps.
+constexpr int kCopyBackPages = 64;
+
+// Removes what a killed compaction left at `path` when it is a plain file.
+void RemoveLeftover(const std::string& path)
 {
-    const char* const candidates[] = {sqlite3_temp_directory, getenv("SQLITE_TMPDIR"), getenv("TMPDIR"),
-                                      "/var/tmp", "/usr/tmp", "/tmp"};
-    for (const char* folder : candidates) {
-        struct stat info {};
-        if (folder && ::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder, W_OK | X_OK) == 0)
-            return folder;
-    }
-    return ".";
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(path.c_str());
 }
 
 uint64_t FileBytes(const std::string& path)
@@ -406,21 +402,49 @@ void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
 
 bool EventDatabase::HasRoomToCompact(uint64_t kept) const
 {
-    // The vacuum journals what it overwrites beside the database and builds its copy of what is
-    // kept in the temporary folder: each needs about `kept` bytes, and a file system holding both
-    // needs room for both.
-    const std::string folders[] = {FolderOf(FilePath()), TemporaryFolder()};
-    dev_t devices[std::size(folders)] = {};
-    for (size_t i = 0; i < std::size(folders); ++i) {
-        struct stat info {};
-        devices[i] = ::stat(folders[i].c_str(), &info) == 0 ? info.st_dev : dev_t(0);
+    // The copy of what is kept and the journal of the pages it overwrites, both beside the
+    // database; nothing goes to the temporary folder.
+    const std::string folder = FolderOf(FilePath());
+    return (m_freeSpace ? m_freeSpace(folder) : FreeBytes(folder)) >= 2 * kept;
+}
+
+int EventDatabase::WriteCompactCopy(const std::string& copy, const std::function<bool()>& stopRequested) const
+{
+    // Asked every few thousand steps of the vacuum; a true interrupts it.
+    struct Asker {
+        const std::function<bool()>* stop;
+        static int Ask(void* self) { return (*static_cast<Asker*>(self)->stop)() ? 1 : 0; }
+    } asker{&stopRequested};
+    if (stopRequested)
+        sqlite3_progress_handler(m_db.get(), 10000, &Asker::Ask, &asker);
+    // The copy is made with the incremental vacuum the database is set to.
+    int code = Execute("PRAGMA auto_vacuum = INCREMENTAL;") ? SQLITE_OK : sqlite3_errcode(m_db.get());
+    if (code == SQLITE_OK) {
+        Statement vacuum = Prepare("VACUUM INTO ?1;");
+        if (vacuum)
+            sqlite3_bind_text(vacuum.get(), 1, copy.c_str(), int(copy.size()), SQLITE_STATIC);
+        code = vacuum && sqlite3_step(vacuum.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(m_db.get());
     }
-    for (size_t i = 0; i < std::size(folders); ++i) {
-        const uint64_t need = kept * uint64_t(std::count(std::begin(devices), std::end(devices), devices[i]));
-        if ((m_freeSpace ? m_freeSpace(folders[i]) : FreeBytes(folders[i])) < need)
-            return false;
-    }
-    return true;
+    sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+    return code;
+}
+
+int EventDatabase::CopyBack(const std::string& copy, const std::function<bool()>& stopRequested) const
+{
+    sqlite3* opened = nullptr;
+    int code = sqlite3_open_v2(copy.c_str(), &opened, SQLITE_OPEN_READONLY, EventDatabaseVfs::Get()->zName);
+    const std::unique_ptr<sqlite3, Closer> source(opened);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_backup* backup = sqlite3_backup_init(m_db.get(), "main", source.get(), "main");
+    if (!backup)
+        return sqlite3_errcode(m_db.get());
+    do
+        code = stopRequested && stopRequested() ? SQLITE_INTERRUPT : sqlite3_backup_step(backup, kCopyBackPages);
+    while (code == SQLITE_OK);
+    // Before the last step, this rolls back what the steps wrote.
+    const int finished = sqlite3_backup_finish(backup);
+    return code == SQLITE_DONE ? finished : code;
 }
 
 void EventDatabase::Compact(const std::function<bool()>& stopRequested) const
@@ -433,17 +457,15 @@ void EventDatabase::Compact(const std::function<bool()>& stopRequested) const
         return;
     }
     TRACE("event log: compacting the database once (%llu bytes kept)\n", (unsigned long long)kept);
-    // Asked every few thousand steps of the vacuum; a true interrupts it and it rolls back.
-    struct Asker {
-        const std::function<bool()>* stop;
-        static int Ask(void* self) { return (*static_cast<Asker*>(self)->stop)() ? 1 : 0; }
-    } asker{&stopRequested};
-    if (stopRequested)
-        sqlite3_progress_handler(m_db.get(), 10000, &Asker::Ask, &asker);
-    const bool done = Execute("PRAGMA auto_vacuum = INCREMENTAL;") && Execute("VACUUM;");
-    const int code = sqlite3_errcode(m_db.get());
-    sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
-    if (done)
+    // A vacuum into a copy beside the database, whose pages then go in place in steps: both parts
+    // end at a stop, which a vacuum in place does not while it writes its copy back.
+    const std::string copy = FilePath() + "-compact";
+    RemoveLeftover(copy);
+    int code = WriteCompactCopy(copy, stopRequested);
+    if (code == SQLITE_OK)
+        code = CopyBack(copy, stopRequested);
+    RemoveLeftover(copy);
+    if (code == SQLITE_OK)
         TRACE("event log: database compacted once; from now on it gives back free pages as it goes\n");
     else if (code == SQLITE_INTERRUPT)
         TRACE("event log: compacting stopped; a later purge compacts the database\n");

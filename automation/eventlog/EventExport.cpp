@@ -15,14 +15,15 @@
 namespace {
 
 // The rows taken, in the order of the table's key, a chunk at a time: the first chunk, or (`after`)
-// the one that goes on after the key of the last row written.
+// the one that goes on after the key of the last row written. The key's bound stands in for the
+// range's start there, so that the key's index seeks to it.
 std::string Select(bool after)
 {
     return std::string("SELECT timestamp, msgid, device, detail, level, facility, userdata1, userdata2, userdata3 "
-                       "FROM log_messages WHERE timestamp BETWEEN ?1 AND ?2 AND level BETWEEN 0 AND 31 "
-                       "AND ((1 << level) & ?3) != 0 ") +
-           (after ? "AND (timestamp, msgid, device, detail) > (?4, ?5, ?6, ?7) " : "") +
-           "ORDER BY timestamp, msgid, device, detail LIMIT ?8;";
+                       "FROM log_messages WHERE ") +
+           (after ? "(timestamp, msgid, device, detail) > (?4, ?5, ?6, ?7) AND timestamp <= ?2 "
+                  : "timestamp BETWEEN ?1 AND ?2 ") +
+           "AND level BETWEEN 0 AND 31 AND ((1 << level) & ?3) != 0 ORDER BY timestamp, msgid, device, detail LIMIT ?8;";
 }
 
 struct Finalizer {
@@ -140,8 +141,13 @@ struct RowKey {
     {
         timestamp = sqlite3_column_int64(row, 0);
         msgid = sqlite3_column_int64(row, 1);
-        device.assign(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)), size_t(sqlite3_column_bytes(row, 2)));
-        detail.assign(reinterpret_cast<const char*>(sqlite3_column_text(row, 3)), size_t(sqlite3_column_bytes(row, 3)));
+        Text(row, 2, device);
+        Text(row, 3, detail);
+    }
+    static void Text(sqlite3_stmt* row, int column, std::string& text)
+    {
+        const unsigned char* value = sqlite3_column_text(row, column);
+        text.assign(value ? reinterpret_cast<const char*>(value) : "", size_t(sqlite3_column_bytes(row, column)));
     }
     void Bind(sqlite3_stmt* select) const
     {

@@ -32,8 +32,7 @@ public:
     // failed for a moment): what they stopped is tried again later.
     static bool IsTemporary(int code);
 
-    // The bytes free in `folder` (the database's folder or SQLite's temporary folder); tests give
-    // their own figure.
+    // The bytes free in `folder` (the database's folder); tests give their own figure.
     using FreeSpaceSource = std::function<uint64_t(const std::string& folder)>;
     void SetFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
@@ -102,11 +101,12 @@ public:
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
                        const std::function<bool()>& goOn = {}, const std::function<bool()>& stopRequested = {}) const;
 
-    // Converts a database made without incremental vacuum by one full vacuum when every file
-    // system it writes to has room (the database's folder for the journal, SQLite's temporary
-    // folder for the copy of what is kept; one file system holding both needs room for both);
-    // else its free pages wait for new rows. `stopRequested` is asked as it goes: a true rolls it
-    // back, and a later purge does it again. Nothing for a database that vacuums incrementally.
+    // Converts a database made without incremental vacuum: a vacuum writes a copy of what is kept
+    // beside it, whose pages then replace the database's in one transaction, a few at a time. It
+    // runs when the database's folder has room for the copy and the journal of that transaction
+    // (twice what is kept); else the free pages wait for new rows. `stopRequested` is asked as it
+    // goes: a true ends it and rolls back what it wrote, and a later purge does it again. Nothing
+    // for a database that vacuums incrementally.
     void Compact(const std::function<bool()>& stopRequested = {}) const;
     bool IsIncremental() const;
 
@@ -128,6 +128,11 @@ private:
     // steps with `goOn` between them (a false ends it).
     void GiveBackFreePages(const std::function<bool()>& goOn) const;
     bool HasRoomToCompact(uint64_t kept) const;
+    // The vacuum into the file `copy`; SQLite's code, SQLITE_INTERRUPT when a stop ended it.
+    int WriteCompactCopy(const std::string& copy, const std::function<bool()>& stopRequested) const;
+    // The copy's pages in place of the database's; SQLite's code, SQLITE_INTERRUPT when a stop
+    // ended it (then rolled back).
+    int CopyBack(const std::string& copy, const std::function<bool()>& stopRequested) const;
     std::string FilePath() const;
     // Deletes, in one transaction, up to `limit` rows: with `before`, the oldest dated before it;
     // without, the first written. The number deleted, or -1 when it failed (rolled back).
