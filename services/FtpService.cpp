@@ -50,7 +50,8 @@ void CFtpService::Stop()
 void CFtpService::RunSession(CSocket& client)
 {
     // A refused address is closed before a byte; one at its bound hears why.
-    PasswordDoorGuard::Session guarded = m_settings.guard->Admit(PasswordDoorGuard::Room::Ftp, "ftp", client.PeerAddress());
+    PasswordDoorGuard::Session guarded =
+        m_settings.guard->Admit(PasswordDoorGuard::Room::Ftp, "ftp", client.PeerAddress());
     if (guarded.Verdict() == PasswordDoorGuard::Admission::Full)
         RefuseSession(client);
     if (!guarded)

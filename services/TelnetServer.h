@@ -61,7 +61,7 @@ private:
     bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
                  bool overlong, Guarded guarded);
     // A line's reply, run on the user-interface thread; false when it came back unanswered, or
-    // when it is a login of a refused address, which ends the session.
+    // when it is a login the address's guess budget holds no place for, which ends the session.
     bool Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded guarded,
                 std::string& reply);
     // After the line: the guard counts the guess, a login or a logout; a failure waits its delay

@@ -358,6 +358,25 @@ TEST_F(FtpIdleTest, IdleSessionIsClosed)
 class FtpGuessTest : public FtpServerTest {
 protected:
     void configure(FtpSettings&) override { m_clock->StepEachPause(std::chrono::seconds(0)); }
+
+    // A client past the greeting. A session that was refused a moment ago may still be ending
+    // and hold its place: the connection is tried again until the door takes it.
+    std::unique_ptr<FtpTestClient> admitted()
+    {
+        std::unique_ptr<FtpTestClient> client;
+        EXPECT_TRUE(pumpUntil([&] {
+            client = std::make_unique<FtpTestClient>();
+            return client->connect(port()) && client->readReply() == "220 FtpSvr\r\n";
+        }));
+        return client;
+    }
+    // One wrong password in a session of its own.
+    void FailOnce(int i)
+    {
+        auto client = admitted();
+        client->command("USER admin");
+        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
+    }
 };
 
 // Five wrong passwords within the window refuse the address: its next connection is closed before
@@ -365,23 +384,20 @@ protected:
 // login ends after the login time.
 TEST_F(FtpGuessTest, FiveFailuresRefuseTheAddress)
 {
-    for (int i = 0; i < 5; ++i) {
-        auto client = connected();
-        client->command("USER admin");
-        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
-    }
+    for (int i = 0; i < 5; ++i)
+        FailOnce(i);
     EXPECT_EQ(m_checker->checks(), 5);
     FtpTestClient refused;
     ASSERT_TRUE(refused.connect(port()));
     EXPECT_EQ(refused.readReply(), "");
     EXPECT_TRUE(refused.closedByServer());
     m_clock->Advance(PasswordDoorGuard::REFUSAL);
-    auto later = connected();
+    auto later = admitted();
     later->command("USER admin");
     EXPECT_EQ(later->command("PASS secret"), "230 User admin logged in.");
     EXPECT_EQ(m_checker->checks(), 6);
 
-    auto waiting = connected();
+    auto waiting = admitted();
     m_clock->Advance(PasswordDoorGuard::LOGIN_TIME);
     EXPECT_EQ(waiting->readReply(), "421 No login in time.\r\n");
     EXPECT_EQ(later->command("NOOP"), "200 NOOP command successful.") << "a logged-in session stays";
@@ -393,11 +409,9 @@ TEST_F(FtpGuessTest, GuessesInParallelSessionsGetOneCheckLeft)
 {
     auto first = connected();
     auto second = connected();
-    for (int i = 0; i < 4; ++i) {
-        auto client = connected();
-        client->command("USER admin");
-        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
-    }
+    for (int i = 0; i < 4; ++i)
+        FailOnce(i);
+    ASSERT_EQ(m_checker->checks(), 4);
     m_clock->Hold();  // the check that is granted waits in its delay
     for (const auto& client : {first.get(), second.get()}) {
         client->command("USER admin");
