@@ -1,6 +1,6 @@
 #include "SshSettings.h"
 
-#include "CSettingsProfile.h"
+#include "DoorKeys.h"
 #include "ListenSettings.h"
 #include "SshAuthorizedKeys.h"
 #include "SshHostKey.h"
@@ -12,13 +12,25 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
     return std::string(setting.key) + ": '" + value + "' " + why;
 }
 
+// The setting as typed; nothing with `error` set when the profile's door keys do not read.
+std::optional<std::string> Typed(const ProfileSetting& setting, std::string* error)
+{
+    std::string text;
+    std::string refused = ReadDoorKey(setting, text);
+    if (refused.empty())
+        return text;
+    if (error)
+        *error = refused;
+    return std::nullopt;
+}
+
 std::optional<bool> ReadSwitch(const ProfileSetting& setting, std::string* error)
 {
-    const std::string text = CSettingsProfile::Read(setting);
-    if (text == "0" || text == "1")
-        return text == "1";
-    if (error)
-        *error = Refused(setting, text, "is neither 0 nor 1");
+    const std::optional<std::string> text = Typed(setting, error);
+    if (text && (*text == "0" || *text == "1"))
+        return *text == "1";
+    if (text && error)
+        *error = Refused(setting, *text, "is neither 0 nor 1");
     return std::nullopt;
 }
 
@@ -27,18 +39,23 @@ std::optional<bool> ReadSwitch(const ProfileSetting& setting, std::string* error
 std::optional<SshSettings> SshSettings::Read(std::string* error)
 {
     SshSettings settings;
-    if (!CSettingsProfile::Read(PORT).empty()) {
-        const std::optional<uint16_t> port = ReadPortSetting(PORT, error);
-        if (!port)
+    const std::optional<std::string> port = Typed(PORT, error);
+    const std::optional<std::string> hostKey = Typed(HOST_KEY, error);
+    const std::optional<std::string> authorizedKeys = Typed(AUTHORIZED_KEYS, error);
+    if (!port || !hostKey || !authorizedKeys)
+        return std::nullopt;
+    if (!port->empty()) {
+        const std::optional<uint16_t> number = ReadPortSetting(PORT, error);
+        if (!number)
             return std::nullopt;
-        settings.port = *port;
+        settings.port = *number;
     }
     const std::optional<bool> telnet = ReadSwitch(TELNET_CONSOLE, error);
     if (!telnet)
         return std::nullopt;
     settings.telnetConsole = *telnet;
-    settings.hostKey = CSettingsProfile::Read(HOST_KEY);
-    settings.authorizedKeys = CSettingsProfile::Read(AUTHORIZED_KEYS);
+    settings.hostKey = *hostKey;
+    settings.authorizedKeys = *authorizedKeys;
     return settings;
 }
 

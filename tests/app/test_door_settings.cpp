@@ -62,6 +62,8 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
          "FtpPassivePorts: ';50000-50009' is not a port range (first-last, ports 1 to 65535, the first not above the "
          "last)"},
         {"[Settings]\nFtpTls=;required\n", "FtpTls: ';required' is none of off, allowed and required"},
+        {"[Settings]\nSshPort=2222 ; the SSH console\n", "SshPort: '2222 ; the SSH console' is not a port from 1 to 65535"},
+        {"[Settings]\nTelnetConsole=0;\n", "TelnetConsole: '0;' is neither 0 nor 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
