@@ -11,16 +11,18 @@
 // kept keyword on his own, whatever row the line names.
 #include "CConsoleAccounts.h"
 #include "CUserTable.h"
-#include "ConsoleGuard.h"
 #include "ConsoleLoginGate.h"
 #include "ConsoleLoginLine.h"
 #include "FuzzSupport.h"
+#include "LatchedClock.h"
+#include "PasswordDoorGuard.h"
 #include "TelnetLineEditor.h"
 #include "TelnetTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -85,6 +87,7 @@ public:
     {
         return m_accounts.Current(name, stamp);
     }
+    std::optional<ConsoleGrant> Find(const std::string& name) const override { return m_accounts.Find(name); }
     mutable int checks = 0;
 
 private:
@@ -126,10 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CountedAccounts accounts(users);
 
     const std::string peer = "10.9.0.3";
-    ConsoleGuard guard;
-    ConsoleGuard::TimePoint now{};
-    std::deque<ConsoleGuard::TimePoint> failures;  // the checks that failed, within the window
-    if (guard.Admit(peer, now) != ConsoleGuard::Admission::Admitted)
+    const auto clock = std::make_shared<LatchedClock>();
+    PasswordDoorGuard guard(clock);
+    std::deque<PasswordDoorGuard::TimePoint> failures;  // the checks that failed, within the window
+    PasswordDoorGuard::Session session = guard.Admit(PasswordDoorGuard::Room::Console, "telnet", peer);
+    if (!session)
         abort();
 
     TelnetSessionState state;
@@ -141,11 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (overlong)
             return;
         CheckParse(line);
-        now += std::chrono::seconds(line.size());
-        while (!failures.empty() && now - failures.front() >= ConsoleGuard::WINDOW)
+        clock->Advance(std::chrono::seconds(line.size()));
+        const PasswordDoorGuard::TimePoint now = clock->Now();
+        while (!failures.empty() && now - failures.front() >= PasswordDoorGuard::WINDOW)
             failures.pop_front();
-        if (IsConsoleLogin(line) && guard.Refused(peer, now))
-            return;  // the console ends such a session unanswered
+        std::optional<PasswordDoorGuard::Guess> guess;
+        if (IsConsoleLogin(line)) {
+            guess.emplace(session.Reserve());
+            if (!guess->Granted())
+                return;  // the console ends such a session unanswered
+        }
         const int requests = fader.requests;
         const int checks = accounts.checks;
         std::string ownBefore[KeptObject::ROWS], otherBefore[KeptObject::ROWS];
@@ -159,11 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!state.user && (fader.requests != requests || !state.object.empty() || !state.keyword.empty()))
             abort();
         CheckRights(state, own.object, other.object, ownBefore, otherBefore);
-        if (login.failed) {
-            guard.Failed(peer, now);
+        if (guess && login.failed) {
+            guess->Failed([] { return true; });
             failures.push_back(now);
+        } else if (guess) {
+            guess->Passed();
         }
-        if (accounts.checks > checks + 1 || failures.size() > ConsoleGuard::FAILURES)
+        if (accounts.checks > checks + 1 || failures.size() > PasswordDoorGuard::FAILURES)
             abort();
     });
     return 0;
