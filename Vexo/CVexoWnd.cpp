@@ -198,6 +198,11 @@ long CVexoWnd::OnMessage(UINT, long param)
     switch (request->dwOperation) {
     case REQ_GET:
     case REQ_SET:
+        // The find reports row 0 as none, so a request for row 0 runs it only when it names the
+        // row's keyword: a keyword the table lacks must not reach the connection.
+        if (request->dwIndex == VEXO_ROW_CONNECTION &&
+            (!request->pKeyword || strcmp(request->pKeyword, VexoKeywords()[VEXO_ROW_CONNECTION].keyword) != 0))
+            return 0;
         return VexoCallRow(int(request->dwIndex), request, this);
     case REQ_FIND: {
         // A find may carry a prefix ("Slot1" with "Caption1") where get and set carry the keyword.

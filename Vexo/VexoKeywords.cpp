@@ -326,6 +326,9 @@ const Table& TheTable()
 
 const VEXOKEYWORDENTRY* VexoKeywords() { return TheTable().rows.data(); }
 
+// The module's own table, for a test that loads the module and walks the station's rows.
+MODULE_EXPORT const VEXOKEYWORDENTRY* VexoKeywordsOfModule() { return VexoKeywords(); }
+
 int VexoFindKeyword(const char* keyword)
 {
     if (!keyword)

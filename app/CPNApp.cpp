@@ -11,17 +11,20 @@
 #include "CSettingsProfile.h"
 #include "CSingleInstance.h"
 #include "CUpdaterDlg.h"
+#include "ProgressSignal.h"
 #include "PropertyDialogs.h"
 #include "StopSignals.h"
 #include "basalt.h"
 
 #include "CLogView.h"
+#include "CMainFrame.h"
 #include "CPNView.h"
 #include "CParameterDialog.h"
 #include "CSplashScreenEx.h"
 #include "CSplitterWndEx.h"
 #include "CViewScroller.h"
 #include "CommandIds.h"
+#include "DoorsCommand.h"
 #include "ProgramFolderOption.h"
 #include "ServiceReport.h"
 #include "ServiceStatusLine.h"
@@ -141,6 +144,7 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     Progress(0);
     g_bXPEmbedded = commandLine.embedded;
     g_bVista = false;
+    m_commandLineDisplay = commandLine.display;
 
     if (!UseProgramFolderOption(commandLine.programFolder))
         return FALSE;
@@ -167,8 +171,11 @@ BOOL CPNApp::InitInstance(const CommandLine& commandLine)
     CPNDoc::SetRootWindowFactory(&CRootWindow::Create);
     RegisterPropertyDialogs();
     m_document = std::make_unique<CPNDoc>();
-    if (m_serviceNotifier->IsActive())
+    if (m_serviceNotifier->IsActive()) {
         m_document->SetAliveSignal([notifier = m_serviceNotifier.get()] { notifier->Tick(); });
+        // The long steps that hold the event loop (a save, an unpack, a copy) ping as they go.
+        SetProgressSignal([notifier = m_serviceNotifier.get()] { notifier->Tick(); });
+    }
     CreateMainFrame(commandLine.embedded);
     if (!m_frame->Create(*m_document, m_clientArea)) {
         HideSplash();
@@ -280,8 +287,17 @@ std::vector<std::string> CPNApp::GetServiceReport() const
 
 void CPNApp::ReportServices() const
 {
+    HWND pane = m_logView ? m_logView->GetTraceWindow() : nullptr;
     for (const std::string& line : GetServiceReport())
-        EDITTRACE(m_logView ? m_logView->GetTraceWindow() : nullptr, "%s", line.c_str());
+        EDITTRACE(pane, "%s", line.c_str());
+    if (!m_frame)
+        return;
+    // Once on the standard error whatever the trace's switches, whether a window shows or not.
+    for (const std::string& line : DoorTableLines(m_frame->GetFrame()->GetFtp(), m_commandLineDisplay)) {
+        if (m_logView)
+            m_logView->appendPlainText(QString::fromStdString(line));
+        fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 void CPNApp::ReportReady()
@@ -516,6 +532,7 @@ int CPNApp::ExitInstance()
     m_frame.reset();
     m_document.reset();
     m_started = false;
+    SetProgressSignal({});
     a_CleanUp();  // no framework call may follow
     return 0;
 }

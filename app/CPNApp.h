@@ -64,7 +64,8 @@ public:
     // Where each remote service listens, or why it does not; one line each.
     std::vector<std::string> GetServiceReport() const;
     // The same lines in the log pane, which a headless start (and KELONET_TRACE=1) also writes to
-    // the standard error.
+    // the standard error; then the table of the network doors (as `--doors` prints it) in the log
+    // pane and on the standard error.
     void ReportServices() const;
     // The start is over: the service manager hears it, and the status line from then on.
     void ReportReady();
@@ -102,6 +103,7 @@ private:
     QPointer<CSplashScreenEx> m_splash;  // deletes itself when hidden
     std::function<void(int)> m_progress;
     int m_moduleCount = 0;
+    std::string m_commandLineDisplay;  // Qt's display options of the command line, for the doors' table
     bool m_started = false;  // modules were loaded: ExitInstance has work to do
     bool m_quitRequested = false;
     bool m_readyReported = false;  // READY=1 sent and the status timer running

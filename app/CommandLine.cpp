@@ -56,8 +56,13 @@ const std::array<ExportOption, 4> kExportOptions{{
 }};
 
 // Reads the export's options; false with `cl.error` set.
-bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser)
+bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser, const QCommandLineOption& raw)
 {
+    cl.exportQuery.raw = parser.isSet(raw);
+    if (cl.exportQuery.raw && !cl.exportEvents) {
+        cl.error = "--raw needs --export-events";
+        return false;
+    }
     for (const ExportOption& option : kExportOptions) {
         if (!parser.isSet(option.name))
             continue;
@@ -72,6 +77,10 @@ bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser)
     }
     if (cl.exportEvents && (cl.embedded || !cl.projectFile.empty())) {
         cl.error = "--export-events takes no project and no --embedded";
+        return false;
+    }
+    if (cl.doors && (cl.exportEvents || cl.embedded || !cl.projectFile.empty())) {
+        cl.error = "--doors takes no project, no --embedded and no --export-events";
         return false;
     }
     if (cl.exportQuery.from > cl.exportQuery.to) {
@@ -233,7 +242,8 @@ const char* CommandLineUsage()
 {
     return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]\n"
            "       Kelonet --export-events [--from DATE] [--to DATE] [--level LEVELS] [--db FILE] "
-           "[--program-folder DIR]";
+           "[--raw] [--program-folder DIR]\n"
+           "       Kelonet --doors [--settings FILE] [--program-folder DIR]";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -252,6 +262,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     parser.addOption(embedded);
     const QCommandLineOption exportEvents("export-events", "Writes the event log as CSV to the standard output and ends.");
     parser.addOption(exportEvents);
+    const QCommandLineOption doors("doors", "Prints every network door the settings open and ends.");
+    parser.addOption(doors);
+    const QCommandLineOption raw("raw", "With --export-events: the texts as stored, also those that a spreadsheet runs as a "
+                                        "formula (by default they get a leading ').");
+    parser.addOption(raw);
     for (const ExportOption& option : kExportOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const ValueOption& option : kValueOptions)
@@ -288,8 +303,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     }
     cl.embedded = parser.isSet(embedded);
     cl.exportEvents = parser.isSet(exportEvents);
+    cl.doors = parser.isSet(doors);
     TakeProjectFile(cl, parser.positionalArguments());
     if (cl.error.empty())
-        TakeExportOptions(cl, parser);
+        TakeExportOptions(cl, parser, raw);
     return cl;
 }

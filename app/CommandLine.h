@@ -13,7 +13,8 @@ struct CommandLine {
     std::string projectFile;    // the optional file to open
     bool embedded = false;      // --embedded: the embedded panel mode
     bool exportEvents = false;  // --export-events: write the event log as CSV and end
-    EventExportQuery exportQuery;  // --from, --to, --level, --db: what the export takes
+    bool doors = false;         // --doors: print the network doors the settings open and end
+    EventExportQuery exportQuery;  // --from, --to, --level, --db, --raw: what the export takes
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending
     std::string display;        // Qt's options that choose the platform or display, as given ("-platform xcb")

@@ -1,9 +1,12 @@
 #include "DoorSettingsCheck.h"
 
-#include "FtpDoorSettings.h"
-#include "ListenSettings.h"
 #include "ConsoleLoginSetting.h"
+#include "DoorKeys.h"
+#include "FtpLoginSettings.h"
+#include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
+#include "ListenSettings.h"
+#include "SshSettings.h"
 
 namespace {
 
@@ -11,10 +14,13 @@ namespace {
 using DoorCheck = std::string (*)();
 
 const DoorCheck kDoorChecks[] = {
+    CheckDoorKeys,
     CheckFtpPassivePorts,
     CheckListenAndPeerSettings,
     consolelogin::Check,
     CheckFtpTlsSettings,
+    CheckFtpLoginSettings,
+    CheckSshSettings,
     nullptr,  // the list's end
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -67,4 +68,18 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std:
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_previousHandler);
     return app;
+}
+
+std::string PlatformSpec(const std::string& commandLineDisplay)
+{
+    // Qt's options as given, each with its value after a blank: "-platform vnc -display :1".
+    std::istringstream words(commandLineDisplay);
+    std::string platform;
+    for (std::string word; words >> word;)
+        if (word == "-platform" || word == "--platform")
+            words >> platform;
+    if (platform.empty())
+        if (const char* value = ValueOf("QT_QPA_PLATFORM"))
+            platform = value;
+    return platform;
 }

@@ -13,3 +13,7 @@
 // ends the program with a message naming what was named and exit code 1; nothing else has started
 // by then.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, const std::string& commandLineDisplay);
+
+// The platform the application object starts on, as Qt takes it ("vnc:size=800x600:port=5901"): the
+// value of -platform among `commandLineDisplay`, else QT_QPA_PLATFORM; empty when neither names one.
+std::string PlatformSpec(const std::string& commandLineDisplay);

@@ -18,9 +18,12 @@ std::string NotPlain(const char* what, const std::string& path)
 std::string CheckSettingsFile(const std::string& file)
 {
     // The opener refuses (EINVAL) what is there but not a plain file, and traces it.
-    const UniqueFd settings = OpenPlainFile(file.c_str());
+    // The profile is never read through a link (CSettingsProfile): one there is refused here too.
+    const UniqueFd settings = OpenPlainFile(file.c_str(), O_RDONLY | O_NOFOLLOW);
     if (!settings.IsOpen() && errno == EINVAL)
         return NotPlain("the settings file", file);
+    if (!settings.IsOpen() && errno == ELOOP)
+        return "the settings file " + file + " is a symbolic link";
     struct stat st;
     if (settings.IsOpen() && fstat(settings.Get(), &st) == 0 && st.st_size > SETTINGS_FILE_BOUND)
         return "the settings file " + file + " is larger than " + std::to_string(SETTINGS_FILE_BOUND) + " bytes";

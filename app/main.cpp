@@ -7,6 +7,7 @@
 #include "CSettingsProfile.h"
 #include "CommandLine.h"
 #include "DoorSettingsCheck.h"
+#include "DoorsCommand.h"
 #include "EventExportCommand.h"
 #include "GuiPlatform.h"
 #include "PopupEdit.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
         return RunEventExport(commandLine);
     if (!SettingsFileIsUsable(commandLine) || !DoorSettingsAreUsable(commandLine))
         return 2;
+    if (commandLine.doors)
+        return RunDoors(commandLine);
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv, commandLine.display);
     a_SetUiThread();
 

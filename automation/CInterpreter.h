@@ -87,6 +87,9 @@ public:
     void SetTickSource(std::function<uint64_t()> tick);
     uint64_t GetPassCount() const { return m_passes.load(); }
 
+    // The keyword table: row 0 resolves result names, every other row is a command.
+    static const CKeywordTable<CInterpreter>& Keywords();
+
 private:
     friend class CInterpreterRelay;
 
@@ -107,7 +110,6 @@ private:
     static const Keyword s_keywords[];
     static const int s_keywordRows;
 
-    static const CKeywordTable<CInterpreter>& Keywords();
     static int FindKeyword(const char* keyword);
     // Keyword handlers.
     BOOL KeywordResolve(REQUESTITEM* request);

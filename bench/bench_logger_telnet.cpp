@@ -11,6 +11,7 @@
 // rate of guesses one address gets answered, while a logged-in client from another address is
 // answered: its slowest round trip.
 #include "BenchSupport.h"
+#include "ConsoleBenchObjects.h"
 #include "OffscreenMeasurement.h"
 #include "CConsoleAccounts.h"
 #include "CDocumentHost.h"
@@ -163,44 +164,6 @@ void BareLogger(const std::string& folder, int threads, int perThread)
 
 // ---- console ------------------------------------------------------------------------------------
 
-class BenchObject : public HOSTINFO {
-public:
-    long OnMessage(UINT, long param) override
-    {
-        auto* request = reinterpret_cast<REQUESTITEM*>(param);
-        if (request->dwOperation == REQ_FIND)
-            return (request->dwIndex = strcmp(static_cast<char*>(request->pValue), "gain") == 0 ? 1 : 0);
-        if (request->dwOperation == REQ_SET && request->dwIndex == 1) {
-            m_value = static_cast<char*>(request->pValue);
-            return 1;
-        }
-        return 0;
-    }
-    std::string m_value;
-};
-
-class BenchWindow : public QWidget, public CObjectWindow {
-public:
-    BenchWindow(HOSTINFO* root, QWidget* parent, const std::string& name) : QWidget(parent), CObjectWindow(this)
-    {
-        m_object.SetName(name.c_str());
-        m_object.m_dwLayers = 1;  // the user's layer
-        a_InitializeHostinfo(this, &m_object, root);
-        a_AddHostinfo(root, &m_object);
-    }
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        return message == WM_APP_REQUEST ? m_object.OnMessage(0, long(lParam)) : 0;
-    }
-    BenchObject m_object;
-};
-
-// The bench's project has every layer, so a user's session reaches the objects on his.
-class BenchProject : public ConsoleProject {
-public:
-    uint32_t LayerNumbers() const override { return ~uint32_t(0); }
-};
-
 // The console's login in the bench: a user on layer 1 beside the administrator.
 const char kLoginLine[] = "doc*login=user,userpw\r\n";
 
@@ -301,19 +264,6 @@ void ClientTrips(uint16_t port, int clients, int tripsEach,
     ReportFigure("trips", trips / s);
     ReportFigure("trips_inverse", s / double(trips));
     ReportFigure("failed", failed ? 1 : 0);
-}
-
-// Runs the user-interface thread's event loop, as in the program, until `done`.
-void ServeUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
 }
 
 void BenchConsole(uint16_t port, int clients, int tripsEach, const char* login)

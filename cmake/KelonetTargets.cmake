@@ -31,7 +31,7 @@ endfunction()
 # Fails the configuration when a source or header of `target` (in its own folder) includes a
 # Qt Widgets header or a header of a layer above the document core (workspace, common, dialogs,
 # the application shell), directly or through the headers it includes from its own folder and
-# the layers below it (platform, framework, automation, services).
+# the layers below it (platform, framework, automation with its event log, services).
 function(kelonet_check_core_includes target)
     get_target_property(folder ${target} SOURCE_DIR)
     file(GLOB files CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
@@ -51,7 +51,7 @@ function(kelonet_check_core_includes target)
         list(APPEND upper_headers ${names})
     endforeach()
     set(lower_dirs "${folder}")
-    foreach(lower platform framework automation services)
+    foreach(lower platform framework automation automation/eventlog services)
         list(APPEND lower_dirs "${CMAKE_SOURCE_DIR}/${lower}")
     endforeach()
     set(offences "")

@@ -7,6 +7,7 @@
 #include "DialogStyle.h"
 #include "FileChooser.h"
 #include "ProgramCommands.h"
+#include "UpdateTransfer.h"
 #include "basalt.h"
 
 #include <QGroupBox>
@@ -22,13 +23,6 @@ namespace {
 
 constexpr const char INITIAL_ADDRESS[] = "Enter Remote Address ...";
 constexpr int FIELD_WIDTH = 231;
-
-// The port of the settings; a value no port can have gives the default.
-uint16_t ConfiguredPort()
-{
-    const int port = CSettingsProfile::ReadInt(CSettingsProfile::SECTION, "UpdatePort", CUpdaterDlg::DEFAULT_PORT);
-    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : CUpdaterDlg::DEFAULT_PORT;
-}
 
 QLabel* AddStatus(QVBoxLayout* layout, int id)
 {
@@ -113,7 +107,7 @@ void CUpdaterDlg::OnInitDialog()
     m_localAddresses->setText(a_AnsiToQString("Local " + GetLocalAddressList()));
     m_address = INITIAL_ADDRESS;
     m_remoteAddress->SetWindowText(m_address);
-    m_port = ConfiguredPort();
+    m_port = ReadUpdatePort();
     m_transfer->StartReceiver(m_port);
     m_listening = true;
     m_timer->start();

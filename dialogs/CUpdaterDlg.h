@@ -4,6 +4,7 @@
 // itself when it closes.
 
 #include "CUpdateTransfer.h"
+#include "UpdateTransfer.h"
 
 #include <QDialog>
 
@@ -28,7 +29,7 @@ public:
     static constexpr int IDC_SENDER_STATUS = 1122;
     static constexpr int IDC_NETWORK_CONNECTIONS = 1123;
     static constexpr int POLL_PERIOD_MS = 1000;
-    static constexpr uint16_t DEFAULT_PORT = 21;
+    static constexpr uint16_t DEFAULT_PORT = UPDATE_DEFAULT_PORT;
 
     using TransferFactory = std::function<std::unique_ptr<CUpdateTransfer>()>;
 

@@ -31,6 +31,14 @@ std::optional<ConsoleUser> CConsoleAccounts::Current(const std::string& name, ui
     return UserOf(name, *entry);
 }
 
+std::optional<ConsoleGrant> CConsoleAccounts::Find(const std::string& name) const
+{
+    const USERENTRY* entry = m_users.Find(name);
+    if (!entry)
+        return std::nullopt;
+    return ConsoleGrant{UserOf(name, *entry), entry->credentialStamp};
+}
+
 std::shared_ptr<const ConsoleAccounts> ConsoleAccountsOf(CDocumentHost* root)
 {
     auto* doc = dynamic_cast<CPNDoc*>(root);

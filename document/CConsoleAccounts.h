@@ -18,6 +18,7 @@ public:
 
     std::optional<ConsoleGrant> Check(const std::string& name, const std::string& password) const override;
     std::optional<ConsoleUser> Current(const std::string& name, uint64_t stamp) const override;
+    std::optional<ConsoleGrant> Find(const std::string& name) const override;
 
 private:
     const CUserTable& m_users;

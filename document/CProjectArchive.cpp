@@ -7,6 +7,7 @@
 #include "CZipWriter.h"
 #include "FileHelpers.h"
 #include "PlainFile.h"
+#include "ProgressSignal.h"
 #include "StopCheck.h"
 #include "basalt.h"
 
@@ -436,6 +437,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     if (result == UNZ_END_OF_LIST_OF_FILE)
         TRACE("no file found in the zipfile\n");
     for (; result == UNZ_OK; result = unzGoToNextFile(zip.Get())) {
+        SignalProgress();
         if (StopRequested()) {
             TRACE("unpacking %s stopped: the program ends\n", path.c_str());
             return FALSE;

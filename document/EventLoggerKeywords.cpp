@@ -6,11 +6,14 @@
 #include "CDocumentFrame.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
+#include "DecimalText.h"
 #include "LogEventLine.h"
 #include "RequestValues.h"
 #include "basalt.h"
 
+#include <climits>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <string>
 
@@ -26,8 +29,8 @@ BOOL WriteTextIfChanged(char* text, const std::string& current)
     return WriteText(text, current.c_str());
 }
 
-// A number of the logger (int or "%d" text, changed only); a set takes an int or decimal text
-// and writes "Kelo.INI".
+// A number of the logger (int or "%d" text, changed only); a set takes an int from 0 or decimal
+// digits within an int, as Kelo.INI's line does, and writes "Kelo.INI".
 template <int (CEventLogger::*Get)() const, void (CEventLogger::*Set)(int)>
 BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost* root)
 {
@@ -42,7 +45,11 @@ BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost* root)
     int value = 0;
     if (int* number = IntOf(request))
         value = *number;
-    else if (!ParseDecimal(TextOf(request), value))
+    else if (const std::optional<uint64_t> read = ReadDecimal(TextOf(request), 0, uint64_t(INT_MAX)))
+        value = int(*read);
+    else
+        return 0;
+    if (value < 0)
         return 0;
     (logger.*Set)(value);
     frame->SaveSettings();

@@ -2,6 +2,7 @@
 // the program folder. All results are returned by value, so any thread may use these functions.
 
 #include "PlainFile.h"
+#include "ProgressSignal.h"
 #include "StopCheck.h"
 #include "basalt.h"
 
@@ -366,6 +367,7 @@ BOOL a_CopyDirectory(const char* fromFsPath, const char* toFsPath, uint64_t file
     for (fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path target = to / it->path().lexically_relative(from);
         std::error_code copyError;
+        SignalProgress();
         const bool stopped = StopRequested();
         if (!stopped && CopyEntry(*it, target, budget, copyError))
             continue;

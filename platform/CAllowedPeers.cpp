@@ -1,6 +1,7 @@
 #include "CAllowedPeers.h"
 
-#include "CSettingsProfile.h"
+#include "Decimal.h"
+#include "DoorKeys.h"
 
 #include <arpa/inet.h>
 
@@ -17,21 +18,8 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A decimal number of 1 to 3 digits without a leading zero, at most `limit`.
-std::optional<uint32_t> SmallNumber(std::string_view digits, uint32_t limit)
-{
-    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0'))
-        return std::nullopt;
-    uint32_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + uint32_t(c - '0');
-    }
-    if (value > limit)
-        return std::nullopt;
-    return value;
-}
+constexpr DecimalRule ADDRESS_BYTE{0, 255, 3, false};
+constexpr DecimalRule PREFIX_LENGTH{0, 32, 2, false};
 
 // Four dotted decimal parts, host byte order.
 std::optional<uint32_t> DottedAddress(std::string_view text)
@@ -41,10 +29,10 @@ std::optional<uint32_t> DottedAddress(std::string_view text)
         const size_t dot = part < 3 ? text.find('.') : text.size();
         if (dot == std::string_view::npos)
             return std::nullopt;
-        const auto value = SmallNumber(text.substr(0, dot), 255);
+        const auto value = ReadDecimal(text.substr(0, dot), ADDRESS_BYTE);
         if (!value)
             return std::nullopt;
-        address = address << 8 | *value;
+        address = address << 8 | uint32_t(*value);
         text.remove_prefix(part < 3 ? dot + 1 : dot);
     }
     return address;
@@ -60,10 +48,10 @@ std::optional<CAllowedPeers::Block> CAllowedPeers::ParseEntry(std::string_view e
         return std::nullopt;
     uint32_t prefix = 32;
     if (slash != std::string_view::npos) {
-        const auto bits = SmallNumber(entry.substr(slash + 1), 32);
+        const auto bits = ReadDecimal(entry.substr(slash + 1), PREFIX_LENGTH);
         if (!bits)
             return std::nullopt;
-        prefix = *bits;
+        prefix = uint32_t(*bits);
     }
     const uint32_t mask = prefix == 0 ? 0 : ~uint32_t(0) << (32 - prefix);
     // Bits beyond the prefix are a mistyped address or prefix: refused rather than guessed.
@@ -98,15 +86,19 @@ std::optional<CAllowedPeers> CAllowedPeers::Parse(std::string_view text, std::st
 
 CAllowedPeers CAllowedPeers::FromSettings()
 {
-    if (auto peers = Parse(CSettingsProfile::ReadString(CSettingsProfile::SECTION, KEY)))
-        return *peers;
-    return *Parse("127.0.0.1");
+    std::optional<CAllowedPeers> peers;
+    std::optional<std::string> text;
+    if (ReadDoorKey(KEY, text).empty())
+        peers = Parse(text.value_or(""));
+    return peers ? *peers : *Parse("127.0.0.1");
 }
 
 std::string CAllowedPeers::CheckSettings()
 {
-    std::string error;
-    Parse(CSettingsProfile::ReadString(CSettingsProfile::SECTION, KEY), &error);
+    std::optional<std::string> text;
+    std::string error = ReadDoorKey(KEY, text);
+    if (error.empty())
+        Parse(text.value_or(""), &error);
     return error;
 }
 

@@ -1,6 +1,7 @@
 #include "CBoundedRead.h"
 
 #include "PlatformTrace.h"
+#include "ProgressSignal.h"
 #include "ReadSome.h"
 #include "StopCheck.h"
 
@@ -28,6 +29,7 @@ size_t CBoundedRead::Read(char* buffer, size_t size)
 {
     if ((m_state != State::Reading && m_state != State::AtEnd) || size == 0)
         return 0;
+    SignalProgress();
     if (StopRequested()) {
         PlatformTrace("reading %s stopped: the program ends\n", m_path.c_str());
         m_state = State::Stopped;

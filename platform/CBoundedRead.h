@@ -1,9 +1,10 @@
 #pragma once
 // The one read loop for files named from outside (a line, a setting, the command line, an archive
 // entry): block by block from a source, until its end, the program's stop or a bound on the bytes.
-// The stop is asked before every block, so it ends even one huge entry; the bound ends a file that
-// never ends (/proc has such files that fstat calls plain and empty) or one far too large to be
-// meant, so that neither holds the user-interface thread for long.
+// The stop is asked before every block, so it ends even one huge entry, and every block tells the
+// window thread's progress (ProgressSignal), so that a long read there is not taken for a hang;
+// the bound ends a file that never ends (/proc has such files that fstat calls plain and empty)
+// or one far too large to be meant, so that neither holds the user-interface thread for long.
 
 #include "basalt_export.h"
 

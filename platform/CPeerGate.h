@@ -29,6 +29,9 @@ public:
     bool Admit(const sockaddr_in& peer, Clock::time_point now = Clock::now());
     bool Admit(in_addr peer, Clock::time_point now = Clock::now());
 
+    // True when the rule has no list: every peer comes in.
+    bool AdmitsEveryone() const { return m_rule.AdmitsEveryone(); }
+
     uint64_t Refusals() const { return m_refusals.Refusals(); }
     // Refusals that were traced.
     uint64_t TracedRefusals() const { return m_refusals.Traced(); }

@@ -1,5 +1,7 @@
 #include "CServiceNotifier.h"
 
+#include "CLocalDatagramSocket.h"
+
 #include <systemd/sd-daemon.h>
 
 #include <cstdlib>
@@ -7,9 +9,15 @@
 
 namespace {
 
-class SdNotifySink : public IServiceNotifySink {
+// The manager's socket, written without waiting: libsystemd's sd_notify blocks once a manager
+// that does not read has ten datagrams queued.
+class SocketNotifySink : public IServiceNotifySink {
 public:
-    void Send(const std::string& state) override { sd_notify(0, state.c_str()); }
+    explicit SocketNotifySink(const char* address) : m_socket(address) {}
+    void Send(const std::string& state) override { m_socket.Send(state); }
+
+private:
+    CLocalDatagramSocket m_socket;
 };
 
 uint64_t MonotonicMs()
@@ -31,7 +39,7 @@ std::unique_ptr<CServiceNotifier> CServiceNotifier::FromEnvironment()
     const char* socket = getenv("NOTIFY_SOCKET");
     std::unique_ptr<IServiceNotifySink> sink;
     if (socket && *socket)
-        sink = std::make_unique<SdNotifySink>();
+        sink = std::make_unique<SocketNotifySink>(socket);
     uint64_t watchdogUsec = 0;
     // sd_watchdog_enabled checks WATCHDOG_PID against this process as well.
     if (sink && sd_watchdog_enabled(0, &watchdogUsec) <= 0)

@@ -25,7 +25,8 @@ public:
 
     // Without a sink the notifier is inactive; a watchdog of 0 sends no pings.
     CServiceNotifier(std::unique_ptr<IServiceNotifySink> sink, uint64_t watchdogUsec, Clock clock);
-    // From NOTIFY_SOCKET and WATCHDOG_USEC, sending through libsystemd.
+    // From NOTIFY_SOCKET and WATCHDOG_USEC, sending to that socket without ever waiting for it: a
+    // manager that does not read loses the messages, the program goes on.
     static std::unique_ptr<CServiceNotifier> FromEnvironment();
 
     bool IsActive() const { return m_sink != nullptr; }

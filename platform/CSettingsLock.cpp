@@ -15,8 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <thread>
 
 namespace {
 
@@ -70,23 +68,29 @@ std::string ReadContents(int fd)
     return contents;
 }
 
-bool Older(const struct stat& st, std::chrono::seconds age)
+// Whether the file's change time lies further from `now` than `age`, either way (a clock set back).
+// Compared to the nanosecond: a file system may stamp a file with a second that the coarse clock
+// behind time() has not reached yet.
+bool Older(const struct stat& st, std::chrono::system_clock::time_point now, std::chrono::seconds age)
 {
-    return std::abs(std::difftime(std::time(nullptr), st.st_mtime)) > double(age.count());
+    const std::chrono::system_clock::time_point changed(std::chrono::seconds(st.st_mtim.tv_sec) +
+                                                        std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+    return (now > changed ? now - changed : changed - now) > age;
 }
 
 }  // namespace
 
-CSettingsLock::CSettingsLock(const std::string& profile, std::chrono::milliseconds wait) : m_path(profile + ".lock")
+CSettingsLock::CSettingsLock(const std::string& profile, std::chrono::milliseconds wait, FileClock& clock)
+    : m_path(profile + ".lock")
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto deadline = clock.Steady() + wait;
     bool tookOver = false;
     while (!Create()) {
         if (errno != EEXIST) {
             m_failure = m_path + " can not be made: " + std::strerror(errno);
             return;
         }
-        const Found found = LookAtExisting();
+        const Found found = LookAtExisting(clock);
         if (found == Found::Refused) {
             m_failure = m_path + " is not a lock file (a pipe, a device, a folder or a link)";
             return;
@@ -97,11 +101,11 @@ CSettingsLock::CSettingsLock(const std::string& profile, std::chrono::millisecon
             tookOver = true;
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (clock.Steady() >= deadline) {
             m_failure = m_path + " is held by another writer";
             return;
         }
-        std::this_thread::sleep_for(RETRY);
+        clock.Pause(RETRY);
         tookOver = false;
     }
 }
@@ -132,7 +136,7 @@ bool CSettingsLock::Create()
     return true;
 }
 
-CSettingsLock::Found CSettingsLock::LookAtExisting()
+CSettingsLock::Found CSettingsLock::LookAtExisting(FileClock& clock)
 {
     // Never waits: a pipe, a device or a folder is refused by the opener, a link by O_NOFOLLOW.
     const UniqueFd fd = OpenPlainFile(m_path.c_str(), O_RDONLY | O_NOFOLLOW);
@@ -141,7 +145,7 @@ CSettingsLock::Found CSettingsLock::LookAtExisting()
     struct stat st;
     if (fstat(fd.Get(), &st) != 0)
         return Found::Refused;
-    if (!WriterEnded(ReadContents(fd.Get())) && !Older(st, STALE_AGE))
+    if (!WriterEnded(ReadContents(fd.Get())) && !Older(st, clock.Wall(), STALE_AGE))
         return Found::Held;
     // Stale: removed unless a live writer holds its flock, and only while it is still the file
     // at the name. Held here, the flock keeps every other writer that takes over stale locks from

@@ -6,6 +6,7 @@
 // and the lock is not taken; a lock file a live writer holds is waited for a bounded time; one
 // left by a writer that ended is taken over.
 
+#include "FileClock.h"
 #include "UniqueFd.h"
 #include "basalt_export.h"
 
@@ -20,8 +21,10 @@ public:
     // is not the one that made it (its id taken again). Qt's settings take the same age.
     static constexpr std::chrono::seconds STALE_AGE{30};
 
-    // Takes the lock of the profile file `profile`, waiting at most `wait` for another writer.
-    explicit CSettingsLock(const std::string& profile, std::chrono::milliseconds wait = WAIT);
+    // Takes the lock of the profile file `profile`, waiting at most `wait` for another writer;
+    // `clock` judges the lock file's age and times the wait.
+    explicit CSettingsLock(const std::string& profile, std::chrono::milliseconds wait = WAIT,
+                           FileClock& clock = FileClock::System());
     // Removes the lock file when held.
     ~CSettingsLock();
     CSettingsLock(const CSettingsLock&) = delete;
@@ -38,7 +41,7 @@ private:
     bool Create();
     // Looks at what stands at the name through a descriptor opened without waiting: a lock file a
     // live writer holds, a stale one (removed) or anything else.
-    Found LookAtExisting();
+    Found LookAtExisting(FileClock& clock);
 
     std::string m_path;
     UniqueFd m_fd;

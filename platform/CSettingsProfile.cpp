@@ -2,6 +2,8 @@
 
 #include "CSettingsLock.h"
 #include "Cp1252.h"
+#include "DoorKeys.h"
+#include "PlainFile.h"
 #include "PlatformTrace.h"
 
 #include <QDir>
@@ -12,80 +14,167 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
 
-std::mutex g_mutex;  // g_file and the links
+std::mutex g_mutex;  // g_file and the copies
 std::string g_file;
 std::mutex g_writing;  // one write at a time in this process: the others wait here, not on the lock
 
-// QSettings takes a lock file of its own, `<name>.lock`, when it writes: by name and without a
-// bound, so a pipe put there blocks its open and a folder its retries, for ever. QSettings is
-// therefore never given the profile's own name: it opens the profile through a link in a folder
-// of this process (0700, in the temporary folder), where its lock lands and nobody else puts
-// anything. The writers of the profile take turns through CSettingsLock at the profile's lock
-// name instead. Reads go through the same link, so that QSettings' cache of the file, kept by the
-// name opened, sees every write at once.
-struct LinkFolder {
+// QSettings opens its file by name, takes a lock file of its own, `<name>.lock`, by name when it
+// writes, and waits on both without a bound: a pipe at either blocks it for good, a folder holds
+// it in retries. QSettings therefore never gets a name that anyone but this process writes: the
+// profile is opened through the plain-file opener, which refuses a pipe, a device, a folder or a
+// link without waiting, and copied through the descriptor into a folder of this process (0700, in
+// the temporary folder), where QSettings reads the copy and its lock lands. A write changes the
+// copy and puts it in place of the profile by rename, under the profile's own lock
+// (CSettingsLock). Each copy taken from a changed profile gets a new name, so that QSettings'
+// cache, kept by name, never answers from an older one.
+struct CopyFolder {
+    struct Copy {
+        std::string name;  // empty: none (the profile is missing or refused)
+        struct stat of {};  // the profile it was taken from
+        std::string refusal;  // why the profile was not read, as last traced
+    };
     std::string path;
-    std::map<std::string, std::string> links;  // by the profile's absolute path
+    std::map<std::string, Copy> copies;  // by the profile's absolute path
     unsigned made = 0;
     const pid_t owner = getpid();
 
     // Removed with the process; a child made by fork that ends by exit() leaves it alone.
-    ~LinkFolder()
+    ~CopyFolder()
     {
         if (getpid() == owner)
             Remove();
     }
     void Remove()
     {
-        for (const auto& [profile, link] : links)
-            unlink(link.c_str());
+        for (const auto& [profile, copy] : copies)
+            if (!copy.name.empty())
+                unlink(copy.name.c_str());
         if (!path.empty())
             rmdir(path.c_str());
-        links.clear();
+        copies.clear();
         path.clear();
     }
-};
-
-std::string LinkTarget(const std::string& link)
-{
-    char target[4096];
-    const ssize_t size = readlink(link.c_str(), target, sizeof target);
-    return size > 0 ? std::string(target, size_t(size)) : std::string();
-}
-
-// The name QSettings opens `file` by: the link to it, made at the first call, and made again with
-// its folder when something removed them (a cleaner of old temporary files, on a program that
-// runs for weeks); empty when none can be made.
-std::string LinkTo(const std::string& file)
-{
-    static LinkFolder folder;
-    std::error_code error;
-    const std::string profile = std::filesystem::absolute(file, error).string();
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (const auto known = folder.links.find(profile); known != folder.links.end()) {
-        if (LinkTarget(known->second) == profile)
-            return known->second;
-        unlink(known->second.c_str());
-    }
-    struct stat st;
-    if (folder.path.empty() || lstat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        folder.Remove();
+    // The folder, made again with its copies forgotten when something removed it (a cleaner of
+    // old temporary files, on a program that runs for weeks); false when none can be made.
+    bool Ensure()
+    {
+        struct stat st;
+        if (!path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+        Remove();
         std::string made = QDir::tempPath().toStdString() + "/kelonet-settings-XXXXXX";
         if (!mkdtemp(made.data()))
-            return {};
-        folder.path = made;
+            return false;
+        path = made;
+        return true;
     }
-    const std::string link = folder.path + '/' + std::to_string(folder.made++) + ".ini";
-    if (symlink(profile.c_str(), link.c_str()) != 0)
+    // A name in the folder that was never used.
+    std::string FreshName() { return path + '/' + std::to_string(made++) + ".ini"; }
+    // The name QSettings reads when there is no copy: never made, so it reads as empty.
+    std::string None() const { return path + "/none.ini"; }
+};
+
+CopyFolder& Folder()
+{
+    static CopyFolder folder;
+    return folder;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void Forget(CopyFolder::Copy& copy)
+{
+    if (!copy.name.empty())
+        unlink(copy.name.c_str());
+    copy.name.clear();
+}
+
+// Traced when the reason changes, not at every read: the profile is read some 30 times at the start.
+void Refuse(CopyFolder::Copy& copy, const std::string& profile, const std::string& why)
+{
+    Forget(copy);
+    if (copy.refusal != why)
+        PlatformTrace("the settings file %s is not read (%s): the settings' defaults answer\n", profile.c_str(),
+                      why.c_str());
+    copy.refusal = why;
+}
+
+std::string Why(int error)
+{
+    switch (error) {
+    case EINVAL:
+        return "not a plain file";
+    case ELOOP:
+        return "a symbolic link";
+    case EFBIG:
+        return "larger than " + std::to_string(CSettingsProfile::FILE_BOUND) + " bytes";
+    default:
+        return strerror(error);
+    }
+}
+
+// Under g_mutex: the name QSettings reads `profile` by, its copy taken again when the profile
+// changed; the empty copy's name when the profile is missing or refused; empty when no folder can
+// be made. `readable` is false when something that is not a profile stands at the name.
+std::string CopyOf(const std::string& profile, bool* readable = nullptr)
+{
+    CopyFolder& folder = Folder();
+    if (readable)
+        *readable = false;
+    if (!folder.Ensure())
         return {};
-    return folder.links[profile] = link;
+    CopyFolder::Copy& copy = folder.copies[profile];
+    const UniqueFd fd = OpenPlainFile(profile.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (!fd.IsOpen()) {
+        if (errno != ENOENT) {
+            Refuse(copy, profile, Why(errno));
+            return folder.None();
+        }
+        Forget(copy);
+        copy.refusal.clear();
+        if (readable)
+            *readable = true;
+        return folder.None();
+    }
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0) {
+        Refuse(copy, profile, Why(errno));
+        return folder.None();
+    }
+    struct stat copied;
+    if (!copy.name.empty() && SameFile(copy.of, st) && lstat(copy.name.c_str(), &copied) == 0) {
+        if (readable)
+            *readable = true;
+        return copy.name;
+    }
+    const std::string name = folder.FreshName();
+    if (!CopyPlainFile(fd.Get(), name.c_str(), CSettingsProfile::FILE_BOUND)) {
+        Refuse(copy, profile, Why(errno));
+        return folder.None();
+    }
+    Forget(copy);
+    copy.name = name;
+    copy.of = st;
+    copy.refusal.clear();
+    if (readable)
+        *readable = true;
+    return name;
 }
 
 std::string DefaultFile()
@@ -104,12 +193,40 @@ QString Key(const std::string& section, const std::string& key)
     return a_AnsiToQString(section) + '/' + a_AnsiToQString(key);
 }
 
-// Read by the profile's own name when no link can be made; never written by it.
-QSettings Open(const std::string& file)
+std::string Absolute(const std::string& file)
 {
-    const std::string link = LinkTo(file);
-    return QSettings(link.empty() ? QString::fromStdString(file) : QFile::decodeName(link.c_str()),
-                     QSettings::IniFormat);
+    std::error_code error;
+    return std::filesystem::absolute(file, error).string();
+}
+
+// QSettings reads a line with unquoted commas as a list, whose toString() is empty: the text comes
+// back as typed, entries joined by commas (an empty one stays empty).
+std::string TextOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return a_QStringToAnsi(value.toStringList().join(','));
+    return a_QStringToAnsi(value.toString());
+}
+
+// A write rewrites the whole file as QSettings read it: a door key given twice would keep only its
+// last line and one whose value holds a `;` would lose what follows, widening a door that the
+// start refused. "" when the rewrite keeps every door key as typed, else why not.
+std::string RewriteChangesADoorKey(const std::string& file, const QSettings& read)
+{
+    const auto entries = ReadProfileEntries(file);
+    if (!entries)
+        return {};
+    if (std::string refused = CheckDoorKeys(*entries); !refused.empty())
+        return refused;
+    for (const char* door : DoorKeys::ALL) {
+        const std::string path = std::string(CSettingsProfile::SECTION) + '/' + door;
+        const auto entry = std::find_if(entries->begin(), entries->end(), [&](const ProfileEntry& e) { return e.key == path; });
+        if (entry == entries->end() || entry->value.find(';') == std::string::npos)
+            continue;
+        if (TextOf(read.value(QString::fromStdString(path))) != entry->value)
+            return std::string(door) + ": '" + entry->value + "' holds a ';' that a rewrite would cut";
+    }
+    return {};
 }
 
 std::string CurrentFile()
@@ -118,6 +235,19 @@ std::string CurrentFile()
     if (g_file.empty())
         g_file = DefaultFile();
     return g_file;
+}
+
+// The profile as QSettings reads it, through its copy; null when no copy can be made (every
+// setting answers its default then).
+std::unique_ptr<QSettings> Open(const std::string& file)
+{
+    const std::string profile = Absolute(file);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const std::string name = CopyOf(profile);
+    if (name.empty())
+        return nullptr;
+    // Read here, under the lock: the copy can not go before it was read.
+    return std::make_unique<QSettings>(QFile::decodeName(name.c_str()), QSettings::IniFormat);
 }
 
 }  // namespace
@@ -136,20 +266,16 @@ std::string CSettingsProfile::GetFile()
 std::string CSettingsProfile::ReadString(const std::string& section, const std::string& key,
                                          const std::string& fallback)
 {
-    QSettings s = Open(CurrentFile());
-    QVariant v = s.value(Key(section, key));
-    // QSettings reads a line with unquoted commas as a list, whose toString() is empty: the text
-    // comes back as typed, entries joined by commas (an empty one stays empty).
-    if (v.typeId() == QMetaType::QStringList)
-        return a_QStringToAnsi(v.toStringList().join(','));
-    return v.isValid() ? a_QStringToAnsi(v.toString()) : fallback;
+    const std::unique_ptr<QSettings> s = Open(CurrentFile());
+    const QVariant v = s ? s->value(Key(section, key)) : QVariant();
+    return v.isValid() ? TextOf(v) : fallback;
 }
 
 int CSettingsProfile::ReadInt(const std::string& section, const std::string& key, int fallback)
 {
-    QSettings s = Open(CurrentFile());
+    const std::unique_ptr<QSettings> s = Open(CurrentFile());
     bool ok = false;
-    int value = s.value(Key(section, key)).toInt(&ok);
+    const int value = s ? s->value(Key(section, key)).toInt(&ok) : 0;
     return ok ? value : fallback;
 }
 
@@ -165,30 +291,56 @@ int CSettingsProfile::ReadNumber(const ProfileSetting& setting)
 
 bool CSettingsProfile::Contains(const std::string& section, const std::string& key)
 {
-    QSettings s = Open(CurrentFile());
-    return s.contains(Key(section, key));
+    const std::unique_ptr<QSettings> s = Open(CurrentFile());
+    return s && s->contains(Key(section, key));
 }
 
 bool CSettingsProfile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string file = CurrentFile();
-    QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath());
-    const std::string link = LinkTo(file);
-    if (link.empty()) {
-        PlatformTrace("setting %s not written to %s: no link to it can be made in the temporary folder\n",
-                      key.c_str(), file.c_str());
-        return false;
-    }
+    const std::string profile = Absolute(file);
+    QDir().mkpath(QFileInfo(QString::fromStdString(profile)).absolutePath());
     std::lock_guard<std::mutex> writing(g_writing);
     const CSettingsLock lock(file);
     if (!lock.IsHeld()) {
         PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(), lock.Failure().c_str());
         return false;
     }
-    QSettings s(QFile::decodeName(link.c_str()), QSettings::IniFormat);
-    s.setValue(Key(section, key), a_AnsiToQString(value));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    std::lock_guard<std::mutex> copies(g_mutex);
+    bool readable = false;
+    std::string name = CopyOf(profile, &readable);
+    if (!readable) {
+        PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(),
+                      name.empty() ? "no copy of it can be made in the temporary folder" : "it is not read");
+        return false;
+    }
+    CopyFolder& folder = Folder();
+    CopyFolder::Copy& copy = folder.copies[profile];
+    if (copy.name.empty())
+        copy.name = name = folder.FreshName();  // a profile made new
+    {
+        QSettings s(QFile::decodeName(name.c_str()), QSettings::IniFormat);
+        if (const std::string kept = RewriteChangesADoorKey(file, s); !kept.empty()) {
+            PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(), kept.c_str());
+            return false;
+        }
+        s.setValue(Key(section, key), a_AnsiToQString(value));
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            PlatformTrace("setting %s not written to %s: its copy %s can not be written\n", key.c_str(),
+                          file.c_str(), name.c_str());
+            Forget(copy);
+            return false;
+        }
+    }
+    // The profile changes under this copy: the next read takes it again.
+    copy.of = {};
+    const UniqueFd written = OpenPlainFile(name.c_str());
+    if (!written.IsOpen() || !CopyPlainFile(written.Get(), profile.c_str(), FILE_BOUND)) {
+        PlatformTrace("setting %s not written to %s: %s\n", key.c_str(), file.c_str(), Why(errno).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CSettingsProfile::WriteInt(const std::string& section, const std::string& key, int value)

@@ -1,17 +1,22 @@
 #pragma once
 // The program's settings profile (profile "Kelo", section "Settings"): an INI file. The default
 // file is $KELONET_SETTINGS, else Kelo/Kelo.ini in the user's configuration folder; tests point
-// it at a temporary file.
+// it at a temporary file. It is read and written only through the plain-file opener: a pipe, a
+// device, a folder or a link at its name, or a file larger than FILE_BOUND, is not read (traced
+// once) and every setting answers its default; nothing waits on it.
 
 #include "ProfileSetting.h"
 #include "basalt_export.h"
 
+#include <cstdint>
 #include <string>
 
 class BASALT_EXPORT CSettingsProfile {
 public:
     // The section that holds every value of the program.
     static constexpr const char* SECTION = "Settings";
+    // The largest profile read: far above what it holds (see SettingsFileCheck.h).
+    static constexpr uint64_t FILE_BOUND = 512 * 1024;
 
     static void SetFile(const std::string& path);
     static std::string GetFile();

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -17,8 +16,6 @@
 namespace {
 
 constexpr size_t COPY_BLOCK = 64 * 1024;
-
-std::atomic<PlainFileOpenHook> s_openHook{nullptr};
 
 // open(2)'s flags for fopen(3)'s mode.
 int StreamFlags(const char* mode)
@@ -114,8 +111,6 @@ UniqueFd OpenPlainFileAt(int folder, const char* name, int flags, mode_t mode)
     if (fstatat(folder, name, &st, writes ? AT_SYMLINK_NOFOLLOW : 0) == 0 && !S_ISREG(st.st_mode) &&
         !S_ISLNK(st.st_mode))
         return Refuse(name);
-    if (const PlainFileOpenHook hook = s_openHook.load())
-        hook(folder, name);
     UniqueFd fd(openat(folder, name, flags | (writes ? O_NOFOLLOW : 0) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
     if (!fd.IsOpen()) {
         if (writes && errno == ELOOP)
@@ -174,9 +169,4 @@ bool CopyPlainFile(int from, const char* to, uint64_t bound, uint64_t* copied)
     if (copied)
         *copied = *written;
     return true;
-}
-
-void SetPlainFileOpenHook(PlainFileOpenHook hook)
-{
-    s_openHook.store(hook);
 }

@@ -40,8 +40,3 @@ BASALT_EXPORT FILE* OpenPlainFileStream(const char* path, const char* mode = "rb
 // there that is no plain file (both traced, as by the opener), else that of the failed call. `copied`, when given, gets
 // the bytes copied.
 BASALT_EXPORT bool CopyPlainFile(int from, const char* to, uint64_t bound, uint64_t* copied = nullptr);
-
-// For tests: called after the name was looked at and before it is opened, so that a test can swap
-// another kind of file in between. None is set in the program.
-using PlainFileOpenHook = void (*)(int folder, const char* name);
-BASALT_EXPORT void SetPlainFileOpenHook(PlainFileOpenHook hook);

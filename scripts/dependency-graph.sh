@@ -19,6 +19,8 @@ allowed = {f: set(layers[:i]) for i, f in enumerate(layers)}
 allowed["common"] = {"platform", "framework"}
 allowed.update({m: set(below) for m, below in modules.items()})
 folders = layers + list(modules)
+# Include directories below a folder, which count as that folder: the automation's event log.
+include_dirs = folders + ["automation/eventlog"]
 files = {f: [os.path.join(d, n) for d, _, names in os.walk(os.path.join(root, f)) for n in sorted(names)
              if n.endswith((".h", ".cpp"))] for f in folders}
 include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
@@ -29,7 +31,7 @@ def folder_of(path):
 
 def resolve(source, name):
     # Beside the including file first, then in each folder (every folder is an include directory).
-    candidates = [os.path.join(os.path.dirname(source), name)] + [os.path.join(root, f, name) for f in folders]
+    candidates = [os.path.join(os.path.dirname(source), name)] + [os.path.join(root, f, name) for f in include_dirs]
     return next((folder_of(c) for c in candidates if os.path.isfile(c)), None)
 
 uses, wrong = {f: set() for f in folders}, []
@@ -61,7 +63,7 @@ trap 'rm -rf "$out"' EXIT
 cmake -S . -B "$out/tree" -G Ninja -DKELONET_TESTS=OFF --graphviz="$out/graph.dot" >/dev/null
 python3 - "$out/graph.dot" <<'PY'
 import re, sys
-ours = ["basalt", "kelo_automation", "kelo_services", "kelo_document", "kelo_common",
+ours = ["basalt", "kelo_automation", "kelo_eventlog", "kelo_services", "kelo_document", "kelo_common",
         "kelo_workspace", "kelo_dialogs", "kelo_app", "Kelonet", "KeloSupportLib_core", "Vexo_core"]
 names, edges = {}, set()
 for line in open(sys.argv[1]):

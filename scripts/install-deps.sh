@@ -9,7 +9,7 @@ PACKAGES=(
     libxml2-dev libsqlite3-dev zlib1g-dev libminizip-dev libbz2-dev libfftw3-dev libpam0g-dev libasound2-dev libxcb1-dev
     libgtest-dev libgmock-dev libmuparser-dev
     python3 python3-numpy python3-scipy curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2 xdotool x11-apps
-    xdg-utils libsystemd-dev libssl-dev openssl lftp tcpdump
+    xdg-utils libsystemd-dev libssl-dev openssl lftp tcpdump libssh-dev openssh-client python3-paramiko
 )
 if [ "${1:-}" = "--fuzz" ]; then
     # libFuzzer and the sanitizer runtimes are only recommended by clang, so named here.

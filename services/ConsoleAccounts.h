@@ -23,4 +23,7 @@ public:
     // The user as he stands now while his credential still carries `stamp`; none once his
     // password changed, he left the table or a project without him was loaded.
     virtual std::optional<ConsoleUser> Current(const std::string& name, uint64_t stamp) const = 0;
+    // The user of that name, whose identity the door proved without his password (a key listed for
+    // him); none when the table has no such user.
+    virtual std::optional<ConsoleGrant> Find(const std::string& name) const = 0;
 };

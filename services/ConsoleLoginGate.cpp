@@ -32,6 +32,19 @@ std::string LogIn(const ConsoleAccounts* accounts, const std::string& line, Teln
     return ConsoleLoginReply(bool(grant));
 }
 
+// A door proved the user by his key: he logs in when the project has him. No password was tried,
+// so nothing counts as a failed guess.
+std::string LogInByKey(const ConsoleAccounts* accounts, TelnetSessionState& state, ConsoleSessionLogin& login)
+{
+    std::optional<ConsoleGrant> grant = accounts ? accounts->Find(login.keyUser) : std::nullopt;
+    login.keyUser.clear();
+    if (grant) {
+        Reset(state, std::move(grant->user));
+        login.stamp = grant->stamp;
+    }
+    return ConsoleLoginReply(bool(grant));
+}
+
 // The session's user as he stands now; the session is logged out when his credential changed.
 void LookUpAgain(const ConsoleAccounts* accounts, TelnetSessionState& state, const ConsoleSessionLogin& login)
 {
@@ -81,6 +94,8 @@ std::string RunConsoleLine(HOSTINFO* root, const ConsoleAccounts* accounts, cons
                            const std::string& line, TelnetSessionState& state, ConsoleSessionLogin& login)
 {
     login.failed = false;
+    if (!login.keyUser.empty())
+        return LogInByKey(accounts, state, login);
     if (!state.loginRequired)
         return TelnetCommand(root, line, state, project);
     if (IsConsoleLogin(line))

@@ -18,6 +18,10 @@ class HOSTINFO;
 struct ConsoleSessionLogin {
     uint64_t stamp = 0;   // the stamp of the credential the session logged in with
     bool failed = false;  // the last line was a login that failed
+    // Set by the session's door, never by a line: the user whose key the door verified. The next
+    // line handed over is not run; it logs this user in (or answers login=0 when the project has
+    // no such user) and clears the name.
+    std::string keyUser;
 };
 
 // The project, when given, bounds a logged-in user's lines by its layers.

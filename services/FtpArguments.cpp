@@ -1,28 +1,21 @@
 #include "FtpArguments.h"
 
+#include "Decimal.h"
+
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A decimal number of 1 to `maxDigits` digits from `pos`, at most `limit`; moves `pos` past it.
 std::optional<uint64_t> Number(const std::string& text, size_t& pos, size_t maxDigits, uint64_t limit)
 {
-    const size_t start = pos;
-    uint64_t value = 0;
-    while (pos < text.size() && pos - start < maxDigits && IsDigit(text[pos])) {
-        value = value * 10 + uint64_t(text[pos++] - '0');
-        if (value > limit)
-            return std::nullopt;
-    }
-    if (pos == start || (pos < text.size() && IsDigit(text[pos])))
-        return std::nullopt;
+    const size_t end = std::min(text.find_first_not_of("0123456789", pos), text.size());
+    const auto value = ReadDecimal(std::string_view(text).substr(pos, end - pos), {0, limit, maxDigits, true});
+    if (value)
+        pos = end;
     return value;
 }
 

@@ -1,17 +1,15 @@
 #include "FtpPassivePorts.h"
 
+#include "Decimal.h"
+#include "DoorKeys.h"
+
 namespace {
 
-// A port number of 1 to 65535 in decimal digits, nothing else.
 bool ReadPort(const std::string& text, uint16_t& port)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long value = std::stoul(text);
-    if (value == 0 || value > 65535)
-        return false;
-    port = uint16_t(value);
-    return true;
+    const auto value = ReadDecimal(text, PORT_DECIMAL);
+    port = uint16_t(value.value_or(0));
+    return value.has_value();
 }
 
 } // namespace
@@ -36,4 +34,17 @@ std::string FtpParsePassivePorts(const std::string& text, FtpPortRange& range)
                + "' is not a port range (first-last, ports 1 to 65535, the first not above the last)";
     range = read;
     return {};
+}
+
+std::string ReadFtpPassivePorts(FtpPortRange& range)
+{
+    std::optional<std::string> text;
+    std::string refused = ReadDoorKey(FTP_PASSIVE_PORTS_KEY, text);
+    return refused.empty() ? FtpParsePassivePorts(text.value_or(""), range) : refused;
+}
+
+std::string CheckFtpPassivePorts()
+{
+    FtpPortRange range;
+    return ReadFtpPassivePorts(range);
 }

@@ -17,3 +17,8 @@ constexpr const char* FTP_PASSIVE_PORTS_KEY = "FtpPassivePorts";
 // empty means any free port. Gives "" and fills `range` when the text reads, else the message
 // naming the key and the entry.
 std::string FtpParsePassivePorts(const std::string& text, FtpPortRange& range);
+// Reads FtpPassivePorts of the settings profile, as typed, into `range`: "" when it reads, else the
+// message naming the key and entry.
+std::string ReadFtpPassivePorts(FtpPortRange& range);
+// The start's check of the same key.
+std::string CheckFtpPassivePorts();

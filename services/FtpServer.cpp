@@ -1,6 +1,7 @@
 #include "FtpServer.h"
 
 #include "FtpService.h"
+#include "FtpSystemLoginChecker.h"
 #include "basalt.h"
 
 FtpServerContext::FtpServerContext() = default;
@@ -26,8 +27,13 @@ int FtpListen(FtpServerContext* context, uint16_t port)
     settings.port = port;
     if (settings.rootFolder.empty())
         settings.rootFolder = a_GetProgramFolder();
-    if (!settings.loginChecker)
-        settings.loginChecker = CreatePamLoginChecker();
+    // The project's logins need the project: the owner gives their checker. Without one, nobody
+    // logs in rather than the system's accounts.
+    if (!settings.loginChecker && settings.login.mode == FtpLoginMode::System) {
+        FtpAccountRules rules;
+        rules.users = settings.login.users;
+        settings.loginChecker = std::make_shared<CFtpSystemLoginChecker>(CreatePamLoginChecker(), std::move(rules));
+    }
     auto server = std::make_unique<CFtpService>(std::move(settings));
     const bool listening = server->Start();
     if (!server->HasRoot())

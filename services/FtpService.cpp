@@ -6,6 +6,8 @@
 CFtpService::CFtpService(FtpSettings settings)
     : CTcpServer("ftp"), m_settings(std::move(settings)), m_root(m_settings.rootFolder)
 {
+    if (!m_settings.guard)
+        m_settings.guard = std::make_shared<PasswordDoorGuard>();
 }
 
 CFtpService::~CFtpService()
@@ -47,7 +49,14 @@ void CFtpService::Stop()
 
 void CFtpService::RunSession(CSocket& client)
 {
-    CFtpSession session(client, m_settings, m_root, m_registry, ++m_sessionNumber);
+    // A refused address is closed before a byte; one at its bound hears why.
+    PasswordDoorGuard::Session guarded =
+        m_settings.guard->Admit(PasswordDoorGuard::Room::Ftp, "ftp", client.PeerAddress());
+    if (guarded.Verdict() == PasswordDoorGuard::Admission::Full)
+        RefuseSession(client);
+    if (!guarded)
+        return;
+    CFtpSession session(client, m_settings, m_root, m_registry, ++m_sessionNumber, guarded);
     session.Run();
 }
 

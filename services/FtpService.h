@@ -11,7 +11,8 @@
 
 class CFtpService : public CTcpServer {
 public:
-    // The settings must name a login checker; the root folder must exist.
+    // The root folder must exist; without a login checker nobody logs in, without a guard the
+    // service makes one of its own.
     explicit CFtpService(FtpSettings settings);
     ~CFtpService() override;
 

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -118,9 +117,9 @@ const CFtpSession::CommandEntry CFtpSession::kCommands[] = {
 };
 
 CFtpSession::CFtpSession(CSocket& socket, const FtpSettings& settings, const CFtpRoot& root,
-                         CFtpConnectionRegistry& registry, unsigned number)
+                         CFtpConnectionRegistry& registry, unsigned number, PasswordDoorGuard::Session& guarded)
     : m_socket(socket), m_control(socket, registry, settings.connectTimeout), m_settings(settings), m_root(root),
-      m_registry(registry), m_number(number), m_protection(settings.tls.mode)
+      m_registry(registry), m_number(number), m_guarded(guarded), m_protection(settings.tls.mode)
 {
     socklen_t length = sizeof m_peer;
     if (::getpeername(m_socket.Fd(), reinterpret_cast<sockaddr*>(&m_peer), &length) != 0)
@@ -146,6 +145,11 @@ void CFtpSession::Run()
         // The port closes; the next transfer still answers that its connection never came.
         if (m_passive && m_passive->Expired())
             m_passive->Close();
+        // Commands before a login don't keep a session: it has the login time.
+        if (m_guarded.OutOfTime()) {
+            Reply(421, "No login in time.");
+            break;
+        }
         int ready = m_control.WaitReadable(250);
         if (ready < 0)
             break;
@@ -285,24 +289,37 @@ bool CFtpSession::Pass(const std::string& password)
 {
     if (!m_protection.MayLogIn())
         return Answer(CFtpProtection::LoginRefusal());
+    PasswordDoorGuard::Guess guess = m_guarded.Reserve();
+    // A guess the address's budget holds no place for is not checked: the session ends
+    // unanswered, so that no answer comes to a guess never tried.
+    if (!guess.Granted())
+        return false;
+    if (!CheckPassword(password, guess)) {
+        Reply(530, "Access denied");
+        return false;
+    }
+    // With the project's logins only its administrator comes in; every system account that may
+    // log in can change the program's folder, so each counts as one too.
+    if (!m_guarded.LogIn(true)) {
+        Reply(421, "Too many sessions logged in.");
+        return false;
+    }
+    m_loggedIn = true;
+    Reply(230, Quote("User ", m_user, " logged in."));
+    return true;
+}
+
+// A failure is answered after its delay.
+bool CFtpSession::CheckPassword(const std::string& password, PasswordDoorGuard::Guess& guess)
+{
     LoginAccount account;
     if (m_user.size() <= kMaxUserName && m_settings.loginChecker
         && m_settings.loginChecker->Check(m_user, password, account)) {
-        m_loggedIn = true;
-        Reply(230, Quote("User ", m_user, " logged in."));
+        guess.Passed();
         return true;
     }
-    TRACE("ftp: login refused for %.64s\n", m_user.c_str());
-    WaitBeforeRefusal();
-    Reply(530, "Access denied");
+    guess.Failed([this] { return m_registry.Stopping(); });
     return false;
-}
-
-void CFtpSession::WaitBeforeRefusal() const
-{
-    const auto until = Clock::now() + m_settings.deniedDelay;
-    while (Clock::now() < until && !m_registry.Stopping())
-        std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
 }
 
 bool CFtpSession::Port(const std::string& address)

@@ -23,11 +23,12 @@ class CSocket;
 
 class CFtpSession {
 public:
+    // `guarded` is the session's place with the password doors' guard; it outlives the session.
     CFtpSession(CSocket& socket, const FtpSettings& settings, const CFtpRoot& root,
-                CFtpConnectionRegistry& registry, unsigned number);
+                CFtpConnectionRegistry& registry, unsigned number, PasswordDoorGuard::Session& guarded);
 
-    // Serves the connection until QUIT, a refused login, the client's end, an idle time-out or
-    // the server's stop.
+    // Serves the connection until QUIT, a refused login, the client's end, an idle time-out, the
+    // login time without a login or the server's stop.
     void Run();
 
 private:
@@ -79,7 +80,7 @@ private:
     std::unique_ptr<CFtpDataConnection> OpenData();
     void FinishTransfer(FtpTransferResult result);
     std::optional<std::string> ClientPath(const std::string& argument) const;
-    void WaitBeforeRefusal() const;
+    bool CheckPassword(const std::string& password, PasswordDoorGuard::Guess& guess);
     void TraceAccept() const;
 
     CSocket& m_socket;
@@ -88,6 +89,7 @@ private:
     const CFtpRoot& m_root;
     CFtpConnectionRegistry& m_registry;
     const unsigned m_number;
+    PasswordDoorGuard::Session& m_guarded;
     sockaddr_in m_peer{};
     std::optional<sockaddr_in> m_dataAddress;
     CFtpProtection m_protection;

@@ -1,6 +1,6 @@
 #include "FtpTlsSettings.h"
 
-#include "CSettingsProfile.h"
+#include "DoorKeys.h"
 #include "CTlsServerContext.h"
 
 #include <strings.h>
@@ -71,8 +71,13 @@ std::string FtpLoadTls(const std::string& modeText, const std::string& certifica
 std::string ReadFtpTls(FtpTls& tls)
 {
     using namespace FtpTlsSettings;
-    return FtpLoadTls(CSettingsProfile::Read(MODE), CSettingsProfile::Read(CERTIFICATE),
-                      CSettingsProfile::Read(PRIVATE_KEY), tls);
+    std::string mode, certificate, key;
+    std::string refused = ReadDoorKey(MODE, mode);
+    if (refused.empty())
+        refused = ReadDoorKey(CERTIFICATE, certificate);
+    if (refused.empty())
+        refused = ReadDoorKey(PRIVATE_KEY, key);
+    return refused.empty() ? FtpLoadTls(mode, certificate, key, tls) : refused;
 }
 
 std::string CheckFtpTlsSettings()

@@ -1,7 +1,8 @@
 #include "ListenSettings.h"
 
 #include "CAllowedPeers.h"
-#include "CSettingsProfile.h"
+#include "Decimal.h"
+#include "DoorKeys.h"
 #include "FtpServer.h"
 #include "TelnetContext.h"
 
@@ -14,36 +15,34 @@ std::string Refused(const ProfileSetting& setting, const std::string& value, con
     return std::string(setting.key) + ": '" + value + "' " + why;
 }
 
-std::optional<uint16_t> ReadPort(const ProfileSetting& setting, std::string* error)
+}  // namespace
+
+std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::string* error)
 {
-    const std::string text = CSettingsProfile::Read(setting);
-    unsigned value = 0;
-    bool digits = !text.empty() && text.size() <= 5 && text[0] != '0';
-    for (const char c : text) {
-        digits = digits && c >= '0' && c <= '9';
-        value = value * 10 + unsigned(c - '0');
-    }
-    if (digits && value <= 65535)
-        return uint16_t(value);
+    std::string text;
+    std::string refused = ReadDoorKey(setting, text);
+    const auto value = refused.empty() ? ReadDecimal(text, PORT_DECIMAL) : std::nullopt;
+    if (value)
+        return uint16_t(*value);
     if (error)
-        *error = Refused(setting, text, "is not a port from 1 to 65535");
+        *error = refused.empty() ? Refused(setting, text, "is not a port from 1 to 65535") : refused;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<ListenSettings> ListenSettings::Read(std::string* error)
 {
     ListenSettings settings;
-    settings.address = CSettingsProfile::Read(LISTEN_ADDRESS);
+    std::string refused = ReadDoorKey(LISTEN_ADDRESS, settings.address);
     in_addr parsed{};
-    if (!settings.address.empty() && ::inet_pton(AF_INET, settings.address.c_str(), &parsed) != 1) {
+    if (refused.empty() && !settings.address.empty() && ::inet_pton(AF_INET, settings.address.c_str(), &parsed) != 1)
+        refused = Refused(LISTEN_ADDRESS, settings.address, "is not an IPv4 address");
+    if (!refused.empty()) {
         if (error)
-            *error = Refused(LISTEN_ADDRESS, settings.address, "is not an IPv4 address");
+            *error = refused;
         return std::nullopt;
     }
-    const auto console = ReadPort(CONSOLE_PORT, error);
-    const auto ftp = console ? ReadPort(FTP_PORT, error) : std::nullopt;
+    const auto console = ReadPortSetting(CONSOLE_PORT, error);
+    const auto ftp = console ? ReadPortSetting(FTP_PORT, error) : std::nullopt;
     if (!ftp)
         return std::nullopt;
     settings.consolePort = *console;

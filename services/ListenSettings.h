@@ -36,5 +36,9 @@ struct ListenSettings {
     void ApplyTo(TelnetContext& console, FtpServerContext& ftp) const;
 };
 
+// A door's port setting: 1 to 65535, decimal digits without a leading zero; otherwise nothing,
+// with `error` naming the key and its value.
+std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::string* error = nullptr);
+
 // The start's check of AllowedPeers, ListenAddress, ConsolePort and FtpPort: "" when they read.
 std::string CheckListenAndPeerSettings();

@@ -14,11 +14,12 @@ namespace {
 constexpr size_t kFieldLimit = TelnetSessionState::FIELD_LIMIT;
 
 // One keyword of one object, reached through text requests. The get and the set reuse the
-// item of the look-up, so they carry the row index it returned. Handlers may fill the whole
-// 4096-byte text buffer; what is kept of a value is cut to the field limit.
+// item of the look-up, so they carry the row index it returned, and name the keyword as the
+// framework's own requests do. Handlers may fill the whole 4096-byte text buffer; what is kept of
+// a value is cut to the field limit.
 class KeywordRequest {
 public:
-    KeywordRequest(HOSTINFO* object, const std::string& keyword) : m_object(object)
+    KeywordRequest(HOSTINFO* object, const std::string& keyword) : m_object(object), m_keyword(keyword)
     {
         Fill(keyword);
         m_item.dwOperation = REQ_FIND;
@@ -27,8 +28,11 @@ public:
         a_SendObjectRequest(m_object, &m_item);
     }
 
-    uint32_t Row() const { return m_item.dwIndex; }
+    // Whether the look-up named a row for the keyword: any row but 0, which stands for none. Row 0
+    // answers only to its own name, the single blank of the tables searched by halving.
+    bool Found() const { return m_item.dwIndex != 0 || m_keyword == " "; }
     HOSTINFO* Object() const { return m_object; }
+    const std::string& Keyword() const { return m_keyword; }
 
     bool Get(std::string& value)
     {
@@ -56,10 +60,12 @@ private:
     {
         m_item.dwOperation = operation;
         m_item.pValue = m_buffer.data();
+        m_item.pKeyword = m_keyword.c_str();
         return a_SendObjectRequest(m_object, &m_item) != 0;
     }
 
     HOSTINFO* m_object;
+    std::string m_keyword;
     REQUESTITEM m_item;
     std::array<char, REQUEST_TEXT_SIZE> m_buffer{};
 };
@@ -70,17 +76,19 @@ bool TooLong(const std::string& text)
 }
 
 // An empty parameter reads the value, any other sets it; success makes it the current value.
-// A refused request (or a set the session has no right to) leaves no current value, so the reply
-// never pairs the keyword with a value another keyword left behind.
+// Only the row the look-up found for the keyword is read or set, and the rights judge that row by
+// the keyword the look-up confirmed. A keyword without a row, a refused request or a set the
+// session has no right to leaves no current value, so the reply never pairs the keyword with a
+// value another keyword left behind.
 void Transfer(const ConsoleRights& rights, KeywordRequest& request, const std::string& parameter,
               TelnetSessionState& state)
 {
     std::string value = parameter;
     bool done = false;
-    if (parameter.empty())
-        done = request.Get(value);
-    else if (rights.MaySet(request.Object(), state.keyword, parameter))
-        done = request.Set(parameter);
+    if (request.Found())
+        done = parameter.empty() ? request.Get(value)
+                                 : rights.MaySet(request.Object(), request.Keyword(), parameter) &&
+                                       request.Set(parameter);
     state.value = done ? value : std::string();
 }
 
@@ -123,7 +131,8 @@ std::string Listing(HOSTINFO* root, const ConsoleRights& rights)
     return names;
 }
 
-// A line with an object path: select the object and, with a keyword, read or set it.
+// A line with an object path: select the object and, with a keyword, read or set it. The keyword
+// becomes the current one even when the object has no row for it; nothing is sent for it then.
 void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& state, const ConsoleRights& rights)
 {
     std::string path = parts.path;
@@ -158,7 +167,7 @@ void RunKeywordLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& 
     if (!object)
         return;
     KeywordRequest request(object, parts.keyword);
-    if (request.Row() == 0 && parts.keyword != " ")
+    if (!request.Found())
         return;
     state.keyword = parts.keyword;
     Transfer(rights, request, parts.parameter, state);
@@ -171,7 +180,7 @@ void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& s
     if (!object)
         return;
     KeywordRequest request(object, state.keyword);
-    if (request.Row() == 0 && state.keyword != " ") {
+    if (!request.Found()) {
         state.keyword.clear();
         state.value.clear();
         return;

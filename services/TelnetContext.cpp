@@ -13,7 +13,10 @@ bool TelnetServerStart(TelnetContext* context)
     context->server =
         std::make_unique<TelnetServer>(context->root, context->idleTimeout, context->login, context->project);
     context->running = 1;
-    return context->server->Open(context->address, context->port, TelnetContext::MAX_SESSIONS);
+    // With the login asked for, the guard bounds the sessions by their kind and address.
+    const size_t sessions =
+        context->login.required ? PasswordDoorGuard::BOUNDS.Sessions() : TelnetContext::MAX_SESSIONS;
+    return context->server->Open(context->address, context->port, sessions);
 }
 
 void TelnetServerStop(TelnetContext* context)

@@ -1,6 +1,5 @@
 #include "TelnetServer.h"
 
-#include "ConsoleClock.h"
 #include "ConsoleLoginGate.h"
 #include "ConsoleLoginLine.h"
 #include "TelnetCommand.h"
@@ -49,8 +48,8 @@ TelnetServer::TelnetServer(HOSTINFO* root, std::chrono::seconds idleTimeout, Tel
       m_commands(std::make_unique<TelnetCommandWindow>(root, m_login.required ? m_login.accounts.get() : nullptr,
                                                        project))
 {
-    if (!m_login.clock)
-        m_login.clock = std::make_shared<SteadyConsoleClock>();
+    if (!m_login.guard)
+        m_login.guard = std::make_shared<PasswordDoorGuard>();
 }
 
 TelnetServer::~TelnetServer()
@@ -89,10 +88,25 @@ size_t TelnetServer::WaitingLines() const
 
 void TelnetServer::RunSession(CSocket& client)
 {
-    Guarded guarded{client.PeerAddress(), false, m_login.clock->Now()};
-    if (m_login.required && !Admit(guarded.peer))
+    if (!m_login.required) {
+        const ConsoleSessionPlaces::Place place = m_login.places ? m_login.places->Take() : ConsoleSessionPlaces::Place();
+        if (m_login.places && !place)
+            RefuseSession(client);
+        else
+            Serve(client, nullptr);
         return;
-    TRACE("telnet accepting %s\n", guarded.peer.c_str());
+    }
+    // A refused address and one that holds its sessions without a login are closed before the
+    // banner; the guard traces them at most once a minute, so a flood of them can't fill the log.
+    PasswordDoorGuard::Session session =
+        m_login.guard->Admit(PasswordDoorGuard::Room::Console, "telnet", client.PeerAddress());
+    if (session)
+        Serve(client, &session);
+}
+
+void TelnetServer::Serve(const CSocket& client, Guarded guarded)
+{
+    TRACE("telnet accepting %s\n", client.PeerAddress().c_str());
     auto link = std::make_shared<TelnetSessionLink>();
     link->State().loginRequired = m_login.required;
     SetSendTimeout(client, SEND_TIMEOUT);
@@ -100,23 +114,14 @@ void TelnetServer::RunSession(CSocket& client)
         Converse(client, link, guarded);
     // However the session ended, a line of it still queued does not run.
     m_commands->Withdraw(*link);
-    if (m_login.required)
-        m_guard.Left(guarded.peer, guarded.loggedIn);
 }
 
-// A refused address and one that holds its sessions without a login are closed before the
-// banner, untraced: a flood of them must not fill the log.
-bool TelnetServer::Admit(const std::string& peer)
+bool TelnetServer::OutOfTime(Guarded guarded) const
 {
-    return m_guard.Admit(peer, m_login.clock->Now()) == ConsoleGuard::Admission::Admitted;
+    return guarded && guarded->OutOfTime();
 }
 
-bool TelnetServer::OutOfTime(const Guarded& guarded) const
-{
-    return m_login.required && !guarded.loggedIn && m_login.clock->Now() - guarded.since >= ConsoleGuard::LOGIN_TIME;
-}
-
-void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, Guarded& guarded)
+void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, Guarded guarded)
 {
     TelnetLineEditor editor;
     char buffer[kReceiveSize];
@@ -129,8 +134,8 @@ void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetS
         if (Closing())
             return;
         if (OutOfTime(guarded)) {
-            TRACE("telnet: no login from %s within %lld s, leaving\n", guarded.peer.c_str(),
-                  static_cast<long long>(ConsoleGuard::LOGIN_TIME.count()));
+            TRACE("telnet: no login from %s within %lld s, leaving\n", guarded->Address().c_str(),
+                  static_cast<long long>(PasswordDoorGuard::LOGIN_TIME.count()));
             return;
         }
         if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -164,7 +169,7 @@ void TelnetServer::Converse(const CSocket& client, const std::shared_ptr<TelnetS
 // The line runs on the user-interface thread; its reply goes out from here before the next line
 // is handed over, so the replies keep the order of the lines.
 bool TelnetServer::RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link,
-                           const std::string& line, bool overlong, Guarded& guarded)
+                           const std::string& line, bool overlong, Guarded guarded)
 {
     std::string reply;
     if (overlong) {
@@ -182,43 +187,50 @@ bool TelnetServer::RunLine(const CSocket& client, const std::shared_ptr<TelnetSe
     return false;
 }
 
-bool TelnetServer::Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded& guarded,
+bool TelnetServer::Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded guarded,
                           std::string& reply)
 {
-    // A refused address's logins are not checked: the session ends unanswered, so that no answer
-    // comes to a guess that was never tried.
-    if (m_login.required && IsConsoleLogin(line) && m_guard.Refused(guarded.peer, m_login.clock->Now()))
-        return false;
+    // A login is counted before it is checked. One the address's budget holds no place for is
+    // not checked: the session ends unanswered, so that no answer comes to a guess never tried.
+    std::optional<PasswordDoorGuard::Guess> guess;
+    if (guarded && IsConsoleLogin(line)) {
+        guess.emplace(guarded->Reserve());
+        if (!guess->Granted())
+            return false;
+    }
     link->Hand(line);
     if (!m_commands->Queue(link) || !AwaitReturn(*link))
         return false;
     reply = link->ReplyText();
-    if (m_login.required)
-        Account(*link, guarded, link->Login().failed);
-    return true;
+    return !guarded || Account(*link, *guarded, guess ? &*guess : nullptr, reply);
 }
 
-void TelnetServer::Account(TelnetSessionLink& link, Guarded& guarded, bool failed)
+bool TelnetServer::Account(TelnetSessionLink& link, PasswordDoorGuard::Session& guarded,
+                           PasswordDoorGuard::Guess* guess, std::string& reply)
 {
-    const bool loggedIn = link.State().user.has_value();
-    if (loggedIn != guarded.loggedIn) {
-        guarded.loggedIn = loggedIn;
-        guarded.since = m_login.clock->Now();
-        if (loggedIn) {
-            TRACE("telnet: %s logged in as %s\n", guarded.peer.c_str(), link.State().user->name.c_str());
-            m_guard.LoggedIn(guarded.peer);
-        } else {
-            TRACE("telnet: %s logged out: the user's password changed or left the project\n", guarded.peer.c_str());
-            m_guard.LoggedOut(guarded.peer);
-        }
+    TelnetSessionState& state = link.State();
+    if (guess && link.Login().failed) {
+        guess->Failed([this] { return Closing(); });
+        return true;
     }
-    if (!failed)
-        return;
-    if (m_guard.Failed(guarded.peer, m_login.clock->Now()))
-        TRACE("telnet: %zu failed logins from %s within %lld s, the address is refused for %lld s\n",
-              ConsoleGuard::FAILURES, guarded.peer.c_str(), static_cast<long long>(ConsoleGuard::WINDOW.count()),
-              static_cast<long long>(ConsoleGuard::REFUSAL.count()));
-    m_login.clock->Pause(ConsoleGuard::FAILURE_DELAY, [this] { return Closing(); });
+    if (guess)
+        guess->Passed();
+    const bool loggedIn = state.user.has_value();
+    if (loggedIn == guarded.LoggedIn())
+        return true;
+    if (!loggedIn) {
+        TRACE("telnet: %s logged out: the user's password changed or left the project\n", guarded.Address().c_str());
+        return guarded.LogOut();
+    }
+    if (!guarded.LogIn(state.user->administrator)) {
+        // No room for it: the session stays without a login.
+        state = TelnetSessionState{};
+        state.loginRequired = true;
+        reply = ConsoleLoginReply(false);
+        return true;
+    }
+    TRACE("telnet: %s logged in as %s\n", guarded.Address().c_str(), state.user->name.c_str());
+    return true;
 }
 
 // False when the line came back unanswered or the console stops meanwhile.

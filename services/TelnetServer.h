@@ -4,26 +4,29 @@
 // thread, and the command window that runs the lines there. Each session sends its own replies.
 
 #include "CTcpServer.h"
-#include "ConsoleGuard.h"
+#include "ConsoleSessionPlaces.h"
+#include "PasswordDoorGuard.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class ConsoleAccounts;
-class ConsoleClock;
 class ConsoleProject;
 class HOSTINFO;
 class TelnetCommandWindow;
 class TelnetSessionLink;
 
-// The console's login: asked for or not, the project's users it checks against, and the clock
-// of its guard against guesses (the steady clock when none is given).
+// The console's login: asked for or not, the project's users it checks against, and the
+// station's guard of its password doors (one of the console's own when none is given).
 struct TelnetLogin {
     bool required = false;
     std::shared_ptr<const ConsoleAccounts> accounts;
-    std::shared_ptr<ConsoleClock> clock;
+    std::shared_ptr<PasswordDoorGuard> guard;
+    // Without a login: the places the telnet and SSH consoles share; none: only this door's bound.
+    std::shared_ptr<ConsoleSessionPlaces> places;
 };
 
 class TelnetServer : public CTcpServer {
@@ -50,32 +53,29 @@ protected:
     void RefuseSession(CSocket& client) override;
 
 private:
-    // What a session's thread keeps of its login for the guard.
-    struct Guarded {
-        std::string peer;
-        bool loggedIn = false;
-        ConsoleGuard::TimePoint since{};  // when the session began without a login
-    };
+    // A session's place with the guard; none where the console asks for no login.
+    using Guarded = PasswordDoorGuard::Session*;
 
-    bool Admit(const std::string& peer);
-    void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, Guarded& guarded);
+    void Serve(const CSocket& client, Guarded guarded);
+    void Converse(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, Guarded guarded);
     bool RunLine(const CSocket& client, const std::shared_ptr<TelnetSessionLink>& link, const std::string& line,
-                 bool overlong, Guarded& guarded);
+                 bool overlong, Guarded guarded);
     // A line's reply, run on the user-interface thread; false when it came back unanswered, or
-    // when it is a login of a refused address, which ends the session.
-    bool Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded& guarded,
+    // when it is a login the address's guess budget holds no place for, which ends the session.
+    bool Answer(const std::shared_ptr<TelnetSessionLink>& link, const std::string& line, Guarded guarded,
                 std::string& reply);
-    // After the line: the guard counts a login, a logout or a failure, which waits its delay here.
-    void Account(TelnetSessionLink& link, Guarded& guarded, bool failed);
+    // After the line: the guard counts the guess, a login or a logout; a failure waits its delay
+    // here. False when the session must end.
+    bool Account(TelnetSessionLink& link, PasswordDoorGuard::Session& guarded, PasswordDoorGuard::Guess* guess,
+                 std::string& reply);
     // A session that has not logged in within the login time ends.
-    bool OutOfTime(const Guarded& guarded) const;
+    bool OutOfTime(Guarded guarded) const;
     bool AwaitReturn(TelnetSessionLink& link);
     bool Closing() const { return m_closing || StopRequested(); }
 
     HOSTINFO* m_root;
     std::chrono::seconds m_idleTimeout;
-    TelnetLogin m_login;
-    ConsoleGuard m_guard;
+    TelnetLogin m_login;  // with a guard always
     std::unique_ptr<TelnetCommandWindow> m_commands;
     std::atomic<bool> m_closing{false};
 };

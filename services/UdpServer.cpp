@@ -116,15 +116,18 @@ private:
     sockaddr_in m_from[SIZE]{};
 };
 
-// Discovery replies waiting to go to the reply address, sent with one call in their order.
+// Discovery replies waiting to go, each to its own address, sent with one call in their order.
 class ReplyBatch {
 public:
     static constexpr size_t SIZE = ReceiveBatch::SIZE;
     using Reply = std::array<uint8_t, UDP_REPLY_SIZE>;
 
-    void SetAddress(const sockaddr_in& to) { m_to = to; }
     bool Full() const { return m_count == SIZE; }
-    void Add(const Reply& reply) { m_replies[m_count++] = reply; }
+    void Add(const Reply& reply, const sockaddr_in& to)
+    {
+        m_replies[m_count] = reply;
+        m_to[m_count++] = to;
+    }
 
     // Sends what waits; each reply is traced as it was alone.
     void Send(const CSocket& socket)
@@ -135,8 +138,8 @@ public:
             iovec vectors[SIZE];
             for (size_t i = done; i < m_count; ++i) {
                 vectors[i - done] = {m_replies[i].data(), m_replies[i].size()};
-                headers[i - done].msg_hdr.msg_name = &m_to;
-                headers[i - done].msg_hdr.msg_namelen = sizeof m_to;
+                headers[i - done].msg_hdr.msg_name = &m_to[i];
+                headers[i - done].msg_hdr.msg_namelen = sizeof m_to[i];
                 headers[i - done].msg_hdr.msg_iov = &vectors[i - done];
                 headers[i - done].msg_hdr.msg_iovlen = 1;
             }
@@ -154,7 +157,7 @@ public:
     }
 
 private:
-    sockaddr_in m_to{};
+    std::array<sockaddr_in, SIZE> m_to{};
     std::array<Reply, SIZE> m_replies{};
     size_t m_count = 0;
 };
@@ -164,9 +167,7 @@ public:
     CUdpServerWorker(UdpServerContext& context, UdpServerSetup setup)
         : m_context(context), m_setup(std::move(setup))
     {
-        sockaddr_in to;
-        ToAddress(m_setup.replyAddress, m_setup.replyPort, to);
-        m_replies.SetAddress(to);
+        ToAddress(m_setup.replyAddress, m_setup.replyPort, m_group);
     }
 
     void Run()
@@ -285,7 +286,8 @@ private:
                 continue;
             const sockaddr_in& from = batch.From(i);
             if (!m_peers.Admit(from))
-                continue;  // unread: an outsider learns nothing of the station
+                continue;  // unread: a peer outside the list is told nothing by this door
+            m_requester = from;
             TRACE("Received cmd from: %s:%d\n", DottedAddress(from.sin_addr.s_addr).c_str(), ntohs(from.sin_port));
             if (UdpDatagramCommand(batch.Data(i), batch.Size(i)) != UDP_CMD_DISCOVER) {
                 m_replies.Send(socket);
@@ -349,8 +351,19 @@ private:
         }
         if (m_replies.Full())
             m_replies.Send(socket);
-        m_replies.Add(BuildUdpDiscoveryReply(*tag, *m_batchStation));
+        m_replies.Add(BuildUdpDiscoveryReply(*tag, *m_batchStation), ReplyAddress());
         return false;
+    }
+
+    // Every manager hears a reply on the group; with a list of allowed peers only the requester
+    // does, on the reply port of its own address, so a host outside the list learns nothing.
+    sockaddr_in ReplyAddress() const
+    {
+        if (m_peers.AdmitsEveryone())
+            return m_group;
+        sockaddr_in to = m_group;
+        to.sin_addr = m_requester.sin_addr;
+        return to;
     }
 
     int RunCommands(const UdpAccountRequest& request, const CommandList& commands)
@@ -422,6 +435,8 @@ private:
     std::optional<NetworkAdapter> m_picked;
     std::optional<UdpStationInfo> m_batchStation;  // described for the batch being served
     ReplyBatch m_replies;
+    sockaddr_in m_group{};      // the reply address of the settings, on the reply port
+    sockaddr_in m_requester{};  // the sender of the datagram being served
     CPeerGate m_peers{"udpserver"};  // the settings' allowed peers, read when the service starts
     bool m_watching = false;
     bool m_dhcpRequested = false;

@@ -25,7 +25,7 @@ struct UdpServerContext {
     std::string bindAddress = "0.0.0.0";
     uint16_t port = 2223;
     std::string group = "224.0.1.100";  // joined on any interface; empty: no group
-    std::string replyAddress = "224.0.1.100";
+    std::string replyAddress = "224.0.1.100";  // with AllowedPeers set: the requester's own address
     uint16_t replyPort = 2224;
     std::string version;  // the program's version text; empty: the application's
     int addressChangeWaitMs = 30000;

@@ -1,12 +1,19 @@
 #include "UpdateTransfer.h"
 
 #include "CUpdateReceiver.h"
+#include "CSettingsProfile.h"
 #include "CUpdateSender.h"
 #include "basalt.h"
 
 #include <sys/socket.h>
 
 #include <cerrno>
+
+uint16_t ReadUpdatePort()
+{
+    const int port = CSettingsProfile::ReadInt(CSettingsProfile::SECTION, "UpdatePort", UPDATE_DEFAULT_PORT);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : UPDATE_DEFAULT_PORT;
+}
 
 UpdateServerContext::UpdateServerContext() = default;
 

@@ -29,6 +29,10 @@ class CUpdateSender;
 
 constexpr uint16_t UPDATE_DEFAULT_PORT = 21;
 
+// The receiver's port of the settings ("Settings", "UpdatePort"); a value no port can have gives
+// the default.
+uint16_t ReadUpdatePort();
+
 // What the owner sets before a start.
 struct UpdateSettings {
     uint16_t port = UPDATE_DEFAULT_PORT;       // the receiver listens on it (0: any free port), the sender connects to it

@@ -1,46 +1,13 @@
 #include "CIdleLogoutWatch.h"
 
-#include "CBoundedRead.h"
-#include "PlainFile.h"
+#include "IdleClock.h"
 #include "basalt.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
 namespace {
-
-// A test's hook, unset in use: the file it names holds the clock's milliseconds, which the test
-// advances; each check and input at a new reading is then traced, so the test sees what the count saw.
-constexpr const char* DRIVEN_CLOCK = "KELONET_IDLE_CLOCK";
-
-// The clock's milliseconds: a monotonic clock's, or with a driven clock's file the number it holds
-// (a reading that fails keeps the one before).
-CIdleLogout::Clock MakeClock(const char* drivenFile)
-{
-    if (drivenFile) {
-        return [path = std::string(drivenFile), reading = int64_t(0)]() mutable {
-            // A plain file of a few digits only: a pipe there never holds the window thread.
-            const UniqueFd file = OpenPlainFile(path.c_str());
-            char text[32] = {};
-            if (file.IsOpen() && CBoundedRead(path, sizeof text - 1, file.Get()).Read(text, sizeof text - 1) > 0) {
-                char* end = nullptr;
-                const long long milliseconds = std::strtoll(text, &end, 10);
-                if (end != text)
-                    reading = milliseconds;
-            }
-            return reading;
-        };
-    }
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    return [elapsed] { return int64_t(elapsed->elapsed()); };
-}
 
 bool IsInput(QEvent::Type type)
 {
@@ -68,8 +35,8 @@ bool IsInput(QEvent::Type type)
 CIdleLogoutWatch::CIdleLogoutWatch(int minutes, std::function<bool()> someoneToLogOut, std::function<void()> logout,
                                    QObject* parent)
     : QObject(parent),
-      m_driven(std::getenv(DRIVEN_CLOCK) != nullptr),
-      m_count(minutes, [this, clock = MakeClock(std::getenv(DRIVEN_CLOCK))] { return m_reading = clock(); }),
+      m_driven(IdleClockIsDriven()),
+      m_count(minutes, [this] { return m_reading = IdleClockMilliseconds(); }),
       m_someoneToLogOut(std::move(someoneToLogOut)),
       m_logout(std::move(logout))
 {

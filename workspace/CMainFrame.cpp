@@ -11,12 +11,13 @@
 #include "CMessageBox.h"
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
-#include "FtpDoorSettings.h"
+#include "FtpPassivePorts.h"
 #include "FtpTlsSettings.h"
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"
 #include "CommandIds.h"
 #include "ConsoleLoginSetting.h"
+#include "ProjectLoginChecker.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
 #include "basalt.h"
@@ -324,17 +325,53 @@ void CMainFrame::StartServices()
     m_telnet.project = &m_consoleProject;
     m_telnet.login.required = consolelogin::Required();
     m_telnet.login.accounts = ConsoleAccountsOf(m_root);
+    m_telnet.login.guard = m_doorGuard;
+    // Without a login the guard bounds no console session: the two consoles share their places.
+    if (!m_telnet.login.required)
+        m_telnet.login.places = std::make_shared<ConsoleSessionPlaces>(TelnetContext::MAX_SESSIONS);
+    m_ftp.settings.guard = m_doorGuard;
     if (m_udp.version.empty())
         m_udp.version = m_programVersion;
-    TelnetServerStart(&m_telnet);
+    // The start has checked the keys; should they fail to read now, both consoles stay closed.
+    SshSettings closed;
+    closed.telnetConsole = false;
+    const SshSettings consoles = SshSettings::Read().value_or(closed);
+    if (consoles.telnetConsole)
+        TelnetServerStart(&m_telnet);
+    StartSshConsole(consoles);
     UdpServerStart(&m_udp);
-    // A passive port range or TLS settings that do not read keep the server closed.
-    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty())
+    // A passive port range, TLS or login settings that do not read keep the server closed.
+    if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty()
+        && ReadFtpLogin(m_ftp.settings.login).empty()) {
+        if (m_ftp.settings.login.mode == FtpLoginMode::Project)
+            m_ftp.settings.loginChecker = std::make_shared<CProjectLoginChecker>(m_telnet.login.accounts);
         FtpServerStart(&m_ftp);
+    }
+}
+
+// The SSH console shares the telnet console's users, project and guard (and so the bounds of the
+// console's sessions). Its start is named on the standard error with its host key's fingerprint,
+// as in the log pane's service report.
+void CMainFrame::StartSshConsole(const SshSettings& settings)
+{
+    m_ssh.settings = settings;
+    m_ssh.root = m_telnet.root;
+    m_ssh.project = m_telnet.project;
+    m_ssh.address = m_telnet.address;
+    m_ssh.idleTimeout = m_telnet.idleTimeout;
+    m_ssh.login.accounts = m_telnet.login.accounts;
+    m_ssh.login.guard = m_telnet.login.guard;
+    m_ssh.login.places = m_telnet.login.places;
+    SshServerStart(&m_ssh);
+    const std::string report = SshServerReport(&m_ssh);
+    if (report.empty())
+        return;
+    fprintf(stderr, "Kelonet: %s\n", report.c_str());
 }
 
 void CMainFrame::StopServices()
 {
+    SshServerStop(&m_ssh);
     TelnetServerStop(&m_telnet);
     Notify(ShutdownStep::TelnetStopped);
     UdpServerStop(&m_udp);

@@ -8,6 +8,7 @@
 #include "CEventLogger.h"
 #include "FtpServer.h"
 #include "DocumentConsoleProject.h"
+#include "SshContext.h"
 #include "TelnetContext.h"
 #include "UdpServer.h"
 #include "CBoardLibrary.h"
@@ -153,6 +154,7 @@ public:
 
     // ---- services and logger ----
     TelnetContext& GetTelnetContext() { return m_telnet; }
+    SshContext& GetSshContext() { return m_ssh; }
     UdpServerContext& GetUdpContext() { return m_udp; }
     FtpServerContext& GetFtpContext() { return m_ftp; }
     CEventLogger* GetEventLogger() override { return &m_eventLogger; }
@@ -222,6 +224,7 @@ private:
     void EmbeddedStartUp();
     void CloseBoard();
     void StartServices();
+    void StartSshConsole(const SshSettings& settings);
     void StopServices();
     void Notify(ShutdownStep step);
     void OpenHelp(const std::string& fsPath, int showMode);
@@ -243,7 +246,10 @@ private:
     uint16_t m_wLanguage = 0;
     BOOL m_bFtp = FALSE;
     DocumentConsoleProject m_consoleProject{m_root};  // outlives the console, declared before it
+    // The one guess budget and session bounds of every password door.
+    std::shared_ptr<PasswordDoorGuard> m_doorGuard = std::make_shared<PasswordDoorGuard>();
     TelnetContext m_telnet;
+    SshContext m_ssh;
     UdpServerContext m_udp;
     FtpServerContext m_ftp;
     BOOL m_bShowUserName = FALSE;

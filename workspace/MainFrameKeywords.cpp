@@ -1,13 +1,17 @@
 #include "MainFrameKeywords.h"
 
 #include "CMainFrame.h"
+#include "DecimalText.h"
 #include "basalt.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -39,9 +43,24 @@ bool IsTextRequest(REQUESTITEM* request, uint32_t operation)
     return request->dwOperation == operation && request->dwType == TYPE_TEXT && request->pValue;
 }
 
-bool ReadInt(const char* text, int& value)
+// A bound of the event log: decimal digits only, within an int; anything else is no value.
+bool ReadBound(const char* text, int& value)
 {
-    return sscanf(text, "%d", &value) == 1;
+    const std::optional<uint64_t> read = ReadDecimal(text, 0, uint64_t(INT_MAX));
+    if (read)
+        value = int(*read);
+    return read.has_value();
+}
+
+// One of the window's coordinates: a minus sign at most, then digits, within an int.
+bool ReadCoordinate(std::string_view text, int& value)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::optional<uint64_t> read =
+        ReadDecimal(negative ? text.substr(1) : text, 0, negative ? uint64_t(INT_MAX) + 1 : uint64_t(INT_MAX));
+    if (read)
+        value = negative ? int(-int64_t(*read)) : int(*read);
+    return read.has_value();
 }
 
 BOOL EventLoggerFile(REQUESTITEM* r, CMainFrame* frame)
@@ -60,7 +79,7 @@ BOOL EventLoggerFileSize(REQUESTITEM* r, CMainFrame* frame)
     int value = 0;
     if (IsTextRequest(r, OP_GET))
         return WriteChanged(r, std::to_string(frame->GetEventLogFileSize()));
-    if (IsTextRequest(r, OP_SET) && ReadInt(Text(r), value)) {
+    if (IsTextRequest(r, OP_SET) && ReadBound(Text(r), value)) {
         frame->SetEventLogFileSize(value);
         return TRUE;
     }
@@ -97,7 +116,7 @@ BOOL EventLoggerPeriod(REQUESTITEM* r, CMainFrame* frame)
     int value = 0;
     if (IsTextRequest(r, OP_GET))
         return WriteChanged(r, std::to_string(frame->GetEventLogPeriod()));
-    if (IsTextRequest(r, OP_SET) && ReadInt(Text(r), value)) {
+    if (IsTextRequest(r, OP_SET) && ReadBound(Text(r), value)) {
         frame->SetEventLogPeriod(value);
         return TRUE;
     }
@@ -237,7 +256,22 @@ int FindMainFrameKeyword(const char* keyword)
 
 bool ParseHostRect(const char* text, HOSTRECT& rect)
 {
-    return text && sscanf(text, "%d,%d,%dx%d", &rect.x, &rect.y, &rect.width, &rect.height) == 4;
+    if (!text)
+        return false;
+    // "x,y,wxh": each part read whole.
+    const std::string_view all(text);
+    const size_t first = all.find(',');
+    const size_t second = all.find(',', first == all.npos ? all.npos : first + 1);
+    const size_t times = all.find('x', second == all.npos ? all.npos : second + 1);
+    if (times == all.npos)
+        return false;
+    HOSTRECT read;
+    if (!ReadCoordinate(all.substr(0, first), read.x) || !ReadCoordinate(all.substr(first + 1, second - first - 1), read.y) ||
+        !ReadCoordinate(all.substr(second + 1, times - second - 1), read.width) ||
+        !ReadCoordinate(all.substr(times + 1), read.height))
+        return false;
+    rect = read;
+    return true;
 }
 
 HOSTRECT ClampHostRect(HOSTRECT rect, int screenWidth, int screenHeight)

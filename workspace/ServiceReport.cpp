@@ -60,11 +60,16 @@ std::vector<std::string> ServiceReport(CMainFrame& frame, int udpWaitMs)
 
     const TelnetContext& telnet = frame.GetTelnetContext();
     const std::string telnetPlace = Place(telnet.address, telnet.port);
-    if (const uint16_t port = TelnetServerPort(&telnet))
+    if (!frame.GetSshContext().settings.telnetConsole)
+        lines.push_back("console (telnet) closed (TelnetConsole=0)");
+    else if (const uint16_t port = TelnetServerPort(&telnet))
         lines.push_back("console (telnet) listening on " + Place(telnet.address, port));
     else
         lines.push_back(NotListening("console (telnet)", telnetPlace, TcpBindError(telnet.address, telnet.port),
                                      " (retrying every second)"));
+
+    if (std::string ssh = SshServerReport(&frame.GetSshContext()); !ssh.empty())
+        lines.push_back(std::move(ssh));
 
     const UdpServerContext& udp = frame.GetUdpContext();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(udpWaitMs);

@@ -2,6 +2,7 @@
 // settings file and the single instance lock.
 #include "CSingleInstance.h"
 #include "CommandLine.h"
+#include "GuiPlatform.h"
 #include "NotPlainFile.h"
 #include "ProgramVersion.h"
 #include "SettingsFileCheck.h"
@@ -130,6 +131,7 @@ TEST(CommandLineExport, ReadsTheQueryOrNamesWhatIsWrong)
         {{"--export-events", "--db", ""}, "--db needs a file", 0, 0, 0, ""},
         {{"--export-events", "--from", "2026-07-02Z", "--to", "2026-07-01Z"}, "--from is after --to", 0, 0, 0, ""},
         {{"--level", "INFO"}, "--level needs --export-events", 0, 0, 0, ""},
+        {{"--raw"}, "--raw needs --export-events", 0, 0, 0, ""},
         {{"--db", "/tmp/e.db", "p.pn"}, "--db needs --export-events", 0, 0, 0, ""},
         {{"--export-events", "p.pn"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},
         {{"--export-events", "--embedded"}, "--export-events takes no project and no --embedded", 0, 0, 0, ""},
@@ -152,6 +154,51 @@ TEST(CommandLineExport, ReadsTheQueryOrNamesWhatIsWrong)
     EXPECT_FALSE(ParseCommandLine(2, plain).exportEvents);
     const char* help[] = {"Kelonet", "--help"};
     EXPECT_NE(ParseCommandLine(2, help).answer.find("--export-events"), std::string::npos);
+}
+
+// --doors: alone, or with the settings, the program folder and Qt's display options.
+TEST(CommandLineDoors, TakesOnlyWhatNamesTheStationsSettings)
+{
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--doors"}, ""},
+        {{"--doors", "--settings", "/tmp/s.ini", "--program-folder", "/opt/k", "-platform", "vnc:port=5901"}, ""},
+        {{"--doors", "p.pn"}, "--doors takes no project, no --embedded and no --export-events"},
+        {{"--embedded", "--doors"}, "--doors takes no project, no --embedded and no --export-events"},
+        {{"--doors", "--export-events"}, "--doors takes no project, no --embedded and no --export-events"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"Kelonet"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(cl.error, c.error) << argv.back();
+        EXPECT_TRUE(*c.error || cl.doors) << argv.back();
+    }
+}
+
+// The platform Qt starts on: -platform's value wins over QT_QPA_PLATFORM.
+TEST(PlatformSpec, TakesThePlatformOptionElseTheVariable)
+{
+    const char* previous = getenv("QT_QPA_PLATFORM");
+    const std::string kept = previous ? previous : "";
+    setenv("QT_QPA_PLATFORM", "vnc:port=5902", 1);
+    const struct {
+        const char* display;
+        const char* platform;
+    } cases[] = {
+        {"-platform vnc:size=800x600:port=5901", "vnc:size=800x600:port=5901"},
+        {"-display :5 --platform xcb", "xcb"},
+        {"-display :5", "vnc:port=5902"},
+        {"", "vnc:port=5902"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformSpec(c.display), c.platform) << c.display;
+    if (previous)
+        setenv("QT_QPA_PLATFORM", kept.c_str(), 1);
+    else
+        unsetenv("QT_QPA_PLATFORM");
 }
 
 // What the command line names of the platform and the display, as it was given.
@@ -206,8 +253,8 @@ TEST(SettingsFileCheck, RefusesTheFileOrItsLockWhenNotPlain)
     }
 }
 
-// A file up to the bound starts, a larger one is refused with the bound named; a file not there
-// yet is a first start, and a plain lock file is one a write left.
+// A file up to the bound starts, a larger one is refused with the bound named, and so is a link
+// to a plain file; a file not there yet is a first start, and a plain lock file is one a write left.
 TEST(SettingsFileCheck, RefusesAFileOverTheBound)
 {
     TempProgramFolder folder;
@@ -220,6 +267,10 @@ TEST(SettingsFileCheck, RefusesAFileOverTheBound)
     fs::resize_file(settings, SETTINGS_FILE_BOUND + 1);
     EXPECT_EQ(CheckSettingsFile(settings),
               "the settings file " + settings + " is larger than " + std::to_string(SETTINGS_FILE_BOUND) + " bytes");
+    fs::rename(settings, folder.file("Real.ini"));
+    fs::resize_file(folder.file("Real.ini"), 12);
+    fs::create_symlink(folder.file("Real.ini"), settings);
+    EXPECT_EQ(CheckSettingsFile(settings), "the settings file " + settings + " is a symbolic link");
 }
 
 // ---- single instance ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "CSplitterWndEx.h"
 #include "../document/DocumentTestFixture.h"
 #include "MixerBackend.h"
+#include "NotSettingNumbers.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -485,6 +486,15 @@ TEST_F(DocumentSettings, EventLogRowsChangeTheLoggerAndWriteTheSettingsFile)
     EXPECT_EQ(m_frame->GetEventLogFileSize(), 12345);
     EXPECT_TRUE(settingsHas("eventlogger.filesize=12345"));
     EXPECT_EQ(Line("eventlogger.filesize=lots"), 0);
+    for (const char* keyword : {"eventlogger.filesize", "eventlogger.period"}) {
+        for (const char* text : kNotSettingNumbers)
+            EXPECT_EQ(Line(std::string(keyword) + '=' + text), 0) << keyword << '=' << text;
+    }
+    EXPECT_EQ(m_frame->GetEventLogFileSize(), 12345);
+    EXPECT_EQ(m_frame->GetEventLogPeriod(), 7);
+    int below = -5;
+    EXPECT_EQ(Request("eventlogger.filesize", REQ_SET, TYPE_INT, &below), 0);
+    EXPECT_EQ(m_frame->GetEventLogFileSize(), 12345);
     int number = 12345;
     EXPECT_EQ(Request("eventlogger.filesize", REQ_GET, TYPE_INT, &number), 0);
     number = 14;

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,14 +115,19 @@ public:
     void Add(std::deque<EventRecord> records) const { ASSERT_TRUE(m_writer.WriteBatch(records, ~0u)); }
 
     // The export's output, or "failed: <reason>".
-    std::string Export(const EventExportQuery& query = {}) const
+    std::string Export(const EventExportQuery& query = {}, int busyTimeoutMs = EventExport::DEFAULT_BUSY_TIMEOUT) const
+    {
+        return ExportOf(Path(), query, busyTimeoutMs);
+    }
+    static std::string ExportOf(const std::string& path, const EventExportQuery& query = {},
+                                int busyTimeoutMs = EventExport::DEFAULT_BUSY_TIMEOUT)
     {
         char* buffer = nullptr;
         size_t size = 0;
         std::FILE* out = open_memstream(&buffer, &size);
         EventExport exporter;
         std::string error;
-        const bool ok = exporter.Open(Path(), error) && exporter.Write(query, out, error);
+        const bool ok = exporter.Open(path, error, busyTimeoutMs) && exporter.Write(query, out, error);
         fclose(out);
         std::string text(buffer, size);
         free(buffer);
@@ -153,6 +162,168 @@ TEST(EventExportCsv, WritesQuotedFieldsAndLocalOffsets)
                                "4294967295,0,\r\n");
     const ScopedTimeZone west("XST8:30");
     EXPECT_NE(db.Export().find("2026-07-01T04:00:15-08:30,7,"), std::string::npos);
+}
+
+// A text that a spreadsheet would run as a formula (or strip, for a leading tab or carriage return)
+// gets an apostrophe in front, in every text column, and is then quoted as any text; `raw` writes
+// it as stored. Numbers keep their sign.
+TEST(EventExportCsv, GuardsTextsThatASpreadsheetRuns)
+{
+    const ScopedTimeZone zone("UTC");
+    struct Case {
+        const char* stored;
+        const char* guarded;  // the cell as written; its raw form is `stored`, quoted where needed
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1", "=1+1"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)", "@SUM(A1:A9)"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3", "-2+3"},
+        {"\tx", "'\tx", "\tx"},
+        {"\rx", "\"'\rx\"", "\"\rx\""},
+        {"=HYPERLINK(\"a\",\"b\")", "\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\"", "\"=HYPERLINK(\"\"a\"\",\"\"b\"\")\""},
+        {"\n", "\"\n\"", "\"\n\""},
+        {"a=b", "a=b", "a=b"},
+        {" =1", " =1", " =1"},
+    };
+    ExportedDatabase db;
+    std::deque<EventRecord> records;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        records.push_back({uint32_t(100 + i), uint32_t(i), cases[i].stored, cases[i].stored, 0, cases[i].stored, 1, 2,
+                           cases[i].stored});
+    db.Add(records);
+    sqlite3_exec(db.Writer().Handle(), "INSERT INTO log_messages VALUES (200, -3, 'n', 'n', 1, 'n', -5, -2147483648, 'n');",
+                 nullptr, nullptr, nullptr);
+    for (const bool raw : {false, true}) {
+        EventExportQuery query;
+        query.raw = raw;
+        const std::string csv = db.Export(query);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string cell = raw ? cases[i].raw : cases[i].guarded;
+            const std::string line = "," + std::to_string(i) + "," + cell + "," + cell + ",MESSAGE," + cell + ",1,2," + cell + "\r\n";
+            EXPECT_NE(csv.find(line), std::string::npos) << (raw ? "raw " : "") << cases[i].stored << "\n" << csv;
+        }
+        EXPECT_NE(csv.find("T00:03:20+00:00,-3,n,n,INFO,n,-5,-2147483648,n\r\n"), std::string::npos) << csv;
+    }
+}
+
+// More rows than a chunk, many sharing a time: each chunk goes on after the last row written, so
+// every row comes once, in time order.
+TEST(EventExportCsv, ChunksTakeEveryRowOnce)
+{
+    ExportedDatabase db;
+    const int rows = 2 * EventExport::CHUNK_ROWS + 7;
+    std::deque<EventRecord> records;
+    for (int i = 0; i < rows; ++i)
+        records.push_back({uint32_t(1000 + i / 1500), uint32_t(i % 3), "dev" + std::to_string(i % 5), "d" + std::to_string(i), 1,
+                           "sys", uint32_t(i), 0, ""});
+    db.Add(records);
+    const std::string csv = db.Export();
+    std::vector<bool> seen(size_t(rows), false);
+    int lines = 0;
+    std::string previousTime;
+    for (size_t at = csv.find("\r\n") + 2; at < csv.size(); at = csv.find("\r\n", at) + 2, ++lines) {
+        const std::string line = csv.substr(at, csv.find("\r\n", at) - at);
+        std::vector<std::string> fields;
+        for (size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 1)
+            fields.push_back(line.substr(from, (comma = line.find(',', from)) - from));
+        ASSERT_EQ(fields.size(), 9u) << line;
+        const int number = std::stoi(fields[6]);
+        ASSERT_TRUE(number >= 0 && number < rows && !seen[size_t(number)]) << line;
+        seen[size_t(number)] = true;
+        EXPECT_LE(previousTime, fields[0]);
+        previousTime = fields[0];
+    }
+    EXPECT_EQ(lines, rows);
+}
+
+// An output that takes nothing (a pager waiting for a key) holds no lock: while the export waits
+// to write a chunk, the station's writer commits. A writer that must wait for the lock gives up at
+// once.
+TEST(EventExportCsv, AnOutputThatWaitsHoldsNoLock)
+{
+    ExportedDatabase db;
+    std::deque<EventRecord> records;
+    for (int i = 0; i < 3 * EventExport::CHUNK_ROWS; ++i)
+        records.push_back(Event(uint32_t(1000 + i), uint32_t(i), 1));
+    db.Add(records);
+
+    // The output: its first write of a row waits until the test lets it go.
+    struct Output {
+        std::promise<void> waiting;
+        std::promise<void> go;
+        bool held = false;
+    } output;
+    cookie_io_functions_t calls{};
+    calls.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+        Output& o = *static_cast<Output*>(cookie);
+        if (!o.held && std::string_view(data, size) != EventExport::Header()) {
+            o.held = true;
+            o.waiting.set_value();
+            o.go.get_future().wait();
+        }
+        return ssize_t(size);
+    };
+    std::FILE* out = fopencookie(&output, "w", calls);
+    setvbuf(out, nullptr, _IONBF, 0);
+    EventExport exporter;
+    std::string error;
+    ASSERT_TRUE(exporter.Open(db.Path(), error)) << error;
+    std::thread reader([&] { EXPECT_TRUE(exporter.Write({}, out, error)) << error; });
+    output.waiting.get_future().wait();
+
+    int result = 0;
+    const EventDatabase station = EventDatabase::Open(db.Path(), result, 0);
+    EXPECT_TRUE(station.WriteBatch({Event(9000, 1, 1)}, ~0u));
+    output.go.set_value();
+    reader.join();
+    fclose(out);
+}
+
+// What keeps the export from reading is said in words a user can act on.
+TEST(EventExportCsv, SaysWhyItCanNotRead)
+{
+    TempProgramFolder folder;
+    ExportedDatabase db;
+    db.Add({Event(100, 1, 1)});
+
+    // A link at the name.
+    std::filesystem::create_symlink(db.Path(), folder.file("link.db"));
+    // A copy taken while a write transaction had spilled into the file: a hot journal beside it.
+    {
+        int result = 0;
+        const EventDatabase writer = EventDatabase::Open(folder.file("busy.db"), result);
+        ASSERT_EQ(writer.PrepareTable(), SQLITE_OK);
+        std::deque<EventRecord> many;
+        for (int i = 0; i < 3000; ++i)
+            many.push_back(Event(uint32_t(i), 1, 1, std::string(200, 'x')));
+        ASSERT_TRUE(writer.WriteBatch(many, ~0u));
+        ASSERT_EQ(sqlite3_exec(writer.Handle(), "PRAGMA cache_size = 1; BEGIN; UPDATE log_messages SET userdata3 = detail;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        std::filesystem::copy_file(folder.file("busy.db"), folder.file("hot.db"));
+        std::filesystem::copy_file(folder.file("busy.db-journal"), folder.file("hot.db-journal"));
+        sqlite3_exec(writer.Handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    // Another connection holds the database for writing.
+    int result = 0;
+    const EventDatabase holder = EventDatabase::Open(folder.file("busy.db"), result);
+    ASSERT_EQ(sqlite3_exec(holder.Handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {folder.file("link.db"), folder.file("link.db") + " is a link: not opened"},
+        {folder.file(""), folder.file("") + " is not a plain file: not opened"},
+        {folder.file("hot.db"),
+         folder.file("hot.db") + " was not closed cleanly: start the station once, or open it with sqlite3 as its owner"},
+        {folder.file("busy.db"), folder.file("busy.db") + " is locked by another connection writing it"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(ExportedDatabase::ExportOf(c.path, {}, 0).find("failed: " + c.says), std::string::npos)
+            << ExportedDatabase::ExportOf(c.path, {}, 0);
 }
 
 // The msgids of the lines after the header, in order.

@@ -9,7 +9,9 @@
 #include "PipeWithoutWriter.h"
 #include "RunProgram.h"
 #include "ScopedTimeZone.h"
+#include "SystemJournal.h"
 #include "TestSupport.h"
+#include "UnreadSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,25 @@ TEST_F(EventLoggerTest, WriterPurgesWhenTheFilesPassTheSize)
     EXPECT_LE(database.UsedSize(), 200000u);
     const int64_t kept = std::stoll(Sqlite(File(), "SELECT count(*) FROM log_messages;"));
     EXPECT_EQ(Sqlite(File(), "SELECT min(timestamp) FROM log_messages;"), std::to_string(last - kept + 1) + "\n");
+}
+
+// A size bound below what the log takes without events is said once, at the start; the writes
+// after it find nothing to purge and purge nothing.
+TEST_F(EventLoggerTest, ABoundBelowTheEmptyLogIsTracedOnceNotAtEveryWrite)
+{
+    CEventLogger logger(5ms);
+    logger.SetPeriod(0);
+    logger.SetFileSize(100);
+    logger.SetFilterText("ERROR");
+    logger.SetFile("");
+    // Each filtered event is handled by one pass of the writer and written to no row.
+    for (long t = 1700000001; t <= 1700000004; ++t) {
+        Application(t, "Filtered", "demo.pn").Log();
+        ASSERT_TRUE(pumpUntil([&] { return CEventLogger::Log(0, 0, "", "", 0, "", 0, 0, "") == t; }));
+    }
+    logger.Stop();
+    EXPECT_EQ(TraceCount("eventlogger.filesize=100 is below the "), 1u);
+    EXPECT_LE(TraceCount("purge: 0 rows deleted"), 1u);  // the start's purge
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventLoggerFilter,
@@ -843,8 +864,8 @@ private:
 
 }  // namespace
 
-// With the journal on, every written event that passes the filter goes to the journal with its
-// columns as fields; with it off, nothing does.
+// With the journal on, every event the table took (it passed the filter and its key was new) goes
+// to the journal with its columns as fields; with it off, nothing does.
 TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
 {
     for (const bool on : {true, false}) {
@@ -858,6 +879,7 @@ TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
         Event{100, 7, "Dev\nice", "line one\nline two", 3, "user", -1, 2, "x=y"}.Log();
         Event{101, 8, "Device", "filtered out", 1, "user", 0, 0, ""}.Log();
         Event{102, 9, "Device", "warned", 2, "system", 0, 0, ""}.Log();
+        Event{102, 9, "Device", "warned", 3, "again", 5, 5, "the same key"}.Log();
         logger.Stop();
 
         if (!on) {
@@ -875,6 +897,33 @@ TEST_F(EventLoggerTest, WrittenEventsGoToTheJournalWhenItIsOn)
         };
         EXPECT_EQ(sent.Sent(), expected);
     }
+}
+
+// The system journal's datagram: a field a line, a value with a line feed by its length.
+TEST(EventJournal, TheSystemJournalsDatagramCarriesLineFeedsByLength)
+{
+    const std::string datagram = SystemJournal::Datagram({"MESSAGE=a: b", "KELONET_DETAIL=one\ntwo", "EMPTY="});
+    EXPECT_EQ(datagram, std::string("MESSAGE=a: b\nKELONET_DETAIL\n\x07\0\0\0\0\0\0\0one\ntwo\nEMPTY=\n", 51));
+}
+
+// A journal that has stopped reading holds nothing up: the events reach the table, the stop ends,
+// and the datagrams it did not take are counted.
+TEST_F(EventLoggerTest, AJournalThatDoesNotReadHoldsNothingUp)
+{
+    const std::string address = m_folder.file("journal.socket");
+    const UniqueFd journal = UnreadSocket(address);
+    ASSERT_TRUE(journal.IsOpen());
+    auto sink = std::make_unique<SystemJournal>(address);
+    const SystemJournal& sent = *sink;
+    CEventLogger logger(5ms);
+    logger.SetJournalSink(std::move(sink));
+    logger.SetJournal(true);
+    logger.SetFile("");
+    LogSeries(1700000001, 1700000200);
+    ASSERT_TRUE(RowCountReaches(200));
+    logger.Stop();
+    EXPECT_GT(sent.Dropped(), 0u);
+    EXPECT_NE(ReceiveWaiting(journal.Get()).find("SYSLOG_IDENTIFIER=Kelonet\n"), std::string::npos);
 }
 
 TEST(EventJournal, EveryLevelUpToThirtyOneHasAPriority)

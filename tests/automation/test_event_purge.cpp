@@ -118,35 +118,72 @@ TEST_F(EventPurgeTest, SizeBoundKeepsTheNewestRowsThatFit)
     }
 }
 
+// By age and by size alike, no transaction holds more deletions than asked; the size case would
+// take everything beyond the bound in one transaction if it were not held to the limit.
 TEST_F(EventPurgeTest, DeletesInTransactionsOfBoundedRows)
 {
-    Fill(95, kNow - 30 * kDay, 1);
-    Fill(5, kNow, 1);
-    // Deletions seen since the last commit, and the most any one transaction held.
-    struct Counts {
-        int pending = 0;
-        int most = 0;
-        int transactions = 0;
-    } counts;
-    sqlite3_update_hook(
-        db.Handle(), [](void* c, int op, const char*, const char*, sqlite3_int64) {
-            static_cast<Counts*>(c)->pending += op == SQLITE_DELETE ? 1 : 0;
-        }, &counts);
-    sqlite3_commit_hook(
-        db.Handle(), [](void* p) {
-            Counts& c = *static_cast<Counts*>(p);
-            c.most = std::max(c.most, c.pending);
-            c.transactions += c.pending > 0 ? 1 : 0;
-            c.pending = 0;
-            return 0;
-        }, &counts);
-    const EventDatabase::PurgeOutcome outcome = db.Purge({7, 0}, kNow, 10);
-    sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
-    sqlite3_update_hook(db.Handle(), nullptr, nullptr);
-    EXPECT_EQ(outcome.rowsDeleted, 95);
-    EXPECT_EQ(counts.most, 10);
-    EXPECT_EQ(counts.transactions, 10);
-    EXPECT_EQ(Rows(), 5);
+    struct Case {
+        const char* name;
+        int oldRows;  // 30 days old, of 100; the rest are new
+        bool bySize;
+        int transactions;
+    };
+    for (const Case& c : {Case{"age", 95, false, 10}, Case{"size", 2000, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        sqlite3_exec(db.Handle(), "DELETE FROM log_messages; PRAGMA incremental_vacuum;", nullptr, nullptr, nullptr);
+        Fill(c.oldRows, kNow - 30 * kDay, 1, 100);
+        Fill(5, kNow, 1, 100);
+        const EventDatabase::Bounds bounds{c.bySize ? 0u : 7u, c.bySize ? db.UsedSize() / 4 : 0u};
+        // Deletions seen since the last commit, and the most any one transaction held.
+        struct Counts {
+            int pending = 0;
+            int most = 0;
+            int transactions = 0;
+        } counts;
+        sqlite3_update_hook(
+            db.Handle(), [](void* c, int op, const char*, const char*, sqlite3_int64) {
+                static_cast<Counts*>(c)->pending += op == SQLITE_DELETE ? 1 : 0;
+            }, &counts);
+        sqlite3_commit_hook(
+            db.Handle(), [](void* p) {
+                Counts& c = *static_cast<Counts*>(p);
+                c.most = std::max(c.most, c.pending);
+                c.transactions += c.pending > 0 ? 1 : 0;
+                c.pending = 0;
+                return 0;
+            }, &counts);
+        const EventDatabase::PurgeOutcome outcome = db.Purge(bounds, kNow, 10);
+        sqlite3_commit_hook(db.Handle(), nullptr, nullptr);
+        sqlite3_update_hook(db.Handle(), nullptr, nullptr);
+        EXPECT_EQ(counts.most, 10);
+        if (c.bySize) {
+            EXPECT_GT(outcome.rowsDeleted, 1000);
+        } else {
+            EXPECT_EQ(outcome.rowsDeleted, 95);
+            EXPECT_EQ(counts.transactions, c.transactions);
+            EXPECT_EQ(Rows(), 5);
+        }
+    }
+}
+
+// The clock was set back: rows dated far ahead were written before the new events. The size
+// bound takes the rows written first, so every new event stays; the age bound takes none of
+// either, and the purge says how many rows are dated ahead.
+TEST_F(EventPurgeTest, SizeBoundKeepsTheEventsWrittenLastWhateverTheirDates)
+{
+    TraceCollector trace;
+    Fill(1500, kNow + 300 * kDay, 1, 100);
+    const uint64_t bound = db.UsedSize() / 2;
+    Fill(200, kNow, 60, 100);
+    const EventDatabase::PurgeOutcome outcome = db.Purge({7, bound}, kNow);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_GT(outcome.rowsDeleted, 0);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM log_messages WHERE timestamp <= " + std::to_string(kNow)), 200);
+    EXPECT_FALSE(db.IsOverSize({0, bound}));
+    const std::vector<std::string> lines = trace.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("1500 events are dated ahead of the clock") != std::string::npos; }),
+              1);
 }
 
 TEST_F(EventPurgeTest, ReadOnlyDatabaseFailsAndKeepsItsRows)
@@ -321,32 +358,129 @@ TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
     }
 }
 
-// A database made without incremental vacuum is compacted once after its first purge only when
-// its folder has room for about twice what is kept; with less, the vacuum is skipped and traced,
-// the file keeps its size and its free pages are reused. The free-space figure is the test's.
+bool IsIncremental(const std::string& file)
+{
+    int result = 0;
+    return EventDatabase::Open(file, result).IsIncremental();
+}
+
+// A database made without incremental vacuum is compacted once after a purge only when its folder
+// has room for a copy of what is kept and the journal of putting it in place (twice what is kept).
+// With less, the compaction is skipped and traced, the file keeps its size and its free pages are
+// reused. The free-space figure is the test's.
 TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
 {
     struct Case {
         const char* name;
-        bool room;
+        int eighths;  // of the full file, free in the database's folder
+        bool compacted;
     };
-    for (const Case c : {Case{"no room", false}, Case{"room", true}}) {
+    for (const Case c : {Case{"no room", 1, false}, Case{"room for the copy, not its journal", 2, false},
+                         Case{"room", 8, true}}) {
         SCOPED_TRACE(c.name);
         TempProgramFolder folder;
         TraceCollector trace;
         const std::string file = folder.file("events.db");
         EventDatabase db = Filled(file, true);
         const uint64_t full = FileBytes(file);
-        // The purge keeps at most a quarter; "room" is twice that.
-        db.SetFreeSpaceSource([&](const std::string&) { return c.room ? full : full / 4; });
+        // The purge keeps at most a quarter, a little less than two eighths.
+        db.SetFreeSpaceSource([&](const std::string&) { return full / 8 * uint64_t(c.eighths); });
         EXPECT_GT(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
-        EXPECT_EQ(trace.contains("too little free space to compact"), !c.room);
-        EXPECT_EQ(trace.contains("database compacted once"), c.room);
-        if (c.room)
+        EXPECT_EQ(trace.contains("too little free space to compact"), !c.compacted);
+        EXPECT_EQ(trace.contains("database compacted once"), c.compacted);
+        EXPECT_EQ(IsIncremental(file), c.compacted);
+        if (c.compacted)
             EXPECT_LE(FileBytes(file), full / 4);
         else
             EXPECT_EQ(FileBytes(file), full);
     }
+}
+
+// A stop ends the work where it is: one during the purge's deletions leaves the compaction for a
+// later purge; one while the compaction writes its copy, or while the copy goes in place (the
+// database's journal is there), rolls it back. The kept rows stay either way, and a later purge
+// that deletes nothing compacts.
+TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
+{
+    struct Case {
+        const char* name;
+        bool stopInPurge;
+        bool (*stopInCompaction)(const std::string& file);
+    };
+    const Case cases[] = {
+        {"stop during the purge", true, [](const std::string&) { return false; }},
+        {"stop while the copy is written", false, [](const std::string&) { return true; }},
+        {"stop while the copy goes in place", false,
+         [](const std::string& file) { return std::filesystem::exists(file + "-journal"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const std::string file = folder.file("events.db");
+        const EventDatabase db = Filled(file, true);
+        const uint64_t full = FileBytes(file);
+        TraceCollector trace;
+        const EventDatabase::PurgeOutcome first = db.Purge(
+            {0, full / 4}, kNow, 1000, [&] { return !c.stopInPurge; }, [&] { return c.stopInCompaction(file); });
+        EXPECT_GT(first.rowsDeleted, 0);
+        EXPECT_EQ(trace.contains("compacting the database once"), !c.stopInPurge);
+        EXPECT_EQ(trace.contains("compacting stopped"), !c.stopInPurge);
+        EXPECT_FALSE(IsIncremental(file));
+        EXPECT_EQ(FileBytes(file), full);
+        int result = 0;
+        const EventDatabase later = EventDatabase::Open(file, result);
+        const EventDatabase::PurgeOutcome second = later.Purge({0, full / 4}, kNow);
+        EXPECT_EQ(second.rowsDeleted > 0, c.stopInPurge);
+        EXPECT_TRUE(IsIncremental(file));
+        EXPECT_LE(FileBytes(file), full / 4);
+        EXPECT_FALSE(std::filesystem::exists(file + "-compact"));
+    }
+}
+
+// A process killed in the middle of the compaction leaves the database as the purge left it, and
+// the next start's purge, which has nothing to delete, compacts it with every kept row.
+TEST(EventPurgeSpaceTest, KillDuringTheCompactionIsMendedByTheNextPurge)
+{
+    TempProgramFolder folder;
+    const std::string file = folder.file("events.db");
+    const uint64_t full = [&] {
+        const EventDatabase db = Filled(file, true);
+        return FileBytes(file);
+    }();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int result = 0;
+        const EventDatabase own = EventDatabase::Open(file, result);
+        own.Purge({0, full / 4}, kNow, 1000, {}, [] {
+            raise(SIGKILL);
+            return false;
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    int result = 0;
+    const EventDatabase db = EventDatabase::Open(file, result);
+    const auto rows = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr);
+        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    };
+    const int64_t kept = rows("SELECT count(*) FROM log_messages;");
+    ASSERT_LT(kept, 20000);
+    EXPECT_FALSE(IsIncremental(file));
+    EXPECT_EQ(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
+    EXPECT_TRUE(IsIncremental(file));
+    EXPECT_LE(FileBytes(file), full / 4);
+    EXPECT_EQ(rows("SELECT count(*) FROM log_messages;"), kept);
+    EXPECT_EQ(rows("SELECT max(timestamp) - min(timestamp) + 1 FROM log_messages;"), kept);
+    EXPECT_EQ(rows("SELECT max(timestamp) FROM log_messages;"), kNow - 1);
+    EXPECT_EQ(rows("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok';"), 1);
 }
 
 }  // namespace

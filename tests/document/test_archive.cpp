@@ -2,17 +2,21 @@
 // hostile and damaged archives, packing and what unzip sees of it, failures that must keep
 // the previous archive; many entries, and two stations saving one archive at the same time.
 #include "ArchiveTestTools.h"
+#include "CBoundedRead.h"
 #include "CPartialFile.h"
 #include "CProjectArchive.h"
 #include "CUnzipFile.h"
 #include "CUserArchive.h"
 #include "CZipWriter.h"
+#include "PlainFile.h"
+#include "ProgressSignal.h"
 #include "ScopedFileSizeLimit.h"
 #include "ScopedPermissionChecks.h"
 #include "ScopedStopCheck.h"
 #include "SwapWhenOpened.h"
 #include "TestDates.h"
 #include "TestSupport.h"
+#include "basalt.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +468,42 @@ TEST_F(ProjectArchive, AStopEndsTheUnpackAndThePackWithinOneFile)
     }
     EXPECT_TRUE(trace.contains("main.pn stopped: the program ends"));
     EXPECT_EQ(ReadFile(work("large.pn")), before);
+}
+
+// A save's pack, an archive's unpack and the copies of user controls tell the window thread's
+// progress as they go, a file of 4 MiB many times over: the service manager's watchdog follows
+// them.
+TEST_F(ProjectArchive, TheLongStepsTellTheirProgressAsTheyGo)
+{
+    constexpr int MANY = 16;  // 4 MiB in blocks of 64 KiB would tell it 64 times
+    const std::string large(4 << 20, 'x');
+    WriteFile(temp("main.pn"), large);
+    fs::create_directories(work(""));
+    struct Case {
+        const char* what;
+        std::function<bool()> step;
+    };
+    const Case cases[] = {
+        {"pack", [&] { return PackTempFolder(nullptr, work("large.pn").c_str()) == TRUE; }},
+        {"unpack", [&] { return ExtractArchive(nullptr, work("large.pn").c_str(), "ARCHIV") == TRUE; }},
+        {"copy of a file",
+         [&] {
+             const UniqueFd from = OpenPlainFile(temp("main.pn").c_str());
+             return CopyPlainFile(from.Get(), work("copy.pn").c_str(), CBoundedRead::NO_BOUND);
+         }},
+        {"copy of a folder",
+         [&] {
+             return a_CopyDirectory(temp().c_str(), work("Copied").c_str(), CBoundedRead::NO_BOUND,
+                                    CBoundedRead::NO_BOUND) == TRUE;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> told{0};
+        SetProgressSignal([&told] { ++told; });
+        EXPECT_TRUE(c.step()) << c.what;
+        SetProgressSignal({});
+        EXPECT_GE(told, MANY) << c.what;
+    }
 }
 
 // The packer reads each file from the descriptor it opened below the listed folder: a pipe

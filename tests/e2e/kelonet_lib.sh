@@ -224,14 +224,25 @@ own_mount_namespace() {
     fi
 }
 
-# lend_ftp_account NAME PASSWORD (after own_mount_namespace and begin_run): an account the FTP
-# server's logins through PAM take, in the script's mount namespace only; the host's files stay.
+# lend_ftp_account NAME PASSWORD [SHELL [UID]] (after own_mount_namespace and begin_run): an
+# account the FTP server's logins through PAM take, in the script's mount namespace only; the
+# host's files stay. The shell is /bin/sh unless given (FTP takes only login shells unless
+# FtpUsers names the account); UID 0 gives root the password.
 lend_ftp_account() {
-    cp /etc/passwd /etc/shadow "$work/"
-    echo "$1:x:4242:4242::/nonexistent:/usr/sbin/nologin" >>"$work/passwd"
+    local uid=${4:-4242}
+    if ! mountpoint -q /etc/passwd; then
+        cp /etc/passwd /etc/shadow "$work/"
+        mount --bind "$work/passwd" /etc/passwd
+        mount --bind "$work/shadow" /etc/shadow
+    fi
+    if [ "$uid" = 0 ]; then
+        # Written in place: the bind mount holds the file, not its name.
+        sed "s|^$1:[^:]*:|$1:$(openssl passwd -6 "$2"):|" "$work/shadow" >"$work/shadow.new"
+        cat "$work/shadow.new" >"$work/shadow"
+        return
+    fi
+    echo "$1:x:$uid:$uid::/nonexistent:${3:-/bin/sh}" >>"$work/passwd"
     echo "$1:$(openssl passwd -6 "$2"):19000:0:99999:7:::" >>"$work/shadow"
-    mount --bind "$work/passwd" /etc/passwd
-    mount --bind "$work/shadow" /etc/shadow
 }
 
 # Headless runs driven through the console. A script sets `bin`, `pf`, `work`, `out` (the

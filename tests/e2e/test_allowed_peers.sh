@@ -3,7 +3,8 @@
 # listed address each door answers as it always did; from an unlisted one none answers (a TCP peer
 # is reset before a byte, a datagram is dropped unread). Prints the table, door by door. A value
 # of AllowedPeers, ListenAddress, ConsolePort or FtpPort that does not read ends the start (exit 2),
-# as does half of FTP's certificate and key pair.
+# as does a door key in another case, misspelt or given twice, and half of FTP's certificate and
+# key pair.
 set -euo pipefail
 bin=$1
 build=$2
@@ -19,9 +20,10 @@ hang=$(hang_limit 60)
 out=$work/out
 logs=("$out" "$out.err")
 
-# Settings that do not read: exit code 2 and the key and entry on the standard error.
+# Settings that do not read: exit code 2 and the key and entry on the standard error. A `\n` in a
+# row stands between two lines.
 while IFS='|' read -r line message; do
-    printf '[Settings]\n%s\n' "$line" >"$work/bad.ini"
+    printf '[Settings]\n%b\n' "$line" >"$work/bad.ini"
     rc=0
     timeout "$hang" "$bin/Kelonet" --program-folder "$pf" --settings "$work/bad.ini" >"$out" 2>"$out.err" || rc=$?
     [ "$rc" = 2 ] || fail "$line: exit code $rc, not 2"
@@ -38,6 +40,11 @@ ConsolePort=0|ConsolePort: '0' is not a port from 1 to 65535
 ConsolePort=65536|ConsolePort: '65536' is not a port from 1 to 65535
 FtpPort=21x|FtpPort: '21x' is not a port from 1 to 65535
 FtpPort=|FtpPort: '' is not a port from 1 to 65535
+allowedpeers=10.9.0.2|allowedpeers: the door key AllowedPeers but for case (line 2)
+consolelogin=1|consolelogin: the door key ConsoleLogin but for case (line 2)
+AllowedPeer=10.9.0.2|AllowedPeer: no key of the program, but within two edits of the door key AllowedPeers (line 2)
+AllowedPeers=;10.9.0.2|AllowedPeers: ';10.9.0.2' is neither an IPv4 address nor a CIDR block
+AllowedPeers=10.9.0.2\nAllowedPeers=|AllowedPeers: a door key given twice (lines 2 and 3)
 FtpPrivateKey=/etc/kelonet/key.pem|FtpCertificate: '' is not set, but FtpPrivateKey is
 FtpCertificate=/etc/kelonet/cert.pem|FtpPrivateKey: '' is not set, but FtpCertificate is
 EOF

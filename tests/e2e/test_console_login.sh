@@ -3,7 +3,7 @@
 # the namespace other than the loopback's: a value of the key that does not read ends the start with exit code 2;
 # without a login no line changes anything and nothing is read; a password the administrator
 # changes and a project load without the same user and password log sessions out; five failed
-# logins refuse an address while another logs in; an address holds four sessions without a
+# logins refuse an address while another logs in; an address holds three sessions without a
 # login; and an administrator without password is warned of at the project's open.
 set -euo pipefail
 bin=$1
@@ -112,23 +112,23 @@ ask 10.9.0.4 "five guesses" "doc*login=bob,a" "doc*login=bob,b" "doc*login=bob,c
 KELONET_CONSOLE_FROM=10.9.0.4 timeout "$hang" "$python" "$console_client" "$banner" >"$work/answer" &&
     fail "a refused address got the banner"
 ask 10.9.0.3 "beside the refusal" "doc*login=bob,bobnew" "doc*login=1 "
-[ "$(grep -c "failed logins from 10.9.0.4" "$out.err")" -eq 1 ] || fail "the refusal was not traced once"
+[ "$(grep -c "failed password checks from 10.9.0.4" "$out.err")" -eq 1 ] || fail "the refusal was not traced once"
 grep -q "10.9.0.4 logged in" "$out.err" && fail "the refused address's sixth login was checked"
 echo "five failed logins: the address refused, another logs in"
 
-# Four sessions without a login from one address; the fifth is closed before the banner.
+# Three sessions without a login from one address; the fourth is closed before the banner.
 waiting=()
-for i in 1 2 3 4; do
+for i in 1 2 3; do
     background 10.9.0.5 waiting$i "wait:$work/done" "$banner"
     waiting+=($!)
 done
-timeout "$hang" bash -c "until [ \$(grep -c 'telnet accepting 10.9.0.5' '$out.err') -ge 4 ]; do sleep 0.1; done" ||
-    fail "the four sessions did not come"
+timeout "$hang" bash -c "until [ \$(grep -c 'telnet accepting 10.9.0.5' '$out.err') -ge 3 ]; do sleep 0.1; done" ||
+    fail "the three sessions did not come"
 KELONET_CONSOLE_FROM=10.9.0.5 timeout "$hang" "$python" "$console_client" "$banner" >"$work/answer" &&
-    fail "a fifth session without a login got the banner"
+    fail "a fourth session without a login got the banner"
 touch "$work/done"
 wait "${waiting[@]}" || fail "a waiting session without a login was not served"
-echo "four sessions without a login per address"
+echo "three sessions without a login per address"
 sigterm_stop "login console"
 
 # The demo's administrator has no password: its open warns on the standard error.

@@ -77,6 +77,22 @@ timeout "$hang" bash -c "until grep -q 'listening on' '$work/tcpdump.err'; do ki
 headless_start --settings "$work/k.ini"
 timeout "$hang" bash -c "until (exec 3<>/dev/tcp/$host/21) 2>/dev/null; do sleep 0.1; done" || fail "FTP did not come up"
 
+# TLS 1.2 only with a forward-secret suite: the static RSA key exchange is refused, ECDHE taken.
+while IFS='|' read -r suite expected; do
+    rc=0
+    timeout "$hang" openssl s_client -connect "$host:21" -starttls ftp -tls1_2 -cipher "$suite" </dev/null \
+        >"$work/s_client.out" 2>&1 || rc=$?
+    case $expected in
+        taken) [ "$rc" = 0 ] && grep -q "Cipher is $suite" "$work/s_client.out" ;;
+        refused) [ "$rc" != 0 ] && ! grep -q "Cipher is $suite" "$work/s_client.out" ;;
+    esac || { logs+=("$work/s_client.out"); fail "openssl s_client -tls1_2 -cipher $suite: not $expected"; }
+    echo "openssl s_client -tls1_2 -cipher $suite: $expected"
+done <<'SUITES'
+AES128-SHA|refused
+AES256-GCM-SHA384|refused
+ECDHE-RSA-AES128-GCM-SHA256|taken
+SUITES
+
 # expect_same NAME A B: the two files are byte for byte the same.
 expect_same() {
     cmp "$2" "$3" || fail "$1: not byte for byte the same"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The panel's idle logout with real X input and a clock the test drives: KELONET_IDLE_CLOCK names a
-# file that holds the idle watch's milliseconds, and the watch traces each check and each input at a
+# The panel's idle logout with real X input and a clock the test drives: a library of the tests'
+# preloaded into the program (tests/e2e/tools/driven_idle_clock.cpp) reads the idle watch's
+# milliseconds from the file KELONET_IDLE_CLOCK names, and the watch traces each check and each input at a
 # new reading ("idle logout: kept at 120500 ms"), so every step waits for the watch to have seen it.
 # - IdleLogoutMinutes=0: the administrator stays logged in ten days on;
 # - IdleLogoutMinutes=2: the start's prompt stays while nobody is logged in; a pointer move at
@@ -20,7 +21,8 @@ hang=$(hang_limit 60)
 picture=$(fresh_screenshot idle_logout_prompt.png)
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 clock=$work/clock
-export KELONET_IDLE_CLOCK=$clock KELONET_TRACE=1
+[ -f "$build/tests/libdriven_idle_clock.so" ] || { echo "SKIPPED: the driven clock is not built"; exit 77; }
+export LD_PRELOAD=$build/tests/libdriven_idle_clock.so KELONET_IDLE_CLOCK=$clock KELONET_TRACE=1
 MINUTE=60000
 
 # project NAME AUTOLOGIN: the demo with the password adminpw for the administrator, a user Panel

@@ -13,6 +13,10 @@ isolate_network "$@"
 require_isolation
 require_tools python3 strace ss
 begin_run "$bin"
+# The program that strace starts is strace's child, not a job of this script: whatever ends the
+# script ends it too.
+traced=
+trap 'kill -KILL $traced 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work" "$pf"' EXIT
 hang=$(hang_limit 60)
 out=$work/out
 notes=$work/notes
@@ -116,6 +120,7 @@ program_of_tracer() {
     return 1
 }
 until program_of_tracer; do sleep 0.05; done
+traced=$pid
 await "READY=1 after the large project" grep -qF 'iov_base="READY=1"' "$work/calls"
 # The window thread's pings from the project's last open (the reading that loads it) to READY=1.
 read -r pings span gap < <(awk -v tid="$pid" '$1 != tid { next }
@@ -127,6 +132,7 @@ echo "large project: $pings pings in $span s from its open to READY=1; the longe
 [ "${pings:-0}" -ge 2 ] || fail "no pings while the project loaded"
 kill -KILL "$pid"
 wait "$tracer" 2>/dev/null || true
+traced=
 show_received "large project"
 
 # A project that asks for a login: READY=1 once the prompt shows, which may wait long.

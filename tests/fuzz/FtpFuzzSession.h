@@ -11,6 +11,7 @@
 #include "FtpRoot.h"
 #include "FtpSession.h"
 #include "FuzzSupport.h"
+#include "LatchedClock.h"
 
 #include <sys/socket.h>
 
@@ -35,7 +36,8 @@ inline void RunFtpSession(const FtpTls& tls, const std::function<void(const CSoc
     FtpSettings settings;
     settings.rootFolder = rootFolder;
     settings.loginChecker = accounts;
-    settings.deniedDelay = std::chrono::milliseconds(0);
+    // A guard of the input's own, whose refusals cost no time.
+    settings.guard = std::make_shared<PasswordDoorGuard>(std::make_shared<LatchedClock>());
     settings.idleTimeout = std::chrono::milliseconds(2000);
     settings.connectTimeout = std::chrono::milliseconds(1000);  // also the TLS handshake's limit
     settings.stallTimeout = std::chrono::milliseconds(100);
@@ -58,7 +60,9 @@ inline void RunFtpSession(const FtpTls& tls, const std::function<void(const CSoc
         }
     });
     {
-        CFtpSession session(control, settings, root, registry, 1);
+        PasswordDoorGuard::Session guarded =
+            settings.guard->Admit(PasswordDoorGuard::Room::Ftp, "ftp", control.PeerAddress());
+        CFtpSession session(control, settings, root, registry, 1, guarded);
         session.Run();
     }
     control.Close();

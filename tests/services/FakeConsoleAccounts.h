@@ -33,6 +33,14 @@ public:
         return UserOf(it->first, it->second);
     }
 
+    std::optional<ConsoleGrant> Find(const std::string& name) const override
+    {
+        auto it = users.find(name);
+        if (it == users.end())
+            return std::nullopt;
+        return ConsoleGrant{UserOf(it->first, it->second), it->second.stamp};
+    }
+
     // The user's password changes, as the administrator changes it.
     void ChangePassword(const std::string& name, const std::string& password)
     {

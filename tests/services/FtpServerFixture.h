@@ -1,10 +1,12 @@
 #pragma once
 // A running FTP server on 127.0.0.1 (a free port) serving a throw-away folder, with the account
-// admin/secret and a short wait before refusals.
+// admin/secret. The guard's clock moves a minute on at each refusal's delay, so refusals cost no
+// time and tests of other things never use up the address's guesses.
 
 #include "FakeLoginChecker.h"
 #include "FtpServer.h"
 #include "FtpTestSupport.h"
+#include "LatchedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,8 @@ protected:
         settings.port = 0;
         settings.rootFolder = m_root.path();
         settings.loginChecker = m_checker;
-        settings.deniedDelay = std::chrono::milliseconds(20);
+        m_clock->StepEachPause(PasswordDoorGuard::WINDOW);
+        settings.guard = m_guard;
         settings.connectTimeout = std::chrono::milliseconds(2000);
         configure(settings);
         ASSERT_EQ(FtpServerStart(&m_context), 1);
@@ -52,5 +55,7 @@ protected:
 
     ftptest::TempFolder m_root;
     std::shared_ptr<FakeLoginChecker> m_checker = std::make_shared<FakeLoginChecker>();
+    std::shared_ptr<LatchedClock> m_clock = std::make_shared<LatchedClock>();
+    std::shared_ptr<PasswordDoorGuard> m_guard = std::make_shared<PasswordDoorGuard>(m_clock);
     FtpServerContext m_context;
 };

@@ -26,16 +26,16 @@ inline std::string BioText(BIO* bio)
     return std::string(data, size_t(size));
 }
 
-// A self-signed certificate for `name` and its P-256 key, both as PEM; the key encrypted with
-// `passPhrase` when one is given.
+// A self-signed certificate for `name` and its P-256 key (an RSA key of 2048 bits with `rsa`),
+// both as PEM; the key encrypted with `passPhrase` when one is given.
 struct Identity {
     std::string certificatePem;
     std::string keyPem;
     CertificatePtr certificate{nullptr, X509_free};
 
-    explicit Identity(const std::string& name = "localhost", const char* passPhrase = nullptr)
+    explicit Identity(const std::string& name = "localhost", const char* passPhrase = nullptr, bool rsa = false)
     {
-        KeyPtr key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        KeyPtr key(rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"), EVP_PKEY_free);
         certificate.reset(X509_new());
         X509* x = certificate.get();
         X509_set_version(x, 2);
@@ -76,6 +76,12 @@ public:
         }
         m_ssl.reset(SSL_new(m_context.get()));
         SSL_set_fd(m_ssl.get(), fd);
+    }
+    // Offers TLS 1.2 at most, and only the suites of `ciphers` (OpenSSL's list syntax).
+    void offerOnlyOnTls12(const char* ciphers)
+    {
+        SSL_set_max_proto_version(m_ssl.get(), TLS1_2_VERSION);
+        SSL_set_cipher_list(m_ssl.get(), ciphers);
     }
     bool connect() { return SSL_connect(m_ssl.get()) == 1; }
     bool write(const std::string& data)

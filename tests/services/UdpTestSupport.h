@@ -138,12 +138,16 @@ public:
 // A UDP socket on 127.0.0.1 that plays the management tool.
 class UdpClient {
 public:
-    UdpClient() : m_socket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    // Bound to `address` of the loopback network (127.0.0.0/8) and `port`, 0 for any free one.
+    explicit UdpClient(const char* address = "127.0.0.1", uint16_t port = 0)
+        : m_socket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
-        sockaddr_in local = Loopback(0);
+        sockaddr_in local = Loopback(port);
+        inet_pton(AF_INET, address, &local.sin_addr);
         bind(m_socket.Fd(), reinterpret_cast<sockaddr*>(&local), sizeof local);
     }
     uint16_t Port() const { return m_socket.LocalPort(); }
+    int Fd() const { return m_socket.Fd(); }
     void SendTo(uint16_t port, const Bytes& datagram) const
     {
         sockaddr_in to = Loopback(port);

@@ -3,7 +3,7 @@
 // refuse the address for the refusal time, an address holds four sessions without a login, and
 // a session without one ends after the login time, also after its user's password changed.
 #include "CSocket.h"
-#include "ConsoleClock.h"
+#include "LatchedClock.h"
 #include "FakeConsoleAccounts.h"
 #include "ReadExactly.h"
 #include "TelnetContext.h"
@@ -17,63 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace telnettest;
-
-// Time moves when the test says; with Hold() a pause waits until Release() (or the stop).
-class LatchedClock : public ConsoleClock {
-public:
-    TimePoint Now() const override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_now;
-    }
-
-    void Pause(std::chrono::milliseconds, const std::function<bool()>& stopping) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_pauses;
-        while (m_held && !stopping())
-            m_released.wait_for(lock, 10ms);
-    }
-
-    void Advance(std::chrono::seconds time)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_now += time;
-    }
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_held = false;
-        }
-        m_released.notify_all();
-    }
-    int Pauses() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_pauses;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_released;
-    TimePoint m_now = TimePoint{} + 1h;
-    bool m_held = false;
-    int m_pauses = 0;
-};
 
 const std::string kPassed = "doc*login=1 \r\n";
 const std::string kFailed = "doc*login=0 \r\n";
@@ -87,7 +36,7 @@ protected:
         m_context.project = &m_project;
         m_context.address = "127.0.0.1";
         m_context.port = 0;
-        m_context.login = TelnetLogin{true, m_accounts, m_clock};
+        m_context.login = TelnetLogin{true, m_accounts, std::make_shared<PasswordDoorGuard>(m_clock)};
         ASSERT_TRUE(TelnetServerStart(&m_context));
         m_port = TelnetServerPort(&m_context);
     }
@@ -174,7 +123,7 @@ TEST_F(ConsoleLoginSessions, FiveFailuresRefuseTheAddressForTheRefusalTime)
     }
     EXPECT_EQ(Ask(guesser, guesses, answers.size()), answers);
     EXPECT_EQ(m_clock->Pauses(), 5);
-    EXPECT_EQ(Traced("failed logins from 127.0.0.1"), 1u);
+    EXPECT_EQ(Traced("failed password checks from 127.0.0.1"), 1u);
 
     EXPECT_EQ(Ask(guesser, "doc*login=bob,secret\r\n", 1), "") << "a refused address's login ends its session unchecked";
     EXPECT_EQ(m_accounts->checks, 5);
@@ -183,18 +132,72 @@ TEST_F(ConsoleLoginSessions, FiveFailuresRefuseTheAddressForTheRefusalTime)
     m_clock->Advance(60s);
     CSocket later = Connect();
     EXPECT_EQ(Ask(later, "doc*login=bob,secret\r\n", kPassed.size()), kPassed);
-    EXPECT_EQ(Traced("failed logins from 127.0.0.1"), 1u);
+    EXPECT_EQ(Traced("failed password checks from 127.0.0.1"), 1u);
 }
 
-TEST_F(ConsoleLoginSessions, AnAddressHoldsFourSessionsWithoutALogin)
+// An address holds its bound of sessions without a login; a session that logs in, and one that
+// ends without a login, gives its place back.
+TEST_F(ConsoleLoginSessions, AnAddressHoldsItsSessionsWithoutALoginAndGetsThemBack)
 {
     std::vector<CSocket> waiting;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < PasswordDoorGuard::BOUNDS.withoutLoginPerAddress; ++i)
         waiting.push_back(Connect());
     EXPECT_TRUE(ClosedAtOnce());
     EXPECT_EQ(Ask(waiting[0], "doc*login=bob,secret\r\n", kPassed.size()), kPassed);
-    CSocket fifth = Connect();
+    CSocket another = Connect();
     EXPECT_TRUE(ClosedAtOnce());
+    for (size_t round = 0; round < 3; ++round) {
+        waiting.pop_back();
+        ASSERT_TRUE(pumpUntil([&] {
+            CSocket again = Open();
+            if (ReadExactly(again.Fd(), BANNER.size()) != BANNER)
+                return false;
+            waiting.push_back(std::move(again));
+            return true;
+        })) << "the place of a session that ended without a login, round " << round;
+    }
+}
+
+// Guesses in parallel sessions can't pass the budget: with four failures counted, three sessions
+// guessing at once get one check between them; the others end unanswered.
+TEST_F(ConsoleLoginSessions, GuessesInParallelSessionsGetOneCheckLeft)
+{
+    std::vector<CSocket> guessers;
+    for (size_t i = 0; i < 3; ++i)
+        guessers.push_back(Connect());
+    std::string guesses, answers;
+    for (int i = 0; i < 4; ++i) {
+        guesses += "doc*login=bob,guess" + std::to_string(i) + "\r\n";
+        answers += kFailed;
+    }
+    EXPECT_EQ(Ask(guessers[0], guesses, answers.size()), answers);
+    const std::string guess = "doc*login=bob,parallel\r\n";
+    for (const CSocket& guesser : guessers)
+        ASSERT_EQ(::send(guesser.Fd(), guess.data(), guess.size(), MSG_NOSIGNAL), ssize_t(guess.size()));
+    // Nothing runs until this thread serves the lines: every session has queued its guess or
+    // ended before any is checked.
+    const auto closed = [&] {
+        size_t count = 0;
+        for (const CSocket& guesser : guessers) {
+            char byte;
+            count += ::recv(guesser.Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(waitWithoutServing([&] { return m_context.server->WaitingLines() + closed() == guessers.size(); }));
+    std::string replies;
+    ASSERT_TRUE(pumpUntil([&] {
+        replies.clear();
+        for (const CSocket& guesser : guessers) {
+            char buffer[64];
+            const ssize_t got = ::recv(guesser.Fd(), buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
+            if (got > 0)
+                replies.append(buffer, size_t(got));
+        }
+        return closed() + replies.size() / kFailed.size() == guessers.size();
+    }));
+    EXPECT_EQ(replies, kFailed);
+    EXPECT_EQ(m_accounts->checks, 5);
 }
 
 TEST_F(ConsoleLoginSessions, ASessionWithoutALoginEndsAfterTheLoginTime)

@@ -2,7 +2,7 @@
 // three layers and objects on them, beside objects on no layer and on a layer the project lacks.
 // Every case looks at the effect of its lines (the value an object keeps, the sets that reached
 // the root), not at the reply.
-#include "ConsoleProject.h"
+#include "ConsoleSetWalk.h"
 #include "DocumentKeywords.h"
 #include "TelnetCommand.h"
 #include "TelnetTestSupport.h"
@@ -82,10 +82,7 @@ private:
 
 using ObjectWindow = telnettest::ObjectWindowOf<AnyKeywordObject>;
 
-class ThreeLayers : public ConsoleProject {
-public:
-    uint32_t LayerNumbers() const override { return 0b111; }
-};
+using consolewalk::ThreeLayers;
 
 constexpr uint32_t LAYER(int number) { return uint32_t(1) << number; }
 
@@ -114,15 +111,6 @@ TelnetSessionState SessionOf(Session session)
 }
 
 constexpr Session ALL_SESSIONS[] = {Session::User, Session::Administrator, Session::NoLogin};
-
-// The keywords the window gives the administrator alone, as objects name them.
-const char* const KEPT_KEYWORDS[] = {
-    "command", "click", "application", "connection", "connection1", "function", "function1",  // lines
-    "checkfile", "dir", "filename", "speakerfile", "bitmap", "play",                         // files
-    "port", "ip", "mac", "address", "Baudrate", "Baudratefreeze",                           // devices
-    "FirmwareUpdate", "FactoryDefaults", "Reset",                                           // resets
-    "layer", "level",                                                                       // layers
-};
 
 class ConsoleRightsTest : public ::testing::Test {
 protected:
@@ -187,8 +175,7 @@ private:
 TEST_F(ConsoleRightsTest, KeptKeywordsAreSetOnlyByTheAdministrator)
 {
     for (Session session : ALL_SESSIONS) {
-        for (const char* keyword : KEPT_KEYWORDS) {
-            const std::string k = keyword;
+        for (const std::string& k : consolewalk::KEPT) {
             AnyKeywordObject& lamp = Object("Lamp");
             lamp.values[k] = "old";
             const bool sets = session != Session::User;
@@ -234,6 +221,18 @@ TEST_F(ConsoleRightsTest, RootSetsOfAUserAreOnlyThoseTheListGivesHim)
                 << Name(session) << ": doc*" << set;
         }
     }
+}
+
+// Every row of the root's table, its capitals and keywords it lacks, through every line form.
+TEST_F(ConsoleRightsTest, RootRowsOfAUserAreOnlyThoseTheListGivesHimInEveryForm)
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < DOCUMENT_KEYWORD_ROWS; ++row)
+        rows.push_back(g_documentKeywords[row].keyword);
+    const auto shown = [&] { return std::to_string(m_root.sets.size()); };
+    const auto changes = consolewalk::Changes(&m_root, m_project, consolewalk::USER, "doc", rows, {"1", "2"}, shown);
+    EXPECT_EQ(consolewalk::Forbidden(changes, rows, true), std::vector<std::string>{});
+    EXPECT_NE(changes, std::vector<std::string>{});
 }
 
 TEST_F(ConsoleRightsTest, ChangeLayerGoesOnlyToTheUsersOwnLayers)

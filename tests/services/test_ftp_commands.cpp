@@ -228,18 +228,16 @@ TEST_F(FtpServerTest, WrongPasswordIsRefusedAndEndsTheSession)
     EXPECT_EQ(client->command("PASS secret"), "530 Access denied");
 }
 
-// The refusal waits for its delay: with an hour's delay no reply comes after the refusal was
+// The refusal waits for its delay: with the delay held no reply comes after the refusal was
 // decided, until a stop cuts the wait short.
 TEST_F(FtpServerTest, RefusalWaitsForItsDelayUntilAStop)
 {
     TraceCollector trace;
-    m_context.settings.deniedDelay = std::chrono::hours(1);
-    FtpServerStop(&m_context);
-    ASSERT_EQ(FtpServerStart(&m_context), 1);
+    m_clock->Hold();
     auto client = connected();
     client->command("USER admin");
     client->send("PASS wrong\r\n");
-    ASSERT_TRUE(pumpUntil([&] { return trace.contains("ftp: login refused for admin\n"); }));
+    ASSERT_TRUE(pumpUntil([&] { return trace.contains("ftp: password check from 127.0.0.1: failed\n"); }));
     EXPECT_EQ(client->readReply(200), "") << "the refusal came before its delay";
     FtpServerStop(&m_context);
     const std::string last = client->readReply();
@@ -355,6 +353,73 @@ TEST_F(FtpIdleTest, IdleSessionIsClosed)
     auto client = connected();
     EXPECT_EQ(client->readReply(), "421 Timeout.\r\n");
     EXPECT_TRUE(client->closedByServer());
+}
+
+class FtpGuessTest : public FtpServerTest {
+protected:
+    void configure(FtpSettings&) override { m_clock->StepEachPause(std::chrono::seconds(0)); }
+
+    // A client past the greeting. A session that was refused a moment ago may still be ending
+    // and hold its place: the connection is tried again until the door takes it.
+    std::unique_ptr<FtpTestClient> admitted()
+    {
+        std::unique_ptr<FtpTestClient> client;
+        EXPECT_TRUE(pumpUntil([&] {
+            client = std::make_unique<FtpTestClient>();
+            return client->connect(port()) && client->readReply() == "220 FtpSvr\r\n";
+        }));
+        return client;
+    }
+    // One wrong password in a session of its own.
+    void FailOnce(int i)
+    {
+        auto client = admitted();
+        client->command("USER admin");
+        EXPECT_EQ(client->command("PASS wrong" + std::to_string(i)), "530 Access denied");
+    }
+};
+
+// Five wrong passwords within the window refuse the address: its next connection is closed before
+// a byte and its guesses reach no check, until the refusal's time has passed; a session without a
+// login ends after the login time.
+TEST_F(FtpGuessTest, FiveFailuresRefuseTheAddress)
+{
+    for (int i = 0; i < 5; ++i)
+        FailOnce(i);
+    EXPECT_EQ(m_checker->checks(), 5);
+    FtpTestClient refused;
+    ASSERT_TRUE(refused.connect(port()));
+    EXPECT_EQ(refused.readReply(), "");
+    EXPECT_TRUE(refused.closedByServer());
+    m_clock->Advance(PasswordDoorGuard::REFUSAL);
+    auto later = admitted();
+    later->command("USER admin");
+    EXPECT_EQ(later->command("PASS secret"), "230 User admin logged in.");
+    EXPECT_EQ(m_checker->checks(), 6);
+
+    auto waiting = admitted();
+    m_clock->Advance(PasswordDoorGuard::LOGIN_TIME);
+    EXPECT_EQ(waiting->readReply(), "421 No login in time.\r\n");
+    EXPECT_EQ(later->command("NOOP"), "200 NOOP command successful.") << "a logged-in session stays";
+}
+
+// Guesses in parallel sessions can't pass the budget: with four failures counted, two sessions
+// sending a password at once get one check between them; the other ends unanswered.
+TEST_F(FtpGuessTest, GuessesInParallelSessionsGetOneCheckLeft)
+{
+    auto first = connected();
+    auto second = connected();
+    for (int i = 0; i < 4; ++i)
+        FailOnce(i);
+    ASSERT_EQ(m_checker->checks(), 4);
+    m_clock->Hold();  // the check that is granted waits in its delay
+    for (const auto& client : {first.get(), second.get()}) {
+        client->command("USER admin");
+        client->send("PASS parallel\r\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return first->closedByServer(0) || second->closedByServer(0); }));
+    m_clock->Release();
+    EXPECT_EQ(m_checker->checks(), 5);
 }
 
 TEST(FtpServerLifecycle, StartAndStopEdgeCases)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +130,60 @@ TEST(TelnetCommand, SetIsOneLookUpAndOneSetToTheWindow)
     TelnetCommand(&tree.root, "Fader1*gain=-10", state);
     EXPECT_EQ(fader.values["gain"], "-10");
     EXPECT_EQ(fader.requests, 2) << "one look-up, one set";
+}
+
+// An object whose find reports row 0 as none while a get or set of row 0 runs its connection, as
+// a wall station's table has it.
+class LiveRowZeroObject : public HOSTINFO {
+public:
+    long OnMessage(UINT, long param) override
+    {
+        auto* request = reinterpret_cast<REQUESTITEM*>(param);
+        char* text = static_cast<char*>(request->pValue);
+        switch (request->dwOperation) {
+        case REQ_FIND:
+            request->dwIndex = strcmp(text, "gain") == 0 ? 1 : 0;
+            return request->dwIndex != 0;
+        case REQ_GET:
+            snprintf(text, REQUEST_TEXT_SIZE, "%s", Value(request->dwIndex).c_str());
+            return 1;
+        case REQ_SET:
+            Value(request->dwIndex) = text;
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    std::string& Value(uint32_t row) { return row == 0 ? connection : gain; }
+
+    std::string connection = "Z1";
+    std::string gain = "0";
+};
+
+// In every line form a keyword no row holds reads and sets nothing, whatever row 0 does.
+TEST(TelnetCommand, KeywordWithoutARowRunsNothing)
+{
+    CDocumentHost root;
+    CRootWindow window(&root, RootWindowProc(root));
+    telnettest::ObjectWindowOf<LiveRowZeroObject> station(&root, &window, "Station");
+    struct Case {
+        std::vector<std::string> lines;
+        std::string reply;  // to the last line
+    };
+    const Case cases[] = {
+        {{"Station*zzz=Z2"}, "Station*zzz=\r\n"},
+        {{"Station*zzz="}, "Station*zzz=\r\n"},
+        {{"Station*gain=1", "zzz=Z2"}, "Station*gain=1 \r\n"},
+        {{"Station*zzz=", "Z2"}, "Station*\r\n"},
+    };
+    for (const Case& c : cases) {
+        TelnetSessionState state;
+        std::string reply;
+        for (const std::string& line : c.lines)
+            reply = TelnetCommand(&root, line, state);
+        EXPECT_EQ(station.object.connection, "Z1") << c.lines.back();
+        EXPECT_EQ(reply, c.reply) << c.lines.back();
+    }
 }
 
 TEST(TelnetCommand, ReplyLineShowsTheState)

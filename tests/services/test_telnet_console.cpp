@@ -162,6 +162,29 @@ TEST_F(TelnetConsoleTest, ConnectionsBeyondTheSessionLimitAreClosedAtOnce)
     EXPECT_TRUE(m_trace.contains("telnet: session limit reached"));
 }
 
+// Without a login the telnet and the SSH console take their sessions from one count of places: a
+// place the other console holds is one the telnet console can't serve.
+TEST_F(TelnetConsoleTest, PlacesSharedWithTheOtherConsoleBoundItsSessions)
+{
+    TelnetServerStop(&m_context);
+    const auto places = std::make_shared<ConsoleSessionPlaces>(2);
+    m_context.login.places = places;
+    StartConsole();
+    const ConsoleSessionPlaces::Place held = places->Take();  // a session of the other console
+    ASSERT_TRUE(held);
+    const CSocket served = Connect();
+    EXPECT_EQ(places->Held(), 2u);
+    const CSocket refused(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(refused.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    char byte = 0;
+    EXPECT_EQ(::recv(refused.Fd(), &byte, 1, 0), 0);  // closed without the banner
+    EXPECT_TRUE(m_trace.contains("telnet: session limit reached"));
+}
+
 // Lines that arrive together run one after the other, each reply in its place; a listing
 // between them keeps its place too.
 TEST_F(TelnetConsoleTest, LinesSentTogetherAreAnsweredInTheirOrder)

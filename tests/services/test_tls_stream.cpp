@@ -162,6 +162,40 @@ TEST_F(TlsStream, RefusesVersionsBeforeTls12AndPlainText)
     }
 }
 
+// With an RSA certificate, TLS 1.2 could also be spoken with the static RSA key exchange, where the
+// certificate's key alone opens every recorded session: only an ephemeral exchange is taken.
+TEST_F(TlsStream, TakesOnlyForwardSecretSuitesOnTls12)
+{
+    const tlstest::Identity rsa("localhost", nullptr, true);
+    m_folder.write("rsa-cert.pem", rsa.certificatePem);
+    m_folder.write("rsa-key.pem", rsa.keyPem);
+    ::chmod(m_folder.file("rsa-key.pem").c_str(), 0600);
+    CTlsServerContext::Failure failure;
+    m_context = CTlsServerContext::Load(m_folder.file("rsa-cert.pem"), m_folder.file("rsa-key.pem"), failure);
+    ASSERT_TRUE(m_context) << failure.reason;
+    struct Case {
+        const char* ciphers;
+        bool taken;
+    } cases[] = {
+        {"AES128-SHA", false},
+        {"AES256-GCM-SHA384", false},
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.ciphers);
+        auto c = Connect();
+        tlstest::Client client(c->client.Fd());
+        client.offerOnlyOnTls12(t.ciphers);
+        bool connected = false;
+        std::thread peer([&] { connected = client.connect(); });
+        EXPECT_EQ(c->stream->Accept(kNoLimit), t.taken ? TlsStatus::Done : TlsStatus::Failed);
+        c->server.Shutdown();
+        peer.join();
+        EXPECT_EQ(connected, t.taken);
+    }
+}
+
 TEST_F(TlsStream, ASilentPeerEndsEachWaitAtItsLimit)
 {
     EXPECT_EQ(Connect()->stream->Accept(kShortLimit), TlsStatus::TimedOut);

@@ -3,6 +3,7 @@
 // never do (act on a bad datagram, trace a password, hold up the stop).
 #include "CFakeCommandRunner.h"
 #include "ExhaustedDescriptors.h"
+#include "ScopedSettingsProfile.h"
 #include "TestSupport.h"
 #include "UdpServer.h"
 #include "UdpTestSupport.h"
@@ -110,6 +111,37 @@ TEST_F(UdpServerTest, DiscoveryIsAnsweredWithTheStationsFields)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[40])), HostName());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[90])), "1.2.3");
     EXPECT_TRUE(pumpUntil([&] { return m_traces.contains("140 bytes send"); }));  // traced after sending
+}
+
+// Without a list of allowed peers the reply goes to the group, where every manager hears it; with
+// one, to the requester alone, on the reply port of its own address. 127.0.0.2 stands in for the
+// group. Whoever hears first is the one the reply went to: replies leave one call per batch.
+TEST_F(UdpServerTest, WithAllowedPeersTheReplyGoesToTheRequesterAlone)
+{
+    struct Case {
+        const char* settings;
+        bool groupHears;
+    } cases[] = {
+        {"", true},
+        {"AllowedPeers=10.9.0.2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ScopedSettingsProfile profile;
+        profile.Write(c.settings);
+        UdpClient group("127.0.0.2");
+        UdpClient requester("127.0.0.1", group.Port());
+        m_context.replyAddress = "127.0.0.2";
+        m_context.replyPort = group.Port();
+        UdpServerStart(&m_context);
+        ASSERT_TRUE(pumpUntil([&] { return m_context.boundPort != 0; }));
+        requester.SendTo(m_context.boundPort, DiscoveryRequest(0x5151));
+        pollfd fds[2] = {{group.Fd(), POLLIN, 0}, {requester.Fd(), POLLIN, 0}};
+        ASSERT_GT(::poll(fds, 2, -1), 0);
+        EXPECT_EQ(fds[0].revents != 0, c.groupHears);
+        EXPECT_EQ(fds[1].revents != 0, !c.groupHears);
+        UdpServerStop(&m_context);
+    }
 }
 
 TEST_F(UdpServerTest, ReplyBytesNoFieldFillsAreZeroWhateverTheRequestHeld)

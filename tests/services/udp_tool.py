@@ -79,11 +79,11 @@ def check_reply(reply, args):
     return 1 if problems else 0
 
 
-def send(datagram, local):
+def send(datagram, local, port=SERVICE_PORT):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(local))
     s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 1)
-    s.sendto(datagram, (GROUP, SERVICE_PORT))
+    s.sendto(datagram, (GROUP, port))
     return 0
 
 
@@ -110,6 +110,60 @@ def listen(args):
     return 0
 
 
+def hear(args):
+    """Prints what reaches the reply port, on the group or to this host, until the datagram --until
+    comes; exit 1 when a discovery reply came before it."""
+    s = multicast_socket(args.local, REPLY_PORT)
+    if args.ready:
+        open(args.ready, "w").close()
+    replies = 0
+    while True:
+        data, source = s.recvfrom(2048)
+        if data == args.until.encode():
+            print("%s from %s" % (args.until, source[0]))
+            return 1 if replies else 0
+        reply = len(data) >= 2 and struct.unpack("!H", data[:2])[0] == 4
+        replies += reply
+        print("%s from %s:%d, %d bytes" % ("discovery reply" if reply else "datagram", source[0], source[1],
+                                          len(data)))
+
+
+def capture(args):
+    """Prints the UDP datagrams of the service's two ports that reach --interface, promiscuous as a
+    capture is, until one carries --until; exit 1 when a discovery reply was among them."""
+    eth_p_all, sol_packet, packet_add_membership, packet_mr_promisc = 3, 263, 1, 1
+    s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(eth_p_all))
+    s.bind((args.interface, 0))
+    s.setsockopt(sol_packet, packet_add_membership,
+                 struct.pack("iHH8s", socket.if_nametoindex(args.interface), packet_mr_promisc, 0, b""))
+    if args.ready:
+        open(args.ready, "w").close()
+    replies = 0
+    while True:
+        frame = s.recv(65535)
+        if len(frame) < 42 or frame[12:14] != b"\x08\x00" or frame[23] != 17:
+            continue
+        ip = frame[14:]
+        header = (ip[0] & 15) * 4
+        source, destination = socket.inet_ntoa(ip[12:16]), socket.inet_ntoa(ip[16:20])
+        source_port, destination_port, length = struct.unpack("!HHH", ip[header:header + 6])
+        if not {source_port, destination_port} & {SERVICE_PORT, REPLY_PORT}:
+            continue
+        payload = ip[header + 8:header + length]
+        command = struct.unpack("!H", payload[:2])[0] if len(payload) >= 2 else None
+        what = {1: "discovery request", 4: "discovery reply"}.get(command, payload[:40].decode(errors="replace"))
+        print("%s.%d > %s.%d: UDP, length %d (%s)" % (source, source_port, destination, destination_port,
+                                                       len(payload), what), flush=True)
+        if payload == args.until.encode():
+            return 1 if replies else 0
+        replies += source_port == SERVICE_PORT and command == 4
+
+
+def mark(args):
+    """Sends the text --text to the group's reply port."""
+    return send(args.text.encode(), args.local, REPLY_PORT)
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="command", required=True)
@@ -134,8 +188,20 @@ def main():
     l.add_argument("--local", required=True)
     l.add_argument("--seconds", type=float, default=2.0)
     l.add_argument("--ready")
+    h = sub.add_parser("hear")
+    h.add_argument("--local", required=True)
+    h.add_argument("--until", required=True)
+    h.add_argument("--ready")
+    c = sub.add_parser("capture")
+    c.add_argument("--interface", required=True)
+    c.add_argument("--until", required=True)
+    c.add_argument("--ready")
+    m = sub.add_parser("mark")
+    m.add_argument("--local", required=True)
+    m.add_argument("--text", required=True)
     args = parser.parse_args()
-    handlers = {"discover": discover, "set-address": set_address, "reboot": reboot, "listen": listen}
+    handlers = {"discover": discover, "set-address": set_address, "reboot": reboot, "listen": listen, "hear": hear,
+                "capture": capture, "mark": mark}
     return handlers[args.command](args)
 
 

@@ -8,6 +8,7 @@
 #include "MainFrameFixture.h"
 #include "MainFrameKeywords.h"
 #include "NotPlainFile.h"
+#include "NotSettingNumbers.h"
 #include "OutlookLayout.h"
 #include "ScopedFileSizeLimit.h"
 #include "ServiceReport.h"
@@ -214,6 +215,27 @@ TEST_F(SettingsFile, MalformedLinesAreReportedAndSkipped)
     EXPECT_TRUE(made.GetShowUserName());
 }
 
+// The event log's numbers are read whole or not at all: a line that is no number of the value
+// is traced and keeps the value, whichever of the two it is.
+TEST_F(SettingsFile, EventLogNumbersAreReadWholeOrKeepTheValue)
+{
+    for (const char* keyword : {"eventlogger.filesize", "eventlogger.period"}) {
+        for (const char* text : kNotSettingNumbers) {
+            const std::string line = std::string(keyword) + '=' + text;
+            WriteSettings("eventlogger.filesize=5000\r\neventlogger.period=3\r\n" + line + "\r\n");
+            CMainFrame& made = CreateFrame();
+            EXPECT_EQ(made.GetEventLogFileSize(), 5000) << line;
+            EXPECT_EQ(made.GetEventLogPeriod(), 3) << line;
+            EXPECT_TRUE(trace.contains("Error reading line " + line)) << line;
+            frame.reset();
+        }
+    }
+    WriteSettings("eventlogger.filesize=2147483647\r\neventlogger.period=0\r\n");
+    CMainFrame& made = CreateFrame();
+    EXPECT_EQ(made.GetEventLogFileSize(), 2147483647);
+    EXPECT_EQ(made.GetEventLogPeriod(), 0);
+}
+
 TEST_F(SettingsFile, ValuesAsTheyAreRead)
 {
     struct Case {
@@ -236,6 +258,8 @@ TEST_F(SettingsFile, ValuesAsTheyAreRead)
         {"hostrect=abc", [](CMainFrame& f) { return f.isMaximized(); }, "maximised"},
         {"hostrect=", [](CMainFrame& f) { return f.isMaximized(); }, "empty maximised"},
         {"hostrect=-50,20,50x10", [](CMainFrame& f) { return f.geometry() == QRect(0, 20, 100, 100); }, "clamped"},
+        {"hostrect=10,20,4294967936x480", [](CMainFrame& f) { return f.isMaximized(); }, "past an int maximised"},
+        {"hostrect=10,20,640x480px", [](CMainFrame& f) { return f.isMaximized(); }, "a unit maximised"},
     };
     for (const Case& c : cases) {
         WriteSettings(std::string(c.line) + "\r\n");
