@@ -11,16 +11,19 @@
 // kept keyword on his own, whatever row the line names.
 #include "CConsoleAccounts.h"
 #include "CUserTable.h"
-#include "ConsoleGuard.h"
 #include "ConsoleLoginGate.h"
 #include "ConsoleLoginLine.h"
 #include "FuzzSupport.h"
+#include "PasswordDoorGuard.h"
 #include "TelnetLineEditor.h"
 #include "TelnetTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,6 +75,14 @@ public:
     std::string values[ROWS];
 };
 
+// The guard's time: moved on by the target, pauses take none.
+class FuzzClock : public ConsoleClock {
+public:
+    TimePoint Now() const override { return now; }
+    void Pause(std::chrono::milliseconds, const std::function<bool()>&) override {}
+    TimePoint now{};
+};
+
 // The table's accounts, each check counted.
 class CountedAccounts : public ConsoleAccounts {
 public:
@@ -85,6 +96,7 @@ public:
     {
         return m_accounts.Current(name, stamp);
     }
+    std::optional<ConsoleGrant> Find(const std::string& name) const override { return m_accounts.Find(name); }
     mutable int checks = 0;
 
 private:
@@ -125,12 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     users.ApplyLine("bob,secret,2");
     CountedAccounts accounts(users);
 
-    const std::string peer = "10.9.0.3";
-    ConsoleGuard guard;
-    ConsoleGuard::TimePoint now{};
-    std::deque<ConsoleGuard::TimePoint> failures;  // the checks that failed, within the window
-    if (guard.Admit(peer, now) != ConsoleGuard::Admission::Admitted)
+    auto clock = std::make_shared<FuzzClock>();
+    PasswordDoorGuard guard(clock);
+    PasswordDoorGuard::Session session = guard.Admit(PasswordDoorGuard::Room::Console, "telnet", "10.9.0.3");
+    if (!session)
         abort();
+    std::deque<ConsoleClock::TimePoint> failures;  // the checks that failed, within the window
 
     TelnetSessionState state;
     state.loginRequired = true;
@@ -141,11 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (overlong)
             return;
         CheckParse(line);
-        now += std::chrono::seconds(line.size());
-        while (!failures.empty() && now - failures.front() >= ConsoleGuard::WINDOW)
+        clock->now += std::chrono::seconds(line.size());
+        while (!failures.empty() && clock->now - failures.front() >= PasswordDoorGuard::WINDOW)
             failures.pop_front();
-        if (IsConsoleLogin(line) && guard.Refused(peer, now))
-            return;  // the console ends such a session unanswered
+        // A login is checked only on a guess the budget grants; the console ends the session
+        // unanswered otherwise.
+        std::optional<PasswordDoorGuard::Guess> guess;
+        if (IsConsoleLogin(line) && !(guess.emplace(session.Reserve())).Granted())
+            return;
         const int requests = fader.requests;
         const int checks = accounts.checks;
         std::string ownBefore[KeptObject::ROWS], otherBefore[KeptObject::ROWS];
@@ -159,11 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!state.user && (fader.requests != requests || !state.object.empty() || !state.keyword.empty()))
             abort();
         CheckRights(state, own.object, other.object, ownBefore, otherBefore);
-        if (login.failed) {
-            guard.Failed(peer, now);
-            failures.push_back(now);
+        if (guess && login.failed) {
+            guess->Failed([] { return true; });
+            failures.push_back(clock->now);
+        } else if (guess) {
+            guess->Passed();
         }
-        if (accounts.checks > checks + 1 || failures.size() > ConsoleGuard::FAILURES)
+        if (accounts.checks > checks + 1 || failures.size() > PasswordDoorGuard::FAILURES)
             abort();
     });
     return 0;
