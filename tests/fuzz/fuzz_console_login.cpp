@@ -14,7 +14,6 @@
 #include "ConsoleLoginGate.h"
 #include "ConsoleLoginLine.h"
 #include "FuzzSupport.h"
-#include "LatchedClock.h"
 #include "PasswordDoorGuard.h"
 #include "TelnetLineEditor.h"
 #include "TelnetTestSupport.h"
@@ -22,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -72,6 +73,14 @@ public:
     }
 
     std::string values[ROWS];
+};
+
+// The guard's time: moved on by the target, pauses take none.
+class FuzzClock : public ConsoleClock {
+public:
+    TimePoint Now() const override { return now; }
+    void Pause(std::chrono::milliseconds, const std::function<bool()>&) override {}
+    TimePoint now{};
 };
 
 // The table's accounts, each check counted.
@@ -128,13 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     users.ApplyLine("bob,secret,2");
     CountedAccounts accounts(users);
 
-    const std::string peer = "10.9.0.3";
-    const auto clock = std::make_shared<LatchedClock>();
+    auto clock = std::make_shared<FuzzClock>();
     PasswordDoorGuard guard(clock);
-    std::deque<PasswordDoorGuard::TimePoint> failures;  // the checks that failed, within the window
-    PasswordDoorGuard::Session session = guard.Admit(PasswordDoorGuard::Room::Console, "telnet", peer);
+    PasswordDoorGuard::Session session = guard.Admit(PasswordDoorGuard::Room::Console, "telnet", "10.9.0.3");
     if (!session)
         abort();
+    std::deque<ConsoleClock::TimePoint> failures;  // the checks that failed, within the window
 
     TelnetSessionState state;
     state.loginRequired = true;
@@ -145,16 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (overlong)
             return;
         CheckParse(line);
-        clock->Advance(std::chrono::seconds(line.size()));
-        const PasswordDoorGuard::TimePoint now = clock->Now();
-        while (!failures.empty() && now - failures.front() >= PasswordDoorGuard::WINDOW)
+        clock->now += std::chrono::seconds(line.size());
+        while (!failures.empty() && clock->now - failures.front() >= PasswordDoorGuard::WINDOW)
             failures.pop_front();
+        // A login is checked only on a guess the budget grants; the console ends the session
+        // unanswered otherwise.
         std::optional<PasswordDoorGuard::Guess> guess;
-        if (IsConsoleLogin(line)) {
-            guess.emplace(session.Reserve());
-            if (!guess->Granted())
-                return;  // the console ends such a session unanswered
-        }
+        if (IsConsoleLogin(line) && !(guess.emplace(session.Reserve())).Granted())
+            return;
         const int requests = fader.requests;
         const int checks = accounts.checks;
         std::string ownBefore[KeptObject::ROWS], otherBefore[KeptObject::ROWS];
@@ -170,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckRights(state, own.object, other.object, ownBefore, otherBefore);
         if (guess && login.failed) {
             guess->Failed([] { return true; });
-            failures.push_back(now);
+            failures.push_back(clock->now);
         } else if (guess) {
             guess->Passed();
         }
