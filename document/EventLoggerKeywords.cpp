@@ -6,7 +6,7 @@
 #include "CDocumentFrame.h"
 #include "CDocumentHost.h"
 #include "CEventLogger.h"
-#include "DecimalText.h"
+#include "Decimal.h"
 #include "LogEventLine.h"
 #include "RequestValues.h"
 #include "basalt.h"
@@ -45,7 +45,7 @@ BOOL LoggerNumber(REQUESTITEM* request, CDocumentHost* root)
     int value = 0;
     if (int* number = IntOf(request))
         value = *number;
-    else if (const std::optional<uint64_t> read = ReadDecimal(TextOf(request), 0, uint64_t(INT_MAX)))
+    else if (const std::optional<uint64_t> read = ReadDecimal(TextOf(request), SettingDecimal(0, uint64_t(INT_MAX))))
         value = int(*read);
     else
         return 0;

@@ -17,6 +17,12 @@ struct DecimalRule {
     bool leadingZeros;
 };
 
+// A number of a setting or a keyword of the program's own (a size, a period, a position): any
+// count of digits, leading zeros too, within [least, most].
+constexpr DecimalRule SettingDecimal(uint64_t least, uint64_t most)
+{
+    return {least, most, 20, true};
+}
 // A port of a door's setting: 1 to 65535.
 inline constexpr DecimalRule PORT_DECIMAL{1, 65535, 5, false};
 

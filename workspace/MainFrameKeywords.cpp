@@ -1,7 +1,7 @@
 #include "MainFrameKeywords.h"
 
 #include "CMainFrame.h"
-#include "DecimalText.h"
+#include "Decimal.h"
 #include "basalt.h"
 
 #include <cctype>
@@ -46,7 +46,7 @@ bool IsTextRequest(REQUESTITEM* request, uint32_t operation)
 // A bound of the event log: decimal digits only, within an int; anything else is no value.
 bool ReadBound(const char* text, int& value)
 {
-    const std::optional<uint64_t> read = ReadDecimal(text, 0, uint64_t(INT_MAX));
+    const std::optional<uint64_t> read = ReadDecimal(text, SettingDecimal(0, uint64_t(INT_MAX)));
     if (read)
         value = int(*read);
     return read.has_value();
@@ -57,7 +57,7 @@ bool ReadCoordinate(std::string_view text, int& value)
 {
     const bool negative = !text.empty() && text.front() == '-';
     const std::optional<uint64_t> read =
-        ReadDecimal(negative ? text.substr(1) : text, 0, negative ? uint64_t(INT_MAX) + 1 : uint64_t(INT_MAX));
+        ReadDecimal(negative ? text.substr(1) : text, SettingDecimal(0, negative ? uint64_t(INT_MAX) + 1 : uint64_t(INT_MAX)));
     if (read)
         value = negative ? int(-int64_t(*read)) : int(*read);
     return read.has_value();
