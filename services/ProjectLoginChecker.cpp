@@ -1,6 +1,7 @@
 #include "ProjectLoginChecker.h"
 
 #include "ConsoleAccounts.h"
+#include "MessageParams.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ LRESULT CProjectLoginChecker::WindowProc(UINT message, WPARAM, LPARAM lParam)
 {
     if (message != WM_CHECK_LOGIN || !m_accounts)
         return 0;
-    const auto* request = reinterpret_cast<const Request*>(lParam);
+    const auto* request = a_PointerOf<const Request>(lParam);
     const std::optional<ConsoleGrant> grant = m_accounts->Check(*request->user, *request->password);
     return grant && grant->user.administrator ? 1 : 0;
 }

@@ -456,7 +456,7 @@ void EventDatabase::Compact(const std::function<bool()>& stopRequested) const
         TRACE("event log: too little free space to compact the database, its free pages are reused\n");
         return;
     }
-    TRACE("event log: compacting the database once (%llu bytes kept)\n", (unsigned long long)kept);
+    TRACE("event log: compacting the database once (%llu bytes kept)\n", static_cast<unsigned long long>(kept));
     // A vacuum into a copy beside the database, whose pages then go in place in steps: both parts
     // end at a stop, which a vacuum in place does not while it writes its copy back.
     const std::string copy = FilePath() + "-compact";
