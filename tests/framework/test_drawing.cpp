@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -106,6 +108,42 @@ TEST_F(BitmapRegistryTest, ANewFileAtTheNameIsReadAnew)
         a_UnregisterBitmap3("Bitmaps\\b.bmp");
         EXPECT_TRUE(trace.contains("b.bmp is not registered")) << c.how;
     }
+}
+
+// Two files of one size and change time are two pictures: the file itself (device and inode) tells
+// them apart. Pictures of one size are written until two share a change time, as two writes within
+// one tick of the file system's clock do.
+TEST_F(BitmapRegistryTest, TwoFilesOfOneSizeAndChangeTimeAreTwoPictures)
+{
+    const auto save = [&](const std::string& relative, Qt::GlobalColor colour) {
+        QImage image(5, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(QString::fromStdString(folder.file(relative)), "BMP"));
+        struct stat status {};
+        EXPECT_EQ(stat(folder.file(relative).c_str(), &status), 0);
+        return status;
+    };
+    bool alike = false;
+    for (int attempt = 0; attempt < 1000 && !alike; ++attempt) {
+        const std::string green = "Bitmaps/g" + std::to_string(attempt) + ".bmp";
+        const std::string red = "Bitmaps/r" + std::to_string(attempt) + ".bmp";
+        const struct stat first = save(green, Qt::green);
+        const struct stat second = save(red, Qt::red);
+        alike = first.st_size == second.st_size && first.st_ctim.tv_sec == second.st_ctim.tv_sec &&
+                first.st_ctim.tv_nsec == second.st_ctim.tv_nsec;
+        if (!alike)
+            continue;
+        KeloBitmap* a = a_GetBitmap3(("Bitmaps\\g" + std::to_string(attempt) + ".bmp").c_str());
+        KeloBitmap* b = a_GetBitmap3(("Bitmaps\\r" + std::to_string(attempt) + ".bmp").c_str());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(Colour(*a), qRgb(0, 255, 0));
+        EXPECT_EQ(Colour(*b), qRgb(255, 0, 0));
+        a_UnregisterBitmap3(("Bitmaps\\g" + std::to_string(attempt) + ".bmp").c_str());
+        a_UnregisterBitmap3(("Bitmaps\\r" + std::to_string(attempt) + ".bmp").c_str());
+    }
+    ASSERT_TRUE(alike) << "no two writes shared a change time";
 }
 
 TEST_F(BitmapRegistryTest, MissingOrBrokenPictureGivesNullAndATrace)
