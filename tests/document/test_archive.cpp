@@ -550,8 +550,9 @@ TEST_F(ProjectArchive, RecoveryCopiesUnderNamesOfTheirOwnAreBounded)
             ASSERT_FALSE(copy.empty());
             WriteFile(copy, "PK copy");
             const struct timespec times[2] = {{time_t(second), 0}, {time_t(second), 0}};
-            if (second <= c.before)
+            if (second <= c.before) {
                 ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+            }
             copies.push_back(copy);
         }
         // Copies of another title and the usual name are not counted.
@@ -560,7 +561,7 @@ TEST_F(ProjectArchive, RecoveryCopiesUnderNamesOfTheirOwnAreBounded)
         WriteFile(RecoveryCopyFiles::UsualName(folder, "Plant"), "PK usual");
         const std::string said = RecoveryCopyFiles::KeepOwnNames(copies.back(), "Plant", c.named * 1000000000);
         EXPECT_EQ(said.empty(), c.said.empty()) << said;
-        EXPECT_TRUE(said.contains(c.said)) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
         for (size_t i = 0; i < copies.size(); ++i)
             EXPECT_EQ(fs::exists(copies[i]), c.removed != i + 1) << copies[i];
         EXPECT_EQ(FilesBelow(folder).size(), copies.size() + 6 - (c.removed ? 1 : 0));
