@@ -398,7 +398,7 @@ std::string PastEntries(size_t bound)
 
 // Holds the files to the entries an open reads. A lenient pack leaves out the folders of Temp with
 // the most files until the rest fits (main.pn and mainp.pn last); a strict one refuses, naming the
-// bound and the largest folders. The files that stay.
+// bound and the largest folders. `files` keeps the files that stay.
 bool FitEntries(std::vector<TempFile>& files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
                 std::string* refusal)
 {
