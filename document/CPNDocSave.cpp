@@ -192,29 +192,6 @@ std::string RecoveryTitle(const std::string& pathName)
     return pathName.empty() ? std::string("Untitled") : fs::path(pathName).stem().string();
 }
 
-// Packs Temp leniently into the copy's usual name; when that fails, under a name of its own beside
-// it, then in the program folder. The path written, or empty.
-std::string PackRecoveryCopy(const std::string& usual, const std::string& title, std::vector<LeftOutFile>& leftOut)
-{
-    const std::string folder = fs::path(usual).parent_path().string();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (PackTempFolder(nullptr, usual.c_str(), nullptr, &leftOut))
-        return usual;
-    for (const std::string& elsewhere : {folder, a_GetProgramFolder()}) {
-        const std::string own = RecoveryCopyFiles::MakeOwnName(elsewhere, title);
-        if (own.empty()) {
-            TRACE("no recovery copy can be made in %s: %s\n", elsewhere.c_str(), strerror(errno));
-            continue;
-        }
-        TRACE("the recovery copy %s could not be written; %s is tried\n", usual.c_str(), own.c_str());
-        if (PackTempFolder(nullptr, own.c_str(), nullptr, &leftOut))
-            return own;
-        RecoveryCopyFiles::RemoveUnused(own);
-    }
-    return {};
-}
-
 int64_t ReadNanoseconds(const char* key)
 {
     const std::string text = CSettingsProfile::ReadString(CPNDoc::SETTINGS, key);
@@ -247,15 +224,20 @@ std::string CPNDoc::SaveRecoveryCopy()
     std::vector<LeftOutFile> leftOut;
     std::string copy;
     if (WriteMainFile() && WriteUsers())
-        copy = PackRecoveryCopy(usual, RecoveryTitle(m_pathName), leftOut);
+        copy = RecoveryCopyFiles::Pack(usual, RecoveryTitle(m_pathName), leftOut);
     for (const LeftOutFile& file : leftOut)
         EDITTRACE(m_hTraceWnd, "%s is not in the recovery copy: %s", file.path.c_str(), file.reason.c_str());
     if (copy.empty()) {
         TRACE("the unsaved changes could not be written to the recovery copy %s\n", usual.c_str());
         return {};
     }
-    if (copy != usual)
+    if (copy != usual) {
         EDITTRACE(m_hTraceWnd, "%s could not be written; the recovery copy is %s", usual.c_str(), copy.c_str());
+        const std::string kept =
+            RecoveryCopyFiles::KeepOwnNames(copy, RecoveryTitle(m_pathName), ReadNanoseconds(RECOVERY_COPY_NAMED));
+        if (!kept.empty())
+            EDITTRACE(m_hTraceWnd, "%s", kept.c_str());
+    }
     CSettingsProfile::WriteString(SETTINGS, RECOVERY_COPY, copy);
     TRACE("unsaved changes written to the recovery copy %s\n", copy.c_str());
     return copy;

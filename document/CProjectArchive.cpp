@@ -18,9 +18,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -41,6 +44,15 @@ std::string TempFolder()
     std::string folder = "Temp";
     a_MakeFullPathName2(folder);
     return folder;
+}
+
+// The bounds as they apply below `folder`: a name leaves room for the folder's full path before it,
+// so that the path an open makes of it stays within PATH_MAX.
+ArchiveBounds Below(const std::string& folder, ArchiveBounds bounds)
+{
+    const size_t room = size_t(PATH_MAX - 1) > folder.size() + 1 ? size_t(PATH_MAX - 1) - folder.size() - 1 : 0;
+    bounds.name = std::min(bounds.name, room);
+    return bounds;
 }
 
 bool IsSeparator(char c)
@@ -371,9 +383,67 @@ bool IsDocumentFile(const TempFile& file)
     return file.entryName == "main.pn" || file.entryName == "mainp.pn";
 }
 
+// The folder of Temp a file is in (its full path), or the file itself when it is at Temp's root.
+std::string TopOf(const TempFile& file)
+{
+    const size_t separator = file.entryName.find('\\');
+    if (separator == std::string::npos)
+        return file.path;
+    return file.path.substr(0, file.path.size() - file.entryName.size() + separator);
+}
+
+std::string PastEntries(size_t bound)
+{
+    return "the archive would hold more than " + std::to_string(bound) + " entries";
+}
+
+// Holds the files to the entries an open reads. A lenient pack leaves out the folders of Temp with
+// the most files until the rest fits (main.pn and mainp.pn last); a strict one refuses, naming the
+// bound and the largest folders. `files` keeps the files that stay.
+bool FitEntries(std::vector<TempFile>& files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
+                std::string* refusal)
+{
+    if (files.size() <= bounds.entries)
+        return true;
+    std::map<std::string, size_t> counts;
+    for (const TempFile& file : files)
+        ++counts[TopOf(file)];
+    std::vector<std::pair<std::string, size_t>> tops(counts.begin(), counts.end());
+    std::set<std::string> documents;
+    for (const TempFile& file : files)
+        if (IsDocumentFile(file))
+            documents.insert(file.path);
+    auto isDocument = [&](const std::string& top) { return documents.contains(top); };
+    std::stable_sort(tops.begin(), tops.end(), [&](const auto& a, const auto& b) {
+        const bool aLast = isDocument(a.first), bLast = isDocument(b.first);
+        return aLast != bLast ? bLast : a.second > b.second;
+    });
+    if (!leftOut) {
+        std::string text = "Temp holds " + std::to_string(files.size()) + " files, more than the " +
+                           std::to_string(bounds.entries) + " entries an open accepts; the largest folders:";
+        for (size_t i = 0; i < std::min<size_t>(tops.size(), 3); ++i)
+            text += std::string(i ? ", " : " ") + tops[i].first + " (" + std::to_string(tops[i].second) + " files)";
+        TRACE("%s\n", text.c_str());
+        if (refusal)
+            *refusal = text;
+        return false;
+    }
+    size_t kept = files.size();
+    std::set<std::string> out;
+    for (size_t i = 0; i < tops.size() && kept > bounds.entries; ++i) {
+        const std::string reason = "holds " + std::to_string(tops[i].second) + " files; " + PastEntries(bounds.entries);
+        TRACE("%s left out: %s\n", tops[i].first.c_str(), reason.c_str());
+        leftOut->push_back({tops[i].first, reason});
+        out.insert(tops[i].first);
+        kept -= tops[i].second;
+    }
+    std::erase_if(files, [&](const TempFile& file) { return out.contains(TopOf(file)); });
+    return true;
+}
+
 // Holds the files to the bytes an open unpacks. A lenient pack leaves out the largest files until
 // the rest fits; a strict one refuses, naming the bound and the largest files.
-bool FitBound(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
+bool FitBytes(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
               std::string* refusal)
 {
     uint64_t total = 0;
@@ -405,15 +475,23 @@ bool FitBound(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vec
     return true;
 }
 
+
+bool FitBound(std::vector<TempFile> files, const ArchiveBounds& bounds, std::vector<LeftOutFile>* leftOut,
+              std::string* refusal)
+{
+    return FitEntries(files, bounds, leftOut, refusal) && FitBytes(std::move(files), bounds, leftOut, refusal);
+}
+
 }  // namespace
 
-BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment, const ArchiveBounds& bounds)
+BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expectedComment, const ArchiveBounds& given)
 {
     if (!archivePath) {
         TRACE("ExtractArchive: no archive given\n");
         return FALSE;
     }
     const std::string destination = TempFolder();
+    const ArchiveBounds bounds = Below(destination, given);
     const std::string path = FullArchivePath(module, archivePath);
     CUnzipFile zip;
     if (!zip.Open(path)) {
@@ -427,6 +505,11 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
     const std::string comment = zip.Comment();
     if (expectedComment && comment != expectedComment)
         TRACE("archive comment \"%s\", expected \"%s\"\n", comment.c_str(), expectedComment);
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip.Get(), &global) != UNZ_OK || global.number_entry > bounds.entries) {
+        TRACE("%s holds more than %zu entries: refused\n", path.c_str(), bounds.entries);
+        return FALSE;
+    }
     if (!EnsureFolder(destination))
         return FALSE;
     ArchiveExtractor extractor(zip, path, destination, bounds);
@@ -457,7 +540,7 @@ BOOL ExtractArchive(CModule* module, const char* archivePath, const char* expect
 }
 
 BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, std::vector<LeftOutFile>* leftOut,
-                    std::string* refusal, const ArchiveBounds& bounds)
+                    std::string* refusal, const ArchiveBounds& given)
 {
     if (systemError)
         *systemError = 0;
@@ -466,6 +549,7 @@ BOOL PackTempFolder(CModule* module, const char* archivePath, int* systemError, 
         return FALSE;
     }
     const std::string source = TempFolder();
+    const ArchiveBounds bounds = Below(source, given);
     const std::string path = FullArchivePath(module, archivePath);
     // Each file that spoils a lenient pack is left out of the next attempt, so attempts end.
     for (;;) {

@@ -2,7 +2,9 @@
 // The files a recovery copy may be written to, and how a start finds copies of earlier runs. The
 // copy's usual name is "<title>.recovery.pn"; when that name can not be written, the copy takes a
 // name of its own, "<title>.recovery.XXXXXX.pn", made exclusively so that nothing standing there
-// before is ever written through.
+// before is ever written through, and cut from the title when the title leaves no room for it.
+
+#include "CProjectArchive.h"
 
 #include <sys/types.h>
 
@@ -16,8 +18,23 @@ namespace RecoveryCopyFiles {
 std::string UsualName(const std::string& folder, const std::string& title);
 
 // Makes an empty owner-only file under a name of its own in `folder`, to be replaced by the copy;
-// its path, or empty when the folder takes no new file (errno tells why).
+// its path, or empty when the folder takes no new file (errno tells why). A title too long for the
+// name and the writer's temporary name beside it is cut, at a whole UTF-8 character.
 std::string MakeOwnName(const std::string& folder, const std::string& title);
+
+// Packs Temp leniently (PackTempFolder with `leftOut`) into the copy's usual name; when that can
+// not be written, under a name of its own beside it, then in the program folder. The path written,
+// or empty.
+std::string Pack(const std::string& usual, const std::string& title, std::vector<LeftOutFile>& leftOut);
+
+// Most copies under names of their own kept for one title in one folder.
+constexpr size_t OWN_NAMES_KEPT = 5;
+
+// Holds the copies under names of their own of `title` beside `landed` (just written) to
+// OWN_NAMES_KEPT: past it, the oldest one written at or before `named` (the newest copy a start
+// has named in the log pane) is removed. What the log pane is to say, or empty: the copy removed,
+// or that the bound is passed with none named yet (then none is removed).
+std::string KeepOwnNames(const std::string& landed, const std::string& title, int64_t named);
 
 // Removes a file MakeOwnName made when no copy replaced it: only while it is still empty.
 void RemoveUnused(const std::string& path);

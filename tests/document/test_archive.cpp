@@ -10,6 +10,7 @@
 #include "CZipWriter.h"
 #include "PlainFile.h"
 #include "ProgressSignal.h"
+#include "RecoveryCopyFiles.h"
 #include "ScopedFileSizeLimit.h"
 #include "ScopedPermissionChecks.h"
 #include "ScopedStopCheck.h"
@@ -17,6 +18,7 @@
 #include "TestDates.h"
 #include "TestSupport.h"
 #include "basalt.h"
+#include "UniqueFd.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -316,18 +319,80 @@ TEST_F(ProjectArchive, AFailedPackLeavesTheOldArchiveByteIdentical)
     EXPECT_NE(ReadFile(target), old);
 }
 
+namespace {
+
+// Writes `content` at `relative` below `root`, making its folders one by one through descriptors, so
+// that the full path may be longer than the system takes in one call.
+void WriteDeep(const std::string& root, const std::string& relative, const std::string& content)
+{
+    UniqueFd folder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.IsOpen()) << root;
+    size_t from = 0;
+    for (size_t slash; (slash = relative.find('/', from)) != std::string::npos; from = slash + 1) {
+        const std::string part = relative.substr(from, slash - from);
+        mkdirat(folder.Get(), part.c_str(), 0700);
+        folder.Reset(openat(folder.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder.IsOpen()) << part;
+    }
+    const UniqueFd file(openat(folder.Get(), relative.c_str() + from, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_EQ(write(file.Get(), content.data(), content.size()), ssize_t(content.size()));
+}
+
+// A relative name of exactly `size` characters in folders of at most 200.
+std::string DeepName(size_t size)
+{
+    std::string name;
+    while (size - name.size() > 200)
+        name += std::string(199, 'd') + "/";
+    return name + std::string(size - name.size(), 'f');
+}
+
+// A program folder whose full path has exactly `size` characters, removed with all below it.
+class SizedProgramFolder {
+public:
+    explicit SizedProgramFolder(size_t size)
+    {
+        std::string base = "/tmp/knXXXXXX";
+        m_base = mkdtemp(base.data()) ? base : std::string();
+        std::string path = m_base;
+        while (size - path.size() > 200)
+            path += "/" + std::string(199, 'p');
+        path += "/" + std::string(size - path.size() - 1, 'p');
+        fs::create_directories(path + "/Temp");
+        m_previous = a_GetProgramFolder();
+        a_SetProgramFolder(path);
+        m_path = path;
+    }
+    ~SizedProgramFolder()
+    {
+        a_SetProgramFolder(m_previous);
+        Shell("rm -rf " + Quote(m_base));
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_base;
+    std::string m_path;
+    std::string m_previous;
+};
+
+}  // namespace
+
 // What the program writes, it opens: each writer holds its archive to every bound of the open
 // that reads it back, before anything is replaced. A save over a bound fails, names the bound and
 // the largest files, and keeps the old archive; the recovery copy leaves out the largest files
-// until the rest fits; the user archive refuses users its reader would not give back as written.
-// Small bounds stand in for the open's own.
+// until the rest fits and the folders with the most files until the rest has entries the open
+// reads; the user archive refuses users its reader would not give back as written. Small bounds
+// stand in for the open's own, except in the rows of many entries and long names, which hold to the
+// open's real bounds below a program folder of the given length.
 TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
 {
-    const ArchiveBounds bounds{1000, 40};
+    const ArchiveBounds real;
     const std::string longName = "User Controls/" + std::string(27, 'n');  // 41 characters as an entry
     const auto user = [](const std::string& name, size_t layers) { return UserRecord{name, "", std::string(layers, '1')}; };
     const size_t lineRoom = CUserArchive::LINE_LIMIT - std::string("password=anna,,").size();
-    enum class Writer { Save, RecoveryCopy, Users };
+    enum class Writer { Save, RecoveryCopy, TitledCopy, Users };
     struct Case {
         const char* what;
         Writer writer;
@@ -336,6 +401,10 @@ TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
         bool written;
         std::set<std::string> entries;  // of the archive written
         std::vector<std::string> traced;
+        ArchiveBounds bounds = {1000, 40};
+        size_t programFolder = 0;  // characters of its full path; 0: the fixture's
+        size_t emptyFiles = 0;     // in Temp/Bitmaps besides `files`
+        size_t title = 0;          // bytes of the title of a titled copy, in two-byte characters
     } cases[] = {
         {"a save at the bounds", Writer::Save, {{"main.pn", 399}, {"Bitmaps/a.bmp", 600}, {longName.substr(1), 1}}, {},
          true, {"main.pn", "Bitmaps\\a.bmp", "ser Controls\\" + std::string(27, 'n')}, {}},
@@ -348,6 +417,31 @@ TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
          {"Bitmaps/a.bmp left out", "b.bin left out"}},
         {"the recovery copy with a name over the bound", Writer::RecoveryCopy, {{"main.pn", 100}, {longName, 1}}, {},
          true, {"main.pn"}, {longName + " left out: name longer than 40 characters"}},
+        {"a save of 65,535 entries", Writer::Save, {{"main.pn", 10}}, {}, false, {},
+         {"Temp holds 65535 files, more than the 65534 entries an open accepts", "Bitmaps (65534 files)"}, real, 0,
+         65534},
+        {"a save of 70,000 entries", Writer::Save, {{"main.pn", 10}, {"b.bin", 1}}, {}, false, {},
+         {"Temp holds 70000 files, more than the 65534 entries"}, real, 0, 69998},
+        {"the recovery copy of 65,535 entries", Writer::RecoveryCopy, {{"main.pn", 10}}, {}, true, {"main.pn"},
+         {"Bitmaps left out: holds 65534 files; the archive would hold more than 65534 entries"}, real, 0, 65534},
+        {"the recovery copy of 70,000 entries", Writer::RecoveryCopy, {{"main.pn", 10}, {"b.bin", 1}}, {}, true,
+         {"main.pn", "b.bin"}, {"Bitmaps left out: holds 69998 files"}, real, 0, 69998},
+        {"a save of a name that fills the path", Writer::Save, {{"main.pn", 10}, {DeepName(4068), 1}}, {}, true,
+         {"main.pn", DeepName(4068)}, {}, real, 21},
+        {"a save of 4,080 characters below 21", Writer::Save, {{"main.pn", 10}, {DeepName(4080), 1}}, {}, false, {},
+         {"name longer than 4068 characters"}, real, 21},
+        {"a save of 4,095 characters below 21", Writer::Save, {{"main.pn", 10}, {DeepName(4095), 1}}, {}, false, {},
+         {"name longer than 4068 characters"}, real, 21},
+        {"a save of 4,080 characters below 200", Writer::Save, {{"main.pn", 10}, {DeepName(4080), 1}}, {}, false, {},
+         {"name longer than 3889 characters"}, real, 200},
+        {"the recovery copy of 4,095 characters below 200", Writer::RecoveryCopy,
+         {{"main.pn", 10}, {DeepName(4095), 1}}, {}, true, {"main.pn"}, {"name longer than 3889 characters"}, real, 200},
+        {"the recovery copy of 4,080 characters below 21", Writer::RecoveryCopy,
+         {{"main.pn", 10}, {DeepName(4080), 1}}, {}, true, {"main.pn"}, {"name longer than 4068 characters"}, real, 21},
+        {"the recovery copy of a title of 233 bytes", Writer::TitledCopy, {{"main.pn", 10}}, {}, true, {"main.pn"},
+         {"is tried"}, real, 0, 0, 233},
+        {"the recovery copy of a title of 255 bytes", Writer::TitledCopy, {{"main.pn", 10}}, {}, true, {"main.pn"},
+         {"is tried"}, real, 0, 0, 255},
         {"users at the reader's line", Writer::Users, {}, {user("anna", lineRoom)}, true, {}, {}},
         {"a user over the reader's line", Writer::Users, {}, {user("ben", 1), user("anna", lineRoom + 1)}, false, {},
          {"longer than 4095 characters"}},
@@ -363,18 +457,34 @@ TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
         WriteArchive(project, {{"main.pn", "old"}});
         ASSERT_TRUE(CUserArchive::Write(users, oldUsers));
         const std::string before = ReadFile(c.writer == Writer::Users ? users : project);
-        fs::remove_all(temp());
+        std::optional<SizedProgramFolder> sized;
+        if (c.programFolder)
+            sized.emplace(c.programFolder);
+        const std::string tempFolder = sized ? sized->path() + "/Temp" : temp();
+        ASSERT_EQ(tempFolder.size(), (c.programFolder ? c.programFolder : program.path().size()) + 5);
+        Shell("rm -rf " + Quote(tempFolder) + " && mkdir " + Quote(tempFolder));
         for (const auto& [name, size] : c.files)
-            WriteFile(temp(name), Noise(size));
+            WriteDeep(tempFolder, name, Noise(size));
+        for (size_t i = 0; i < c.emptyFiles; ++i)
+            WriteDeep(tempFolder, "Bitmaps/" + std::to_string(i), "");
         trace.clear();
         std::vector<LeftOutFile> leftOut;
         bool written = false;
+        std::string archive = project;
+        std::string title;
+        for (size_t i = 0; i + 1 < c.title; i += 2)
+            title += "\xc3\xa4";
+        title.resize(c.title, 'x');
         switch (c.writer) {
         case Writer::Save:
-            written = PackTempFolder(nullptr, project.c_str(), nullptr, nullptr, nullptr, bounds);
+            written = PackTempFolder(nullptr, project.c_str(), nullptr, nullptr, nullptr, c.bounds);
             break;
         case Writer::RecoveryCopy:
-            written = PackTempFolder(nullptr, project.c_str(), nullptr, &leftOut, nullptr, bounds);
+            written = PackTempFolder(nullptr, project.c_str(), nullptr, &leftOut, nullptr, c.bounds);
+            break;
+        case Writer::TitledCopy:
+            archive = RecoveryCopyFiles::Pack(RecoveryCopyFiles::UsualName(work(""), title), title, leftOut);
+            written = !archive.empty();
             break;
         case Writer::Users:
             written = CUserArchive::Write(users, c.users);
@@ -391,14 +501,74 @@ TEST_F(ProjectArchive, WhatTheProgramWritesItOpens)
             for (const UserRecord& record : c.written ? c.users : oldUsers)
                 expected.push_back(CUserArchive::FormatLine(record));
             EXPECT_EQ(read, expected);
+        } else if (c.writer == Writer::TitledCopy) {
+            ASSERT_TRUE(written);
+            // Beside the project, under the title cut at a whole character, and named at the next start.
+            EXPECT_EQ(fs::path(archive).parent_path(), fs::path(work("")).parent_path());
+            const std::string name = fs::path(archive).filename().string();
+            const size_t cut = name.find(".recovery.");
+            EXPECT_LE(name.size(), size_t(NAME_MAX));
+            EXPECT_EQ(cut % 2, 0u);
+            EXPECT_EQ(name.substr(0, cut), title.substr(0, cut));
+            EXPECT_EQ(EntryNames(archive), c.entries);
+            const auto named = RecoveryCopyFiles::CopiesToName("", {work("")}, 0);
+            EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const auto& copy) { return copy.path == archive; }));
+            fs::remove(archive);
         } else {
             EXPECT_EQ(ReadFile(project) == before, !c.written);
             if (c.written) {
-                EXPECT_EQ(EntryNames(project), c.entries);
+                std::set<std::string> entries;
+                for (std::string entry : c.entries)
+                    entries.insert((std::replace(entry.begin(), entry.end(), '/', '\\'), entry));
+                EXPECT_EQ(EntryNames(project), entries);
             }
-            fs::remove_all(temp());
-            EXPECT_TRUE(ExtractArchive(nullptr, project.c_str(), "ARCHIV", bounds));
+            Shell("rm -rf " + Quote(tempFolder));
+            EXPECT_TRUE(ExtractArchive(nullptr, project.c_str(), "ARCHIV", c.bounds));
         }
+    }
+}
+
+// Copies under names of their own are held to five per title and folder: past it the oldest copy a
+// start has named goes, and only such a copy; with none named, none goes and the bound is reported.
+TEST_F(ProjectArchive, RecoveryCopiesUnderNamesOfTheirOwnAreBounded)
+{
+    struct Case {
+        const char* what;
+        size_t before;  // copies of the title there before, written at seconds 1, 2, ...
+        int64_t named;  // the newest copy a start named, in seconds
+        std::string said;
+        std::optional<size_t> removed;  // the copy removed, by its second
+    } cases[] = {
+        {"within the bound", 4, 4, "", std::nullopt},
+        {"past it, all named", 5, 5, "named at an earlier start, is removed: at most 5 copies of Plant", 1},
+        {"past it, none named", 5, 0, "6 recovery copies of Plant in", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = work("copies");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::vector<std::string> copies;
+        for (size_t second = 1; second <= c.before + 1; ++second) {
+            const std::string copy = RecoveryCopyFiles::MakeOwnName(folder, "Plant");
+            ASSERT_FALSE(copy.empty());
+            WriteFile(copy, "PK copy");
+            const struct timespec times[2] = {{time_t(second), 0}, {time_t(second), 0}};
+            if (second <= c.before) {
+                ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+            }
+            copies.push_back(copy);
+        }
+        // Copies of another title and the usual name are not counted.
+        for (int i = 0; i < 5; ++i)
+            WriteFile(RecoveryCopyFiles::MakeOwnName(folder, "Plant2"), "PK other");
+        WriteFile(RecoveryCopyFiles::UsualName(folder, "Plant"), "PK usual");
+        const std::string said = RecoveryCopyFiles::KeepOwnNames(copies.back(), "Plant", c.named * 1000000000);
+        EXPECT_EQ(said.empty(), c.said.empty()) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        for (size_t i = 0; i < copies.size(); ++i)
+            EXPECT_EQ(fs::exists(copies[i]), c.removed != i + 1) << copies[i];
+        EXPECT_EQ(FilesBelow(folder).size(), copies.size() + 6 - (c.removed ? 1 : 0));
     }
 }
 

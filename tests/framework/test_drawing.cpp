@@ -10,11 +10,37 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// While set, every descriptor's status shows one change time.
+std::atomic<bool> g_sameChangeTime{false};
+
+}  // namespace
+
+// The C library's fstat, with the change time fixed while asked: exported, so that the
+// libraries' calls come here too.
+extern "C" __attribute__((visibility("default"))) int fstat(int fd, struct stat* status)
+{
+    using Fstat = int (*)(int, struct stat*);
+    static const Fstat next = reinterpret_cast<Fstat>(dlsym(RTLD_NEXT, "fstat"));
+    const int result = next(fd, status);
+    if (result == 0 && g_sameChangeTime)
+        status->st_ctim = {1700000000, 0};
+    return result;
+}
 
 namespace {
 
@@ -106,6 +132,32 @@ TEST_F(BitmapRegistryTest, ANewFileAtTheNameIsReadAnew)
         a_UnregisterBitmap3("Bitmaps\\b.bmp");
         EXPECT_TRUE(trace.contains("b.bmp is not registered")) << c.how;
     }
+}
+
+// Two files of one size and change time are two pictures: the file itself (device and inode) tells
+// them apart. The file system's clock gives each write a time of its own, so the descriptors' status
+// shows one change time while `g_sameChangeTime` is set.
+TEST_F(BitmapRegistryTest, TwoFilesOfOneSizeAndChangeTimeAreTwoPictures)
+{
+    const auto save = [&](const std::string& relative, Qt::GlobalColor colour) {
+        QImage image(5, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(folder.file(relative)), "BMP"));
+    };
+    save("Bitmaps/green.bmp", Qt::green);
+    save("Bitmaps/red.bmp", Qt::red);
+    ASSERT_EQ(fs::file_size(folder.file("Bitmaps/green.bmp")), fs::file_size(folder.file("Bitmaps/red.bmp")));
+    g_sameChangeTime = true;
+    KeloBitmap* green = a_GetBitmap3("Bitmaps\\green.bmp");
+    KeloBitmap* red = a_GetBitmap3("Bitmaps\\red.bmp");
+    g_sameChangeTime = false;
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_NE(green, red);
+    EXPECT_EQ(Colour(*green), qRgb(0, 255, 0));
+    EXPECT_EQ(Colour(*red), qRgb(255, 0, 0));
+    a_UnregisterBitmap3("Bitmaps\\green.bmp");
+    a_UnregisterBitmap3("Bitmaps\\red.bmp");
 }
 
 TEST_F(BitmapRegistryTest, MissingOrBrokenPictureGivesNullAndATrace)

@@ -6,12 +6,23 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -99,6 +110,85 @@ TEST(IdleLogoutWatch, CancelsEveryModalDialog)
     EXPECT_EQ(outer.exec(), QDialog::Rejected);
     EXPECT_NE(innerResult, QMessageBox::Yes);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A watch over a clock the test sets: the file the watch reads its milliseconds from.
+class DrivenWatch {
+public:
+    DrivenWatch()
+    {
+        Set(0);
+        setenv("KELONET_IDLE_CLOCK", m_file.c_str(), 1);
+        m_watch = std::make_unique<CIdleLogoutWatch>(1, [] { return true; }, [this] { m_logout(); });
+        unsetenv("KELONET_IDLE_CLOCK");
+    }
+    void Set(int64_t milliseconds) { std::ofstream(m_file, std::ios::trunc) << milliseconds; }
+    // Runs the event loop until the watch has checked the count at `milliseconds`.
+    void CheckAt(int64_t milliseconds, const TraceCollector& trace)
+    {
+        Set(milliseconds);
+        const std::string at = "at " + std::to_string(milliseconds) + " ms";
+        while (!trace.contains("kept " + at) && !trace.contains("logging out " + at))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::function<void()> m_logout = [] {};
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_file = m_folder.filePath("clock").toStdString();
+    std::unique_ptr<CIdleLogoutWatch> m_watch;
+};
+
+// Keys count as input as the mouse does: any of them in the minutes keeps the user; what is no
+// input does not.
+TEST(IdleLogoutWatch, KeysAndTheMouseCountAsInput)
+{
+    QWidget window;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QEvent>()> event;
+        bool input;
+    } cases[] = {
+        {"a key pressed", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"); },
+         true},
+        {"a key released",
+         [] { return std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"); }, true},
+        {"a mouse button",
+         [] {
+             return std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                                                  Qt::LeftButton, Qt::NoModifier);
+         },
+         true},
+        {"a focus change", [] { return std::make_unique<QFocusEvent>(QEvent::FocusIn); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceCollector trace;
+        DrivenWatch watch;
+        watch.Set(50000);
+        const std::unique_ptr<QEvent> event = c.event();
+        QCoreApplication::sendEvent(&window, event.get());
+        watch.CheckAt(100000, trace);
+        EXPECT_EQ(trace.contains("kept at 100000 ms"), c.input);
+    }
+}
+
+// The logout cancels the modal dialog open when the minutes are over, before it runs.
+TEST(IdleLogoutWatch, TheLogoutCancelsAnOpenModalDialog)
+{
+    TraceCollector trace;
+    DrivenWatch watch;
+    QDialog dialog;
+    bool openAtTheLogout = true;
+    watch.m_logout = [&] {
+        openAtTheLogout = dialog.isVisible();
+        dialog.reject();
+    };
+    QTimer::singleShot(0, &dialog, [&] { watch.Set(2 * MINUTE); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    while (!trace.contains("idle logout: over"))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(openAtTheLogout);
 }
 
 }  // namespace
