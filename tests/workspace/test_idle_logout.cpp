@@ -2,6 +2,7 @@
 // none for the minutes logs out once, 0 never; the profile's value and one that does not read.
 #include "CIdleLogout.h"
 #include "CIdleLogoutWatch.h"
+#include "IdleClock.h"
 #include "CSettingsProfile.h"
 #include "TestSupport.h"
 
@@ -19,10 +20,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+
+// The idle logout's clock in this test program: the milliseconds a test sets. Defined here, these
+// take the place of the program's monotonic clock for the whole test program.
+static std::atomic<int64_t> g_idleMilliseconds{0};
+bool IdleClockIsDriven()
+{
+    return true;
+}
+int64_t IdleClockMilliseconds()
+{
+    return g_idleMilliseconds;
+}
 
 namespace {
 
@@ -112,17 +127,15 @@ TEST(IdleLogoutWatch, CancelsEveryModalDialog)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// A watch over a clock the test sets: the file the watch reads its milliseconds from.
+// A watch over the clock this test program sets.
 class DrivenWatch {
 public:
     DrivenWatch()
     {
         Set(0);
-        setenv("KELONET_IDLE_CLOCK", m_file.c_str(), 1);
         m_watch = std::make_unique<CIdleLogoutWatch>(1, [] { return true; }, [this] { m_logout(); });
-        unsetenv("KELONET_IDLE_CLOCK");
     }
-    void Set(int64_t milliseconds) { std::ofstream(m_file, std::ios::trunc) << milliseconds; }
+    void Set(int64_t milliseconds) { g_idleMilliseconds = milliseconds; }
     // Runs the event loop until the watch has checked the count at `milliseconds`.
     void CheckAt(int64_t milliseconds, const TraceCollector& trace)
     {
@@ -134,8 +147,6 @@ public:
     std::function<void()> m_logout = [] {};
 
 private:
-    QTemporaryDir m_folder;
-    std::string m_file = m_folder.filePath("clock").toStdString();
     std::unique_ptr<CIdleLogoutWatch> m_watch;
 };
 
