@@ -99,7 +99,7 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     };
     // Until a project's first login is over nobody is logged in, though its table names a user.
     auto firstLoginDone = std::make_shared<bool>(false);
-    ConnectIdleLogout(document, view, login, firstLoginDone);
+    m_idleLogout = MakeIdleLogout(document, view, login, firstLoginDone);
     view.SetLoginHook([hook = MakeLoginHook(document, std::move(login)), firstLoginDone](CPNView& shown) {
         *firstLoginDone = false;
         *firstLoginDone = hook(shown);
@@ -114,8 +114,9 @@ void AppMainFrame::ConnectView(CPNDoc& document, CPNView& view)
     });
 }
 
-void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
-                                     std::shared_ptr<const bool> firstLoginDone)
+std::unique_ptr<CIdleLogoutWatch> AppMainFrame::MakeIdleLogout(CPNDoc& document, CPNView& view,
+                                                               const LoginFrame& login,
+                                                               std::shared_ptr<const bool> firstLoginDone)
 {
     const int minutes = CIdleLogout::ReadMinutes();
     CPNDoc* doc = &document;
@@ -128,7 +129,7 @@ void AppMainFrame::ConnectIdleLogout(CPNDoc& document, CPNView& view, const Logi
             return LoginAfterIdleLogout(*doc, login, commands.GetLoginDialog());
         });
     };
-    new CIdleLogoutWatch(minutes, std::move(someoneToLogOut), std::move(logout), &view);  // the view owns it
+    return std::make_unique<CIdleLogoutWatch>(minutes, std::move(someoneToLogOut), std::move(logout));
 }
 
 void AppMainFrame::SetClosedHandler(std::function<void()> handler)
@@ -146,5 +147,6 @@ void AppMainFrame::ConnectLogPane(QPlainTextEdit* logPane) const
 
 void AppMainFrame::Destroy()
 {
+    m_idleLogout.reset();  // no logout while the page is emptied
     m_frame->OnDestroy();
 }

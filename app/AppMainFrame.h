@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class CIdleLogoutWatch;
 class CMainFrame;
 class CPNDoc;
 class CPNView;
@@ -54,8 +55,11 @@ public:
 private:
     std::function<void()> m_loginPrompt;
     // With IdleLogoutMinutes: the view's idle logout.
-    static void ConnectIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
-                                  std::shared_ptr<const bool> firstLoginDone);
+    static std::unique_ptr<CIdleLogoutWatch> MakeIdleLogout(CPNDoc& document, CPNView& view, const LoginFrame& login,
+                                                            std::shared_ptr<const bool> firstLoginDone);
 
     std::unique_ptr<CMainFrame> m_frame;
+    // Held here, not by the view, and gone before the frame takes the view down: nothing but the
+    // page's windows may stand in the view's list of children (see CPNView).
+    std::unique_ptr<CIdleLogoutWatch> m_idleLogout;
 };

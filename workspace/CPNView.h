@@ -4,6 +4,10 @@
 // image and copied to the screen; windowed objects are child widgets on top of it. The view is
 // also the root object's window and hands the object protocol to the root.
 //
+// Its children are the objects' windows alone. Emptying the page destroys them from the front of
+// that list, which costs Qt nothing per window only while nothing else stands ahead of them: what
+// else works with the view is held by its owner, not parented to the view.
+//
 // The view's own coordinates are the page's logical coordinates; it scrolls inside a
 // CViewScroller, so client coordinates = logical coordinates - scroll position.
 

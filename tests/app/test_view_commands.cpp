@@ -472,4 +472,31 @@ TEST_F(ViewPropertyCommands, ContextMenuPropertiesAskTheModuleFirst)
     }
 }
 
+// Emptying the page takes each window from the front of the view's children, so Qt never shifts
+// the rest of that list: with anything else ahead of them, a page of n windows would move n*n/2
+// pointers as it empties. Neither what the frame attaches to the view nor an object moved in the
+// table's order (as a rename or "to the foreground" does) may put one there.
+TEST_F(ViewPropertyCommands, EmptyingThePageTakesEachWindowFromTheFrontOfTheViewsChildren)
+{
+    for (const bool firstMovedToTheBack : {false, true}) {
+        SCOPED_TRACE(firstMovedToTheBack ? "first moved to the back of the table" : "as entered");
+        const std::vector<std::string> names{"Fader1", "Fader2", "Fader3"};
+        std::vector<std::string> placesAtEnd;  // "name at its place among the view's children"
+        for (const std::string& name : names) {
+            Load("control=0x00000000 TESTCTL \"" + name + "\" 0x50000000 20,20,40x120");
+            HOSTINFO* object = a_FindHostinfo(doc.get(), name.c_str());
+            ASSERT_NE(object, nullptr);
+            ASSERT_EQ(object->m_hWnd->parent(), view);
+            QObject::connect(object->m_hWnd, &QObject::destroyed, view, [this, name, &placesAtEnd](QObject* gone) {
+                placesAtEnd.push_back(name + " at " + std::to_string(view->children().indexOf(gone)));
+            });
+        }
+        if (firstMovedToTheBack) {
+            ASSERT_TRUE(a_MoveHostinfoToTail(doc.get(), a_FindHostinfo(doc.get(), "Fader1")));
+        }
+        doc->DestroyObjects();
+        EXPECT_EQ(placesAtEnd, (std::vector<std::string>{"Fader1 at 0", "Fader2 at 0", "Fader3 at 0"}));
+    }
+}
+
 } // namespace
