@@ -12,8 +12,6 @@
 #include "WindowFunctions.h"
 #include "basalt.h"
 
-#include <QWidget>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -21,7 +19,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -33,30 +30,6 @@ constexpr int INSERT_OUTSIDE = 20;  // where a coordinate goes when the cursor i
 using FilePtr = std::unique_ptr<FILE, decltype(&fclose)>;
 
 std::string FirstComponent(const std::string& path) { return path.substr(0, path.find('*')); }
-
-// The windows in the order they stand among their parents' children. Qt takes the first child out
-// of that list without moving the rest, so destroyed in this order a page of windows empties in
-// time linear in its size; the table's order differs from it once an object was renamed or moved
-// to the front or the back.
-std::vector<HWND> InChildOrder(const std::vector<HWND>& windows)
-{
-    std::unordered_set<const QObject*> left(windows.begin(), windows.end());
-    std::unordered_set<const QObject*> parents;
-    std::vector<HWND> ordered;
-    ordered.reserve(windows.size());
-    for (HWND window : windows) {
-        const QObject* parent = window->parent();
-        if (!parent) {
-            if (left.erase(window))
-                ordered.push_back(window);
-        } else if (parents.insert(parent).second) {
-            for (QObject* child : parent->children())
-                if (left.erase(child))
-                    ordered.push_back(static_cast<HWND>(child));
-        }
-    }
-    return ordered;
-}
 
 // Steps a pasted object back onto the page by its own size, then clamps it there; an object
 // without size or larger than the page never loops.
@@ -420,7 +393,7 @@ void CDocumentHost::DestroyObjects(const std::function<void(size_t left)>& progr
         if (entry->value && a_IsWindow(entry->value->m_hWnd))
             windows.push_back(entry->value->m_hWnd);
     // A page takes its children with it, so each window is checked again before it goes.
-    for (HWND window : InChildOrder(windows)) {
+    for (HWND window : a_InChildOrder(windows)) {
         if (a_IsWindow(window)) {
             DestroyWindow(window);
             gone();

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <unordered_set>
+
 #include <algorithm>
 
 BOOL DestroyWindow(HWND window)
@@ -159,4 +161,24 @@ BOOL a_AddListRow(HWND listView, const char* keyword, const char* value)
     list->setItem(row, 0, new QTableWidgetItem(a_AnsiToQString(keyword ? keyword : "")));
     list->setItem(row, 1, new QTableWidgetItem(a_AnsiToQString(value ? value : "")));
     return TRUE;
+}
+
+std::vector<HWND> a_InChildOrder(const std::vector<HWND>& windows)
+{
+    std::unordered_set<const QObject*> left(windows.begin(), windows.end());
+    std::unordered_set<const QObject*> parents;
+    std::vector<HWND> ordered;
+    ordered.reserve(windows.size());
+    for (HWND window : windows) {
+        const QObject* parent = window->parent();
+        if (!parent) {
+            if (left.erase(window))
+                ordered.push_back(window);
+        } else if (parents.insert(parent).second) {
+            for (QObject* child : parent->children())
+                if (left.erase(child))
+                    ordered.push_back(static_cast<HWND>(child));
+        }
+    }
+    return ordered;
 }
