@@ -22,7 +22,11 @@ picture=$(fresh_screenshot idle_logout_prompt.png)
 printf 'hostrect=0,0,1100x800\r\n' >"$pf/Kelo.INI"
 clock=$work/clock
 [ -f "$build/tests/libdriven_idle_clock.so" ] || { echo "SKIPPED: the driven clock is not built"; exit 77; }
-export LD_PRELOAD=$build/tests/libdriven_idle_clock.so KELONET_IDLE_CLOCK=$clock KELONET_TRACE=1
+# Only the station gets the driven clock; a sanitized build's library needs its runtime loaded first.
+driven=$build/tests/libdriven_idle_clock.so
+runtime=$(ldd "$driven" | awk '/lib[at]san\.so/ { print $3; exit }')
+preload="${runtime:+$runtime }$driven"
+export KELONET_IDLE_CLOCK=$clock KELONET_TRACE=1
 MINUTE=60000
 
 # project NAME AUTOLOGIN: the demo with the password adminpw for the administrator, a user Panel
@@ -63,7 +67,7 @@ current_user() { console_ask "current user" "doc*changecurrentuser=" "doc*change
 start() {
     at 0
     printf '[Settings]\nIdleLogoutMinutes=%s\n' "$1" >"$work/k.ini"
-    "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" "$work/$2.pn" >"$out" 2>&1 &
+    LD_PRELOAD=$preload "$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini" "$work/$2.pn" >"$out" 2>&1 &
     pid=$!
 }
 # log_in: the administrator answers the login prompt; then the main window shows, at X and Y.
