@@ -11,7 +11,7 @@
 class SshLineInput {
 public:
     // Feeds the bytes through `editor` to `complete`. With `echo`, what the client's terminal should
-    // show of them is appended to it; the part of a line's bytes goes there before the line ends.
+    // show of them is appended to it; a line's bytes are echoed as they come, before the line ends.
     void Feed(const char* data, size_t size, TelnetLineEditor& editor, const TelnetLineEditor::LineHandler& complete,
               std::string* echo);
 
