@@ -13,10 +13,17 @@ import os, re, sys
 root = sys.argv[1]
 # Bottom-up. A layer may include every layer below it; a module only what it links. The shared
 # controls (common/) are linked by a module too, so they stand on the framework alone.
-layers = ["platform", "framework", "automation", "services", "document", "common", "workspace", "dialogs", "app"]
+# The network services are a room per door on what the doors share (services/base); a door
+# includes no other door, and only the view of every door (services/doors) sees them all. The web
+# door runs the console's lines, so it sees the console too.
+doors = ["services/console", "services/ftp", "services/transfer", "services/discovery"]
+services = ["services/base"] + doors + ["services/web", "services/doors"]
+layers = ["platform", "framework", "automation"] + services + ["document", "common", "workspace", "dialogs", "app"]
 modules = {"kelosupportlib": ["platform", "framework"], "Vexo": ["platform", "framework", "common"]}
 allowed = {f: set(layers[:i]) for i, f in enumerate(layers)}
 allowed["common"] = {"platform", "framework"}
+allowed.update({door: {"platform", "framework", "automation", "services/base"} for door in doors})
+allowed["services/web"] = {"platform", "framework", "automation", "services/base", "services/console"}
 allowed.update({m: set(below) for m, below in modules.items()})
 folders = layers + list(modules)
 # Include directories below a folder, which count as that folder: the automation's event log.
@@ -26,8 +33,9 @@ files = {f: [os.path.join(d, n) for d, _, names in os.walk(os.path.join(root, f)
 include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 def folder_of(path):
-    relative = os.path.relpath(os.path.realpath(path), os.path.realpath(root)).split(os.sep)[0]
-    return relative if relative in allowed else None
+    parts = os.path.relpath(os.path.realpath(path), os.path.realpath(root)).split(os.sep)
+    room = "/".join(parts[:2])
+    return room if room in allowed else parts[0] if parts[0] in allowed else None
 
 def resolve(source, name):
     # Beside the including file first, then in each folder (every folder is an include directory).
@@ -63,7 +71,8 @@ trap 'rm -rf "$out"' EXIT
 cmake -S . -B "$out/tree" -G Ninja -DKELONET_TESTS=OFF --graphviz="$out/graph.dot" >/dev/null
 python3 - "$out/graph.dot" <<'PY'
 import re, sys
-ours = ["basalt", "kelo_automation", "kelo_eventlog", "kelo_services", "kelo_document", "kelo_common",
+ours = ["basalt", "kelo_automation", "kelo_eventlog", "kelo_door_base", "kelo_console", "kelo_ftp", "kelo_transfer",
+        "kelo_discovery", "kelo_doors", "kelo_services", "kelo_document", "kelo_common",
         "kelo_workspace", "kelo_dialogs", "kelo_app", "Kelonet", "KeloSupportLib_core", "Vexo_core"]
 names, edges = {}, set()
 for line in open(sys.argv[1]):

@@ -87,6 +87,15 @@ bool FileExists(const std::string& fsPath)
     return !fsPath.empty() && std::filesystem::is_regular_file(fsPath, error);
 }
 
+// Puts the address and ports of the settings into the console's and the FTP server's contexts.
+void ApplyListenSettings(const ListenSettings& listen, TelnetContext& console, FtpServerContext& ftp)
+{
+    console.address = listen.address.empty() ? "0.0.0.0" : listen.address;
+    console.port = listen.consolePort;
+    ftp.settings.address = listen.address;
+    ftp.settings.port = listen.ftpPort;
+}
+
 std::string ExistingFile(const char* relative)
 {
     std::string path = a_MakeFullPathName(nullptr, relative);
@@ -100,7 +109,7 @@ CMainFrame::CMainFrame(bool embedded, std::chrono::milliseconds logWriteInterval
 {
     m_bStartWithLastProject = !CSettingsProfile::ReadString(PROFILE_SECTION, PROFILE_LAST_PROJECT).empty();
     m_eventLogger.SetEmbedded(embedded);
-    ListenSettings::ReadOrThisHost().ApplyTo(m_telnet, m_ftp);
+    ApplyListenSettings(ListenSettings::ReadOrThisHost(), m_telnet, m_ftp);
     g_pMainFrame = this;
     setWindowTitle("Kelo-Net");
 }

@@ -1,7 +1,7 @@
 #include "CTlsStream.h"
 
 #include "CTlsServerContext.h"
-#include "FtpConnectionRegistry.h"
+#include "CConnectionRegistry.h"
 
 #include <fcntl.h>
 #include <openssl/err.h>
@@ -76,7 +76,7 @@ void CTlsStream::SslFree::operator()(ssl_st* ssl) const
     SSL_free(ssl);
 }
 
-CTlsStream::CTlsStream(const CTlsServerContext& context, int fd, const CFtpConnectionRegistry& registry)
+CTlsStream::CTlsStream(const CTlsServerContext& context, int fd, const CConnectionRegistry& registry)
     : m_ssl(NewSsl(context, fd)), m_fd(fd), m_fileFlags(MakeNonBlocking(fd)), m_registry(registry)
 {
 }
@@ -128,13 +128,13 @@ TlsStatus CTlsStream::Drive(Call call, std::chrono::milliseconds limit, Budget b
                             ? limit
                             : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         switch (m_registry.WaitFor(m_fd, events, wait)) {
-        case FtpWait::Ready:
+        case ConnectionWait::Ready:
             break;
-        case FtpWait::TimedOut:
+        case ConnectionWait::TimedOut:
             return TlsStatus::TimedOut;
-        case FtpWait::Stopped:
+        case ConnectionWait::Stopped:
             return TlsStatus::Stopped;
-        case FtpWait::Failed:
+        case ConnectionWait::Failed:
             return TlsStatus::Failed;
         }
     }

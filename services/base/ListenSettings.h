@@ -9,9 +9,6 @@
 #include <optional>
 #include <string>
 
-struct FtpServerContext;
-struct TelnetContext;
-
 struct ListenSettings {
     static constexpr ProfileSetting LISTEN_ADDRESS{
         "ListenAddress", ProfileType::Text, "",
@@ -31,9 +28,6 @@ struct ListenSettings {
     // The same after the start's check: should the values fail to read now, the doors keep to
     // this host (127.0.0.1, the default ports) rather than open wider.
     static ListenSettings ReadOrThisHost();
-
-    // Puts the address and ports into the doors' contexts.
-    void ApplyTo(TelnetContext& console, FtpServerContext& ftp) const;
 };
 
 // A door's port setting: 1 to 65535, decimal digits without a leading zero; otherwise nothing,

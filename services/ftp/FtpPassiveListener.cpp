@@ -76,7 +76,7 @@ CSocket CFtpPassiveListener::Accept(const in_addr& peer)
 {
     while (m_socket.IsOpen()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - Clock::now());
-        if (m_registry.WaitFor(m_socket.Fd(), POLLIN, left) != FtpWait::Ready)
+        if (m_registry.WaitFor(m_socket.Fd(), POLLIN, left) != ConnectionWait::Ready)
             break;
         sockaddr_in from{};
         socklen_t length = sizeof from;

@@ -135,7 +135,7 @@ bool CFtpDataConnection::Connected(const sockaddr_in& address, std::chrono::mill
 {
     if (::connect(m_socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         return true;
-    if (errno != EINPROGRESS || m_registry.WaitFor(m_socket.Fd(), POLLOUT, timeout) != FtpWait::Ready)
+    if (errno != EINPROGRESS || m_registry.WaitFor(m_socket.Fd(), POLLOUT, timeout) != ConnectionWait::Ready)
         return false;
     int error = 0;
     socklen_t length = sizeof error;

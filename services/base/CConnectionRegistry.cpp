@@ -1,4 +1,4 @@
-#include "FtpConnectionRegistry.h"
+#include "CConnectionRegistry.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,7 +13,7 @@ constexpr int kPollStepMs = 250;
 
 } // namespace
 
-bool CFtpConnectionRegistry::Add(int fd)
+bool CConnectionRegistry::Add(int fd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
@@ -22,13 +22,13 @@ bool CFtpConnectionRegistry::Add(int fd)
     return true;
 }
 
-void CFtpConnectionRegistry::Remove(int fd)
+void CConnectionRegistry::Remove(int fd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sockets.erase(fd);
 }
 
-void CFtpConnectionRegistry::ShutdownAll()
+void CConnectionRegistry::ShutdownAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = true;
@@ -36,21 +36,21 @@ void CFtpConnectionRegistry::ShutdownAll()
         ::shutdown(fd, SHUT_RDWR);
 }
 
-FtpWait CFtpConnectionRegistry::WaitFor(int fd, short events, std::chrono::milliseconds limit) const
+ConnectionWait CConnectionRegistry::WaitFor(int fd, short events, std::chrono::milliseconds limit) const
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;
     for (;;) {
         if (Stopping())
-            return FtpWait::Stopped;
+            return ConnectionWait::Stopped;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return FtpWait::TimedOut;
+            return ConnectionWait::TimedOut;
         pollfd pfd{fd, events, 0};
         int r = ::poll(&pfd, 1, int(std::min<long long>(left, kPollStepMs)));
         if (r < 0 && errno != EINTR)
-            return FtpWait::Failed;
+            return ConnectionWait::Failed;
         if (r > 0)
-            return Stopping() ? FtpWait::Stopped : FtpWait::Ready;
+            return Stopping() ? ConnectionWait::Stopped : ConnectionWait::Ready;
     }
 }

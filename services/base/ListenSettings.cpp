@@ -3,8 +3,6 @@
 #include "CAllowedPeers.h"
 #include "Decimal.h"
 #include "DoorKeys.h"
-#include "FtpServer.h"
-#include "TelnetContext.h"
 
 #include <arpa/inet.h>
 
@@ -53,14 +51,6 @@ std::optional<ListenSettings> ListenSettings::Read(std::string* error)
 ListenSettings ListenSettings::ReadOrThisHost()
 {
     return Read().value_or(ListenSettings{"127.0.0.1"});
-}
-
-void ListenSettings::ApplyTo(TelnetContext& console, FtpServerContext& ftp) const
-{
-    console.address = address.empty() ? "0.0.0.0" : address;
-    console.port = consolePort;
-    ftp.settings.address = address;
-    ftp.settings.port = ftpPort;
 }
 
 std::string CheckListenAndPeerSettings()

@@ -2,6 +2,7 @@
 
 #include "CSocket.h"
 #include "CTlsStream.h"
+#include "FtpConnectionRegistry.h"
 #include "basalt.h"
 
 #include <sys/socket.h>

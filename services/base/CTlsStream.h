@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class CFtpConnectionRegistry;
+class CConnectionRegistry;
 class CTlsServerContext;
 struct ssl_st;
 
@@ -24,7 +24,7 @@ enum class TlsStatus {
 
 class CTlsStream {
 public:
-    CTlsStream(const CTlsServerContext& context, int fd, const CFtpConnectionRegistry& registry);
+    CTlsStream(const CTlsServerContext& context, int fd, const CConnectionRegistry& registry);
     ~CTlsStream();
     CTlsStream(const CTlsStream&) = delete;
     CTlsStream& operator=(const CTlsStream&) = delete;
@@ -61,5 +61,5 @@ private:
     const int m_fd;
     const int m_fileFlags; // the socket's flags before the stream, given back at its end
     bool m_fatal = false;  // a call failed with a TLS or socket error: no SSL_shutdown then
-    const CFtpConnectionRegistry& m_registry;
+    const CConnectionRegistry& m_registry;
 };
