@@ -52,7 +52,7 @@ function(kelonet_check_core_includes target)
     endforeach()
     set(lower_dirs "${folder}")
     foreach(lower platform framework automation automation/eventlog services/base services/console services/ftp
-            services/transfer services/discovery services/doors)
+            services/transfer services/discovery services/web services/doors)
         list(APPEND lower_dirs "${CMAKE_SOURCE_DIR}/${lower}")
     endforeach()
     set(offences "")

@@ -72,7 +72,7 @@ cmake -S . -B "$out/tree" -G Ninja -DKELONET_TESTS=OFF --graphviz="$out/graph.do
 python3 - "$out/graph.dot" <<'PY'
 import re, sys
 ours = ["basalt", "kelo_automation", "kelo_eventlog", "kelo_door_base", "kelo_console", "kelo_ftp", "kelo_transfer",
-        "kelo_discovery", "kelo_doors", "kelo_services", "kelo_document", "kelo_common",
+        "kelo_discovery", "kelo_web", "kelo_doors", "kelo_services", "kelo_document", "kelo_common",
         "kelo_workspace", "kelo_dialogs", "kelo_app", "Kelonet", "KeloSupportLib_core", "Vexo_core"]
 names, edges = {}, set()
 for line in open(sys.argv[1]):
