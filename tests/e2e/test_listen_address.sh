@@ -78,7 +78,11 @@ stop_kelonet "$pid" || fail "exit code"
 
 # An address that is not on the host yet: every door retries its bind until it comes up.
 station "ListenAddress=10.9.0.5"
-wait_for_text "$out.err" "telnet: can not listen on 10.9.0.5:23" "$pid" || fail "no failed bind traced"
+# Update Mode starts with the project, after the console and FTP: the address comes up only
+# once every door has failed its first bind, or a door that starts later binds at once.
+for door in telnet ftp update; do
+    wait_for_text "$out.err" "$door: can not listen on 10.9.0.5" "$pid" || fail "$door traced no failed bind"
+done
 ip addr add 10.9.0.5/24 dev kst
 wait_listening 23 21 "$update_port"
 doors 10.9.0.5 23 21
