@@ -30,7 +30,7 @@ uint64_t MonotonicMs()
 }  // namespace
 
 CServiceNotifier::CServiceNotifier(std::unique_ptr<IServiceNotifySink> sink, uint64_t watchdogUsec, Clock clock)
-    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec / 2000), m_clock(std::move(clock))
+    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec / 1000 / PING_SHARE), m_clock(std::move(clock))
 {
 }
 
