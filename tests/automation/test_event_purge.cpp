@@ -32,6 +32,16 @@ namespace {
 constexpr int64_t kDay = 86400;
 constexpr int64_t kNow = 1800000000;  // 2027-01-15
 
+// The first column of the first row `sql` gives, -1 without one.
+int64_t Scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return value;
+}
+
 class EventPurgeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,14 +68,7 @@ protected:
         ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
     }
 
-    int64_t Scalar(const std::string& sql) const
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement, nullptr);
-        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return value;
-    }
+    int64_t Scalar(const std::string& sql) const { return ::Scalar(db.Handle(), sql.c_str()); }
     int64_t Rows() const { return Scalar("SELECT count(*) FROM log_messages;"); }
     int64_t Oldest() const { return Scalar("SELECT min(timestamp) FROM log_messages;"); }
 
@@ -341,15 +344,6 @@ EventDatabase Filled(const std::string& file, bool older)
     return db;
 }
 
-int64_t Scalar(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    return value;
-}
-
 // The space of purged rows goes back to the file system: a new database vacuums incrementally;
 // one made without that is compacted at its first purge and vacuums incrementally after. The
 // database keeps its permission bits, and a reader open meanwhile (an export) reads the rows the
@@ -543,13 +537,7 @@ TEST(EventPurgeSpaceTest, KillDuringTheCompactionIsMendedByTheNextPurge)
 
         int result = 0;
         EventDatabase db = EventDatabase::Open(file, result);
-        const auto rows = [&](const char* sql) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr);
-            const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-            sqlite3_finalize(statement);
-            return value;
-        };
+        const auto rows = [&](const char* sql) { return Scalar(db.Handle(), sql); };
         const int64_t kept = rows("SELECT count(*) FROM log_messages;");
         ASSERT_LT(kept, 20000);
         EXPECT_EQ(IsIncremental(file), c.compactedByTheKilled);
