@@ -63,6 +63,7 @@ round() {
     grep -qF 'database compacted once' "$out.err" && part=done
     local copy=none
     [ -f "$db-compact" ] && copy=$(stat -c %s "$db-compact")
+    [ ! -f "$db-journal" ] || copy="$copy, journal $(stat -c %s "$db-journal")"
     local at
     at=$(seconds_since "$began")
     sigterm_stop "$1" >"$work/stop"
@@ -83,7 +84,7 @@ for delay in $delays; do
 done
 if [ "${KELONET_STOP_SYNCING:-}" = 1 ]; then
     for i in 1 2; do
-        round "syncing $i" "timeout $hang bash -c \"until grep -qF 'compacted copy written' '$out.err'; do sleep 0.01; done\""
+        round "syncing $i" "timeout $hang bash -c \"until grep -qF 'compacted copy written' '$out.err'; do :; done\""
     done
 fi
 round "never" "timeout $hang bash -c \"until grep -qF 'event log purge:' '$out.err'; do sleep 0.1; done\""
