@@ -4,6 +4,7 @@
 
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -30,7 +31,7 @@ uint64_t MonotonicMs()
 }  // namespace
 
 CServiceNotifier::CServiceNotifier(std::unique_ptr<IServiceNotifySink> sink, uint64_t watchdogUsec, Clock clock)
-    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec / 1000 / PING_SHARE), m_clock(std::move(clock))
+    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec ? std::max<uint64_t>(1, watchdogUsec / 1000 / PING_SHARE) : 0), m_clock(std::move(clock))
 {
 }
 

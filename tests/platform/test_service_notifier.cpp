@@ -70,7 +70,8 @@ TEST(ServiceNotifier, WatchdogAtAThirdOfThePeriod)
 
 // Progress told after steps of a given length (a block of a save, an entry of an unpack): the
 // pings it brings are never further apart than half the manager's period, the pace the manager
-// asks for, while no step is longer than a sixth of the period.
+// asks for, while no step is longer than a sixth of the period. A period shorter than a few of the
+// clock's milliseconds pings at every progress.
 TEST(ServiceNotifier, TheStepsBetweenProgressNeverStretchAGapPastHalfThePeriod)
 {
     struct Case {
@@ -78,7 +79,7 @@ TEST(ServiceNotifier, TheStepsBetweenProgressNeverStretchAGapPastHalfThePeriod)
         uint64_t stepMs;
     };
     for (const Case c : {Case{30000000, 1}, Case{30000000, 37}, Case{30000000, 700}, Case{30000000, 5000},
-                         Case{2000000, 333}, Case{120000000, 19999}}) {
+                         Case{2000000, 333}, Case{120000000, 19999}, Case{2000, 1}}) {
         SCOPED_TRACE(std::to_string(c.watchdogUsec) + " us, steps of " + std::to_string(c.stepMs) + " ms");
         Notifier n(c.watchdogUsec);
         uint64_t lastPing = n.now;
