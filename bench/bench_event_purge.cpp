@@ -51,7 +51,7 @@ void Run(const std::string& folder, const EventDatabase::Bounds& bounds, int yea
     const std::string file = folder + "/bench_events.db";
     std::filesystem::remove(file);
     int result = 0;
-    const EventDatabase db = EventDatabase::Open(file, result);
+    EventDatabase db = EventDatabase::Open(file, result);
     if (db.PrepareTable() != SQLITE_OK) {
         std::fprintf(stderr, "can not open %s\n", file.c_str());
         std::exit(1);
@@ -99,7 +99,7 @@ void PurgeWhileWriting(const std::string& folder, int64_t rows)
     const std::string file = folder + "/bench_events_delay.db";
     std::filesystem::remove(file);
     int result = 0;
-    const EventDatabase db = EventDatabase::Open(file, result);
+    EventDatabase db = EventDatabase::Open(file, result);
     db.PrepareTable();
     const int64_t now = 1798761600;
     std::deque<EventRecord> batch;
@@ -196,7 +196,7 @@ void LoggerDuringPurge(const std::string& parent, int64_t rows)
     const int64_t now = std::time(nullptr);
     {
         int result = 0;
-        const EventDatabase db = EventDatabase::Open((folder / "Log/event.log").string(), result);
+        EventDatabase db = EventDatabase::Open((folder / "Log/event.log").string(), result);
         db.PrepareTable();
         std::deque<EventRecord> batch;
         for (int64_t i = 0; i < rows; ++i) {

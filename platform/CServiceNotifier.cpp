@@ -4,6 +4,7 @@
 
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,10 +28,17 @@ uint64_t MonotonicMs()
     return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
+// The share of the manager's period after which progress pings, in milliseconds, at least one;
+// 0 (no pings) without a period.
+uint64_t PingPeriodMs(uint64_t watchdogUsec)
+{
+    return watchdogUsec ? std::max<uint64_t>(1, watchdogUsec / 1000 / CServiceNotifier::PING_SHARE) : 0;
+}
+
 }  // namespace
 
 CServiceNotifier::CServiceNotifier(std::unique_ptr<IServiceNotifySink> sink, uint64_t watchdogUsec, Clock clock)
-    : m_sink(std::move(sink)), m_pingPeriodMs(watchdogUsec / 2000), m_clock(std::move(clock))
+    : m_sink(std::move(sink)), m_pingPeriodMs(PingPeriodMs(watchdogUsec)), m_clock(std::move(clock))
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the service manager learns of the program: ready once the start is over, a short status
-// line when it changes (at most once a second), a watchdog ping at half the period the manager
-// asks for, and stopping at the exit. Without a manager (no NOTIFY_SOCKET) nothing is sent.
+// line when it changes (at most once a second), a watchdog ping once a third of the period the
+// manager asks for has passed, and stopping at the exit. Without a manager (no NOTIFY_SOCKET)
+// nothing is sent.
 // The messages go to a sink, the time comes from a clock: tests drive both.
 
 #include "basalt_export.h"
@@ -33,9 +34,13 @@ public:
     void Ready();
     // A new line is sent at once unless one went less than a second ago; then it waits for Tick.
     void Status(const std::string& line);
-    // The window thread makes progress: a watchdog ping when half the period has passed, and a
-    // status line that had to wait.
+    // The window thread makes progress: a watchdog ping when a third of the period has passed, and
+    // a status line that had to wait. A ping goes at the first progress past that third, so the
+    // gap between two is the third plus the longest step between two progress calls: the third
+    // leaves a sixth of the period for that step before the half the manager asks for is passed.
     void Tick();
+    // Of the manager's watchdog period, the share after which the next progress pings.
+    static constexpr uint64_t PING_SHARE = 3;
     void Stopping();
 
 private:

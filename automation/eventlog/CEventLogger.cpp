@@ -410,7 +410,7 @@ bool CEventLogger::PurgeIfDue()
     if (m_startPending)
         return false;
     int result = SQLITE_OK;
-    const EventDatabase database = EventDatabase::Open(FileName(), result, m_busyTimeoutMs);
+    EventDatabase database = EventDatabase::Open(FileName(), result, m_busyTimeoutMs);
     if (!database.IsOpen())
         return false;
     // The settings are all read by the writer's first purge: its bound is looked at then.

@@ -1,16 +1,20 @@
 #include "EventDatabase.h"
 
 #include "EventDatabaseVfs.h"
+#include "PlainFile.h"
 #include "basalt.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -55,8 +59,8 @@ uint64_t FreeBytes(const std::string& folder)
     return ::statvfs(folder.c_str(), &info) == 0 ? uint64_t(info.f_bavail) * info.f_frsize : 0;
 }
 
-// Pages the compaction puts in place per step; a stop is seen between two steps.
-constexpr int kCopyBackPages = 64;
+// The compacted copy is synced in parts of this size; a stop is seen between two.
+constexpr off_t kSyncBytes = 8 << 20;
 
 // Removes what a killed compaction left at `path` when it is a plain file.
 void RemoveLeftover(const std::string& path)
@@ -77,6 +81,47 @@ uint64_t JournalBytes(const std::string& path)
     return FileBytes(path + "-journal") + FileBytes(path + "-wal");
 }
 
+// The copy's file, made empty before the vacuum writes it, with the database's owner, group and
+// permission bits, so that the rename that puts it in place changes none of them.
+UniqueFd MakeCopyFile(const std::string& copy, const struct stat& original)
+{
+    UniqueFd fd = OpenPlainFile(copy.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const bool made = fd.IsOpen();
+    if (made && ::fchown(fd.Get(), original.st_uid, original.st_gid) == 0 &&
+        ::fchmod(fd.Get(), original.st_mode & 07777) == 0)
+        return fd;
+    TRACE("event log: no copy to compact the database into at %s (%s): not compacted, its free pages are "
+          "reused\n", copy.c_str(), strerror(errno));
+    fd.Reset();
+    if (made)
+        ::unlink(copy.c_str());
+    return fd;
+}
+
+// Syncs the file open on `fd` part by part, asking `stopRequested` between two parts, then its
+// size and the rest: SQLITE_OK, SQLITE_INTERRUPT when stopped, SQLITE_IOERR when a sync failed.
+int SyncInParts(int fd, const std::function<bool()>& stopRequested)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return SQLITE_IOERR;
+    for (off_t at = 0; at < info.st_size; at += kSyncBytes) {
+        if (stopRequested && stopRequested())
+            return SQLITE_INTERRUPT;
+        if (::sync_file_range(fd, at, kSyncBytes,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            return SQLITE_IOERR;
+    }
+    return ::fsync(fd) == 0 ? SQLITE_OK : SQLITE_IOERR;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.IsOpen())
+        ::fsync(fd.Get());
+}
+
 }  // namespace
 
 bool EventDatabase::LevelAllowed(uint32_t filter, uint32_t level)
@@ -92,6 +137,7 @@ EventDatabase EventDatabase::Open(const std::string& path, int& result, int busy
     // device, a folder, a link) at any of its files' names, and checks what it opened.
     result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, EventDatabaseVfs::Get()->zName);
     database.m_db.reset(db);  // closed with the object, also after a failed open
+    database.m_busyTimeoutMs = busyTimeoutMs;
     if (result != SQLITE_OK)
         database.Close();
     else
@@ -347,7 +393,7 @@ int EventDatabase::RowsAbove(uint64_t size) const
 
 EventDatabase::PurgeOutcome EventDatabase::Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction,
                                                  const std::function<bool()>& goOn,
-                                                 const std::function<bool()>& stopRequested) const
+                                                 const std::function<bool()>& stopRequested)
 {
     PurgeOutcome outcome;
     outcome.sizeBefore = UsedSize();
@@ -402,10 +448,9 @@ void EventDatabase::GiveBackFreePages(const std::function<bool()>& goOn) const
 
 bool EventDatabase::HasRoomToCompact(uint64_t kept) const
 {
-    // The copy of what is kept and the journal of the pages it overwrites, both beside the
-    // database; nothing goes to the temporary folder.
+    // The copy of what is kept, beside the database; nothing goes to the temporary folder.
     const std::string folder = FolderOf(FilePath());
-    return (m_freeSpace ? m_freeSpace(folder) : FreeBytes(folder)) >= 2 * kept;
+    return (m_freeSpace ? m_freeSpace(folder) : FreeBytes(folder)) >= kept;
 }
 
 int EventDatabase::WriteCompactCopy(const std::string& copy, const std::function<bool()>& stopRequested) const
@@ -429,41 +474,61 @@ int EventDatabase::WriteCompactCopy(const std::string& copy, const std::function
     return code;
 }
 
-int EventDatabase::CopyBack(const std::string& copy, const std::function<bool()>& stopRequested) const
+int EventDatabase::PutInPlace(const std::string& copy, const std::string& path, int64_t version)
 {
-    sqlite3* opened = nullptr;
-    int code = sqlite3_open_v2(copy.c_str(), &opened, SQLITE_OPEN_READONLY, EventDatabaseVfs::Get()->zName);
-    const std::unique_ptr<sqlite3, Closer> source(opened);
-    if (code != SQLITE_OK)
-        return code;
-    sqlite3_backup* backup = sqlite3_backup_init(m_db.get(), "main", source.get(), "main");
-    if (!backup)
+    // Under the write lock, and only when no other connection wrote since the copy was begun: the
+    // rename loses nothing.
+    if (!Execute("BEGIN IMMEDIATE;"))
         return sqlite3_errcode(m_db.get());
-    do
-        code = stopRequested && stopRequested() ? SQLITE_INTERRUPT : sqlite3_backup_step(backup, kCopyBackPages);
-    while (code == SQLITE_OK);
-    // Before the last step, this rolls back what the steps wrote.
-    const int finished = sqlite3_backup_finish(backup);
-    return code == SQLITE_DONE ? finished : code;
+    if (Pragma("data_version") != version) {
+        Execute("ROLLBACK;");
+        TRACE("event log: another connection wrote while the copy was made; the copy is not put in place\n");
+        return SQLITE_BUSY;
+    }
+    const bool renamed = ::rename(copy.c_str(), path.c_str()) == 0;
+    const int error = errno;
+    Execute("ROLLBACK;");
+    if (!renamed) {
+        TRACE("event log: %s can not be put in place: %s\n", copy.c_str(), strerror(error));
+        return SQLITE_CANTOPEN;
+    }
+    SyncFolder(FolderOf(path));
+    // This connection still reads the file that was replaced: it opens the database again.
+    int result = SQLITE_OK;
+    m_db = Open(path, result, m_busyTimeoutMs).m_db;
+    return result;
 }
 
-void EventDatabase::Compact(const std::function<bool()>& stopRequested) const
+void EventDatabase::Compact(const std::function<bool()>& stopRequested)
 {
     if (!m_db || IsIncremental())
+        return;
+    const std::string path = FilePath();
+    struct stat original {};
+    if (::stat(path.c_str(), &original) != 0)
         return;
     const uint64_t kept = UsedSize();
     if (!HasRoomToCompact(kept)) {
         TRACE("event log: too little free space to compact the database, its free pages are reused\n");
         return;
     }
-    TRACE("event log: compacting the database once (%llu bytes kept)\n", static_cast<unsigned long long>(kept));
-    // A vacuum into a copy beside the database, whose pages then go in place in steps: both parts
-    // end at a stop, which a vacuum in place does not while it writes its copy back.
-    const std::string copy = FilePath() + "-compact";
+    // A vacuum into a copy beside the database, synced, then renamed over it: every part ends at a
+    // stop or takes no time, where a vacuum in place, or a copy written back, has to write or roll
+    // back the whole file first. A kill at any moment leaves the database or its copy whole in place.
+    const std::string copy = path + "-compact";
     RemoveLeftover(copy);
+    const UniqueFd file = MakeCopyFile(copy, original);
+    if (!file.IsOpen())
+        return;
+    TRACE("event log: compacting the database once (%llu bytes kept)\n", static_cast<unsigned long long>(kept));
+    const int64_t version = Pragma("data_version");
     int code = WriteCompactCopy(copy, stopRequested);
+    if (code == SQLITE_OK) {
+        TRACE("event log: compacted copy written (%llu bytes), syncing it\n", (unsigned long long)FileBytes(copy));
+        code = SyncInParts(file.Get(), stopRequested);
+    }
     if (code == SQLITE_OK)
-        code = CopyBack(copy, stopRequested);
+        code = PutInPlace(copy, path, version);
     RemoveLeftover(copy);
     if (code == SQLITE_OK)
         TRACE("event log: database compacted once; from now on it gives back free pages as it goes\n");

@@ -99,15 +99,18 @@ public:
     // A purge that finished compacts a database made without incremental vacuum (see Compact);
     // `stopRequested` is asked while that runs, and a true ends it.
     PurgeOutcome Purge(const Bounds& bounds, int64_t now, int rowsPerTransaction = DEFAULT_PURGE_ROWS,
-                       const std::function<bool()>& goOn = {}, const std::function<bool()>& stopRequested = {}) const;
+                       const std::function<bool()>& goOn = {}, const std::function<bool()>& stopRequested = {});
 
     // Converts a database made without incremental vacuum: a vacuum writes a copy of what is kept
-    // beside it, whose pages then replace the database's in one transaction, a few at a time. It
-    // runs when the database's folder has room for the copy and the journal of that transaction
-    // (twice what is kept); else the free pages wait for new rows. `stopRequested` is asked as it
-    // goes: a true ends it and rolls back what it wrote, and a later purge does it again. Nothing
-    // for a database that vacuums incrementally.
-    void Compact(const std::function<bool()>& stopRequested = {}) const;
+    // beside it (`<database>-compact`, made first with the database's owner, group and permission
+    // bits), which is synced and renamed over the database; this connection then opens the
+    // database again. It runs when the database's folder has room for the copy (what is kept) and
+    // the process can give the copy the database's owner and group; else the free pages wait for
+    // new rows. `stopRequested` is asked while the copy is written and synced: a true ends it,
+    // the copy goes and a later purge does it again. Another connection open during it goes on
+    // reading the file that was replaced, as it was at the rename, until it opens the database
+    // again. Nothing for a database that vacuums incrementally.
+    void Compact(const std::function<bool()>& stopRequested = {});
     bool IsIncremental() const;
 
 private:
@@ -130,9 +133,9 @@ private:
     bool HasRoomToCompact(uint64_t kept) const;
     // The vacuum into the file `copy`; SQLite's code, SQLITE_INTERRUPT when a stop ended it.
     int WriteCompactCopy(const std::string& copy, const std::function<bool()>& stopRequested) const;
-    // The copy's pages in place of the database's; SQLite's code, SQLITE_INTERRUPT when a stop
-    // ended it (then rolled back).
-    int CopyBack(const std::string& copy, const std::function<bool()>& stopRequested) const;
+    // Renames `copy` over the database at `path` when no other connection wrote since the
+    // connection's data version was `version`, then opens the database again; SQLite's code.
+    int PutInPlace(const std::string& copy, const std::string& path, int64_t version);
     std::string FilePath() const;
     // Deletes, in one transaction, up to `limit` rows: with `before`, the oldest dated before it;
     // without, the first written. The number deleted, or -1 when it failed (rolled back).
@@ -143,4 +146,5 @@ private:
 
     std::unique_ptr<sqlite3, Closer> m_db;
     FreeSpaceSource m_freeSpace;  // empty: the file system's figure
+    int m_busyTimeoutMs = DEFAULT_BUSY_TIMEOUT;
 };

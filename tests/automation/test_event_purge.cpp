@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +17,13 @@
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,16 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kNow = 1800000000;  // 2027-01-15
+
+// The first column of the first row `sql` gives, -1 without one.
+int64_t Scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return value;
+}
 
 class EventPurgeTest : public ::testing::Test {
 protected:
@@ -54,14 +68,7 @@ protected:
         ASSERT_TRUE(db.WriteBatch(records, 0xffffffffu));
     }
 
-    int64_t Scalar(const std::string& sql) const
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &statement, nullptr);
-        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return value;
-    }
+    int64_t Scalar(const std::string& sql) const { return ::Scalar(db.Handle(), sql.c_str()); }
     int64_t Rows() const { return Scalar("SELECT count(*) FROM log_messages;"); }
     int64_t Oldest() const { return Scalar("SELECT min(timestamp) FROM log_messages;"); }
 
@@ -267,7 +274,7 @@ TEST_F(EventPurgeTest, KillDuringAPurgeLosesNoKeptRowAndTheNextPurgeFinishes)
     ASSERT_GE(child, 0);
     if (child == 0) {
         int result = 0;
-        const EventDatabase own = EventDatabase::Open(folder.file("events.db"), result);
+        EventDatabase own = EventDatabase::Open(folder.file("events.db"), result);
         int deletions = 0;
         sqlite3_update_hook(
             own.Handle(), [](void* count, int, const char*, const char*, sqlite3_int64) {
@@ -338,23 +345,30 @@ EventDatabase Filled(const std::string& file, bool older)
 }
 
 // The space of purged rows goes back to the file system: a new database vacuums incrementally;
-// one made without that is compacted at its first purge and vacuums incrementally after.
+// one made without that is compacted at its first purge and vacuums incrementally after. The
+// database keeps its permission bits, and a reader open meanwhile (an export) reads the rows the
+// purge kept.
 TEST(EventPurgeSpaceTest, PurgedPagesGoBackToTheFileSystem)
 {
+    namespace fs = std::filesystem;
     for (const bool older : {false, true}) {
         SCOPED_TRACE(older ? "older database" : "new database");
         TempProgramFolder folder;
         const std::string file = folder.file("events.db");
-        const EventDatabase db = Filled(file, older);
+        EventDatabase db = Filled(file, older);
+        const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+        fs::permissions(file, mode);
         const uint64_t full = FileBytes(file);
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> reader(opened, sqlite3_close_v2);
+        ASSERT_EQ(Scalar(reader.get(), "SELECT count(*) FROM log_messages;"), 20000);
         const EventDatabase::PurgeOutcome outcome = db.Purge({0, full / 4}, kNow);
         EXPECT_GT(outcome.rowsDeleted, 0);
         EXPECT_LE(FileBytes(file), full / 4);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.Handle(), "PRAGMA auto_vacuum;", -1, &statement, nullptr);
-        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(statement, 0), 2) << "incremental";
-        sqlite3_finalize(statement);
+        EXPECT_EQ(Scalar(db.Handle(), "PRAGMA auto_vacuum;"), 2) << "incremental";
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+        EXPECT_EQ(Scalar(reader.get(), "SELECT count(*) FROM log_messages;"), 20000 - outcome.rowsDeleted);
     }
 }
 
@@ -365,7 +379,7 @@ bool IsIncremental(const std::string& file)
 }
 
 // A database made without incremental vacuum is compacted once after a purge only when its folder
-// has room for a copy of what is kept and the journal of putting it in place (twice what is kept).
+// has room for a copy of what is kept, which is then renamed over it.
 // With less, the compaction is skipped and traced, the file keeps its size and its free pages are
 // reused. The free-space figure is the test's.
 TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
@@ -375,7 +389,7 @@ TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
         int eighths;  // of the full file, free in the database's folder
         bool compacted;
     };
-    for (const Case c : {Case{"no room", 1, false}, Case{"room for the copy, not its journal", 2, false},
+    for (const Case c : {Case{"no room", 1, false}, Case{"room for the copy", 2, true},
                          Case{"room", 8, true}}) {
         SCOPED_TRACE(c.name);
         TempProgramFolder folder;
@@ -397,38 +411,39 @@ TEST(EventPurgeSpaceTest, OlderDatabaseIsCompactedOnlyWithRoomForIt)
 }
 
 // A stop ends the work where it is: one during the purge's deletions leaves the compaction for a
-// later purge; one while the compaction writes its copy, or while the copy goes in place (the
-// database's journal is there), rolls it back. The kept rows stay either way, and a later purge
-// that deletes nothing compacts.
+// later purge; one while the compaction writes its copy, or while it syncs the copy, ends it and
+// removes the copy. The database stays as the purge left it with every kept row, and a later
+// purge that deletes nothing compacts.
 TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
 {
     struct Case {
         const char* name;
         bool stopInPurge;
-        bool (*stopInCompaction)(const std::string& file);
+        bool (*stopInCompaction)(const TraceCollector& trace);
     };
     const Case cases[] = {
-        {"stop during the purge", true, [](const std::string&) { return false; }},
-        {"stop while the copy is written", false, [](const std::string&) { return true; }},
-        {"stop while the copy goes in place", false,
-         [](const std::string& file) { return std::filesystem::exists(file + "-journal"); }},
+        {"stop during the purge", true, [](const TraceCollector&) { return false; }},
+        {"stop while the copy is written", false, [](const TraceCollector&) { return true; }},
+        {"stop while the copy is synced", false,
+         [](const TraceCollector& trace) { return trace.contains("compacted copy written"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempProgramFolder folder;
         const std::string file = folder.file("events.db");
-        const EventDatabase db = Filled(file, true);
+        EventDatabase db = Filled(file, true);
         const uint64_t full = FileBytes(file);
         TraceCollector trace;
         const EventDatabase::PurgeOutcome first = db.Purge(
-            {0, full / 4}, kNow, 1000, [&] { return !c.stopInPurge; }, [&] { return c.stopInCompaction(file); });
+            {0, full / 4}, kNow, 1000, [&] { return !c.stopInPurge; }, [&] { return c.stopInCompaction(trace); });
         EXPECT_GT(first.rowsDeleted, 0);
         EXPECT_EQ(trace.contains("compacting the database once"), !c.stopInPurge);
         EXPECT_EQ(trace.contains("compacting stopped"), !c.stopInPurge);
         EXPECT_FALSE(IsIncremental(file));
         EXPECT_EQ(FileBytes(file), full);
+        EXPECT_FALSE(std::filesystem::exists(file + "-compact"));
         int result = 0;
-        const EventDatabase later = EventDatabase::Open(file, result);
+        EventDatabase later = EventDatabase::Open(file, result);
         const EventDatabase::PurgeOutcome second = later.Purge({0, full / 4}, kNow);
         EXPECT_EQ(second.rowsDeleted > 0, c.stopInPurge);
         EXPECT_TRUE(IsIncremental(file));
@@ -437,50 +452,117 @@ TEST(EventPurgeSpaceTest, AStopLeavesTheCompactionToALaterPurge)
     }
 }
 
-// A process killed in the middle of the compaction leaves the database as the purge left it, and
-// the next start's purge, which has nothing to delete, compacts it with every kept row.
-TEST(EventPurgeSpaceTest, KillDuringTheCompactionIsMendedByTheNextPurge)
+// A row that another connection writes while the compacted copy is synced (the database is not
+// locked then) is not in the copy: the copy is not put in place, the row stays, and a later purge
+// compacts with it.
+TEST(EventPurgeSpaceTest, ARowWrittenBesideTheCompactionIsNeverLost)
 {
     TempProgramFolder folder;
     const std::string file = folder.file("events.db");
-    const uint64_t full = [&] {
-        const EventDatabase db = Filled(file, true);
-        return FileBytes(file);
-    }();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int result = 0;
-        const EventDatabase own = EventDatabase::Open(file, result);
-        own.Purge({0, full / 4}, kNow, 1000, {}, [] {
-            raise(SIGKILL);
-            return false;
-        });
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
+    EventDatabase db = Filled(file, true);
+    const uint64_t full = FileBytes(file);
     int result = 0;
-    const EventDatabase db = EventDatabase::Open(file, result);
-    const auto rows = [&](const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr);
-        const int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return value;
-    };
-    const int64_t kept = rows("SELECT count(*) FROM log_messages;");
-    ASSERT_LT(kept, 20000);
+    const EventDatabase other = EventDatabase::Open(file, result);
+    const EventRecord late{uint32_t(kNow), 9, "Beside", "written during the compaction", 0, "", 0, 0, ""};
+    TraceCollector trace;
+    bool written = false;
+    db.Purge({0, full / 4}, kNow, 1000, {}, [&] {
+        if (!written && trace.contains("compacted copy written"))
+            written = other.WriteBatch({late}, 0xffffffffu);
+        return false;
+    });
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(trace.contains("another connection wrote while the copy was made"));
     EXPECT_FALSE(IsIncremental(file));
-    EXPECT_EQ(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
+    EXPECT_FALSE(std::filesystem::exists(file + "-compact"));
+    const auto beside = [&] { return Scalar(db.Handle(), "SELECT count(*) FROM log_messages WHERE device = 'Beside';"); };
+    EXPECT_EQ(beside(), 1);
+    db.Purge({0, full / 4}, kNow);
     EXPECT_TRUE(IsIncremental(file));
-    EXPECT_LE(FileBytes(file), full / 4);
-    EXPECT_EQ(rows("SELECT count(*) FROM log_messages;"), kept);
-    EXPECT_EQ(rows("SELECT max(timestamp) - min(timestamp) + 1 FROM log_messages;"), kept);
-    EXPECT_EQ(rows("SELECT max(timestamp) FROM log_messages;"), kNow - 1);
-    EXPECT_EQ(rows("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok';"), 1);
+    EXPECT_EQ(beside(), 1);
+}
+
+// Set by a test: the next rename of a file whose name ends so kills the process just after it.
+std::atomic<const char*> g_killAfterRenameOf{nullptr};
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const size_t size = strlen(end);
+    return text.size() >= size && text.compare(text.size() - size, size, end) == 0;
+}
+
+// A process killed at any moment of the compaction leaves the database as the purge left it, or
+// its compacted copy in its place, with every kept row; the next start's purge, which has nothing
+// to delete, compacts it when it still is not.
+TEST(EventPurgeSpaceTest, KillDuringTheCompactionIsMendedByTheNextPurge)
+{
+    struct Case {
+        const char* name;
+        bool (*killAt)(const TraceCollector& trace);  // asked at every stop check; a true kills
+        const char* killAfterRenameOf;
+        bool compactedByTheKilled;
+    };
+    const Case cases[] = {
+        {"while the copy is written", [](const TraceCollector&) { return true; }, nullptr, false},
+        {"while the copy is synced",
+         [](const TraceCollector& trace) { return trace.contains("compacted copy written"); }, nullptr, false},
+        {"just after the copy is renamed over the database", [](const TraceCollector&) { return false; },
+         "-compact", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        const std::string file = folder.file("events.db");
+        const uint64_t full = [&] {
+            const EventDatabase db = Filled(file, true);
+            return FileBytes(file);
+        }();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TraceCollector trace;
+            g_killAfterRenameOf = c.killAfterRenameOf;
+            int result = 0;
+            EventDatabase own = EventDatabase::Open(file, result);
+            own.Purge({0, full / 4}, kNow, 1000, {}, [&] {
+                if (c.killAt(trace))
+                    raise(SIGKILL);
+                return false;
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        int result = 0;
+        EventDatabase db = EventDatabase::Open(file, result);
+        const auto rows = [&](const char* sql) { return Scalar(db.Handle(), sql); };
+        const int64_t kept = rows("SELECT count(*) FROM log_messages;");
+        ASSERT_LT(kept, 20000);
+        EXPECT_EQ(IsIncremental(file), c.compactedByTheKilled);
+        EXPECT_EQ(db.Purge({0, full / 4}, kNow).rowsDeleted, 0);
+        EXPECT_TRUE(IsIncremental(file));
+        EXPECT_LE(FileBytes(file), full / 4);
+        EXPECT_FALSE(std::filesystem::exists(file + "-compact"));
+        EXPECT_EQ(rows("SELECT count(*) FROM log_messages;"), kept);
+        EXPECT_EQ(rows("SELECT max(timestamp) - min(timestamp) + 1 FROM log_messages;"), kept);
+        EXPECT_EQ(rows("SELECT max(timestamp) FROM log_messages;"), kNow - 1);
+        EXPECT_EQ(rows("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok';"), 1);
+    }
 }
 
 }  // namespace
+
+// The C library's rename, named by its symbol, so that the event database's rename reaches this
+// first; it kills the process after a rename that a test asked for.
+extern "C" __attribute__((visibility("default"))) int rename(const char* from, const char* to) noexcept
+{
+    using Rename = int (*)(const char*, const char*);
+    static const Rename next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int renamed = next(from, to);
+    const char* const kill = g_killAfterRenameOf.load();
+    if (renamed == 0 && kill && EndsWith(from, kill))
+        raise(SIGKILL);
+    return renamed;
+}
