@@ -13,10 +13,10 @@
 
 #include <atomic>
 #include <barrier>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,15 +105,15 @@ using ConnectConsoleClient = std::function<std::unique_ptr<ConsoleClient>(const 
 // `clients` clients connect and log in, each from an address of its own (an address holds four
 // sessions before their login); once all have, each sets a value on its fader `tripsEach` times,
 // while this thread, the user-interface thread, serves until none runs. Only the round trips are
-// timed. Reports the round trips per second, the seconds per round trip and whether a client failed.
+// timed. Reports the round trips per second, the seconds per round trip, the CPU time the process
+// (clients and console) spent per round trip in microseconds, and whether a client failed.
 inline void ClientTrips(const ConnectConsoleClient& connect, int clients, int tripsEach)
 {
-    using Clock = std::chrono::steady_clock;
     std::atomic<int> running{clients};
     std::atomic<long> trips{0};
     std::atomic<bool> failed{false};
-    Clock::time_point start;
-    std::barrier ready(clients, [&]() noexcept { start = Clock::now(); });
+    std::optional<Stopwatch> stopwatch;
+    std::barrier ready(clients, [&]() noexcept { stopwatch.emplace(); });
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
@@ -133,8 +133,9 @@ inline void ClientTrips(const ConnectConsoleClient& connect, int clients, int tr
     ServeUntil([&] { return running == 0; });
     for (auto& thread : threads)
         thread.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = stopwatch->WallMs() / 1000;
     ReportFigure("trips", double(trips) / seconds);
     ReportFigure("trips_inverse", seconds / double(trips));
+    ReportFigure("cpu_us_per_trip", stopwatch->CpuMs() * 1000 / double(trips));
     ReportFigure("failed", failed ? 1 : 0);
 }

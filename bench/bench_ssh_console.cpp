@@ -5,6 +5,9 @@
 // waits for each reply. Only the round trips are timed: every client has logged in before the
 // first is sent. Each figure is the first run in a fresh process; SSH and telnet take turns
 // several times, and the median is printed with the lowest and highest. Goal: SSH within 1.5x.
+// Beside the time, the CPU time a round trip took in the whole process: the clients share the
+// consoles' cores, so an SSH client's own cipher work is in both figures, as the telnet client's
+// bare socket calls are.
 #include "BenchSupport.h"
 #include "ConsoleBenchObjects.h"
 #include "ConsoleClients.h"
@@ -127,9 +130,9 @@ int MeasureOne(const std::string& what, int clients)
     return result;
 }
 
-void PrintSpread(const Spread& spread)
+void PrintSpread(const Spread& spread, const char* unit)
 {
-    printf("%.0f round trips/s (%.0f-%.0f)", spread.median, spread.low, spread.high);
+    printf("%.0f %s (%.0f-%.0f)", spread.median, unit, spread.low, spread.high);
 }
 
 }  // namespace
@@ -147,20 +150,25 @@ int main(int argc, char** argv)
         });
     }
     PrintMachineLoad();
-    printf("%d round trips after the logins, consoles on %d cores; SSH and telnet in turn %d times each, each\n"
-           "the first run in a fresh process: medians (lowest-highest)\n",
+    printf("%d round trips after the logins, clients and consoles on the same %d cores; SSH and telnet in turn\n"
+           "%d times each, each the first run in a fresh process: medians (lowest-highest)\n",
            kTrips, kConsoleCores, kTurns);
     constexpr double kGoal = 1.5;
     for (int clients : {1, 8}) {
         const InTurn turns = RunInTurn(kTurns, "ssh", "telnet", {std::to_string(clients)});
         printf("%d client%s, logged in as a user, setting a value: SSH ", clients, clients == 1 ? "" : "s");
-        PrintSpread(turns.Ours("trips"));
+        PrintSpread(turns.Ours("trips"), "round trips/s");
         printf("; telnet ");
-        PrintSpread(turns.Bound("trips"));
+        PrintSpread(turns.Bound("trips"), "round trips/s");
         const Spread ratio = turns.Ratio("trips_inverse");
         printf("; SSH's time over telnet's %.2f (%.2f-%.2f), goal <= %g%s%s\n", ratio.median, ratio.low, ratio.high,
                kGoal, ratio.median <= kGoal ? "" : ": MISSED",
                turns.Ours("failed").high || turns.Bound("failed").high ? " (a client failed)" : "");
+        printf("    CPU time per round trip, clients and console: SSH ");
+        PrintSpread(turns.Ours("cpu_us_per_trip"), "us");
+        printf("; telnet ");
+        PrintSpread(turns.Bound("cpu_us_per_trip"), "us");
+        printf("\n");
     }
     return 0;
 }
