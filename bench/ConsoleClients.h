@@ -24,7 +24,8 @@
 class ConsoleClient {
 public:
     virtual ~ConsoleClient() = default;
-    virtual bool Ok() const = 0;
+    // Whether it connected and logged in.
+    bool Ok() const { return m_ok; }
 
     // Sends one line and returns its reply line; empty when the connection ended.
     std::string Ask(const std::string& line) { return Send(line) ? ReadLine() : std::string(); }
@@ -53,6 +54,8 @@ protected:
         return line;
     }
 
+    bool m_ok = false;
+
 private:
     std::string m_pending;  // received, not yet read as a line
 };
@@ -78,7 +81,6 @@ public:
                (!login || Ask(login) == "doc*login=1 \r\n");
     }
     ~TelnetConsoleClient() override { close(m_fd); }
-    bool Ok() const override { return m_ok; }
 
 protected:
     bool Send(const std::string& line) override
@@ -97,7 +99,6 @@ private:
     }
 
     int m_fd = -1;
-    bool m_ok = false;
 };
 
 using ConnectConsoleClient = std::function<std::unique_ptr<ConsoleClient>(const std::string& from)>;

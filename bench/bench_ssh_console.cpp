@@ -61,7 +61,6 @@ public:
         if (m_session)
             ssh_disconnect(m_session.get());
     }
-    bool Ok() const override { return m_ok; }
 
 protected:
     bool Send(const std::string& line) override
@@ -76,7 +75,6 @@ protected:
 private:
     SshSessionPtr m_session;
     SshChannelPtr m_channel;
-    bool m_ok = false;
 };
 
 int MeasureOne(const std::string& what, int clients)
