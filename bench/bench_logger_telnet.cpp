@@ -267,8 +267,7 @@ int MeasureOne(const std::string& what, int count)
     else if (what == "bareconsole") {
         BareConsole console;
         ConsoleTrips(console.Port(), count, kConsoleTrips / count);
-    }
-    else {
+    } else {
         const bool login = what != "console";
         BenchStation station;
         TelnetContext console;
@@ -282,7 +281,8 @@ int MeasureOne(const std::string& what, int count)
         if (what == "guesses")
             BenchGuesses(TelnetServerPort(&console), count);
         else
-            ConsoleTrips(TelnetServerPort(&console), count, kConsoleTrips / count, login ? BenchStation::LOGIN_LINE : nullptr);
+            ConsoleTrips(TelnetServerPort(&console), count, kConsoleTrips / count,
+                         login ? BenchStation::LOGIN_LINE : nullptr);
         TelnetServerStop(&console);
     }
     fs::remove_all(folder);

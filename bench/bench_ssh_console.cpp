@@ -99,10 +99,10 @@ int MeasureOne(const std::string& what, int clients)
             uint16_t port = 0;
             close(ListenOnLoopback(port, 1));
             console.settings.port = port;
-            if (SshServerStart(&console))
+            if (SshServerStart(&console)) {
                 ClientTrips([&](const std::string& from) { return std::make_unique<SshClient>(port, from); }, clients,
                             tripsEach);
-            else {
+            } else {
                 fprintf(stderr, "the SSH console did not start: %s\n", console.failure.c_str());
                 result = 1;
             }
