@@ -12,37 +12,22 @@
 // answered: its slowest round trip.
 #include "BenchSupport.h"
 #include "ConsoleBenchObjects.h"
+#include "ConsoleClients.h"
 #include "OffscreenMeasurement.h"
 #include "CConsoleAccounts.h"
-#include "CDocumentHost.h"
 #include "CEventLogger.h"
-#include "CRootWindow.h"
-#include "CUserTable.h"
-#include "RootWindowProc.h"
-#include "ConsoleProject.h"
 #include "TelnetContext.h"
 #include "basalt.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,115 +149,6 @@ void BareLogger(const std::string& folder, int threads, int perThread)
 
 // ---- console ------------------------------------------------------------------------------------
 
-// The console's login in the bench: a user on layer 1 beside the administrator.
-const char kLoginLine[] = "doc*login=user,userpw\r\n";
-
-// A loopback client: connects (from `from`, when given), reads the banner, logs in with `login`
-// when given, then sets values and waits for each reply.
-class BenchClient {
-public:
-    explicit BenchClient(uint16_t port, const char* login = nullptr, const char* from = nullptr)
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (from) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            inet_pton(AF_INET, from, &local.sin_addr);
-            bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        m_ok = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ReadLines(4)
-               && (!login || Ask(login) == "doc*login=1 \r\n");
-    }
-    ~BenchClient() { close(m_fd); }
-
-    bool Set(const std::string& object, int value)
-    {
-        std::string line = object + "*gain=" + std::to_string(value) + "\r\n";
-        return send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size()) && ReadLines(1);
-    }
-    // Sends one line and returns its reply line; empty when the connection ended.
-    std::string Ask(const std::string& line)
-    {
-        if (send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
-            return {};
-        std::string reply;
-        char byte;
-        while (reply.empty() || reply.back() != '\n') {
-            if (recv(m_fd, &byte, 1, 0) != 1)
-                return {};
-            reply += byte;
-        }
-        return reply;
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    // Reads until `count` line ends have arrived.
-    bool ReadLines(int count)
-    {
-        char buffer[4096];
-        while (count > 0) {
-            ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return false;
-            for (ssize_t i = 0; i < n; ++i)
-                count -= buffer[i] == '\n';
-        }
-        return true;
-    }
-
-    int m_fd = -1;
-    bool m_ok = false;
-};
-
-// `clients` loopback clients set values, `tripsEach` each, while this thread (the user-interface
-// thread) serves with `serve` until none runs; reports the round trips per second.
-void ClientTrips(uint16_t port, int clients, int tripsEach,
-                 const std::function<void(const std::atomic<int>& running)>& serve, const char* login = nullptr)
-{
-    std::atomic<int> running{clients};
-    std::atomic<long> trips{0};
-    std::atomic<bool> failed{false};
-    auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            // Each client from an address of its own: an address holds four sessions before their login.
-            const std::string from = "127.0.0." + std::to_string(10 + c);
-            BenchClient client(port, login, from.c_str());
-            std::string object = "Fader" + std::to_string(c + 1);
-            for (int i = 0; client.Ok() && i < tripsEach; ++i) {
-                if (!client.Set(object, i)) {
-                    failed = true;
-                    break;
-                }
-                ++trips;
-            }
-            failed = failed || !client.Ok();
-            --running;
-        });
-    serve(running);
-    for (auto& thread : threads)
-        thread.join();
-    double s = Seconds(start);
-    ReportFigure("trips", trips / s);
-    ReportFigure("trips_inverse", s / double(trips));
-    ReportFigure("failed", failed ? 1 : 0);
-}
-
-void BenchConsole(uint16_t port, int clients, int tripsEach, const char* login)
-{
-    ClientTrips(
-        port, clients, tripsEach, [](const std::atomic<int>& running) { ServeUntil([&] { return running == 0; }); },
-        login);
-}
-
 // One guesser from 127.0.0.2 tries passwords for `seconds`, a new connection whenever the
 // console closes one; a logged-in client from 127.0.0.3 sets a value every 10 ms meanwhile.
 // Reports the failed logins answered per minute, on average and in the busiest minute, and the
@@ -286,7 +162,7 @@ void BenchGuesses(uint16_t port, int seconds)
     const auto start = Clock::now();
     std::thread guesser([&] {
         for (int n = 0; !over;) {
-            BenchClient client(port, nullptr, "127.0.0.2");
+            TelnetConsoleClient client(port, "127.0.0.2");
             while (!over && client.Ok() && client.Ask("doc*login=user,guess" + std::to_string(n++) + "\r\n") ==
                                                "doc*login=0 \r\n")
                 answered.push_back(Clock::now());
@@ -295,7 +171,7 @@ void BenchGuesses(uint16_t port, int seconds)
         }
     });
     std::thread user([&] {
-        BenchClient client(port, kLoginLine, "127.0.0.3");
+        TelnetConsoleClient client(port, "127.0.0.3", BenchStation::LOGIN_LINE);
         failed = !client.Ok();
         for (int i = 0; client.Ok() && !over; ++i) {
             const auto sent = Clock::now();
@@ -372,13 +248,11 @@ private:
     std::vector<std::thread> m_sessions;  // joined only after the accept thread ended
 };
 
-void BareConsoleTrips(int clients, int tripsEach)
+// `clients` telnet clients of `port`, logged in with `login` when given.
+void ConsoleTrips(uint16_t port, int clients, int tripsEach, const char* login = nullptr)
 {
-    BareConsole console;
-    ClientTrips(console.Port(), clients, tripsEach, [](const std::atomic<int>& running) {
-        while (running > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
+    ClientTrips([&](const std::string& from) { return std::make_unique<TelnetConsoleClient>(port, from, login); },
+                clients, tripsEach);
 }
 
 int MeasureOne(const std::string& what, int count)
@@ -390,33 +264,26 @@ int MeasureOne(const std::string& what, int count)
         BenchLogger(folder, count, 100000 / count);
     else if (what == "barelog")
         BareLogger(folder, count, 100000 / count);
-    else if (what == "bareconsole")
-        BareConsoleTrips(count, kConsoleTrips / count);
-    else {
+    else if (what == "bareconsole") {
+        BareConsole console;
+        ConsoleTrips(console.Port(), count, kConsoleTrips / count);
+    } else {
         const bool login = what != "console";
-        CUserTable users;
-        users.ApplyLine("Administrator,adminpw,1-32");
-        users.ApplyLine("user,userpw,1");
-        CDocumentHost root;
-        CRootWindow window(&root, RootWindowProc(root));
-        std::vector<std::unique_ptr<BenchWindow>> objects;
-        for (int i = 1; i <= 8; ++i)
-            objects.push_back(std::make_unique<BenchWindow>(&root, &window, "Fader" + std::to_string(i)));
-        BenchProject project;
+        BenchStation station;
         TelnetContext console;
-        console.root = &root;
-        console.project = &project;
+        console.root = &station.root;
+        console.project = &station.project;
         console.address = "127.0.0.1";
         console.port = 0;
-        console.login = TelnetLogin{login, std::make_shared<CConsoleAccounts>(users), nullptr};
+        console.login.required = login;
+        console.login.accounts = std::make_shared<CConsoleAccounts>(station.users);
         TelnetServerStart(&console);
         if (what == "guesses")
             BenchGuesses(TelnetServerPort(&console), count);
         else
-            BenchConsole(TelnetServerPort(&console), count, kConsoleTrips / count, login ? kLoginLine : nullptr);
+            ConsoleTrips(TelnetServerPort(&console), count, kConsoleTrips / count,
+                         login ? BenchStation::LOGIN_LINE : nullptr);
         TelnetServerStop(&console);
-        for (auto& object : objects)
-            a_RemoveHostinfo(&root, &object->m_object);
     }
     fs::remove_all(folder);
     return 0;
