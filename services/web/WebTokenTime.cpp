@@ -8,11 +8,8 @@ namespace {
 constexpr char FORMAT[] = "%Y-%m-%dT%H:%M:%SZ";
 constexpr size_t LENGTH = 20;  // 2026-12-18T00:29:57Z
 
-}  // namespace
-
-std::string WebTokenTimeText(std::chrono::system_clock::time_point time)
+std::string Text(std::time_t seconds)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     std::tm utc{};
     char text[32] = "";
     if (gmtime_r(&seconds, &utc))
@@ -20,7 +17,14 @@ std::string WebTokenTimeText(std::chrono::system_clock::time_point time)
     return text;
 }
 
-std::optional<std::chrono::system_clock::time_point> WebTokenTimeFromText(std::string_view text)
+}  // namespace
+
+std::string WebTokenTimeText(std::chrono::system_clock::time_point time)
+{
+    return Text(std::chrono::system_clock::to_time_t(time));
+}
+
+std::optional<std::time_t> WebTokenTimeFromText(std::string_view text)
 {
     if (text.size() != LENGTH)
         return std::nullopt;
@@ -30,10 +34,9 @@ std::optional<std::chrono::system_clock::time_point> WebTokenTimeFromText(std::s
     if (!end || *end != '\0')
         return std::nullopt;
     const std::time_t seconds = timegm(&utc);
-    const auto time = std::chrono::system_clock::from_time_t(seconds);
     // strptime takes "2026-02-30" and fields without their leading zeros: only the text it gives
     // back is the time's.
-    if (WebTokenTimeText(time) != copy)
+    if (Text(seconds) != copy)
         return std::nullopt;
-    return time;
+    return seconds;
 }

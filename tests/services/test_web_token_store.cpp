@@ -14,7 +14,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <latch>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,7 +38,8 @@ public:
     }
 
 private:
-    std::chrono::system_clock::time_point m_wall = *WebTokenTimeFromText("2026-12-18T01:00:00Z");
+    std::chrono::system_clock::time_point m_wall =
+        std::chrono::system_clock::from_time_t(*WebTokenTimeFromText("2026-12-18T01:00:00Z"));
     std::chrono::steady_clock::time_point m_steady{};
 };
 
@@ -193,4 +197,43 @@ TEST_F(WebTokenStoreTest, WritesTheLastUsesAtMostOnceAMinute)
     EXPECT_EQ(store->Refresh(), std::vector<std::string>{"a"});
     store.reset();
     EXPECT_EQ(Uses(), UseLine(m_a, "2026-12-18T01:02:20Z"));
+}
+
+// Checks and refreshes from several threads at once, while the file is rewritten: each revoked name
+// is told exactly once, to one of them, and the revoked token grants nothing once the file lists it
+// no longer.
+TEST_F(WebTokenStoreTest, ThreadsAtOnceHearOfARevokedNameOnce)
+{
+    Write(m_a.Line() + m_b.Line());
+    const auto store = Open();
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 200;
+    std::latch start(THREADS + 1);
+    std::latch revoked(THREADS + 1);
+    std::mutex toldMutex;
+    std::vector<std::string> told;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&] {
+            const auto refresh = [&] {
+                const std::vector<std::string> gone = store->Refresh();
+                const std::lock_guard<std::mutex> lock(toldMutex);
+                told.insert(told.end(), gone.begin(), gone.end());
+            };
+            start.arrive_and_wait();
+            for (int i = 0; i < ROUNDS; ++i) {
+                store->Check(m_a.text);
+                EXPECT_TRUE(store->Check(m_b.text));
+                refresh();
+            }
+            revoked.arrive_and_wait();
+            EXPECT_FALSE(store->Check(m_a.text));
+            refresh();
+        });
+    start.arrive_and_wait();
+    Write(m_b.Line());
+    revoked.arrive_and_wait();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(told, std::vector<std::string>{"a"});
 }
