@@ -8,21 +8,12 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 constexpr size_t TOKEN_BYTES = 32;
-constexpr char HEX[] = "0123456789abcdef";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -53,24 +44,17 @@ bool SameWebTokenDigest(const WebTokenDigest& a, const WebTokenDigest& b)
 
 std::string WebTokenDigestHex(const WebTokenDigest& digest)
 {
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        hex += HEX[byte >> 4];
-        hex += HEX[byte & 0xf];
-    }
-    return hex;
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(digest.data()), int(digest.size())).toHex().toStdString();
 }
 
 std::optional<WebTokenDigest> WebTokenDigestFromHex(std::string_view hex)
 {
     WebTokenDigest digest{};
-    if (hex.size() != 2 * digest.size())
+    // Qt's reader passes over what is not a digit: each must be one here.
+    const auto isDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (hex.size() != 2 * digest.size() || !std::all_of(hex.begin(), hex.end(), isDigit))
         return std::nullopt;
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = HexValue(hex[2 * i]), low = HexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        digest[i] = static_cast<unsigned char>(high << 4 | low);
-    }
+    const QByteArray bytes = QByteArray::fromHex(QByteArray(hex.data(), int(hex.size())));
+    std::copy(bytes.begin(), bytes.end(), digest.begin());
     return digest;
 }

@@ -16,11 +16,6 @@
 
 class WebTokenUses {
 public:
-    struct Use {
-        WebTokenDigest digest{};
-        std::string lastUsed;
-    };
-
     explicit WebTokenUses(std::string_view text = {});
 
     // The last use of the token with that digest; "" when none is known.
@@ -32,6 +27,11 @@ public:
     std::string Text() const;
 
 private:
+    struct Use {
+        WebTokenDigest digest{};
+        std::string lastUsed;
+    };
+
     // The use's index; the number of uses when none has the digest.
     size_t IndexOf(const WebTokenDigest& digest) const;
 
