@@ -90,6 +90,62 @@ bool TakeExportOptions(CommandLine& cl, const QCommandLineParser& parser, const 
     return true;
 }
 
+// The commands on the tokens for machines and --user: the action each takes (None for --user), the
+// text that says its value is missing (null: it takes none).
+struct TokenOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    TokenAction action;
+    const char* missing;
+};
+
+const std::array<TokenOption, 4> kTokenOptions{{
+    {"add-token", "NAME", "Makes a token for machines, prints it once, adds it to the program folder's Tokens and "
+                          "ends (with --user).",
+     TokenAction::Add, "--add-token needs a name"},
+    {"user", "USER", "With --add-token: the project user the token acts for.", TokenAction::None,
+     "--user needs a project user"},
+    {"list-tokens", nullptr, "Prints the tokens' names, users, creation and last use and ends.", TokenAction::List,
+     nullptr},
+    {"revoke-token", "NAME", "Removes the token of that name from Tokens and ends.", TokenAction::Revoke,
+     "--revoke-token needs a name"},
+}};
+
+// Reads the token commands' options; false with `cl.error` set.
+bool TakeTokenOptions(CommandLine& cl, const QCommandLineParser& parser)
+{
+    for (const TokenOption& option : kTokenOptions) {
+        if (!parser.isSet(option.name))
+            continue;
+        const std::string value = option.valueName ? parser.value(option.name).toStdString() : std::string();
+        if (option.valueName && value.empty()) {
+            cl.error = option.missing;
+            return false;
+        }
+        if (option.action == TokenAction::None) {
+            cl.tokenUser = value;
+            continue;
+        }
+        if (cl.tokenAction != TokenAction::None) {
+            cl.error = "--add-token, --list-tokens and --revoke-token go one at a time";
+            return false;
+        }
+        cl.tokenAction = option.action;
+        cl.tokenName = value;
+    }
+    if ((cl.tokenAction == TokenAction::Add) != !cl.tokenUser.empty()) {
+        cl.error = cl.tokenUser.empty() ? "--add-token needs --user USER" : "--user needs --add-token";
+        return false;
+    }
+    if (cl.tokenAction != TokenAction::None &&
+        (cl.exportEvents || cl.doors || cl.embedded || !cl.projectFile.empty())) {
+        cl.error = "the token commands take no project, no --embedded, no --export-events and no --doors";
+        return false;
+    }
+    return true;
+}
+
 // Qt's own options, which the application object takes out of the command line, also with "--" in
 // front; those with `joined` also as "-style=VALUE".
 struct QtOption {
@@ -201,6 +257,9 @@ std::string ErrorText(const QCommandLineParser& parser, const QStringList& argum
     for (const ExportOption& option : kExportOptions)
         if (text.contains(QStringLiteral("'--%1'").arg(QLatin1String(option.name))))
             return option.bad;
+    for (const TokenOption& option : kTokenOptions)
+        if (option.missing && text.contains(QStringLiteral("'--%1'").arg(QLatin1String(option.name))))
+            return option.missing;
     const QStringList unknown = parser.unknownOptionNames();
     for (const QString& argument : arguments.mid(1)) {
         if (argument == "--")
@@ -243,7 +302,9 @@ const char* CommandLineUsage()
     return "usage: Kelonet [--program-folder DIR] [--settings FILE] [--embedded] [project]\n"
            "       Kelonet --export-events [--from DATE] [--to DATE] [--level LEVELS] [--db FILE] "
            "[--raw] [--program-folder DIR]\n"
-           "       Kelonet --doors [--settings FILE] [--program-folder DIR]";
+           "       Kelonet --doors [--settings FILE] [--program-folder DIR]\n"
+           "       Kelonet --add-token NAME --user USER | --list-tokens | --revoke-token NAME "
+           "[--program-folder DIR]";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
@@ -271,6 +332,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     for (const ValueOption& option : kValueOptions)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
+    for (const TokenOption& option : kTokenOptions)
+        parser.addOption(option.valueName ? QCommandLineOption(option.name, option.description, option.valueName)
+                                          : QCommandLineOption(option.name, option.description));
     parser.addPositionalArgument("project", "The project to open.", "[project]");
 
     CommandLine cl;
@@ -305,7 +369,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     cl.exportEvents = parser.isSet(exportEvents);
     cl.doors = parser.isSet(doors);
     TakeProjectFile(cl, parser.positionalArguments());
-    if (cl.error.empty())
-        TakeExportOptions(cl, parser, raw);
+    if (cl.error.empty() && TakeExportOptions(cl, parser, raw))
+        TakeTokenOptions(cl, parser);
     return cl;
 }

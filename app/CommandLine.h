@@ -7,6 +7,10 @@
 
 #include <string>
 
+// The commands on the station's tokens for machines: each does its work in the program folder and
+// ends, as --export-events does.
+enum class TokenAction { None, Add, List, Revoke };
+
 struct CommandLine {
     std::string programFolder;  // --program-folder DIR; empty = the executable's folder
     std::string settingsFile;   // --settings FILE; empty = the default settings profile
@@ -14,6 +18,9 @@ struct CommandLine {
     bool embedded = false;      // --embedded: the embedded panel mode
     bool exportEvents = false;  // --export-events: write the event log as CSV and end
     bool doors = false;         // --doors: print the network doors the settings open and end
+    TokenAction tokenAction = TokenAction::None;  // --add-token, --list-tokens, --revoke-token
+    std::string tokenName;      // --add-token NAME, --revoke-token NAME
+    std::string tokenUser;      // --user USER, with --add-token
     EventExportQuery exportQuery;  // --from, --to, --level, --db, --raw: what the export takes
     std::string error;          // set when the command line cannot be used
     std::string answer;         // --help or --version: the text to print before ending

@@ -13,6 +13,7 @@
 #include "PopupEdit.h"
 #include "SettingsFileCheck.h"
 #include "StopSignals.h"
+#include "TokensCommand.h"
 #include "basalt.h"
 
 #include <QApplication>
@@ -169,6 +170,8 @@ int main(int argc, char** argv)
     }
     if (commandLine.exportEvents)
         return RunEventExport(commandLine);
+    if (commandLine.tokenAction != TokenAction::None)
+        return RunTokenCommand(commandLine);
     if (!SettingsFileIsUsable(commandLine) || !DoorSettingsAreUsable(commandLine))
         return 2;
     if (commandLine.doors)

@@ -9,13 +9,30 @@
 #include <cstdio>
 #include <cstring>
 
-std::string ReadSecretFile(const std::string& path, size_t limit, std::string& text)
+namespace {
+
+// Why the opener refused the file.
+std::string OpenFailure(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return "is a symbolic link";
+    case EINVAL:
+        return "is not a plain file (a pipe, a device or a folder)";
+    default:
+        return std::string("can not be opened: ") + std::strerror(error);
+    }
+}
+
+}  // namespace
+
+std::string ReadSecretFile(const std::string& path, size_t limit, std::string& text, int flags)
 {
     text.clear();
-    UniqueFd file = OpenPlainFile(path.c_str(), O_RDONLY);
+    UniqueFd file = OpenPlainFile(path.c_str(), flags);
     struct stat st {};
     if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0)
-        return std::string("can not be opened: ") + std::strerror(errno);
+        return OpenFailure(errno);
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[16];
         snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));

@@ -178,6 +178,47 @@ TEST(CommandLineDoors, TakesOnlyWhatNamesTheStationsSettings)
     }
 }
 
+// The token commands: one at a time, --user with --add-token only, and none beside a project or
+// another command that ends the program.
+TEST(CommandLineTokens, TakesOneCommandWithItsValues)
+{
+    const char* alone = "the token commands take no project, no --embedded, no --export-events and no --doors";
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+        TokenAction action;
+        const char* name;
+        const char* user;
+    } cases[] = {
+        {{"--add-token", "ci", "--user", "ops", "--program-folder", "/opt/k"}, "", TokenAction::Add, "ci", "ops"},
+        {{"--user=ops", "--add-token=ci"}, "", TokenAction::Add, "ci", "ops"},
+        {{"--list-tokens"}, "", TokenAction::List, "", ""},
+        {{"--revoke-token", "ci"}, "", TokenAction::Revoke, "ci", ""},
+        {{"--add-token", "ci"}, "--add-token needs --user USER", TokenAction::None, "", ""},
+        {{"--list-tokens", "--user", "ops"}, "--user needs --add-token", TokenAction::None, "", ""},
+        {{"--add-token"}, "--add-token needs a name", TokenAction::None, "", ""},
+        {{"--revoke-token="}, "--revoke-token needs a name", TokenAction::None, "", ""},
+        {{"--add-token", "ci", "--user"}, "--user needs a project user", TokenAction::None, "", ""},
+        {{"--list-tokens", "--revoke-token", "ci"}, "--add-token, --list-tokens and --revoke-token go one at a time",
+         TokenAction::None, "", ""},
+        {{"--list-tokens", "p.pn"}, alone, TokenAction::None, "", ""},
+        {{"--list-tokens", "--embedded"}, alone, TokenAction::None, "", ""},
+        {{"--list-tokens", "--doors"}, alone, TokenAction::None, "", ""},
+        {{"--revoke-token", "ci", "--export-events"}, alone, TokenAction::None, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"Kelonet"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(cl.error, c.error) << c.args.front();
+        if (*c.error)
+            continue;
+        EXPECT_EQ(cl.tokenAction, c.action) << c.args.front();
+        EXPECT_EQ(cl.tokenName, c.name) << c.args.front();
+        EXPECT_EQ(cl.tokenUser, c.user) << c.args.front();
+    }
+}
+
 // The platform Qt starts on: -platform's value wins over QT_QPA_PLATFORM.
 TEST(PlatformSpec, TakesThePlatformOptionElseTheVariable)
 {
