@@ -1,5 +1,6 @@
 #include "ConsoleKeywordRequest.h"
 
+#include "ConsoleSetNotice.h"
 #include "basalt.h"
 
 #include <algorithm>
@@ -27,7 +28,10 @@ bool ConsoleKeywordRequest::Get(std::string& value)
 bool ConsoleKeywordRequest::Set(const std::string& value)
 {
     Fill(value);
-    return Send(REQ_SET);
+    if (!Send(REQ_SET))
+        return false;
+    ConsoleSetNotice::Tell(m_object);
+    return true;
 }
 
 void ConsoleKeywordRequest::Fill(const std::string& text)

@@ -3,7 +3,8 @@
 // and set it. Runs on the user-interface thread. The look-up runs at construction; the get and the
 // set reuse its item, so they carry the row index it returned and name the keyword as the
 // framework's own requests do: only the row the look-up found is ever read or set. Handlers may
-// fill the whole 4096-byte text buffer; what is kept of a value is cut to VALUE_LIMIT.
+// fill the whole 4096-byte text buffer; what is kept of a value is cut to VALUE_LIMIT. A set the
+// object took is told to the watchers of values (ConsoleSetNotice).
 
 #include "HOSTINFO.h"
 
