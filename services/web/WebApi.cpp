@@ -1,22 +1,34 @@
 #include "WebApi.h"
 
-WebApi::WebApi(WebApiContext) {}
+#include "WebApiCore.h"
 
-WebApi::~WebApi() = default;
-
-void WebApi::Handle(const WebRequest&, std::function<void(WebResponse)> reply)
+WebApi::WebApi(WebApiContext context) : m_core(std::make_shared<WebApiCore>(std::move(context)))
 {
-    reply(WebResponse{503, "application/json", "{\"error\":\"not yet\"}", {}});
+    m_core->Start();
 }
 
-std::variant<WebSocketGrant, WebResponse> WebApi::AdmitSocket(const WebRequest&)
+WebApi::~WebApi()
 {
-    return WebResponse{401, "application/json", "{\"error\":\"no session\"}", {}};
+    m_core->Stop();
 }
 
-std::unique_ptr<WebRpcSession> WebApi::OpenSocket(const WebSocketGrant&, WebSocketLink)
+void WebApi::Handle(const WebRequest& request, std::function<void(WebResponse)> reply)
 {
-    return nullptr;
+    m_core->Handle(request, std::move(reply));
 }
 
-void WebApi::EndTokens(const std::vector<std::string>&) {}
+std::variant<WebSocketGrant, WebResponse> WebApi::AdmitSocket(const WebRequest& upgrade)
+{
+    return m_core->AdmitSocket(upgrade);
+}
+
+std::unique_ptr<WebRpcSession> WebApi::OpenSocket(const WebSocketGrant& grant, WebSocketLink link)
+{
+    std::shared_ptr<WebRpcState> state = m_core->OpenSocket(grant, std::move(link));
+    return state ? std::make_unique<WebRpcSession>(m_core, std::move(state)) : nullptr;
+}
+
+void WebApi::EndTokens(const std::vector<std::string>& names)
+{
+    m_core->EndTokens(names);
+}

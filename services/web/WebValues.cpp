@@ -1,0 +1,109 @@
+#include "WebValues.h"
+
+#include "ConsoleKeywordRequest.h"
+#include "ConsoleRights.h"
+#include "ObjectWindow.h"
+#include "WebText.h"
+#include "basalt.h"
+
+#include <QJsonObject>
+
+namespace {
+
+using Outcome = WebValueAnswer::Outcome;
+
+constexpr int MAX_LAYERS = 32;
+
+// The object at the path in the station's code page, null when there is none or the user does not
+// reach it.
+HOSTINFO* Reached(HOSTINFO* root, const ConsoleRights& rights, const std::string& path)
+{
+    if (path.size() > ConsoleKeywordRequest::VALUE_LIMIT)
+        return nullptr;
+    HOSTINFO* object = a_FindHostinfo(root, path.c_str());
+    return object && rights.Reaches(object) ? object : nullptr;
+}
+
+WebValueAnswer Read(ConsoleKeywordRequest& request)
+{
+    std::string value;
+    if (!request.Get(value))
+        return {Outcome::NotFound, {}};
+    return {Outcome::Done, Utf8Text(value)};
+}
+
+} // namespace
+
+WebValueAnswer WebGetValue(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
+                           const std::string& keyword)
+{
+    const std::optional<std::string> path = StationText(object);
+    const std::optional<std::string> name = StationText(keyword);
+    HOSTINFO* target = path && name ? Reached(root, rights, *path) : nullptr;
+    if (!target || name->size() > ConsoleKeywordRequest::VALUE_LIMIT)
+        return {Outcome::NotFound, {}};
+    ConsoleKeywordRequest request(target, *name);
+    return request.Found() ? Read(request) : WebValueAnswer{Outcome::NotFound, {}};
+}
+
+WebValueAnswer WebSetValue(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
+                           const std::string& keyword, const std::string& value)
+{
+    const std::optional<std::string> path = StationText(object);
+    const std::optional<std::string> name = StationText(keyword);
+    HOSTINFO* target = path && name ? Reached(root, rights, *path) : nullptr;
+    if (!target || name->size() > ConsoleKeywordRequest::VALUE_LIMIT)
+        return {Outcome::NotFound, {}};
+    ConsoleKeywordRequest request(target, *name);
+    if (!request.Found())
+        return {Outcome::NotFound, {}};
+    const std::optional<std::string> text = StationText(value);
+    if (!text || text->size() > ConsoleKeywordRequest::VALUE_LIMIT || text->empty())
+        return {Outcome::BadValue, {}};
+    // The rights judge the row the look-up confirmed, by its keyword, as the console's do.
+    if (!rights.MaySet(target, request.Keyword(), *text))
+        return {Outcome::Forbidden, {}};
+    if (!request.Set(*text))
+        return {Outcome::Refused, {}};
+    return Read(request);
+}
+
+QJsonArray WebObjects(HOSTINFO* root, const ConsoleRights& rights)
+{
+    QJsonArray objects;
+    CHashTable<HOSTINFO*>* table = root && root->HasHostinfoTable() ? root->GetHostinfoTable() : nullptr;
+    if (!table)
+        return objects;
+    for (auto* entry = table->GetFirst(); entry; entry = entry->next) {
+        HOSTINFO* object = entry->value;
+        if (!object || object == root || !rights.Reaches(object))
+            continue;
+        QJsonArray layers;
+        for (int number = 1; number <= MAX_LAYERS; ++number)
+            if (object->m_dwLayers >> (number - 1) & 1)
+                layers.append(number);
+        objects.append(QJsonObject{
+            {"name", QString::fromStdString(Utf8Text(object->GetName()))},
+            {"class", QString::fromStdString(object->m_hWnd ? a_GetWindowClassName(object->m_hWnd) : std::string())},
+            {"layers", layers},
+        });
+    }
+    return objects;
+}
+
+int WebStatus(WebValueAnswer::Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return 200;
+    case Outcome::NotFound:
+        return 404;
+    case Outcome::Forbidden:
+        return 403;
+    case Outcome::BadValue:
+        return 400;
+    case Outcome::Refused:
+        return 422;
+    }
+    return 500;
+}
