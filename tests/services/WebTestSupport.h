@@ -134,15 +134,15 @@ struct SocketRecord {
 };
 
 // Bob has layer 2 (bit 1); the administrator every layer. Lamp is on layer 2, Heater on layer 1.
-class WebApiFixture : public ::testing::Test {
+class WebApiHarness {
 public:
-    WebApiFixture()
+    WebApiHarness()
     {
         accounts.users = {{"Administrator", {"root", 0xffffffff, true, 1}}, {"bob", {"secret", 0b10, false, 1}}};
         Add("Lamp", 0b10);
         Add("Heater", 0b01);
     }
-    ~WebApiFixture() override
+    virtual ~WebApiHarness()
     {
         api.reset();
         Drain();
@@ -296,5 +296,7 @@ private:
     std::multimap<ConsoleClock::TimePoint, std::function<void()>> m_timers;
     std::shared_ptr<std::optional<WebResponse>> m_lastAnswer = std::make_shared<std::optional<WebResponse>>();
 };
+
+class WebApiFixture : public ::testing::Test, public WebApiHarness {};
 
 } // namespace webtest

@@ -13,7 +13,7 @@ class WebApiTest : public WebApiFixture {};
 
 WebRequest Login(const std::string& user, const std::string& password)
 {
-    return WebRequest{"POST", "/api/v1/login", {}, {}, WebApiFixture::Body({{"user", QString::fromStdString(user)},
+    return WebRequest{"POST", "/api/v1/login", {}, {}, WebApiHarness::Body({{"user", QString::fromStdString(user)},
                                                                            {"password", QString::fromStdString(password)}}),
                       "10.0.0.2"};
 }

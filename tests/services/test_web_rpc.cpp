@@ -309,6 +309,19 @@ TEST(WebPushPacerTest, FirstAtOnceThenOnePushPerIntervalEndingOnTheLast)
     EXPECT_EQ(pacer.NextDue(), std::nullopt);
 }
 
+// A value held past its interval's end, before the timer took it, is replaced by a newer one: the
+// older never arrives after the newer.
+TEST(WebPushPacerTest, HeldValueIsReplacedWhenItsTimerIsLate)
+{
+    WebPushPacer pacer(std::chrono::milliseconds(100));
+    const ConsoleClock::TimePoint start{std::chrono::hours(1)};
+    EXPECT_TRUE(pacer.Seen("x", "a", start));
+    EXPECT_FALSE(pacer.Seen("x", "b", start + std::chrono::milliseconds(10)));
+    EXPECT_FALSE(pacer.Seen("x", "c", start + std::chrono::milliseconds(150)));
+    const auto due = pacer.Due(start + std::chrono::milliseconds(150));
+    EXPECT_EQ(due, (std::vector<WebPushPacer::Push>{{"x", "c"}}));
+}
+
 // 10,000 changes a second for a second: at most one push per interval, the last value last.
 TEST(WebPushPacerTest, FastItemIsPushedAtMostOncePerInterval)
 {
