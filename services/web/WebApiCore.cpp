@@ -602,7 +602,16 @@ void WebApiCore::Subscribe(const std::shared_ptr<WebRpcState>& socket, const web
                     core->ArmPoll(*next);
             });
         },
-        [answer = RpcFromWindow(m_context.runOnDoor, socket, done), id] { answer(NotLoggedIn(id)); });
+        [answer = RpcFromWindow(m_context.runOnDoor, socket,
+                                [weak, subscription, done](QJsonObject reply) {
+                                    // The subscription watches nothing: it goes with its refusal.
+                                    if (auto socket = weak.lock(); socket && socket->subscriptions.count(subscription)) {
+                                        socket->items -= socket->subscriptions.at(subscription).items;
+                                        socket->subscriptions.erase(subscription);
+                                    }
+                                    done(std::move(reply));
+                                }),
+         id] { answer(NotLoggedIn(id)); });
 }
 
 void WebApiCore::Subscribed(const std::shared_ptr<WebRpcState>& socket, int subscription,

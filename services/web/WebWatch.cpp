@@ -49,6 +49,7 @@ std::optional<std::string> WebWatch::Read(Item& item)
 {
     ++m_reads;
     HOSTINFO* object = Object(item);
+    item.object = object;
     if (!object)
         return std::nullopt;
     ConsoleKeywordRequest request(object, item.keyword);
@@ -75,7 +76,7 @@ WebWatch::Added WebWatch::Add(const std::shared_ptr<WebRpcState>& socket, int su
         const std::string key = parts->first + "*" + parts->second;
         auto found = m_items.find(key);
         Item& item = found != m_items.end() ? found->second
-                                             : m_items.emplace(key, Item{parts->first, parts->second, {}, {}, now})
+                                             : m_items.emplace(key, Item{parts->first, parts->second, {}, nullptr, {}, now})
                                                    .first->second;
         if (found == m_items.end() || !item.value)
             item.value = Read(item);
@@ -124,7 +125,8 @@ WebWatch::Look WebWatch::Poll(TimePoint now, HOSTINFO* object)
             const auto socket = w.socket.lock();
             return !socket || socket->closed;
         });
-        const bool due = object ? Object(item) == object : now >= item.due;
+        // A set's object is matched by where each item was last read: a set never moves an object.
+        const bool due = object ? item.object == object : now >= item.due;
         if (!due || item.watchers.empty())
             continue;
         if (!object)

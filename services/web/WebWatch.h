@@ -73,6 +73,7 @@ private:
         std::string path;     // station text
         std::string keyword;  // station text
         std::optional<std::string> value;  // the last value read (station text)
+        const HOSTINFO* object = nullptr;  // where it was last read; compared only, never used
         std::vector<Watcher> watchers;
         TimePoint due{};
         std::chrono::milliseconds Interval() const;
