@@ -37,7 +37,10 @@ WebResponse Answer(int status, const QJsonObject& body)
 
 WebResponse Failure(int status, const std::string& message)
 {
-    return Answer(status, QJsonObject{{"error", QString::fromStdString(message)}});
+    WebResponse response = Answer(status, QJsonObject{{"error", QString::fromStdString(message)}});
+    if (status == 401)
+        response.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return response;
 }
 
 std::string CookieLine(const std::string& id)
@@ -110,6 +113,45 @@ struct WipedPassword {
     std::string text;
     ~WipedPassword() { Wipe(text); }
 };
+
+// A reply made on the window thread, sent back to the door's thread.
+std::function<void(WebResponse)> ReplyFromWindow(std::function<void(std::function<void()>)> back,
+                                                 std::weak_ptr<WebApiCore> self,
+                                                 std::function<void(WebResponse)> reply)
+{
+    return [back = std::move(back), self = std::move(self), reply = std::move(reply)](WebResponse response) {
+        back([self, reply, response = std::move(response)] {
+            if (auto core = self.lock(); core && core->Running())
+                reply(response);
+        });
+    };
+}
+
+// A caller whose user is gone: a session's ended (his password changed, or the project lacks
+// him); a token's user has no rights in the open project.
+WebResponse GoneAnswer(const WebSocketGrant& grant)
+{
+    return grant.sessionId.empty() ? Failure(403, "the token's user is not in the open project")
+                                   : Failure(401, "the session ended; log in again");
+}
+
+// A reply made on the window thread, sent back to the door's thread while the socket is open.
+std::function<void(QJsonObject)> RpcFromWindow(std::function<void(std::function<void()>)> back,
+                                               std::weak_ptr<WebRpcState> socket,
+                                               std::function<void(QJsonObject)> done)
+{
+    return [back = std::move(back), socket = std::move(socket), done = std::move(done)](QJsonObject reply) {
+        back([socket, done, reply = std::move(reply)] {
+            if (auto open = socket.lock(); open && !open->closed)
+                done(reply);
+        });
+    };
+}
+
+QJsonObject NotLoggedIn(const QJsonValue& id)
+{
+    return webrpc::Error(id, webrpc::NOT_LOGGED_IN, "the session ended, or the user has no rights");
+}
 
 } // namespace
 
@@ -290,26 +332,6 @@ void WebApiCore::AsUser(const WebSocketGrant& grant, std::function<void(const Co
         });
         gone();
     });
-}
-
-// A reply made on the window thread, sent back to the door's thread.
-static std::function<void(WebResponse)> ReplyFromWindow(std::function<void(std::function<void()>)> back,
-                                                        std::weak_ptr<WebApiCore> self, WebApiCore::Reply reply)
-{
-    return [back = std::move(back), self = std::move(self), reply = std::move(reply)](WebResponse response) {
-        back([self, reply, response = std::move(response)] {
-            if (auto core = self.lock())
-                reply(response);
-        });
-    };
-}
-
-// A caller whose user is gone: a session's ended (his password changed, or the project lacks
-// him); a token's user has no rights in the open project.
-static WebResponse GoneAnswer(const WebSocketGrant& grant)
-{
-    return grant.sessionId.empty() ? Failure(403, "the token's user is not in the open project")
-                                   : Failure(401, "the session ended; log in again");
 }
 
 void WebApiCore::Objects(const WebCaller& caller, Reply reply)
@@ -501,23 +523,6 @@ void WebApiCore::RunCall(const std::shared_ptr<WebRpcState>& socket, const webrp
     if (call.method == "unsubscribe")
         return Unsubscribe(socket, call, std::move(done));
     done(webrpc::Error(call.id, webrpc::METHOD_NOT_FOUND, "no such method: use get, set, subscribe or unsubscribe"));
-}
-
-// A reply made on the window thread, sent back to the door's thread while the socket is open.
-static WebApiCore::RpcReply RpcFromWindow(std::function<void(std::function<void()>)> back,
-                                          std::weak_ptr<WebRpcState> socket, WebApiCore::RpcReply done)
-{
-    return [back = std::move(back), socket = std::move(socket), done = std::move(done)](QJsonObject reply) {
-        back([socket, done, reply = std::move(reply)] {
-            if (auto open = socket.lock(); open && !open->closed)
-                done(reply);
-        });
-    };
-}
-
-static QJsonObject NotLoggedIn(const QJsonValue& id)
-{
-    return webrpc::Error(id, webrpc::NOT_LOGGED_IN, "the session ended, or the user has no rights");
 }
 
 void WebApiCore::RpcValue(const std::shared_ptr<WebRpcState>& socket, const webrpc::Call& call, bool set,

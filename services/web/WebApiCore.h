@@ -52,6 +52,7 @@ public:
 
     void Start();  // after construction, once shared
     void Stop();
+    bool Running() const { return !m_stopped; }
 
     void Handle(const WebRequest& request, Reply reply);
     std::variant<WebSocketGrant, WebResponse> AdmitSocket(const WebRequest& upgrade);
@@ -60,8 +61,6 @@ public:
 
     void OnRpcText(const std::shared_ptr<WebRpcState>& socket, const std::string& text);
     void OnRpcClosed(const std::shared_ptr<WebRpcState>& socket);
-
-    const WebSessions& Sessions() const { return m_sessions; }
 
 private:
     using TimePoint = ConsoleClock::TimePoint;

@@ -32,40 +32,43 @@ WebValueAnswer Read(ConsoleKeywordRequest& request)
     return {Outcome::Done, Utf8Text(value)};
 }
 
+// Runs `use` with the request of the keyword on the object, both named in UTF-8, when the user
+// reaches the object and its look-up finds a row for the keyword; not found otherwise.
+template <class Use>
+WebValueAnswer WithKeyword(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
+                           const std::string& keyword, Use use)
+{
+    const std::optional<std::string> path = StationText(object);
+    const std::optional<std::string> name = StationText(keyword);
+    HOSTINFO* target = path && name ? Reached(root, rights, *path) : nullptr;
+    if (!target || name->size() > ConsoleKeywordRequest::VALUE_LIMIT)
+        return {Outcome::NotFound, {}};
+    ConsoleKeywordRequest request(target, *name);
+    return request.Found() ? use(request) : WebValueAnswer{Outcome::NotFound, {}};
+}
+
 } // namespace
 
 WebValueAnswer WebGetValue(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
                            const std::string& keyword)
 {
-    const std::optional<std::string> path = StationText(object);
-    const std::optional<std::string> name = StationText(keyword);
-    HOSTINFO* target = path && name ? Reached(root, rights, *path) : nullptr;
-    if (!target || name->size() > ConsoleKeywordRequest::VALUE_LIMIT)
-        return {Outcome::NotFound, {}};
-    ConsoleKeywordRequest request(target, *name);
-    return request.Found() ? Read(request) : WebValueAnswer{Outcome::NotFound, {}};
+    return WithKeyword(root, rights, object, keyword, [](ConsoleKeywordRequest& request) { return Read(request); });
 }
 
 WebValueAnswer WebSetValue(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
                            const std::string& keyword, const std::string& value)
 {
-    const std::optional<std::string> path = StationText(object);
-    const std::optional<std::string> name = StationText(keyword);
-    HOSTINFO* target = path && name ? Reached(root, rights, *path) : nullptr;
-    if (!target || name->size() > ConsoleKeywordRequest::VALUE_LIMIT)
-        return {Outcome::NotFound, {}};
-    ConsoleKeywordRequest request(target, *name);
-    if (!request.Found())
-        return {Outcome::NotFound, {}};
-    const std::optional<std::string> text = StationText(value);
-    if (!text || text->size() > ConsoleKeywordRequest::VALUE_LIMIT || text->empty())
-        return {Outcome::BadValue, {}};
-    // The rights judge the row the look-up confirmed, by its keyword, as the console's do.
-    if (!rights.MaySet(target, request.Keyword(), *text))
-        return {Outcome::Forbidden, {}};
-    if (!request.Set(*text))
-        return {Outcome::Refused, {}};
-    return Read(request);
+    return WithKeyword(root, rights, object, keyword, [&](ConsoleKeywordRequest& request) -> WebValueAnswer {
+        const std::optional<std::string> text = StationText(value);
+        if (!text || text->size() > ConsoleKeywordRequest::VALUE_LIMIT || text->empty())
+            return {Outcome::BadValue, {}};
+        // The rights judge the row the look-up confirmed, by its keyword, as the console's do.
+        if (!rights.MaySet(request.Object(), request.Keyword(), *text))
+            return {Outcome::Forbidden, {}};
+        if (!request.Set(*text))
+            return {Outcome::Refused, {}};
+        return Read(request);
+    });
 }
 
 QJsonArray WebObjects(HOSTINFO* root, const ConsoleRights& rights)
