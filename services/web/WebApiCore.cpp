@@ -3,6 +3,7 @@
 #include "ConsoleAccounts.h"
 #include "ConsoleRights.h"
 #include "ConsoleSetNotice.h"
+#include "WebAnswers.h"
 #include "WebApi.h"
 #include "WebCrossSite.h"
 #include "WebPath.h"
@@ -20,93 +21,9 @@
 namespace {
 
 using Kind = WebRoute::Kind;
-
-std::string Json(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-WebResponse Answer(int status, const QJsonObject& body)
-{
-    WebResponse response;
-    response.status = status;
-    response.body = Json(body);
-    response.headers.emplace_back("Cache-Control", "no-store");
-    return response;
-}
-
-WebResponse Failure(int status, const std::string& message)
-{
-    WebResponse response = Answer(status, QJsonObject{{"error", QString::fromStdString(message)}});
-    if (status == 401)
-        response.headers.emplace_back("WWW-Authenticate", "Bearer");
-    return response;
-}
-
-std::string CookieLine(const std::string& id)
-{
-    std::string line = std::string(WebApi::COOKIE) + "=" + id + "; Secure; HttpOnly; SameSite=Strict; Path=/";
-    return id.empty() ? line + "; Max-Age=0" : line;
-}
-
-// A request's JSON body as an object; none when it is no JSON object.
-std::optional<QJsonObject> BodyObject(const std::string& body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(body.data(), qsizetype(body.size())), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-std::string Text(const QJsonObject& object, const char* name)
-{
-    return object.value(name).toString().toStdString();
-}
-
-QJsonObject ValueObject(const std::string& object, const std::string& keyword, const std::string& value)
-{
-    return QJsonObject{{"object", QString::fromStdString(object)},
-                       {"keyword", QString::fromStdString(keyword)},
-                       {"value", QString::fromStdString(value)}};
-}
-
-int RpcCode(WebValueAnswer::Outcome outcome)
-{
-    using Outcome = WebValueAnswer::Outcome;
-    switch (outcome) {
-    case Outcome::NotFound:
-        return webrpc::NOT_FOUND;
-    case Outcome::Forbidden:
-        return webrpc::FORBIDDEN;
-    case Outcome::BadValue:
-        return webrpc::BAD_VALUE;
-    case Outcome::Refused:
-        return webrpc::REFUSED;
-    case Outcome::Done:
-        break;
-    }
-    return webrpc::INTERNAL_ERROR;
-}
-
-const char* RpcMessage(WebValueAnswer::Outcome outcome)
-{
-    using Outcome = WebValueAnswer::Outcome;
-    switch (outcome) {
-    case Outcome::NotFound:
-        return "no such object or keyword";
-    case Outcome::Forbidden:
-        return "the user may not set this keyword";
-    case Outcome::BadValue:
-        return "the station can not take this value";
-    case Outcome::Refused:
-        return "the object refused the value";
-    case Outcome::Done:
-        break;
-    }
-    return "internal error";
-}
+using webanswer::BodyObject;
+using webanswer::Failure;
+using webanswer::Text;
 
 // Text that holds a password, wiped when the last task holding it is gone.
 struct WipedPassword {
@@ -294,9 +211,9 @@ void WebApiCore::LoginChecked(PendingLogin& pending, const std::optional<Console
         m_sessions.Open(std::move(pending.place), grant->user.name, grant->stamp, grant->user.administrator);
     if (!id)
         return reply(Failure(500, "no session could be made"));
-    WebResponse response = Answer(200, QJsonObject{{"session", QString::fromStdString(*id)},
+    WebResponse response = webanswer::Json(200, QJsonObject{{"session", QString::fromStdString(*id)},
                                                    {"user", QString::fromStdString(pending.user)}});
-    response.headers.emplace_back("Set-Cookie", CookieLine(*id));
+    response.headers.emplace_back("Set-Cookie", webanswer::CookieLine(*id));
     reply(std::move(response));
     if (!m_idleTimer) {
         m_idleTimer = true;
@@ -312,8 +229,8 @@ void WebApiCore::Logout(const WebCaller& caller, Reply reply)
     if (caller.grant.sessionId.empty())
         return reply(Failure(400, "a token has no session to end"));
     EndSession(caller.grant.sessionId);
-    WebResponse response = Answer(200, QJsonObject{});
-    response.headers.emplace_back("Set-Cookie", CookieLine({}));
+    WebResponse response = webanswer::Json(200, QJsonObject{});
+    response.headers.emplace_back("Set-Cookie", webanswer::CookieLine({}));
     reply(std::move(response));
 }
 
@@ -344,7 +261,7 @@ void WebApiCore::Objects(const WebCaller& caller, Reply reply)
         [root, project, answer](const ConsoleUser& user) {
             const std::optional<ConsoleUser> holder = user;
             const ConsoleRights rights(holder, root, project);
-            answer(Answer(200, QJsonObject{{"objects", WebObjects(root, rights)}}));
+            answer(webanswer::Json(200, QJsonObject{{"objects", WebObjects(root, rights)}}));
         },
         [answer, grant = caller.grant] { answer(GoneAnswer(grant)); });
 }
@@ -368,9 +285,11 @@ void WebApiCore::Value(const WebRequest& request, const WebRoute& route, const W
             const ConsoleRights rights(holder, root, project);
             const WebValueAnswer result = value ? WebSetValue(root, rights, route.object, route.keyword, *value)
                                                 : WebGetValue(root, rights, route.object, route.keyword);
-            if (result.outcome != WebValueAnswer::Outcome::Done)
-                return answer(Failure(WebStatus(result.outcome), RpcMessage(result.outcome)));
-            answer(Answer(200, ValueObject(route.object, route.keyword, result.value)));
+            if (result.outcome != WebValueAnswer::Outcome::Done) {
+                const webanswer::OutcomeAnswer& failed = webanswer::Of(result.outcome);
+                return answer(Failure(failed.status, failed.message));
+            }
+            answer(webanswer::Json(200, webanswer::Value(route.object, route.keyword, result.value)));
         },
         [answer, grant = caller.grant] { answer(GoneAnswer(grant)); });
 }
@@ -548,9 +467,11 @@ void WebApiCore::RpcValue(const std::shared_ptr<WebRpcState>& socket, const webr
             const ConsoleRights rights(holder, root, project);
             const WebValueAnswer result =
                 value ? WebSetValue(root, rights, object, keyword, *value) : WebGetValue(root, rights, object, keyword);
-            if (result.outcome != WebValueAnswer::Outcome::Done)
-                return answer(webrpc::Error(id, RpcCode(result.outcome), RpcMessage(result.outcome)));
-            answer(webrpc::Result(id, ValueObject(object, keyword, result.value)));
+            if (result.outcome != WebValueAnswer::Outcome::Done) {
+                const webanswer::OutcomeAnswer& failed = webanswer::Of(result.outcome);
+                return answer(webrpc::Error(id, failed.rpcCode, failed.message));
+            }
+            answer(webrpc::Result(id, webanswer::Value(object, keyword, result.value)));
         },
         [answer, id] { answer(NotLoggedIn(id)); });
 }

@@ -93,20 +93,3 @@ QJsonArray WebObjects(HOSTINFO* root, const ConsoleRights& rights)
     }
     return objects;
 }
-
-int WebStatus(WebValueAnswer::Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Done:
-        return 200;
-    case Outcome::NotFound:
-        return 404;
-    case Outcome::Forbidden:
-        return 403;
-    case Outcome::BadValue:
-        return 400;
-    case Outcome::Refused:
-        return 422;
-    }
-    return 500;
-}

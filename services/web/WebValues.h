@@ -30,6 +30,3 @@ WebValueAnswer WebSetValue(HOSTINFO* root, const ConsoleRights& rights, const st
 // The objects the user reaches: [{"name", "class", "layers": [numbers from 1]}], in the root's
 // table's order.
 QJsonArray WebObjects(HOSTINFO* root, const ConsoleRights& rights);
-
-// The HTTP status of an answer.
-int WebStatus(WebValueAnswer::Outcome outcome);
