@@ -8,7 +8,10 @@
 // its task before it returns (a queued call in production, a queue the test drains in tests).
 // `runOnDoorAfter` runs a task on the door's thread once the time has passed (a timer, never a
 // sleep); tasks that find the API gone do nothing. The root, the accounts and the project must
-// outlive every task the API handed to `runOnWindow`.
+// outlive every task the API handed to `runOnWindow`. A task may be handed to `runOnDoor` from the
+// window thread a moment after the API was destroyed (an answer under way): the door's runner drops
+// tasks once the door's thread is gone. In production, e.g. a queued QMetaObject::invokeMethod on
+// a QObject living on that thread.
 
 #include "PasswordDoorGuard.h"
 
