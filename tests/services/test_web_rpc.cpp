@@ -76,16 +76,60 @@ TEST_F(WebRpcTest, ErrorsAreJsonRpcErrors)
     EXPECT_EQ(record.closed, std::nullopt);
 }
 
-TEST_F(WebRpcTest, TenThousandItemsInOneCallAreRefused)
+QJsonArray Items(size_t count)
+{
+    QJsonArray items;
+    for (size_t i = 0; i < count; ++i)
+        items.append("Lamp*gain");
+    return items;
+}
+
+// A call's items, a socket's items and its subscriptions are bounded; items that yield nothing
+// leave the socket's count.
+TEST_F(WebRpcTest, SubscriptionsAreBounded)
+{
+    struct Case {
+        size_t items;
+        bool taken;
+    };
+    SocketRecord record;
+    auto session = Open(record);
+    const Case cases[] = {
+        {10000, false},
+        {WebApiCore::MAX_ITEMS_PER_CALL + 1, false},
+        {WebApiCore::MAX_ITEMS_PER_CALL, true},
+        {WebApiCore::MAX_ITEMS_PER_SOCKET - WebApiCore::MAX_ITEMS_PER_CALL, true},
+        {1, false},  // the socket's bound is reached
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        record.messages.clear();
+        Call(*session, Request(++id, "subscribe", {{"items", Items(c.items)}}));
+        ASSERT_GE(record.messages.size(), 1u) << c.items;
+        EXPECT_EQ(ErrorCode(record.messages[0]), c.taken ? 0 : int(webrpc::TOO_MANY)) << c.items;
+    }
+    Call(*session, Request(++id, "unsubscribe", {{"subscription", 1}}));
+    record.messages.clear();
+    Call(*session, Request(++id, "subscribe", {{"items", QJsonArray{"Heater*gain"}}}));
+    for (size_t i = 0; i + 1 < WebApiCore::MAX_SUBSCRIPTIONS; ++i)
+        Call(*session, Request(++id, "subscribe", {{"items", QJsonArray{"Nobody*gain"}}}));
+    record.messages.clear();
+    Call(*session, Request(++id, "subscribe", {{"items", QJsonArray{"Lamp*gain"}}}));
+    EXPECT_EQ(ErrorCode(record.messages.at(0)), webrpc::TOO_MANY) << "64 subscriptions";
+}
+
+// A closed socket's items are no longer read.
+TEST_F(WebRpcTest, ClosedSocketsStopTheirLooks)
 {
     SocketRecord record;
     auto session = Open(record);
-    QJsonArray items;
-    for (int i = 0; i < 10000; ++i)
-        items.append("Lamp*gain");
-    Call(*session, Request(1, "subscribe", {{"items", items}}));
-    ASSERT_EQ(record.messages.size(), 1u);
-    EXPECT_EQ(ErrorCode(record.messages[0]), webrpc::TOO_MANY);
+    Call(*session, Request(1, "subscribe", {{"items", QJsonArray{"Lamp*gain"}}, {"interval_ms", 20}}));
+    Advance(100ms);
+    session.reset();
+    Advance(100ms);
+    const int gets = Object("Lamp").gets;
+    Advance(1s);
+    EXPECT_EQ(Object("Lamp").gets, gets);
 }
 
 TEST_F(WebRpcTest, BatchesAnswerInOneArrayWithoutTheNotifications)
