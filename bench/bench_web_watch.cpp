@@ -165,7 +165,8 @@ int main(int argc, char** argv)
                looks["look_ms"], looks["core_percent"]);
     }
     const FreshRun pace = RunFresh("pace");
-    printf("An item changing 10,000 times in 1 s at 20 ms: %.0f pushes (goal <= %d), the last pushed %.0f (goal 9999)\n",
+    printf("An item changing 10,000 times in 1 s at 20 ms: %.0f pushes (goal <= %d: the first at once, then one per "
+           "20 ms), the last pushed %.0f (goal 9999)\n",
            pace["pushes"], 1000 / 20 + 1, pace["last"]);
     return 0;
 }
