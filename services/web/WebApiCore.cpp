@@ -25,6 +25,13 @@ using webanswer::BodyObject;
 using webanswer::Failure;
 using webanswer::Text;
 
+// A get, or a set when a value is given. Window thread.
+WebValueAnswer GetOrSet(HOSTINFO* root, const ConsoleRights& rights, const std::string& object,
+                        const std::string& keyword, const std::optional<std::string>& value)
+{
+    return value ? WebSetValue(root, rights, object, keyword, *value) : WebGetValue(root, rights, object, keyword);
+}
+
 // Text that holds a password, wiped when the last task holding it is gone.
 struct WipedPassword {
     std::string text;
@@ -215,13 +222,7 @@ void WebApiCore::LoginChecked(PendingLogin& pending, const std::optional<Console
                                                    {"user", QString::fromStdString(pending.user)}});
     response.headers.emplace_back("Set-Cookie", webanswer::CookieLine(*id));
     reply(std::move(response));
-    if (!m_idleTimer) {
-        m_idleTimer = true;
-        Later(IDLE_SWEEP, [](WebApiCore& core) {
-            core.m_idleTimer = false;
-            core.SweepIdle();
-        });
-    }
+    SweepIdle();  // sets the idle sweep's timer
 }
 
 void WebApiCore::Logout(const WebCaller& caller, Reply reply)
@@ -234,15 +235,16 @@ void WebApiCore::Logout(const WebCaller& caller, Reply reply)
     reply(std::move(response));
 }
 
-void WebApiCore::AsUser(const WebSocketGrant& grant, std::function<void(const ConsoleUser&)> task,
-                        std::function<void()> gone)
+void WebApiCore::AsUser(const WebSocketGrant& grant, UserTask task, std::function<void()> gone)
 {
     const ConsoleAccounts* accounts = m_context.accounts;
+    HOSTINFO* root = m_context.root;
+    const ConsoleProject* project = m_context.project;
     auto back = m_context.runOnDoor;
     std::weak_ptr<WebApiCore> self = weak_from_this();
-    m_context.runOnWindow([accounts, grant, task = std::move(task), gone = std::move(gone), back, self] {
-        if (std::optional<ConsoleUser> user = WebCurrentUser(accounts, grant))
-            return task(*user);
+    m_context.runOnWindow([accounts, root, project, grant, task = std::move(task), gone = std::move(gone), back, self] {
+        if (const std::optional<ConsoleUser> user = WebCurrentUser(accounts, grant))
+            return task(*user, ConsoleRights(user, root, project));
         back([self, id = grant.sessionId] {
             if (auto core = self.lock(); core && !core->m_stopped && !id.empty())
                 core->EndSession(id);
@@ -255,12 +257,9 @@ void WebApiCore::Objects(const WebCaller& caller, Reply reply)
 {
     auto answer = ReplyFromWindow(m_context.runOnDoor, weak_from_this(), std::move(reply));
     HOSTINFO* root = m_context.root;
-    const ConsoleProject* project = m_context.project;
     AsUser(
         caller.grant,
-        [root, project, answer](const ConsoleUser& user) {
-            const std::optional<ConsoleUser> holder = user;
-            const ConsoleRights rights(holder, root, project);
+        [root, answer](const ConsoleUser&, const ConsoleRights& rights) {
             answer(webanswer::Json(200, QJsonObject{{"objects", WebObjects(root, rights)}}));
         },
         [answer, grant = caller.grant] { answer(GoneAnswer(grant)); });
@@ -277,14 +276,10 @@ void WebApiCore::Value(const WebRequest& request, const WebRoute& route, const W
     }
     auto answer = ReplyFromWindow(m_context.runOnDoor, weak_from_this(), std::move(reply));
     HOSTINFO* root = m_context.root;
-    const ConsoleProject* project = m_context.project;
     AsUser(
         caller.grant,
-        [root, project, answer, route, value](const ConsoleUser& user) {
-            const std::optional<ConsoleUser> holder = user;
-            const ConsoleRights rights(holder, root, project);
-            const WebValueAnswer result = value ? WebSetValue(root, rights, route.object, route.keyword, *value)
-                                                : WebGetValue(root, rights, route.object, route.keyword);
+        [root, answer, route, value](const ConsoleUser&, const ConsoleRights& rights) {
+            const WebValueAnswer result = GetOrSet(root, rights, route.object, route.keyword, value);
             if (result.outcome != WebValueAnswer::Outcome::Done) {
                 const webanswer::OutcomeAnswer& failed = webanswer::Of(result.outcome);
                 return answer(Failure(failed.status, failed.message));
@@ -458,15 +453,11 @@ void WebApiCore::RpcValue(const std::shared_ptr<WebRpcState>& socket, const webr
     const std::optional<std::string> value = set ? std::optional<std::string>(Text(params, "value")) : std::nullopt;
     auto answer = RpcFromWindow(m_context.runOnDoor, socket, std::move(done));
     HOSTINFO* root = m_context.root;
-    const ConsoleProject* project = m_context.project;
     const QJsonValue id = call.id;
     AsUser(
         socket->grant,
-        [root, project, answer, object, keyword, value, id](const ConsoleUser& user) {
-            const std::optional<ConsoleUser> holder = user;
-            const ConsoleRights rights(holder, root, project);
-            const WebValueAnswer result =
-                value ? WebSetValue(root, rights, object, keyword, *value) : WebGetValue(root, rights, object, keyword);
+        [root, answer, object, keyword, value, id](const ConsoleUser&, const ConsoleRights& rights) {
+            const WebValueAnswer result = GetOrSet(root, rights, object, keyword, value);
             if (result.outcome != WebValueAnswer::Outcome::Done) {
                 const webanswer::OutcomeAnswer& failed = webanswer::Of(result.outcome);
                 return answer(webrpc::Error(id, failed.rpcCode, failed.message));
@@ -508,7 +499,8 @@ void WebApiCore::Subscribe(const std::shared_ptr<WebRpcState>& socket, const web
     const QJsonValue id = call.id;
     AsUser(
         socket->grant,
-        [self, weak, back, watch, guard, names, subscription, every, id, done](const ConsoleUser& user) {
+        [self, weak, back, watch, guard, names, subscription, every, id, done](const ConsoleUser& user,
+                                                                               const ConsoleRights&) {
             auto socket = weak.lock();
             if (!socket)
                 return;

@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+class ConsoleRights;
 struct ConsoleGrant;
 struct PendingLogin;
 struct WebRpcState;
@@ -77,7 +78,8 @@ private:
     void Value(const WebRequest& request, const WebRoute& route, const WebCaller& caller, Reply reply);
     // Runs `task` on the window thread with the caller's user as he stands now; a caller without
     // one gets `gone` back (and his session ends).
-    void AsUser(const WebSocketGrant& grant, std::function<void(const ConsoleUser&)> task, std::function<void()> gone);
+    using UserTask = std::function<void(const ConsoleUser&, const ConsoleRights&)>;
+    void AsUser(const WebSocketGrant& grant, UserTask task, std::function<void()> gone);
 
     void EndSession(const std::string& id);
     void SweepIdle();
