@@ -161,11 +161,31 @@ BOOL a_AddListRow(HWND listView, const char* keyword, const char* value)
     return TRUE;
 }
 
-// A sorted copy of the windows tells which children are among them, without a node per window;
-// each parent's list is read once, and a window's own parent only when no parent read before has
-// taken it: on a large page the windows are touched here no more than they must be.
+namespace {
+
+// The usual page: every window under the first one's parent, given in the order they stand there.
+bool InOrderUnderOneParent(const std::vector<HWND>& windows)
+{
+    const QObject* parent = windows.empty() || !a_IsWindow(windows.front()) ? nullptr : windows.front()->parent();
+    if (!parent)
+        return false;
+    size_t matched = 0;
+    for (const QObject* child : parent->children())
+        if (matched < windows.size() && child == windows[matched])
+            ++matched;
+    return matched == windows.size();
+}
+
+}  // namespace
+
+// On a large page the windows are touched here no more than they must be: the usual page is
+// recognised in one read of its parent's list. Otherwise a sorted copy of the windows tells which
+// children are among them, without a node per window; each parent's list is read once, and a
+// window's own parent only when no parent read before has taken it.
 std::vector<HWND> a_InChildOrder(const std::vector<HWND>& windows)
 {
+    if (InOrderUnderOneParent(windows))
+        return windows;
     std::vector<const QObject*> sorted(windows.begin(), windows.end());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());

@@ -111,6 +111,7 @@ TEST(WindowFunctions, InChildOrderFollowsEachParentsChildren)
         std::vector<std::string> ordered;
     };
     const Case cases[] = {
+        {{"a0", "a2"}, {"a0", "a2"}},
         {{"a2", "a1", "a0"}, {"a0", "a1", "a2"}},
         {{"b1", "a2", "b0", "a0"}, {"b0", "b1", "a0", "a2"}},
         {{"t1", "a1", "t0"}, {"t1", "a1", "t0"}},
