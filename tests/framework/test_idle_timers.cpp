@@ -271,11 +271,12 @@ TEST_F(IdleTimers, APassEndsOnceTheProgramIsBeingStopped)
         const char* name;
         int stopAtTick;  // the tick during which the stop is asked; 0: before the pass; -1: never
         std::vector<int> ticks;
+        uint64_t visits;  // timers the pass looked at
     };
     const Case cases[] = {
-        {"never asked", -1, {1, 1, 1, 1}},
-        {"asked by the second tick", 2, {1, 1, 0, 0}},
-        {"asked before the pass", 0, {0, 0, 0, 0}},
+        {"never asked", -1, {1, 1, 1, 1}, 4},
+        {"asked by the second tick", 2, {1, 1, 0, 0}, 4},
+        {"asked before the pass", 0, {0, 0, 0, 0}, 0},
     };
     for (int i = 0; i < 4; ++i)
         Add("Timed" + std::to_string(i), 40);
@@ -288,11 +289,13 @@ TEST_F(IdleTimers, APassEndsOnceTheProgramIsBeingStopped)
             object.onTick = [&] { stopping = stopping || ++tick == row.stopAtTick; };
         }
         stopping = row.stopAtTick == 0;
+        const uint64_t before = a_IdleTimerVisits();
         Pass(40);
         std::vector<int> ticks;
         for (const TimedObject& object : objects)
             ticks.push_back(object.ticks);
         EXPECT_EQ(ticks, row.ticks);
+        EXPECT_EQ(a_IdleTimerVisits() - before, row.visits);
 
         stopping = false;
         Pass(40);
