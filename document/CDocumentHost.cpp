@@ -388,10 +388,12 @@ void CDocumentHost::DestroyObjects(const std::function<void(size_t left)>& progr
         if (progress)
             progress(m_objects.GetCount());
     };
+    // Read from the table's list of values: the objects' addresses stand side by side there, so
+    // a large page's objects are fetched together instead of one link after another.
     std::vector<HWND> windows;
-    for (auto* entry = m_objects.GetFirst(); entry; entry = entry->next)
-        if (entry->value && a_IsWindow(entry->value->m_hWnd))
-            windows.push_back(entry->value->m_hWnd);
+    for (HOSTINFO* object : m_objects.GetValueList())
+        if (object && object->m_hWnd)
+            windows.push_back(object->m_hWnd);
     // A page takes its children with it, so each window is checked again before it goes.
     for (HWND window : a_InChildOrder(windows)) {
         if (a_IsWindow(window)) {

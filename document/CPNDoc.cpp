@@ -523,9 +523,9 @@ void CPNDoc::ClearObjectModifiedFlags()
 bool CPNDoc::FoldObjectModifiedFlags()
 {
     bool any = false;
-    for (auto* entry = GetHostinfoTable()->GetFirst(); entry; entry = entry->next) {
-        if (entry->value && entry->value->m_bModified) {
-            entry->value->m_bModified = 0;
+    for (HOSTINFO* object : GetHostinfoTable()->GetValueList()) {
+        if (object && object->m_bModified) {
+            object->m_bModified = 0;
             any = true;
         }
     }

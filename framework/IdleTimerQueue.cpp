@@ -1,5 +1,6 @@
 #include "IdleTimerQueue.h"
 
+#include "StopCheck.h"
 #include "basalt.h"
 
 #include <atomic>
@@ -70,16 +71,19 @@ void IdleTimerQueue::Pass(Table* table, uint32_t now)
         std::lock_guard<std::mutex> lock(m_mutex);
         const uint64_t at = Extend(now);
         const auto found = m_calendars.find(table);
-        if (m_passing || found == m_calendars.end())
+        if (m_passing || found == m_calendars.end() || StopRequested())
             return;
         m_passing = table;
         m_due.clear();
         m_due.reserve(m_nodes.size());  // grows with the page only, never during a pass
         CollectDue(found->second, at);
     }
-    // Handlers run outside the lock: they remove, enter and retime objects.
+    // Handlers run outside the lock: they remove, enter and retime objects. A stop asked meanwhile
+    // ends the pass (one asked before starts none): the stop is taken only between events, and the
+    // rest of a pass over a large page would hold it for as long as the pass runs. The timers left
+    // are back on the calendar.
     const size_t count = m_due.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && !StopRequested(); ++i) {
         // The objects and windows of a large pass lie all over memory: those a few turns ahead are
         // fetched while this one runs.
         if (i + kFetchAhead < count)

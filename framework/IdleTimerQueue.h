@@ -27,7 +27,8 @@ public:
     void IntervalChanged(Table* table, HOSTINFO* object);
     // One pass over `table`'s timers at `now`: every due object gets its tick. An object a handler
     // removes or stops before its turn gets none; one entered during the pass starts next pass. The
-    // tick's parameter is `now`.
+    // tick's parameter is `now`. Once the program is being stopped (StopRequested) the pass gives
+    // no more ticks.
     void Pass(Table* table, uint32_t now);
 
     // Every entry went at once (RemoveAll, the table's end); the objects are not touched.

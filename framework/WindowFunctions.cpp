@@ -9,8 +9,6 @@
 #include <QTableWidget>
 #include <QWidget>
 
-#include <unordered_set>
-
 #include <algorithm>
 
 BOOL DestroyWindow(HWND window)
@@ -163,22 +161,56 @@ BOOL a_AddListRow(HWND listView, const char* keyword, const char* value)
     return TRUE;
 }
 
+namespace {
+
+// The usual page: every window under the first one's parent, given in the order they stand there.
+bool InOrderUnderOneParent(const std::vector<HWND>& windows)
+{
+    const QObject* parent = windows.empty() || !a_IsWindow(windows.front()) ? nullptr : windows.front()->parent();
+    if (!parent)
+        return false;
+    size_t matched = 0;
+    for (const QObject* child : parent->children())
+        if (matched < windows.size() && child == windows[matched])
+            ++matched;
+    return matched == windows.size();
+}
+
+}  // namespace
+
+// On a large page the windows are touched here no more than they must be: the usual page is
+// recognised in one read of its parent's list. Otherwise a sorted copy of the windows tells which
+// children are among them, without a node per window; each parent's list is read once, and a
+// window's own parent only when no parent read before has taken it.
 std::vector<HWND> a_InChildOrder(const std::vector<HWND>& windows)
 {
-    std::unordered_set<const QObject*> left(windows.begin(), windows.end());
-    std::unordered_set<const QObject*> parents;
+    if (InOrderUnderOneParent(windows))
+        return windows;
+    std::vector<const QObject*> sorted(windows.begin(), windows.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<bool> taken(sorted.size());
+    const auto placeOf = [&sorted](const QObject* object) {
+        const auto found = std::lower_bound(sorted.begin(), sorted.end(), object);
+        return found != sorted.end() && *found == object ? size_t(found - sorted.begin()) : sorted.size();
+    };
     std::vector<HWND> ordered;
-    ordered.reserve(windows.size());
-    for (HWND window : windows) {
-        const QObject* parent = window->parent();
-        if (!parent) {
-            if (left.erase(window))
-                ordered.push_back(window);
-        } else if (parents.insert(parent).second) {
-            for (QObject* child : parent->children())
-                if (left.erase(child))
-                    ordered.push_back(static_cast<HWND>(child));
+    ordered.reserve(sorted.size());
+    const auto take = [&](QObject* object) {
+        const size_t place = placeOf(object);
+        if (place < sorted.size() && !taken[place]) {
+            taken[place] = true;
+            ordered.push_back(static_cast<HWND>(object));
         }
+    };
+    for (HWND window : windows) {
+        if (taken[placeOf(window)] || !a_IsWindow(window))
+            continue;
+        if (const QObject* parent = window->parent())
+            for (QObject* child : parent->children())
+                take(child);
+        else
+            take(window);
     }
     return ordered;
 }

@@ -14,8 +14,9 @@ constexpr int SW_SHOW = 5;
 // Deletes the window and its children.
 BASALT_EXPORT BOOL DestroyWindow(HWND window);
 // The windows in the order they stand among their parents' children (those without a parent in
-// the order given). Qt takes the first child out of that list without moving the rest, so windows
-// destroyed in this order go in time linear in their number, whatever order they were given in.
+// the order given), each once; a handle is read only while it is a window (a_IsWindow). Qt takes
+// the first child out of that list without moving the rest, so windows destroyed in this order go
+// in time linear in their number, whatever order they were given in.
 BASALT_EXPORT std::vector<HWND> a_InChildOrder(const std::vector<HWND>& windows);
 // SW_HIDE, SW_SHOW or SW_SHOWNOACTIVATE; FALSE for a null window. SW_SHOW also raises and
 // activates a top-level window, whether it was hidden or open already.

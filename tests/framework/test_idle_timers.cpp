@@ -1,6 +1,7 @@
 // The idle service's object timers: what a pass ticks when handlers change the page under it.
 
 #include "IdleTimers.h"
+#include "StopCheck.h"
 #include "TestObjects.h"
 #include "TestSupport.h"
 #include "basalt.h"
@@ -257,6 +258,51 @@ TEST_F(IdleTimers, PassesOfALargePageAllocateNothing)
         Pass(20);
     t_counting = false;
     EXPECT_EQ(t_allocations, 0);
+}
+
+// The stop is taken between events only: a pass that ran on once the program is being stopped
+// would hold the stop for the rest of the page's ticks, as long as the page is large. The pass
+// ends instead, and the timers it left tick at the next pass as if it had run to its end.
+TEST_F(IdleTimers, APassEndsOnceTheProgramIsBeingStopped)
+{
+    static bool stopping = false;  // read by the installed check, which takes no state
+    SetStopCheck([] { return stopping; });
+    struct Case {
+        const char* name;
+        int stopAtTick;  // the tick during which the stop is asked; 0: before the pass; -1: never
+        std::vector<int> ticks;
+        uint64_t visits;  // timers the pass looked at
+    };
+    const Case cases[] = {
+        {"never asked", -1, {1, 1, 1, 1}, 4},
+        {"asked by the second tick", 2, {1, 1, 0, 0}, 4},
+        {"asked before the pass", 0, {0, 0, 0, 0}, 0},
+    };
+    for (int i = 0; i < 4; ++i)
+        Add("Timed" + std::to_string(i), 40);
+    Pass();  // all start here
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        int tick = 0;
+        for (TimedObject& object : objects) {
+            object.ticks = 0;
+            object.onTick = [&] { stopping = stopping || ++tick == row.stopAtTick; };
+        }
+        stopping = row.stopAtTick == 0;
+        const uint64_t before = a_IdleTimerVisits();
+        Pass(40);
+        std::vector<int> ticks;
+        for (const TimedObject& object : objects)
+            ticks.push_back(object.ticks);
+        EXPECT_EQ(ticks, row.ticks);
+        EXPECT_EQ(a_IdleTimerVisits() - before, row.visits);
+
+        stopping = false;
+        Pass(40);
+        for (size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(objects[i].ticks, row.ticks[i] + 1) << objects[i].GetName();
+    }
+    SetStopCheck(nullptr);
 }
 
 TEST_F(IdleTimers, ATableEmptiedAtOnceTicksNothingAfterwards)

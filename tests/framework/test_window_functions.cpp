@@ -1,6 +1,7 @@
 // Window calls made on window handles.
 #include "WindowFunctions.h"
 
+#include "ObjectWindow.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -8,6 +9,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 // A window stays near where it was put but wholly on the screen; one larger than the screen
 // shows its top left corner.
@@ -77,4 +83,48 @@ TEST(WindowFunctions, ShowActivatesTopLevelWindowsOnly)
         EXPECT_GT(dialog.children().indexOf(sibling), dialog.children().indexOf(control)) << c.what << ": stacking";
     }
     EXPECT_FALSE(ShowWindow(nullptr, SW_SHOW));
+}
+
+// Windows come in the order they stand among their parents' children: each parent's where its
+// first window was given, those without a parent where they were given, each once. A handle is
+// read only while it is a window.
+TEST(WindowFunctions, InChildOrderFollowsEachParentsChildren)
+{
+    QWidget first;
+    QWidget second;
+    std::map<std::string, QWidget*> windows;
+    std::vector<std::unique_ptr<QWidget>> alone;  // windows without a parent
+    for (const char* name : {"a0", "a1", "a2"})
+        windows[name] = new QWidget(&first);  // owned by its parent
+    new QWidget(&first);                      // a child that is not given
+    for (const char* name : {"b0", "b1"})
+        windows[name] = new QWidget(&second);
+    for (const char* name : {"t0", "t1", "plain"})
+        windows[name] = alone.emplace_back(std::make_unique<QWidget>()).get();
+    for (auto& [name, window] : windows) {
+        window->setObjectName(QString::fromStdString(name));
+        if (name != "plain")
+            a_SetWindowStyle(window, 0);  // a window of the framework's
+    }
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> ordered;
+    };
+    const Case cases[] = {
+        {{"a0", "a2"}, {"a0", "a2"}},
+        {{"a2", "a1", "a0"}, {"a0", "a1", "a2"}},
+        {{"b1", "a2", "b0", "a0"}, {"b0", "b1", "a0", "a2"}},
+        {{"t1", "a1", "t0"}, {"t1", "a1", "t0"}},
+        {{"a1", "a1", "b1", "a0", "b1"}, {"a0", "a1", "b1"}},
+        {{"plain", "a0"}, {"a0"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<HWND> given;
+        for (const std::string& name : c.given)
+            given.push_back(windows.at(name));
+        std::vector<std::string> ordered;
+        for (HWND window : a_InChildOrder(given))
+            ordered.push_back(window->objectName().toStdString());
+        EXPECT_EQ(ordered, c.ordered);
+    }
 }
