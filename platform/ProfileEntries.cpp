@@ -3,7 +3,11 @@
 #include "CBoundedRead.h"
 #include "PlainFile.h"
 
+#include <strings.h>
+
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -44,14 +48,39 @@ long HexNumber(std::string_view text, size_t at, size_t count)
     return value;
 }
 
-// A section's or key's name as QSettings reads it: `%XX` a byte, `%UXXXX` a character (one
-// beyond Latin-1 stands as '?', which no key of the program holds), `\` a level.
+// The character of the UTF-8 sequence at `at` and its length in bytes; nothing when none starts there.
+std::optional<std::pair<char32_t, size_t>> Utf8Character(std::string_view text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    if (length == 0 || at + length > text.size())
+        return std::nullopt;
+    char32_t character = lead & (0x7f >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80)
+            return std::nullopt;
+        character = (character << 6) | (next & 0x3f);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (character < least[length] || character > 0x10ffff || (character >= 0xd800 && character <= 0xdfff))
+        return std::nullopt;
+    return std::pair{character, length};
+}
+
+// A section's or key's name as QSettings reads it: `%XX` a byte, `%UXXXX` and a UTF-8 sequence a
+// character (one beyond Latin-1, or a byte that starts no sequence, stands as '?', which no key of
+// the program holds), `\` a level. So an edit of one character is one edit here too.
 std::string Unescaped(std::string_view name)
 {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        if (c == '\\') {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const auto character = Utf8Character(name, i);
+            out += character && character->first <= 0xff ? char(character->first) : '?';
+            i += character ? character->second - 1 : 0;
+        } else if (c == '\\') {
             out += '/';
         } else if (c == '%' && i + 1 < name.size() && name[i + 1] == 'U' && HexNumber(name, i + 2, 4) >= 0) {
             const long character = HexNumber(name, i + 2, 4);
@@ -65,6 +94,19 @@ std::string Unescaped(std::string_view name)
         }
     }
     return out;
+}
+
+// The line up to a ';' that stands outside double quotes.
+std::string_view BeforeComment(std::string_view line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ';' && !quoted)
+            return line.substr(0, i);
+    }
+    return line;
 }
 
 std::string TypedValue(std::string_view value)
@@ -96,14 +138,16 @@ std::vector<ProfileEntry> ParseProfileEntries(std::string_view text)
         ++number;
         if (line.empty() || line.front() == ';')
             continue;
+        // QSettings ends a line's name at a ';' outside quotes; only the value is taken as typed.
+        const std::string_view named = BeforeComment(line);
         if (line.front() == '[') {
-            section = Unescaped(line.substr(1, line.find(']') - 1));
-            if (section == "General")
+            section = Unescaped(Trimmed(named.substr(1, named.find(']') - 1)));
+            if (strcasecmp(section.c_str(), "General") == 0)
                 section.clear();
             continue;
         }
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
+        if (equals == std::string_view::npos || equals >= named.size())
             continue;
         const std::string key = Unescaped(Trimmed(line.substr(0, equals)));
         entries.push_back({section.empty() ? key : section + '/' + key, TypedValue(Trimmed(line.substr(equals + 1))),

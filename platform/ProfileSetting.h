@@ -5,6 +5,8 @@
 // list can be checked against them.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 enum class ProfileType { Text, Number };
 
@@ -24,5 +26,11 @@ struct ProfileSetting {
             value = value * 10 + (*c - '0');
         }
         return value;
+    }
+
+    // The message of a value of this setting that does not read: "<key>: '<value>' <why>".
+    std::string Refusal(std::string_view value, std::string_view why) const
+    {
+        return std::string(key) + ": '" + std::string(value) + "' " + std::string(why);
     }
 };

@@ -6,15 +6,6 @@
 
 #include <arpa/inet.h>
 
-namespace {
-
-std::string Refused(const ProfileSetting& setting, const std::string& value, const char* why)
-{
-    return std::string(setting.key) + ": '" + value + "' " + why;
-}
-
-}  // namespace
-
 std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::string* error)
 {
     std::string text;
@@ -23,7 +14,7 @@ std::optional<uint16_t> ReadPortSetting(const ProfileSetting& setting, std::stri
     if (value)
         return uint16_t(*value);
     if (error)
-        *error = refused.empty() ? Refused(setting, text, "is not a port from 1 to 65535") : refused;
+        *error = refused.empty() ? setting.Refusal(text, "is not a port from 1 to 65535") : refused;
     return std::nullopt;
 }
 
@@ -33,7 +24,7 @@ std::optional<ListenSettings> ListenSettings::Read(std::string* error)
     std::string refused = ReadDoorKey(LISTEN_ADDRESS, settings.address);
     in_addr parsed{};
     if (refused.empty() && !settings.address.empty() && ::inet_pton(AF_INET, settings.address.c_str(), &parsed) != 1)
-        refused = Refused(LISTEN_ADDRESS, settings.address, "is not an IPv4 address");
+        refused = LISTEN_ADDRESS.Refusal(settings.address, "is not an IPv4 address");
     if (!refused.empty()) {
         if (error)
             *error = refused;

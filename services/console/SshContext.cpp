@@ -4,15 +4,6 @@
 #include "SshHostKey.h"
 #include "basalt.h"
 
-namespace {
-
-std::string Refused(const ProfileSetting& setting, const std::string& value, const std::string& why)
-{
-    return std::string(setting.key) + ": '" + value + "' " + why;
-}
-
-}  // namespace
-
 bool SshServerStart(SshContext* context)
 {
     if (!context || context->server || context->settings.port == 0)
@@ -20,12 +11,12 @@ bool SshServerStart(SshContext* context)
     context->failure.clear();
     SshHostKey hostKey;
     if (std::string refused = hostKey.Load(context->settings.hostKey); !refused.empty()) {
-        context->failure = Refused(SshSettings::HOST_KEY, hostKey.File(), refused);
+        context->failure = SshSettings::HOST_KEY.Refusal(hostKey.File(), refused);
         return false;
     }
     auto authorized = std::make_shared<SshAuthorizedKeys>();
     if (std::string refused = authorized->Load(context->settings.authorizedKeys); !refused.empty()) {
-        context->failure = Refused(SshSettings::AUTHORIZED_KEYS, context->settings.authorizedKeys, refused);
+        context->failure = SshSettings::AUTHORIZED_KEYS.Refusal(context->settings.authorizedKeys, refused);
         return false;
     }
     if (!context->root || !context->login.accounts) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string Refused(const ProfileSetting& setting, const std::string& value, const std::string& why)
-{
-    return std::string(setting.key) + ": '" + value + "' " + why;
-}
-
 // The setting as typed; nothing with `error` set when the profile's door keys do not read.
 std::optional<std::string> Typed(const ProfileSetting& setting, std::string* error)
 {
@@ -30,7 +25,7 @@ std::optional<bool> ReadSwitch(const ProfileSetting& setting, std::string* error
     if (text && (*text == "0" || *text == "1"))
         return *text == "1";
     if (text && error)
-        *error = Refused(setting, *text, "is neither 0 nor 1");
+        *error = setting.Refusal(*text, "is neither 0 nor 1");
     return std::nullopt;
 }
 
@@ -68,10 +63,10 @@ std::string CheckSshSettings()
     if (!settings->hostKey.empty()) {
         SshHostKey key;
         if (std::string refused = key.Load(settings->hostKey); !refused.empty())
-            return Refused(SshSettings::HOST_KEY, settings->hostKey, refused);
+            return SshSettings::HOST_KEY.Refusal(settings->hostKey, refused);
     }
     SshAuthorizedKeys keys;
     if (std::string refused = keys.Load(settings->authorizedKeys); !refused.empty())
-        return Refused(SshSettings::AUTHORIZED_KEYS, settings->authorizedKeys, refused);
+        return SshSettings::AUTHORIZED_KEYS.Refusal(settings->authorizedKeys, refused);
     return {};
 }

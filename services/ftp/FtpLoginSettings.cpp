@@ -1,30 +1,19 @@
 #include "FtpLoginSettings.h"
 
 #include "DoorKeys.h"
-
-#include <strings.h>
+#include "NamedValue.h"
 
 #include <cctype>
 
 namespace {
 
-struct ModeName {
-    const char* name;
-    FtpLoginMode mode;
-};
-
-constexpr ModeName kModes[] = {
+constexpr NamedValue<FtpLoginMode> kModes[] = {
     {"system", FtpLoginMode::System},
     {"project", FtpLoginMode::Project},
 };
 
 // Longest account name the system's tools make.
 constexpr size_t kMaxAccountName = 32;
-
-std::string Entry(const ProfileSetting& setting, const std::string& value, const std::string& reason)
-{
-    return std::string(setting.key) + ": '" + value + "' " + reason;
-}
 
 // An account name as the system's tools make them: letters, digits, '.', '_' and '-', not first.
 bool IsAccountName(const std::string& name)
@@ -66,20 +55,17 @@ std::string FtpParseLogin(const std::string& modeText, const std::string& usersT
 {
     using namespace FtpLoginSettings;
     FtpLogin read;
-    bool known = modeText.empty();
-    for (const ModeName& entry : kModes) {
-        if (::strcasecmp(modeText.c_str(), entry.name) == 0) {
-            read.mode = entry.mode;
-            known = true;
-        }
+    if (!modeText.empty()) {
+        const std::optional<FtpLoginMode> mode = ReadNamedValue(modeText, kModes);
+        if (!mode)
+            return MODE.Refusal(modeText, "is neither system nor project");
+        read.mode = *mode;
     }
-    if (!known)
-        return Entry(MODE, modeText, "is neither system nor project");
     std::string bad;
     if (!SplitNames(usersText, read.users, bad))
-        return Entry(USERS, usersText, "names '" + bad + "', which is no account name");
+        return USERS.Refusal(usersText, "names '" + bad + "', which is no account name");
     if (read.mode == FtpLoginMode::Project && !read.users.empty())
-        return Entry(USERS, usersText, "names system accounts, but FtpLogin is project");
+        return USERS.Refusal(usersText, "names system accounts, but FtpLogin is project");
     login = std::move(read);
     return {};
 }

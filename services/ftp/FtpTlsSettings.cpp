@@ -2,41 +2,22 @@
 
 #include "DoorKeys.h"
 #include "CTlsServerContext.h"
-
-#include <strings.h>
+#include "NamedValue.h"
 
 namespace {
 
-struct ModeName {
-    const char* name;
-    FtpTlsMode mode;
-};
-
-constexpr ModeName kModes[] = {
+constexpr NamedValue<FtpTlsMode> kModes[] = {
     {"off", FtpTlsMode::Off},
     {"allowed", FtpTlsMode::Allowed},
     {"required", FtpTlsMode::Required},
 };
 
-std::string Entry(const ProfileSetting& setting, const std::string& value, const std::string& reason)
-{
-    return std::string(setting.key) + ": '" + value + "' " + reason;
-}
-
 // Empty text: allowed with a certificate, else off.
-bool ParseMode(const std::string& text, bool haveCertificate, FtpTlsMode& mode)
+std::optional<FtpTlsMode> ParseMode(const std::string& text, bool haveCertificate)
 {
-    if (text.empty()) {
-        mode = haveCertificate ? FtpTlsMode::Allowed : FtpTlsMode::Off;
-        return true;
-    }
-    for (const ModeName& entry : kModes) {
-        if (::strcasecmp(text.c_str(), entry.name) == 0) {
-            mode = entry.mode;
-            return true;
-        }
-    }
-    return false;
+    if (text.empty())
+        return haveCertificate ? FtpTlsMode::Allowed : FtpTlsMode::Off;
+    return ReadNamedValue(text, kModes);
 }
 
 } // namespace
@@ -45,26 +26,26 @@ std::string FtpLoadTls(const std::string& modeText, const std::string& certifica
                        FtpTls& tls)
 {
     using namespace FtpTlsSettings;
-    FtpTlsMode mode = FtpTlsMode::Off;
-    if (!ParseMode(modeText, !certificateFile.empty(), mode))
-        return Entry(MODE, modeText, "is none of off, allowed and required");
+    const std::optional<FtpTlsMode> mode = ParseMode(modeText, !certificateFile.empty());
+    if (!mode)
+        return MODE.Refusal(modeText, "is none of off, allowed and required");
     // Half a pair is a mistake whatever the mode: TLS would be off without a word.
     if (certificateFile.empty() != keyFile.empty())
-        return certificateFile.empty() ? Entry(CERTIFICATE, "", "is not set, but FtpPrivateKey is")
-                                       : Entry(PRIVATE_KEY, "", "is not set, but FtpCertificate is");
-    if (mode == FtpTlsMode::Off) {
+        return certificateFile.empty() ? CERTIFICATE.Refusal("", "is not set, but FtpPrivateKey is")
+                                       : PRIVATE_KEY.Refusal("", "is not set, but FtpCertificate is");
+    if (*mode == FtpTlsMode::Off) {
         tls = {};
         return {};
     }
     if (certificateFile.empty())
-        return Entry(MODE, modeText, "needs FtpCertificate and FtpPrivateKey");
+        return MODE.Refusal(modeText, "needs FtpCertificate and FtpPrivateKey");
     CTlsServerContext::Failure failure;
     auto context = CTlsServerContext::Load(certificateFile, keyFile, failure);
     if (!context) {
         const bool inKey = failure.file == CTlsServerContext::Failure::File::PrivateKey;
-        return inKey ? Entry(PRIVATE_KEY, keyFile, failure.reason) : Entry(CERTIFICATE, certificateFile, failure.reason);
+        return inKey ? PRIVATE_KEY.Refusal(keyFile, failure.reason) : CERTIFICATE.Refusal(certificateFile, failure.reason);
     }
-    tls = {mode, std::move(context)};
+    tls = {*mode, std::move(context)};
     return {};
 }
 

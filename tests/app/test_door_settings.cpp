@@ -45,6 +45,16 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
         {"[Settings]\nFtpUser=ftp\n",
          "FtpUser: no key of the program, but within two edits of the door key FtpUsers (line 2)"},
         {"[settings]\nAllowedPeers=10.9.0.2\n", "settings/AllowedPeers: the door key AllowedPeers but for case (line 2)"},
+        // QSettings ends a section's name at a ';' and trims it.
+        {"[Settin;gs]\nAllowedPeers=10.9.0.2\n",
+         "Settin/AllowedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
+        {"[Settings ; the doors]\nAllowedPeers=10.9.0.2\nAllowedPeers=\n",
+         "AllowedPeers: a door key given twice (lines 2 and 3)"},
+        {"[general]\nSettings\\AllowedPeers=10.9.0.2\n[Settings]\nAllowedPeers=\n",
+         "AllowedPeers: a door key given twice (lines 2 and 4)"},
+        // One character of two bytes in UTF-8 in place of one: one edit, as QSettings reads it.
+        {"[Setti\xcb\xa8gs]\nAllzwedPeers=10.9.0.2\n",
+         "Setti?gs/AllzwedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
         {"[Settings]\n#AllowedPeers=10.9.0.2\n",
          "#AllowedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
         {"[Settings]\nAllowedPeers=10.9.0.2\nLastProject=\nAllowedPeers=\n",

@@ -332,3 +332,17 @@ from_address() {
     in_client ip route replace 10.9.0.0/24 dev kcl proto kernel scope link src "$1"
     in_client ip route replace 224.0.0.0/4 dev kcl src "$1"
 }
+
+# ftp_login HOST FROM USER PASSWORD: Python's ftplib logs in at FTP on HOST from the local address FROM;
+# prints the answer's code, "230" or "530".
+ftp_login() {
+    timeout "$hang" "$python" - "$@" <<'PY'
+import ftplib, sys
+ftp = ftplib.FTP(source_address=(sys.argv[2], 0))
+ftp.connect(sys.argv[1], 21)
+try:
+    print(ftp.login(sys.argv[3], sys.argv[4])[:3])
+except ftplib.error_perm as refusal:
+    print(str(refusal)[:3])
+PY
+}

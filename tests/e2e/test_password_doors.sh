@@ -56,24 +56,11 @@ sed -e "s/^password=Administrator,,1-32/password=Administrator,adminpw,1-32\npas
 grep -q "^password=guest," "$work/A.pn" || fail "no guest in the project"
 printf 'ftp=1\r\n' >"$pf/Kelo.INI"
 
-# Python's ftplib logs in from FROM as USER with PASSWORD: "230" or "530".
-ftp_login() {
-    timeout "$hang" "$python" - "$station" "$1" "$2" "$3" <<'PY'
-import ftplib, sys
-ftp = ftplib.FTP(source_address=(sys.argv[2], 0))
-ftp.connect(sys.argv[1], 21)
-try:
-    print(ftp.login(sys.argv[3], sys.argv[4])[:3])
-except ftplib.error_perm as refusal:
-    print(str(refusal)[:3])
-PY
-}
-
 # The accounts FTP takes, each tried from an address of its own so that no guess budget is spent.
 while IFS='|' read -r users user password expected from; do
     printf '[Settings]\nConsoleLogin=1\nFtpUsers=%s\n' "$users" >"$work/k.ini"
     headless_start --settings "$work/k.ini" "$work/A.pn"
-    got=$(ftp_login "$from" "$user" "$password")
+    got=$(ftp_login "$station" "$from" "$user" "$password")
     [ "$got" = "$expected" ] || fail "FtpUsers=$users, $user: $got, not $expected"
     echo "FtpUsers=$users: $user answered $got"
     sigterm_stop "accounts"

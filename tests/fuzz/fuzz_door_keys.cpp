@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -46,14 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto entries = ParseProfileEntries(text);
     if (!CheckDoorKeys(entries).empty())
         return 0;
+    // QSettings keeps what it read of a file and reads it again only when its size or its time
+    // (in milliseconds) changed: an input as long as the one before, written within the same
+    // millisecond, would be judged by the keys of the one before. Each input's file gets a time
+    // of its own.
+    static long long inputs = 0;
     const std::string file = fuzz::Folder().file("Kelo.ini");
     {
         QFile out(QString::fromStdString(file));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text.data(), qint64(text.size())) < 0)
             abort();
     }
-    const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
-    for (const QString& read : settings.allKeys()) {
+    const timespec times[2] = {{++inputs, 0}, {inputs, 0}};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0)
+        abort();
+    const QStringList keys = QSettings(QString::fromStdString(file), QSettings::IniFormat).allKeys();
+    for (const QString& read : keys) {
         const std::string key = read.toLatin1().toStdString();
         for (const char* door : DoorKeys::ALL) {
             const std::string path = std::string("Settings/") + door;
