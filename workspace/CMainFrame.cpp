@@ -12,6 +12,7 @@
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
 #include "FtpPassivePorts.h"
+#include "DoorKeys.h"
 #include "FtpTlsSettings.h"
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"
@@ -348,6 +349,7 @@ void CMainFrame::StartServices()
     if (consoles.telnetConsole)
         TelnetServerStart(&m_telnet);
     StartSshConsole(consoles);
+    StartWebDoor();
     UdpServerStart(&m_udp);
     // A passive port range, TLS or login settings that do not read keep the server closed.
     if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty()
@@ -378,8 +380,27 @@ void CMainFrame::StartSshConsole(const SshSettings& settings)
     fprintf(stderr, "Kelonet: %s\n", report.c_str());
 }
 
+// The web door listens where the consoles do. Its start is named on the standard error with its
+// certificate's fingerprint, as in the log pane's service report, so that a client can pin it.
+void CMainFrame::StartWebDoor()
+{
+    // The start has checked the keys; should they fail to read now, the door stays closed.
+    m_web.settings = WebSettings::Read().value_or(WebSettings{});
+    m_web.address = m_telnet.address;
+    m_web.programFolder = a_GetProgramFolder();
+    std::string certificate, key;
+    if (ReadDoorKey(FtpTlsSettings::CERTIFICATE, certificate).empty() &&
+        ReadDoorKey(FtpTlsSettings::PRIVATE_KEY, key).empty())
+        m_web.ftpPair = {certificate, key};
+    WebServerStart(&m_web);
+    const std::string report = WebServerReport(&m_web);
+    if (!report.empty())
+        fprintf(stderr, "Kelonet: %s\n", report.c_str());
+}
+
 void CMainFrame::StopServices()
 {
+    WebServerStop(&m_web);
     SshServerStop(&m_ssh);
     TelnetServerStop(&m_telnet);
     Notify(ShutdownStep::TelnetStopped);
