@@ -31,7 +31,8 @@ PasswordDoorGuard::Admission PasswordDoorGuard::Enter(Room room, Peer& peer, Tim
         return Admission::Refused;
     RoomCount& count = m_rooms[Index(room)];
     size_t& mine = peer.withoutLogin[Index(room)];
-    if (mine >= BOUNDS.withoutLoginPerAddress || count.withoutLogin >= BOUNDS.withoutLogin)
+    const DoorRoomBounds& bounds = Bounds(room);
+    if (mine >= bounds.withoutLoginPerAddress || count.withoutLogin >= bounds.withoutLogin)
         return Admission::Full;
     ++mine;
     ++count.withoutLogin;
@@ -109,8 +110,9 @@ bool PasswordDoorGuard::LogIn(Room room, const std::string& address, bool admini
     std::lock_guard<std::mutex> lock(m_mutex);
     Peer& peer = PeerOf(address);
     RoomCount& count = m_rooms[Index(room)];
-    const size_t open = administrator ? BOUNDS.loggedIn : BOUNDS.loggedIn - BOUNDS.keptForAdministrators;
-    if (peer.loggedIn[Index(room)] >= BOUNDS.loggedInPerAddress || count.loggedIn >= open) {
+    const DoorRoomBounds& bounds = Bounds(room);
+    const size_t open = administrator ? bounds.loggedIn : bounds.loggedIn - bounds.keptForAdministrators;
+    if (peer.loggedIn[Index(room)] >= bounds.loggedInPerAddress || count.loggedIn >= open) {
         TRACE("%s: no room for another logged-in session from %s, the login is refused\n", door.c_str(),
               address.c_str());
         return false;
@@ -129,7 +131,8 @@ bool PasswordDoorGuard::LogOut(Room room, const std::string& address)
     RoomCount& count = m_rooms[Index(room)];
     --peer.loggedIn[Index(room)];
     --count.loggedIn;
-    if (peer.withoutLogin[Index(room)] >= BOUNDS.withoutLoginPerAddress || count.withoutLogin >= BOUNDS.withoutLogin)
+    const DoorRoomBounds& bounds = Bounds(room);
+    if (peer.withoutLogin[Index(room)] >= bounds.withoutLoginPerAddress || count.withoutLogin >= bounds.withoutLogin)
         return false;
     ++peer.withoutLogin[Index(room)];
     ++count.withoutLogin;
@@ -279,4 +282,9 @@ void PasswordDoorGuard::Guess::Failed(const std::function<bool()>& stopping)
     Answer(false);
     if (m_guard)
         m_guard->Clock().Pause(FAILURE_DELAY, stopping);
+}
+
+void PasswordDoorGuard::Guess::Failed()
+{
+    Answer(false);
 }

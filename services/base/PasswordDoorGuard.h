@@ -56,9 +56,13 @@ public:
     static constexpr std::chrono::seconds TRACE_EVERY{60};  // an address's refusals traced at most this often
 
     // The rooms: the doors of one room share its bounds.
-    enum class Room { Console, Ftp };
-    static constexpr size_t ROOMS = 2;
-    static constexpr DoorRoomBounds BOUNDS{32, 3, 32, 8, 4};  // each room's
+    enum class Room { Console, Ftp, Web };
+    static constexpr size_t ROOMS = 3;
+    static constexpr DoorRoomBounds BOUNDS{32, 3, 32, 8, 4};  // the console's and FTP's
+    // The web door's: logins being checked, and sessions (browsers and scripts, which hold no
+    // connection while they wait).
+    static constexpr DoorRoomBounds WEB_BOUNDS{16, 3, 64, 16, 4};
+    static constexpr const DoorRoomBounds& Bounds(Room room) { return room == Room::Web ? WEB_BOUNDS : BOUNDS; }
 
     enum class Admission {
         Admitted,
@@ -185,6 +189,9 @@ public:
     // thread, or until `stopping` holds.
     void Passed();
     void Failed(const std::function<bool()>& stopping);
+    // The check failed, and the door delays its answer by FAILURE_DELAY itself (a door that
+    // answers from an event loop, where nothing waits).
+    void Failed();
 
 private:
     friend class PasswordDoorGuard::Session;

@@ -1,74 +1,17 @@
 #include "TelnetCommand.h"
 
+#include "ConsoleKeywordRequest.h"
 #include "ConsoleRights.h"
 #include "TelnetLineParts.h"
 #include "basalt.h"
 
 #include <QWidget>
 
-#include <array>
-#include <cstring>
 
 namespace {
 
 constexpr size_t kFieldLimit = TelnetSessionState::FIELD_LIMIT;
-
-// One keyword of one object, reached through text requests. The get and the set reuse the
-// item of the look-up, so they carry the row index it returned, and name the keyword as the
-// framework's own requests do. Handlers may fill the whole 4096-byte text buffer; what is kept of
-// a value is cut to the field limit.
-class KeywordRequest {
-public:
-    KeywordRequest(HOSTINFO* object, const std::string& keyword) : m_object(object), m_keyword(keyword)
-    {
-        Fill(keyword);
-        m_item.dwOperation = REQ_FIND;
-        m_item.dwType = TYPE_TEXT;
-        m_item.pValue = m_buffer.data();
-        a_SendObjectRequest(m_object, &m_item);
-    }
-
-    // Whether the look-up named a row for the keyword: any row but 0, which stands for none. Row 0
-    // answers only to its own name, the single blank of the tables searched by halving.
-    bool Found() const { return m_item.dwIndex != 0 || m_keyword == " "; }
-    HOSTINFO* Object() const { return m_object; }
-    const std::string& Keyword() const { return m_keyword; }
-
-    bool Get(std::string& value)
-    {
-        Fill({});
-        if (!Send(REQ_GET))
-            return false;
-        value.assign(m_buffer.data(), strnlen(m_buffer.data(), kFieldLimit));
-        return true;
-    }
-
-    bool Set(const std::string& value)
-    {
-        Fill(value);
-        return Send(REQ_SET);
-    }
-
-private:
-    void Fill(const std::string& text)
-    {
-        m_buffer.fill('\0');
-        memcpy(m_buffer.data(), text.data(), std::min(text.size(), m_buffer.size() - 1));
-    }
-
-    bool Send(uint32_t operation)
-    {
-        m_item.dwOperation = operation;
-        m_item.pValue = m_buffer.data();
-        m_item.pKeyword = m_keyword.c_str();
-        return a_SendObjectRequest(m_object, &m_item) != 0;
-    }
-
-    HOSTINFO* m_object;
-    std::string m_keyword;
-    REQUESTITEM m_item;
-    std::array<char, REQUEST_TEXT_SIZE> m_buffer{};
-};
+static_assert(kFieldLimit == ConsoleKeywordRequest::VALUE_LIMIT, "a value read fits the session's field");
 
 bool TooLong(const std::string& text)
 {
@@ -80,7 +23,7 @@ bool TooLong(const std::string& text)
 // the keyword the look-up confirmed. A keyword without a row, a refused request or a set the
 // session has no right to leaves no current value, so the reply never pairs the keyword with a
 // value another keyword left behind.
-void Transfer(const ConsoleRights& rights, KeywordRequest& request, const std::string& parameter,
+void Transfer(const ConsoleRights& rights, ConsoleKeywordRequest& request, const std::string& parameter,
               TelnetSessionState& state)
 {
     std::string value = parameter;
@@ -155,7 +98,7 @@ void RunPathLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& sta
     state.object = path;
     if (parts.keyword.empty())
         return;
-    KeywordRequest request(object, parts.keyword);
+    ConsoleKeywordRequest request(object, parts.keyword);
     state.keyword = parts.keyword;
     Transfer(rights, request, parts.parameter, state);
 }
@@ -166,7 +109,7 @@ void RunKeywordLine(HOSTINFO* root, const LineParts& parts, TelnetSessionState& 
     HOSTINFO* object = Find(root, state.object, rights);
     if (!object)
         return;
-    KeywordRequest request(object, parts.keyword);
+    ConsoleKeywordRequest request(object, parts.keyword);
     if (!request.Found())
         return;
     state.keyword = parts.keyword;
@@ -179,7 +122,7 @@ void RunValueLine(HOSTINFO* root, const std::string& line, TelnetSessionState& s
     HOSTINFO* object = Find(root, state.object, rights);
     if (!object)
         return;
-    KeywordRequest request(object, state.keyword);
+    ConsoleKeywordRequest request(object, state.keyword);
     if (!request.Found()) {
         state.keyword.clear();
         state.value.clear();
