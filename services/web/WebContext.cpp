@@ -45,7 +45,7 @@ bool WebServerStart(WebContext* context)
     }
     WebDoorThread::MakeRoutes makeRoutes = context->makeRoutes;
     if (!makeRoutes)
-        makeRoutes = [](QObject*) { return std::make_shared<UnservedRoutes>(); };
+        makeRoutes = [](std::shared_ptr<WebDoorPost>) { return std::make_shared<UnservedRoutes>(); };
     auto door = std::make_unique<WebDoorThread>();
     context->failure = door->Open(makeRoutes, QHostAddress(QString::fromStdString(context->address)),
                                   context->settings.port, context->certificate.Configuration(),

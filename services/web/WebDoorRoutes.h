@@ -6,37 +6,18 @@
 // Threads: every call is made on the door's thread, and every callback given out (the reply, the
 // link's functions) is called there too; each stays harmless after its connection closed.
 
-#include <cstddef>
+#include "WebRequest.h"
+#include "WebSocketLink.h"
+
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <variant>
-#include <vector>
 
-struct WebDoorRequest {
-    std::string method;                          // "GET", "PUT", "POST", ...
-    std::string path;                            // as sent: percent-escapes not yet decoded, no query
-    std::string query;                           // after '?', raw
-    std::map<std::string, std::string> headers;  // names in lower case
-    std::string body;                            // at most WebBounds::BODY_BYTES
-    std::string peerAddress;                     // dotted IPv4 of the peer
-};
-
-struct WebDoorAnswer {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;  // e.g. Set-Cookie
-};
-
-// An admitted WebSocket's ends as its session sees them.
-struct WebDoorLink {
-    std::function<void(std::string)> send;                    // queues a text message to the client
-    std::function<size_t()> queued;                           // bytes not yet taken by the client
-    std::function<void(int code, std::string reason)> close;  // ends the socket (a WebSocket close code)
-};
+// The request and its answer, and an admitted WebSocket's ends, as the API takes them.
+using WebDoorRequest = WebRequest;   // the body at most WebBounds::BODY_BYTES
+using WebDoorAnswer = WebResponse;
+using WebDoorLink = WebSocketLink;
 
 // One admitted WebSocket's session; destroyed when the socket closes.
 class WebDoorSocketSession {

@@ -16,11 +16,13 @@ std::string WebDoorThread::Open(const MakeRoutes& makeRoutes, const QHostAddress
     m_thread.start();
     m_door = new QObject;
     m_door->moveToThread(&m_thread);
+    m_post = std::make_shared<WebDoorPost>();
+    m_post->SetDoor(m_door);
     std::string failure;
     QMetaObject::invokeMethod(
         m_door,
         [&] {
-            std::shared_ptr<WebDoorRoutes> routes = makeRoutes(m_door);
+            std::shared_ptr<WebDoorRoutes> routes = makeRoutes(m_post);
             if (!routes) {
                 failure = "the door has no routes";
                 return;
@@ -40,6 +42,7 @@ void WebDoorThread::Close()
     if (!m_thread.isRunning())
         return;
     QObject* door = std::exchange(m_door, nullptr);
+    std::exchange(m_post, nullptr)->SetDoor(nullptr);
     m_server = nullptr;
     m_port = 0;
     // The server and what the routes left on the door's thread go there, then the thread ends.

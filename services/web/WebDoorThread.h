@@ -5,6 +5,7 @@
 // destroyed on its thread first, so no worker outlives its object, and the stop waits for nothing
 // but that thread's current event (the door never waits for the window thread).
 
+#include "WebDoorPost.h"
 #include "WebDoorRoutes.h"
 
 #include <QHostAddress>
@@ -20,9 +21,9 @@ class WebServer;
 
 class WebDoorThread {
 public:
-    // Makes the routes on the door's thread; `door` lives there and outlives them (a context for
-    // the door's timers and queued calls).
-    using MakeRoutes = std::function<std::shared_ptr<WebDoorRoutes>(QObject* door)>;
+    // Makes the routes on the door's thread; `post` reaches that thread from any other until the
+    // door closes.
+    using MakeRoutes = std::function<std::shared_ptr<WebDoorRoutes>(std::shared_ptr<WebDoorPost> post)>;
 
     WebDoorThread() = default;
     ~WebDoorThread();
@@ -42,6 +43,7 @@ private:
 
     QThread m_thread;
     QObject* m_door = nullptr;      // lives on m_thread, destroyed there with its children
+    std::shared_ptr<WebDoorPost> m_post;
     WebServer* m_server = nullptr;  // a child of m_door
     uint16_t m_port = 0;
 };

@@ -31,7 +31,7 @@ protected:
     {
         WebCertificate certificate;
         ASSERT_EQ(certificate.Load({}, {}, m_folder.path()), "");
-        ASSERT_EQ(m_door.Open([this](QObject*) { return m_routes; }, QHostAddress::LocalHost, 0,
+        ASSERT_EQ(m_door.Open([this](std::shared_ptr<WebDoorPost>) { return m_routes; }, QHostAddress::LocalHost, 0,
                               certificate.Configuration(), std::make_unique<CPeerGate>("web", *CAllowedPeers::Parse(""))),
                   "");
     }
