@@ -85,11 +85,11 @@ timeout "$hang" openssl s_client -connect "$host:$port" -tls1_1 </dev/null >"$wo
     fail "TLS 1.1 was taken"
 echo "TLS 1.2 with ECDHE taken; without it, and TLS 1.1, refused"
 
-timeout "$hang" python3 "$clients" reset "$host" "$port" 10.9.0.2 || fail "an unlisted peer was not reset"
+timeout "$hang" "$python" "$clients" reset "$host" "$port" 10.9.0.2 || fail "an unlisted peer was not reset"
 wait_for_text "$out.err" "web: 10.9.0.2 is not an allowed peer" "$pid" || fail "the refusal was not traced"
-timeout "$hang" python3 "$clients" plain "$host" "$port" || fail "plain HTTP"
-timeout "$hang" python3 "$clients" body "$host" "$port" "$certificate" || fail "the body's bound"
-timeout "$hang" python3 "$clients" trickle "$host" "$port" "$certificate" "$host" || fail "the head's time"
+timeout "$hang" "$python" "$clients" plain "$host" "$port" || fail "plain HTTP"
+timeout "$hang" "$python" "$clients" body "$host" "$port" "$certificate" || fail "the body's bound"
+timeout "$hang" "$python" "$clients" trickle "$host" "$port" "$certificate" "$host" || fail "the head's time"
 stop_kelonet "$pid" || fail "exit code"
 
 # The next start keeps the pair.
