@@ -65,8 +65,9 @@ def trickle(host, port, ca, source):
 
 def body(host, port, ca):
     s = tls(host, port, ca)
+    # The head alone: the answer comes before any byte of the body (a client that sends on at once
+    # may meet the closed connection before it reads the answer).
     s.sendall(b"PUT /api/v1/values/a/b HTTP/1.1\r\nHost: station\r\nContent-Length: 2147483648\r\n\r\n")
-    s.sendall(b"x" * 65536)
     answer = s.recv(4096)
     if not answer.startswith(b"HTTP/1.1 413 "):
         print(f"2 GiB announced: {answer[:60]!r}")
