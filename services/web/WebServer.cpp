@@ -119,7 +119,7 @@ void WebServer::Upgrade(QSslSocket* socket, const WebHead& head)
         return;
     }
     const auto peer = PeerOf(*socket);
-    m_admitted[peer] = std::get<WebDoorRoutes::Opener>(std::move(admitted));
+    m_admitted[peer] = {std::get<WebDoorRoutes::Opener>(std::move(admitted)), socket};
     connect(socket, &QObject::destroyed, this, [this, peer] { m_admitted.erase(peer); });
     m_sockets->handleConnection(socket);
     // The handshake is buffered already: Qt's WebSocket server reads it at this readyRead.
@@ -136,7 +136,10 @@ void WebServer::TakeSockets()
             socket->deleteLater();
             continue;
         }
-        const WebDoorRoutes::Opener opener = std::move(admitted->second);
+        const WebDoorRoutes::Opener opener = std::move(admitted->second.opener);
+        // The connection is counted until its WebSocket goes.
+        connect(socket, &QObject::destroyed, m_tls,
+                [tls = m_tls, connection = admitted->second.connection] { tls->Release(connection); });
         m_admitted.erase(admitted);
         Serve(socket, opener);
     }

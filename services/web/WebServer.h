@@ -48,5 +48,9 @@ private:
     WebHttpServer* m_http;       // a child; it owns the listener
     WebTlsServer* m_tls = nullptr;
     QWebSocketServer* m_sockets; // a child
-    std::map<std::pair<quint32, quint16>, WebDoorRoutes::Opener> m_admitted;  // by peer, until open
+    struct Admitted {
+        WebDoorRoutes::Opener opener;
+        QSslSocket* connection;  // the upgraded connection
+    };
+    std::map<std::pair<quint32, quint16>, Admitted> m_admitted;  // by peer, until open
 };

@@ -50,7 +50,17 @@ void WebTlsServer::incomingConnection(qintptr descriptor)
 void WebTlsServer::Count(QSslSocket* socket, uint32_t address)
 {
     socket->setReadBufferSize(qint64(WebBounds::HEAD_BYTES + WebBounds::BODY_BYTES));
-    connect(socket, &QObject::destroyed, this, [this, address] { m_count.Remove(address); });
+    m_counted.emplace(socket, address);
+    connect(socket, &QObject::destroyed, this, [this, socket] { Release(socket); });
+}
+
+void WebTlsServer::Release(QTcpSocket* socket)
+{
+    const auto counted = m_counted.find(socket);
+    if (counted == m_counted.end())
+        return;
+    m_count.Remove(counted->second);
+    m_counted.erase(counted);
 }
 
 void WebTlsServer::TakeHandshaken()

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -26,6 +27,10 @@ public:
 
     // A connection its guard passed: the HTTP server takes it next.
     void Pass(QSslSocket* socket);
+
+    // A connection no longer counted against the bounds, before its socket goes: Qt's WebSocket
+    // keeps the socket it was made of after the peer left.
+    void Release(QTcpSocket* socket);
 
     QTcpSocket* nextPendingConnection() override;
     bool hasPendingConnections() const override;
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<CPeerGate> m_gate;
     Handshaken m_handshaken;
     WebConnectionCount m_count;
+    std::map<QTcpSocket*, uint32_t> m_counted;  // each counted socket and its peer's address
     std::set<QTcpSocket*> m_passing;  // passed, back in Qt's queue for a moment
     std::deque<QPointer<QTcpSocket>> m_passed;
 };

@@ -155,6 +155,10 @@ TEST_F(WebServerTest, AnAdmittedWebSocketCarriesMessagesAndItsFrameBoundHolds)
     ASSERT_EQ(close.size(), 4u);
     EXPECT_EQ(uint8_t(close[0]), 0x88);
     EXPECT_EQ((uint8_t(close[2]) << 8) | uint8_t(close[3]), 1009);
+    // Once the client is gone, its connection no longer counts against the bounds.
+    fd.Reset();
+    while (Connections() != 0) {
+    }
 }
 
 TEST_F(WebServerTest, ConnectionsPastTheBoundOfAnAddressAreReset)
