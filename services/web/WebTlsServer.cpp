@@ -16,7 +16,23 @@ void Reset(int descriptor)
     ::close(descriptor);
 }
 
+// Calls `release` when its socket (its parent) goes. A child rather than a connection to the
+// socket's `destroyed`: Qt's HTTP server and WebSocket cut every connection of a socket they take.
+class ReleaseWithSocket : public QObject {
+public:
+    ReleaseWithSocket(QObject* socket, std::function<void()> release) : QObject(socket), m_release(std::move(release)) {}
+    ~ReleaseWithSocket() override { m_release(); }
+
+private:
+    std::function<void()> m_release;
+};
+
 }  // namespace
+
+WebTlsServer::~WebTlsServer()
+{
+    *m_alive = false;
+}
 
 WebTlsServer::WebTlsServer(std::unique_ptr<CPeerGate> gate, Handshaken handshaken, QObject* parent)
     : QSslServer(parent), m_gate(std::move(gate)), m_handshaken(std::move(handshaken)),
@@ -51,7 +67,10 @@ void WebTlsServer::Count(QSslSocket* socket, uint32_t address)
 {
     socket->setReadBufferSize(qint64(WebBounds::HEAD_BYTES + WebBounds::BODY_BYTES));
     m_counted.emplace(socket, address);
-    connect(socket, &QObject::destroyed, this, [this, socket] { Release(socket); });
+    new ReleaseWithSocket(socket, [this, alive = m_alive, socket] {
+        if (*alive)
+            Release(socket);
+    });
 }
 
 void WebTlsServer::Release(QTcpSocket* socket)

@@ -24,6 +24,7 @@ public:
     using Handshaken = std::function<void(QSslSocket*)>;
 
     WebTlsServer(std::unique_ptr<CPeerGate> gate, Handshaken handshaken, QObject* parent = nullptr);
+    ~WebTlsServer() override;
 
     // A connection its guard passed: the HTTP server takes it next.
     void Pass(QSslSocket* socket);
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<CPeerGate> m_gate;
     Handshaken m_handshaken;
     WebConnectionCount m_count;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once this server goes
     std::map<QTcpSocket*, uint32_t> m_counted;  // each counted socket and its peer's address
     std::set<QTcpSocket*> m_passing;  // passed, back in Qt's queue for a moment
     std::deque<QPointer<QTcpSocket>> m_passed;

@@ -85,6 +85,9 @@ TEST_F(WebServerTest, ARequestWithinTheBoundsReachesTheRoutesAndItsAnswerEndsThe
     EXPECT_NE(answer.find("\r\nX-Peer: 127.0.0.1\r\n"), std::string::npos);
     EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "PUT /api/v1/values/a%20b/c x=1 hello");
     EXPECT_EQ(m_routes->handled, 1);
+    // The answered connection no longer counts against the bounds.
+    while (Connections() != 0) {
+    }
 }
 
 TEST_F(WebServerTest, ARequestPastABoundIsRefusedBeforeTheRoutesSeeIt)
