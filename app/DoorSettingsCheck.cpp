@@ -7,6 +7,7 @@
 #include "FtpTlsSettings.h"
 #include "ListenSettings.h"
 #include "SshSettings.h"
+#include "WebSettings.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const DoorCheck kDoorChecks[] = {
     CheckFtpTlsSettings,
     CheckFtpLoginSettings,
     CheckSshSettings,
+    CheckWebSettings,
     nullptr,  // the list's end
 };
 

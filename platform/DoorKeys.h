@@ -33,6 +33,9 @@ inline constexpr const char* ALL[] = {
     "SshPort",
     "SshHostKey",
     "SshAuthorizedKeys",
+    "WebPort",
+    "WebCertificate",
+    "WebPrivateKey",
 };
 
 // The program's other keys of the section, never taken for a misspelt door key; `COM<n>` stands

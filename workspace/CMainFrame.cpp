@@ -12,6 +12,9 @@
 #include "CSettingsDlg.h"
 #include "CSettingsProfile.h"
 #include "FtpPassivePorts.h"
+#include "CIdleLogout.h"
+#include "DoorKeys.h"
+#include "WebApiRoutes.h"
 #include "FtpTlsSettings.h"
 #include "CTraceWindowText.h"
 #include "ListenSettings.h"
@@ -348,6 +351,7 @@ void CMainFrame::StartServices()
     if (consoles.telnetConsole)
         TelnetServerStart(&m_telnet);
     StartSshConsole(consoles);
+    StartWebDoor();
     UdpServerStart(&m_udp);
     // A passive port range, TLS or login settings that do not read keep the server closed.
     if (m_bFtp && ReadFtpPassivePorts(m_ftp.settings.passivePorts).empty() && ReadFtpTls(m_ftp.settings.tls).empty()
@@ -378,8 +382,46 @@ void CMainFrame::StartSshConsole(const SshSettings& settings)
     fprintf(stderr, "Kelonet: %s\n", report.c_str());
 }
 
+// The web door listens where the consoles do. Its start is named on the standard error with its
+// certificate's fingerprint, as in the log pane's service report, so that a client can pin it.
+void CMainFrame::StartWebDoor()
+{
+    // The start has checked the keys; should they fail to read now, the door stays closed.
+    m_web.settings = WebSettings::Read().value_or(WebSettings{});
+    m_web.address = m_telnet.address;
+    m_web.programFolder = a_GetProgramFolder();
+    // A web session ends after IdleLogoutMinutes without a request of its own, 30 when that is 0.
+    const int minutes = CIdleLogout::ReadMinutes();
+    m_web.makeRoutes = [this, idle = std::chrono::minutes(minutes > 0 ? minutes : 30)](std::shared_ptr<WebDoorPost> post) {
+        WebApiContext api;
+        api.root = GetDocHostinfo();
+        api.accounts = m_telnet.login.accounts.get();
+        api.project = &m_consoleProject;
+        // The frame outlives the door: the stop joins the door's thread before the frame goes.
+        api.runOnWindow = [this](WebApiContext::Task task) {
+            QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+        };
+        api.runOnDoor = [post](WebApiContext::Task task) { post->Run(std::move(task)); };
+        api.runOnDoorAfter = [post](std::chrono::milliseconds delay, WebApiContext::Task task) {
+            post->RunAfter(delay, std::move(task));
+        };
+        api.guard = m_doorGuard;
+        api.idleLogout = idle;
+        return std::make_shared<WebApiRoutes>(std::move(api));
+    };
+    std::string certificate, key;
+    if (ReadDoorKey(FtpTlsSettings::CERTIFICATE, certificate).empty() &&
+        ReadDoorKey(FtpTlsSettings::PRIVATE_KEY, key).empty())
+        m_web.ftpPair = {certificate, key};
+    WebServerStart(&m_web);
+    const std::string report = WebServerReport(&m_web);
+    if (!report.empty())
+        fprintf(stderr, "Kelonet: %s\n", report.c_str());
+}
+
 void CMainFrame::StopServices()
 {
+    WebServerStop(&m_web);
     SshServerStop(&m_ssh);
     TelnetServerStop(&m_telnet);
     Notify(ShutdownStep::TelnetStopped);

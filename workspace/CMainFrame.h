@@ -9,6 +9,7 @@
 #include "FtpServer.h"
 #include "DocumentConsoleProject.h"
 #include "SshContext.h"
+#include "WebContext.h"
 #include "TelnetContext.h"
 #include "UdpServer.h"
 #include "CBoardLibrary.h"
@@ -155,6 +156,7 @@ public:
     // ---- services and logger ----
     TelnetContext& GetTelnetContext() { return m_telnet; }
     SshContext& GetSshContext() { return m_ssh; }
+    WebContext& GetWebContext() { return m_web; }
     UdpServerContext& GetUdpContext() { return m_udp; }
     FtpServerContext& GetFtpContext() { return m_ftp; }
     CEventLogger* GetEventLogger() override { return &m_eventLogger; }
@@ -225,6 +227,7 @@ private:
     void CloseBoard();
     void StartServices();
     void StartSshConsole(const SshSettings& settings);
+    void StartWebDoor();
     void StopServices();
     void Notify(ShutdownStep step);
     void OpenHelp(const std::string& fsPath, int showMode);
@@ -250,6 +253,7 @@ private:
     std::shared_ptr<PasswordDoorGuard> m_doorGuard = std::make_shared<PasswordDoorGuard>();
     TelnetContext m_telnet;
     SshContext m_ssh;
+    WebContext m_web;
     UdpServerContext m_udp;
     FtpServerContext m_ftp;
     BOOL m_bShowUserName = FALSE;

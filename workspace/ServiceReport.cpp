@@ -70,6 +70,8 @@ std::vector<std::string> ServiceReport(CMainFrame& frame, int udpWaitMs)
 
     if (std::string ssh = SshServerReport(&frame.GetSshContext()); !ssh.empty())
         lines.push_back(std::move(ssh));
+    if (std::string web = WebServerReport(&frame.GetWebContext()); !web.empty())
+        lines.push_back(std::move(web));
 
     const UdpServerContext& udp = frame.GetUdpContext();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(udpWaitMs);

@@ -13,10 +13,6 @@
 
 namespace {
 
-// TLS 1.2 suites with an ephemeral key exchange only: a key that leaks later opens no recorded
-// session. (Every TLS 1.3 suite is one.)
-constexpr const char* kForwardSecretSuites = "ECDHE+AESGCM:ECDHE+CHACHA20:ECDHE+AES:!aNULL";
-
 // A PEM file holds a key or a certificate chain; anything this large is not one.
 constexpr off_t kPemFileLimit = 1024 * 1024;
 
@@ -143,7 +139,7 @@ ContextPtr NewServerContext()
 {
     ContextPtr context(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
     if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_cipher_list(context.get(), kForwardSecretSuites) != 1)
+        SSL_CTX_set_cipher_list(context.get(), CTlsServerContext::FORWARD_SECRET_SUITES) != 1)
         return {nullptr, SSL_CTX_free};
     // The server's order of ciphers wins; a client can not make the server renegotiate.
     SSL_CTX_set_options(context.get(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);

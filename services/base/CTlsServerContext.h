@@ -11,6 +11,11 @@ struct ssl_ctx_st;
 
 class CTlsServerContext {
 public:
+    // TLS 1.2 suites with an ephemeral key exchange only, as OpenSSL's cipher list spells them: a
+    // key that leaks later opens no recorded session. (Every TLS 1.3 suite is one.) Every door
+    // that speaks TLS takes this list.
+    static constexpr const char* FORWARD_SECRET_SUITES = "ECDHE+AESGCM:ECDHE+CHACHA20:ECDHE+AES:!aNULL";
+
     // Why a load failed: which file, and what is wrong with it (the path not included).
     struct Failure {
         enum class File { Certificate, PrivateKey } file = File::Certificate;

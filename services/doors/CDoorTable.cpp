@@ -71,6 +71,8 @@ void CDoorTable::AddConsoles(const DoorSettings& settings)
                        State(settings.console)});
     m_doors.push_back({"console (SSH)", "tcp", Place(settings.listenAddress, settings.ssh.port),
                        "project user, password or key", "SSH", m_allowed, State(settings.ssh)});
+    m_doors.push_back({"web (HTTPS)", "tcp", Place(settings.listenAddress, settings.web.port),
+                       "project user or token", "TLS 1.2 or newer", m_allowed, State(settings.web)});
 }
 
 void CDoorTable::AddFtpAndTransfer(const DoorSettings& settings)

@@ -6,6 +6,7 @@
 #include "ListenSettings.h"
 #include "SshSettings.h"
 #include "UpdateTransfer.h"
+#include "WebSettings.h"
 
 #include <charconv>
 #include <sstream>
@@ -29,6 +30,15 @@ DoorSettings::Port ReadSshPort()
     std::string error;
     const auto port = ReadPortSetting(SshSettings::PORT, &error);
     return port ? DoorSettings::Port{*port, {}} : DoorSettings::Port{0, error};
+}
+
+DoorSettings::Port ReadWebPort()
+{
+    if (Setting(WebSettings::PORT.key).empty())
+        return {0, "WebPort is not set"};
+    std::string error;
+    const auto settings = WebSettings::Read(&error);
+    return settings ? DoorSettings::Port{settings->port, {}} : DoorSettings::Port{0, error};
 }
 
 DoorSettings::Port ReadConsole(uint16_t port)
@@ -77,6 +87,7 @@ DoorSettings DoorSettings::Read(bool ftpOn, const std::string& platform)
     doors.console = ReadConsole(listen.consolePort);
     doors.consoleLogin = consolelogin::Required();
     doors.ssh = ReadSshPort();
+    doors.web = ReadWebPort();
     doors.ftp = ReadFtp(ftpOn, listen.ftpPort, doors.ftpTls);
     doors.ftpProjectLogin = Setting(FTP_LOGIN) == "project";
     doors.ftpPassivePorts = Setting(FTP_PASSIVE_PORTS);

@@ -21,6 +21,7 @@ struct DoorSettings {
     Port console{23, {}};
     bool consoleLogin = false;
     Port ssh{0, "SshPort is not set"};
+    Port web{0, "WebPort is not set"};
     Port ftp{21, "ftp=1 is not in Kelo.INI"};
     FtpTlsMode ftpTls = FtpTlsMode::Off;
     bool ftpProjectLogin = false;  // FtpLogin=project: the project's administrator, else system accounts

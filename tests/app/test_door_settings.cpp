@@ -74,6 +74,15 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
         {"[Settings]\nFtpTls=;required\n", "FtpTls: ';required' is none of off, allowed and required"},
         {"[Settings]\nSshPort=2222 ; the SSH console\n", "SshPort: '2222 ; the SSH console' is not a port from 1 to 65535"},
         {"[Settings]\nTelnetConsole=0;\n", "TelnetConsole: '0;' is neither 0 nor 1"},
+        {"[Settings]\nwebport=8443\n", "webport: the door key WebPort but for case (line 2)"},
+        {"[Settings]\nWebPrt=8443\n", "WebPrt: no key of the program, but within two edits of the door key WebPort (line 2)"},
+        {"[Settings]\nWebCertificat=/etc/web.pem\n",
+         "WebCertificat: no key of the program, but within two edits of the door key WebCertificate (line 2)"},
+        {"[Settings]\nWebPrivateKey=/a\nWebPrivateKey=/b\n", "WebPrivateKey: a door key given twice (lines 2 and 3)"},
+        {"[Settings]\nWebPort=8443 ; the web door\n", "WebPort: '8443 ; the web door' is not a port from 1 to 65535"},
+        {"[Settings]\nWebPort=0\n", "WebPort: '0' is not a port from 1 to 65535"},
+        {"[Settings]\nWebCertificate=/etc/web.pem\n", "WebPrivateKey: '' is not set, but WebCertificate is"},
+        {"[Settings]\nWebPrivateKey=/etc/web.key\n", "WebCertificate: '' is not set, but WebPrivateKey is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);

@@ -67,14 +67,14 @@ station() {
     stop_kelonet "$pid" || fail "$name: exit code"
 }
 
-# Every door open that this build serves: FTP and the transfer on ports of their own, a list of
-# allowed peers, one listen address, and the panel served over VNC.
-printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\nFtpPassivePorts=50000-50100\n' >"$work/k.ini"
+# Every door open that this build serves: FTP and the transfer on ports of their own, the web door,
+# a list of allowed peers, one listen address, and the panel served over VNC.
+printf '[Settings]\nAllowedPeers=10.9.0.2\nListenAddress=10.9.0.1\nFtpPort=2121\nUpdatePort=47311\nFtpPassivePorts=50000-50100\nWebPort=8443\n' >"$work/k.ini"
 vnc=(-platform vnc:size=640x480:port=5901)
 doors open "${vnc[@]}"
 grep -q "^warning: the VNC display on port 5901 has no password and is outside AllowedPeers" "$work/open.doors" ||
     fail "--doors does not warn of the VNC display"
-station open "23 2121 47311 5901" "${vnc[@]}"
+station open "23 2121 47311 5901 8443" "${vnc[@]}"
 
 # FtpPort and UpdatePort both 21: FTP holds the port, the transfer is closed, and the start says so
 # naming both keys.
