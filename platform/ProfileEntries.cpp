@@ -246,6 +246,7 @@ std::vector<ProfileEntry> ParseProfileEntries(std::string_view text)
     LineCounter lines(text);
     size_t at = 0;
     while (const auto line = NextIniLine(text, at)) {
+        const bool carried = line->text.find_first_of("\r\n") != std::string_view::npos;
         if (line->text.front() == '[') {
             prefix = SectionPrefix(line->text);
         } else if (line->equals != std::string_view::npos) {
@@ -253,8 +254,11 @@ std::vector<ProfileEntry> ParseProfileEntries(std::string_view text)
             const std::string_view name = text.substr(line->start, line->equals - line->start);
             const std::string_view value = text.substr(line->equals + 1, line->end - line->equals - 1);
             entries.push_back({prefix + Unescaped(Trimmed(name, NAME_BLANKS)), TypedValue(Trimmed(value, VALUE_BLANKS)),
-                               lines.At(line->start)});
+                               lines.At(line->start), carried});
+            continue;
         }
+        if (carried)
+            entries.push_back({{}, {}, lines.At(line->start), true});
     }
     return entries;
 }

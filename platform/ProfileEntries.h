@@ -16,13 +16,16 @@ struct ProfileEntry {
     std::string key;    // "Settings/AllowedPeers"
     std::string value;  // as typed, see ParseProfileEntries
     int line = 0;       // from 1
+    // The line runs on over a line break, carried by a `\` at its end or a `"` left open: what
+    // QSettings takes into it is no setting of its own (the key is empty when the line has no `=` or is a section's).
+    bool carried = false;
 };
 
 // Every entry of profile text `text`, in the file's order. A value is the text after the line's
 // first `=` outside quotes up to the end of its physical line, with the blanks around it cut, `;`
 // and `#` in it included; only a value in double quotes from end to end, as the program's own
 // writes quote a value holding a comma or a `;`, loses the quotes and has `\"` and `\\` inside
-// undone. Lines without `=` and lines that begin with `;` give none.
+// undone. Lines without `=` and lines that begin with `;` give none, but for a carried one.
 BASALT_EXPORT std::vector<ProfileEntry> ParseProfileEntries(std::string_view text);
 // The entries of the plain file `file`, none when it is missing; nothing when it is there but can
 // not be read (no plain file, no permission, larger than any profile).

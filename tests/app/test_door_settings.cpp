@@ -63,9 +63,13 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
         // QSettings skips a byte order mark in front of the file.
         {"\xef\xbb\xbf[Settings]\nAllowedPeers=10.9.0.2\nAllowedPeers=\n",
          "AllowedPeers: a door key given twice (lines 2 and 3)"},
-        // A `\` carries a line over its line break, as one level and the break.
-        {"Settings\\\nAllowedPeers=10.9.0.2\n",
-         "\nAllowedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 1)"},
+        // A `\` at a line's end or a quote left open takes the lines below into it, door keys too.
+        {"[Settings]\nRecoveryCopy=D:\\copies\\\nAllowedPeers=10.9.0.2\n",
+         "line 2: runs on into the next line (a '\\' at its end or a '\"' left open), so the settings below it would "
+         "not be read"},
+        {"[Settings]\nLastProject=\"D:\\shows\\hall.pn\r\nAllowedPeers=10.9.0.2\r\nX=\"\r\n",
+         "line 2: runs on into the next line (a '\\' at its end or a '\"' left open), so the settings below it would "
+         "not be read"},
         // QSettings takes an escape's digits up to a NUL and with blanks and a `+` around them.
         {"[Settings]\nAllowedPeers=10.9.0.2\n%U 041llowedPeers=\n", "AllowedPeers: a door key given twice (lines 2 and 3)"},
         {"[Settings]\nAllowedPeers=10.9.0.2\n%U+041llowedPeers=\n", "AllowedPeers: a door key given twice (lines 2 and 3)"},
