@@ -17,7 +17,8 @@ struct ProfileEntry {
     std::string value;  // as typed, see ParseProfileEntries
     int line = 0;       // from 1
     // The line runs on over a line break, carried by a `\` at its end or a `"` left open: what
-    // QSettings takes into it is no setting of its own (the key is empty when the line has no `=` or is a section's).
+    // QSettings takes into it is no setting of its own (the key is empty for a section's line or
+    // one without `=`).
     bool carried = false;
 };
 
