@@ -84,6 +84,10 @@ std::string CheckDoorKeys(const std::vector<ProfileEntry>& entries)
 {
     std::map<std::string, int> given;  // door key path -> its first line
     for (const ProfileEntry& entry : entries) {
+        if (entry.carried)
+            return "line " + std::to_string(entry.line) +
+                   ": runs on into the next line (a '\\' at its end or a '\"' left open), so the settings below it "
+                   "would not be read";
         const auto door = std::find_if(std::begin(DoorKeys::ALL), std::end(DoorKeys::ALL),
                                        [&](const char* key) { return entry.key == InSection(key); });
         if (door != std::end(DoorKeys::ALL)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The keys of the settings profile's section "Settings" that guard a network door, in one table,
 // and their reading as typed. A key that is a door key but for case or within two edits of one,
-// and no key of the program, or a door key given twice, ends the start (exit 2) naming both; a
-// door that reads its keys later takes its closed value then. So a door never opens wider than
+// and no key of the program, or a door key given twice, ends the start (exit 2) naming both, as
+// does a line that runs on into the next and so hides the keys below it; a door that reads its
+// keys later takes its closed value then. So a door never opens wider than
 // its owner asked because of a typing error that QSettings would read past. A door added later
 // adds its keys to ALL.
 
@@ -51,8 +52,9 @@ inline constexpr const char* PROGRAM_KEYS[] = {
 
 }  // namespace DoorKeys
 
-// "" when no entry of `entries` misspells a door key and none is given twice, else the message
-// naming the key as written, the door key and the line.
+// "" when no entry of `entries` misspells a door key, none is given twice and no line is carried
+// over its line break (it would hide the lines it takes in), else the message naming the key as
+// written, the door key and the line, or the carried line.
 BASALT_EXPORT std::string CheckDoorKeys(const std::vector<ProfileEntry>& entries);
 // The same for the settings profile's file; one that is there but can not be read fails it.
 BASALT_EXPORT std::string CheckDoorKeys();

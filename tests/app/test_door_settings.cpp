@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,8 +26,9 @@ protected:
 
 TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
 {
+    using namespace std::string_view_literals;
     const struct {
-        const char* profile;
+        std::string_view profile;
         const char* refused;
     } cases[] = {
         {"[Settings]\nallowedpeers=10.9.0.2\n", "allowedpeers: the door key AllowedPeers but for case (line 2)"},
@@ -55,6 +57,24 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
         // One character of two bytes in UTF-8 in place of one: one edit, as QSettings reads it.
         {"[Setti\xcb\xa8gs]\nAllzwedPeers=10.9.0.2\n",
          "Setti?gs/AllzwedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
+        // An empty section is a level of its own to QSettings, not the top one.
+        {"[]\nSettings\\AllowedPeers=10.9.0.2\n",
+         "/Settings/AllowedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
+        // QSettings skips a byte order mark in front of the file.
+        {"\xef\xbb\xbf[Settings]\nAllowedPeers=10.9.0.2\nAllowedPeers=\n",
+         "AllowedPeers: a door key given twice (lines 2 and 3)"},
+        // A `\` at a line's end or a quote left open takes the lines below into it, door keys too.
+        {"[Settings]\nRecoveryCopy=D:\\copies\\\nAllowedPeers=10.9.0.2\n",
+         "line 2: runs on into the next line (a '\\' at its end or a '\"' left open), so the settings below it would "
+         "not be read"},
+        {"[Settings]\nLastProject=\"D:\\shows\\hall.pn\r\nAllowedPeers=10.9.0.2\r\nX=\"\r\n",
+         "line 2: runs on into the next line (a '\\' at its end or a '\"' left open), so the settings below it would "
+         "not be read"},
+        // QSettings takes an escape's digits up to a NUL and with blanks and a `+` around them.
+        {"[Settings]\nAllowedPeers=10.9.0.2\n%U 041llowedPeers=\n", "AllowedPeers: a door key given twice (lines 2 and 3)"},
+        {"[Settings]\nAllowedPeers=10.9.0.2\n%U+041llowedPeers=\n", "AllowedPeers: a door key given twice (lines 2 and 3)"},
+        {"[Settings]\nAllow%4\0edPeers=10.9.0.2\n"sv,
+         "Allow\x04" "edPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
         {"[Settings]\n#AllowedPeers=10.9.0.2\n",
          "#AllowedPeers: no key of the program, but within two edits of the door key AllowedPeers (line 2)"},
         {"[Settings]\nAllowedPeers=10.9.0.2\nLastProject=\nAllowedPeers=\n",
@@ -86,7 +106,7 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        Write(c.profile);
+        Write(std::string(c.profile));
         EXPECT_EQ(CheckDoorSettings(), c.refused);
     }
 }
