@@ -23,6 +23,7 @@
 #include "ProjectLoginChecker.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
+#include "WebTokenStore.h"
 #include "basalt.h"
 
 #include <QAction>
@@ -407,6 +408,10 @@ void CMainFrame::StartWebDoor()
         };
         api.guard = m_doorGuard;
         api.idleLogout = idle;
+        // The machines' tokens, read again at each request when the file changed; the store goes
+        // with the door, writing the last uses it holds.
+        api.tokens = std::make_shared<WebTokenStore>(
+            WebTokenFilePath(), [](const std::string& line) { TRACE("web: %s\n", line.c_str()); });
         return std::make_shared<WebApiRoutes>(std::move(api));
     };
     std::string certificate, key;
