@@ -62,6 +62,16 @@ status=$("${curl_tls[@]}" "${bearer[@]}" "$url/values/doc/grid") || fail "curl g
 [ "$status" = 200 ] && grep -qF "\"value\":\"$grid\"" "$work/body" || fail "get: $status $(cat "$work/body")"
 echo "curl set and get doc*grid: $grid"
 
+# A machine's token, made and revoked beside the running station.
+token=$("$bin/Kelonet" --program-folder "$pf" --add-token e2e --user Administrator 2>>"$work/tokens.err") ||
+    fail "--add-token: $(cat "$work/tokens.err")"
+status=$("${curl_tls[@]}" -H "Authorization: Bearer $token" "$url/values/doc/grid") || fail "curl with a token"
+[ "$status" = 200 ] && grep -qF "\"value\":\"$grid\"" "$work/body" || fail "get with a token: $status $(cat "$work/body")"
+"$bin/Kelonet" --program-folder "$pf" --revoke-token e2e 2>>"$work/tokens.err" || fail "--revoke-token: $(cat "$work/tokens.err")"
+status=$("${curl_tls[@]}" -H "Authorization: Bearer $token" "$url/values/doc/grid") || fail "curl with a revoked token"
+[ "$status" = 401 ] || fail "a revoked token: $status, not 401"
+echo "curl with a token: 200; after --revoke-token: 401"
+
 # socket_client NAME ARGS...: Python's websockets client NAME; its output is shown, and kept on a failure.
 socket_client() {
     timeout "$hang" "$python" "$sockets" "$1" "$host" "$port" "$ca" "$session" "${@:2}" >"$work/$1.out" 2>&1 ||
@@ -81,7 +91,7 @@ kill -INT "$capture"
 wait "$capture" || true
 grep -qx "0 packets dropped by kernel" "$work/tcpdump.err" || fail "tcpdump lost packets"
 grep -qaF "doc*grid=$((grid + 1))" "$work/capture.pcap" || fail "the capture lacks the console's plain line: it saw nothing"
-for secret in "$password" "$session" "\"value\":\"$grid\""; do
+for secret in "$password" "$session" "$token" "\"value\":\"$grid\""; do
     if grep -qaF "$secret" "$work/capture.pcap"; then fail "the capture holds \"$secret\""; fi
 done
 echo "capture: the console's plain line, no password, session id or value over TLS"
