@@ -346,3 +346,17 @@ except ftplib.error_perm as refusal:
     print(str(refusal)[:3])
 PY
 }
+
+# ftp_account_row LABEL SETTINGS USER PASSWORD EXPECTED FROM: starts the station on $work/A.pn with
+# SETTINGS (lines of [Settings]), logs USER in at FTP on $station from FROM and fails unless the
+# answer is EXPECTED; the station then ends on SIGTERM, and its trace holds no password.
+ftp_account_row() {
+    local label=$1 settings=$2 user=$3 password=$4 expected=$5 from=$6 got
+    printf '[Settings]\n%s\n' "$settings" >"$work/k.ini"
+    headless_start --settings "$work/k.ini" "$work/A.pn"
+    got=$(ftp_login "$station" "$from" "$user" "$password")
+    [ "$got" = "$expected" ] || fail "$label, $user: $got, not $expected"
+    echo "$label: $user answered $got"
+    sigterm_stop "$label"
+    if [ -n "$password" ] && grep -qF "$password" "$out.err"; then fail "a password in the trace"; fi
+}

@@ -45,13 +45,7 @@ printf 'ftp=1\r\n' >"$pf/Kelo.INI"
 
 # Each login comes from an address of its own, so that no guess budget runs out.
 while IFS='|' read -r mode user password expected from; do
-    printf '[Settings]\nFtpLogin=%s\n' "$mode" >"$work/k.ini"
-    headless_start --settings "$work/k.ini" "$work/A.pn"
-    got=$(ftp_login "$station" "$from" "$user" "$password")
-    [ "$got" = "$expected" ] || fail "FtpLogin=$mode, $user: $got, not $expected"
-    echo "FtpLogin=$mode: $user answered $got"
-    sigterm_stop "FtpLogin=$mode"
-    if [ -n "$password" ] && grep -qF "$password" "$out.err"; then fail "a password in the trace"; fi
+    ftp_account_row "FtpLogin=$mode" "FtpLogin=$mode" "$user" "$password" "$expected" "$from"
 done <<'EOF'
 system|kelo|secret|230|10.9.0.2
 system|Administrator|adminpw|530|10.9.0.3

@@ -58,13 +58,7 @@ printf 'ftp=1\r\n' >"$pf/Kelo.INI"
 
 # The accounts FTP takes, each tried from an address of its own so that no guess budget is spent.
 while IFS='|' read -r users user password expected from; do
-    printf '[Settings]\nConsoleLogin=1\nFtpUsers=%s\n' "$users" >"$work/k.ini"
-    headless_start --settings "$work/k.ini" "$work/A.pn"
-    got=$(ftp_login "$station" "$from" "$user" "$password")
-    [ "$got" = "$expected" ] || fail "FtpUsers=$users, $user: $got, not $expected"
-    echo "FtpUsers=$users: $user answered $got"
-    sigterm_stop "accounts"
-    grep -q "$password" "$out.err" && fail "a password in the trace"
+    ftp_account_row "FtpUsers=$users" "$(printf 'ConsoleLogin=1\nFtpUsers=%s' "$users")" "$user" "$password" "$expected" "$from"
 done <<'EOF'
 |root|rootpw|530|10.9.0.20
 |nobodyshell|nologinpw|530|10.9.0.21
