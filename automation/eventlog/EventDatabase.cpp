@@ -115,6 +115,8 @@ int SyncInParts(int fd, const std::function<bool()>& stopRequested)
     return ::fsync(fd) == 0 ? SQLITE_OK : SQLITE_IOERR;
 }
 
+// The folder is opened by name: O_DIRECTORY refuses anything else (a pipe, a device, a file)
+// before any wait, and an fsync is all that is done with it.
 void SyncFolder(const std::string& folder)
 {
     const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
