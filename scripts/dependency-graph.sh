@@ -18,7 +18,7 @@ root = sys.argv[1]
 # door runs the console's lines, so it sees the console too.
 doors = ["services/console", "services/ftp", "services/transfer", "services/discovery"]
 services = ["services/base"] + doors + ["services/web", "services/doors"]
-layers = ["platform", "framework", "automation"] + services + ["document", "common", "workspace", "dialogs", "app"]
+layers = ["platform", "framework", "automation"] + services + ["document", "common", "panel", "workspace", "dialogs", "app"]
 modules = {"kelosupportlib": ["platform", "framework"], "Vexo": ["platform", "framework", "common"]}
 allowed = {f: set(layers[:i]) for i, f in enumerate(layers)}
 allowed["common"] = {"platform", "framework"}

@@ -22,6 +22,7 @@
 class ConsoleAccounts;
 class ConsoleProject;
 class HOSTINFO;
+class WebPanelHost;
 class WebTokenCheck;
 
 struct WebApiContext {
@@ -30,6 +31,7 @@ struct WebApiContext {
     HOSTINFO* root = nullptr;                   // window thread only
     const ConsoleAccounts* accounts = nullptr;  // window thread only; null: nobody logs in
     const ConsoleProject* project = nullptr;    // window thread only; its layers bound the users
+    WebPanelHost* panel = nullptr;              // window thread only; null: no browser panel
 
     std::function<void(Task)> runOnWindow;
     std::function<void(Task)> runOnDoor;
