@@ -196,6 +196,7 @@
       context.drawImage(picture, parts[i].x, parts[i].y);
       picture.close();
     });
+    canvas.dataset.drawn = sequence;
     send({ type: "ack", seq: sequence });
   }
 
@@ -217,7 +218,7 @@
     canvas.style.width = `${width * state.fit}px`;
     canvas.style.height = `${height * state.fit}px`;
     canvas.style.left = `${Math.max(0, (stage.width - width * state.fit) / 2)}px`;
-    canvas.style.top = `${Math.max(0, (stage.height - height * state.fit) / 2)}px`;
+    canvas.style.top = "0px";
     applyZoom();
   }
 
