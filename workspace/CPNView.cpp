@@ -13,6 +13,7 @@
 #include "MessageParams.h"
 #include "MouseMessages.h"
 #include "RectConversion.h"
+#include "CBrowserInputScope.h"
 #include "CDocumentFrame.h"
 #include "CDrawable.h"
 #include "CDocumentHost.h"
@@ -934,7 +935,8 @@ bool CPNView::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* child = qobject_cast<QWidget*>(watched);
-    if (!child || child->parentWidget() != this)
+    // A browser operates the controls and never edits the page.
+    if (!child || child->parentWidget() != this || CBrowserInputScope::Current())
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     const WPARAM flags = KeyFlags(mouse->buttons(), mouse->modifiers());
