@@ -926,6 +926,9 @@ bool CPNView::event(QEvent* event)
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             child->installEventFilter(this);
     }
+    // What a control leaves of a browser's input edits nothing here.
+    if (CBrowserInputScope::Current() && event->isInputEvent() && !event->spontaneous())
+        return false;
     return QWidget::event(event);
 }
 
