@@ -324,6 +324,8 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
     int answer = 0;
     std::string chosen = "?";
     QWidget popup(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    a_RegisterWindowClass("PANELPOPUP", [](const CREATESTRUCT&) -> HWND { return new QWidget(nullptr, Qt::Tool); });
+    HWND framed = nullptr;
     popup.setWindowTitle("Weather graph");
     struct Case {
         const char* what;
@@ -360,6 +362,20 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
              QCoreApplication::processEvents();
              return popup.isHidden();
          }},
+        // Closed as the station's window system closes them: destroyed, so that the control's
+        // next click finds none open and opens it anew.
+        {"a pop-up of the framework's classes",
+         [&] {
+             CREATESTRUCT cs;
+             cs.className = "PANELPOPUP";
+             framed = a_CreateWindow(cs);
+             framed->setWindowTitle("Boiler info");
+             framed->show();
+         },
+         "Boiler info", [&] {
+             QCoreApplication::processEvents();
+             return !a_IsWindow(framed);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,6 +393,7 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
     QCoreApplication::processEvents();
     EXPECT_EQ(screen.shown, std::vector<std::string>{"Weather graph"});
     a_SetMessageBoxHandler(printed);
+    a_UnregisterWindowClass("PANELPOPUP");
 }
 
 TEST(PanelKeys, BrowserKeyNamesAreQtKeys)
