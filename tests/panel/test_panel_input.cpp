@@ -421,14 +421,30 @@ protected:
         QObject::connect(button, &QPushButton::clicked, [this] {
             for (const std::string& line : lines)
                 Line(line);
+            readBack = Read("changelayer");
         });
     }
     long Line(const std::string& line) { return Doc().OnLoad(0, reinterpret_cast<long>(line.c_str())); }
+    std::string Read(const char* keyword)
+    {
+        std::vector<char> text(REQUEST_TEXT_SIZE, '\0');
+        REQUESTITEM request;
+        request.dwOperation = REQ_FIND;
+        request.pValue = const_cast<char*>(keyword);
+        if (!Doc().OnMessage(0, reinterpret_cast<long>(&request)))
+            return "?";
+        request.dwOperation = REQ_GET;
+        request.dwType = TYPE_TEXT;
+        request.pValue = text.data();
+        Doc().OnMessage(0, reinterpret_cast<long>(&request));
+        return text.data();
+    }
     int StationLayer() { return Doc().GetLayerList().GetActiveLayerNumber(); }
 
     PanelTestPage page;
     PanelInput input{page};
     std::vector<std::string> lines;
+    std::string readBack;  // what the click read of "changelayer"
 };
 
 TEST_F(PanelLayerLines, ChangeLayerSwitchesTheSessionsLayerWithinItsUsersLayers)
@@ -438,12 +454,13 @@ TEST_F(PanelLayerLines, ChangeLayerSwitchesTheSessionsLayerWithinItsUsersLayers)
         uint32_t userLayers;
         std::vector<std::string> lines;
         std::optional<int> layer;
+        const char* reads;  // the session's layer, counted from 1
     };
     const Case cases[] = {
-        {"a layer of the user", 0b1111, {"changelayer=3"}, 2},
-        {"a layer the user lacks", 0b0011, {"changelayer=3"}, std::nullopt},
-        {"a layer the project lacks", 0b1111, {"changelayer=9"}, std::nullopt},
-        {"the last of two", 0b1111, {"changelayer=3", "changelayer=4"}, 3},
+        {"a layer of the user", 0b1111, {"changelayer=3"}, 2, "3"},
+        {"a layer the user lacks", 0b0011, {"changelayer=3"}, std::nullopt, "1"},
+        {"a layer the project lacks", 0b1111, {"changelayer=9"}, std::nullopt, "1"},
+        {"the last of two", 0b1111, {"changelayer=3", "changelayer=4"}, 3, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -452,12 +469,14 @@ TEST_F(PanelLayerLines, ChangeLayerSwitchesTheSessionsLayerWithinItsUsersLayers)
         EXPECT_FALSE(outcome.layer);
         outcome = input.Deliver(Event(Kind::Up, {20, 20}), 0, c.userLayers);
         EXPECT_EQ(outcome.layer, c.layer);
+        EXPECT_EQ(readBack, c.reads);
         EXPECT_EQ(StationLayer(), 0);
     }
 
     // Outside a browser's input the station's layer switches as before.
     EXPECT_EQ(Line("changelayer=3"), 1);
     EXPECT_EQ(StationLayer(), 2);
+    EXPECT_EQ(Read("changelayer"), "3");
 }
 
 }  // namespace
