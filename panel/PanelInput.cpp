@@ -199,6 +199,9 @@ PanelInput::Outcome PanelInput::Deliver(const WebPanelInput& input, int layer, u
 
 void PanelInput::Reset()
 {
+    DropStale();
+    // A control that acts on any release still switches no layer and opens no window.
+    const CBrowserInputScope scope([](int) { return false; }, [] { return -1; });
     PanelWindowGuard guard;
     std::map<int, Press> presses;
     presses.swap(m_presses);
