@@ -236,6 +236,14 @@ TEST_F(PanelInputTest, PressedPointerKeepsGoingToItsWidgetWhileAnotherPresses)
                                          {QEvent::MouseButtonPress, {10, 10}}, {QEvent::MouseButtonRelease, {-1, -1}}};
     EXPECT_EQ(first->seen, cancelled);
     EXPECT_FALSE(Send(Event(Kind::Up, {20, 110}, 4)).delivered);
+
+    // A project replaced while a pointer is down: its old widget hears nothing more.
+    first->seen.clear();
+    now += std::chrono::hours(1);
+    Send(Event(Kind::Down, {20, 110}, 5));
+    ++page.generation;
+    EXPECT_FALSE(Send(Event(Kind::Up, {20, 110}, 5)).delivered);
+    EXPECT_EQ(first->seen, (std::vector<Seen>{{QEvent::MouseButtonPress, {10, 10}}}));
 }
 
 TEST_F(PanelInputTest, DoubleClickOpensAWindowsDoubleAndTellsOfADrawnObjectsLink)
