@@ -1,85 +1,99 @@
 #pragma once
-// A page for the panel's tests: a plain colour per layer, rectangles the page draws itself and
-// child widgets of a host widget standing for the objects' windows, each on one layer.
+// A page of widgets for the panel's tests: a parent widget standing for the station's view, the
+// controls' windows as its children, and the layers each object stands on. The ground of a layer
+// is a plain colour of its own; the objects the page draws may be given a colour to draw in.
 
+#include "HOSTINFO.h"
 #include "PanelPage.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QWidget>
 
-#include <memory>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 class PanelTestPage : public PanelPage {
 public:
-    struct Drawn {
-        int layer = 0;
-        QRect rect;
-        QColor colour;
-    };
-    struct Window {
-        int layer = 0;
-        QWidget* widget = nullptr;
-    };
+    PanelTestPage() { view.resize(400, 300); }
 
-    explicit PanelTestPage(QSize size = {256, 192}) : m_size(size) { m_host.resize(size); }
+    // A window of its own on `layers` (bit n = layer n), stacked above the windows before it.
+    template <class Widget = QWidget>
+    Widget* AddWindow(const QRect& rect, uint32_t layers)
+    {
+        auto* window = new Widget(&view);
+        window->setGeometry(rect);
+        Add(PanelObject{Object(), window, rect}, layers);
+        return window;
+    }
+    // An object the page draws.
+    void AddDrawn(HOSTINFO* object, const QRect& rect, uint32_t layers) { Add(PanelObject{object, nullptr, rect}, layers); }
+    // An object the page draws in `colour`; its number for Recolour.
+    size_t AddPainted(const QRect& rect, uint32_t layers, QColor colour)
+    {
+        AddDrawn(Object(), rect, layers);
+        m_colours.push_back({rect, layers, colour});
+        return m_colours.size() - 1;
+    }
+    // A painted object's colour changes and the page tells of its repaint, as the station's view does.
+    void Recolour(size_t painted, QColor colour)
+    {
+        m_colours[painted].colour = colour;
+        if (m_listener)
+            m_listener(m_colours[painted].rect);
+    }
+    const QRect& PaintedRect(size_t painted) const { return m_colours[painted].rect; }
 
-    uint64_t Generation() const override { return m_generation; }
-    QSize Size() const override { return m_size; }
-    std::vector<PanelLayer> Layers() const override { return layers; }
+    uint64_t Generation() const override { return generation; }
+    QSize Size() const override { return view.size(); }
+    std::vector<PanelLayer> Layers() const override
+    {
+        std::vector<PanelLayer> layers;
+        for (int number = 0; number < layerCount; ++number)
+            layers.push_back({number, "Layer " + std::to_string(number + 1)});
+        return layers;
+    }
     std::vector<PanelObject> ObjectsOn(int layer) const override
     {
         std::vector<PanelObject> on;
-        for (const Drawn& drawn : drawnObjects)
-            if (drawn.layer == layer)
-                on.push_back({nullptr, nullptr, drawn.rect});
-        for (const Window& window : windows)
-            if (window.layer == layer)
-                on.push_back({nullptr, window.widget, window.widget->geometry()});
+        for (const auto& [object, layers] : m_objects)
+            if (layers >> layer & 1)
+                on.push_back(object);
+        // The drawn objects first, the windows above them.
+        std::stable_partition(on.begin(), on.end(), [](const PanelObject& object) { return !object.window; });
         return on;
     }
     void DrawGround(QPainter& dc, const QRect& area, int layer) override
     {
         dc.fillRect(area, QColor::fromHsv(layer * 40 % 360, 40, 230));
-        for (const Drawn& drawn : drawnObjects)
-            if (drawn.layer == layer && drawn.rect.intersects(area))
-                dc.fillRect(drawn.rect.intersected(area), drawn.colour);
+        for (const Painted& painted : m_colours)
+            if (painted.layers >> layer & 1)
+                dc.fillRect(painted.rect.intersected(area), painted.colour);
     }
     void SetChangeListener(std::function<void(const QRect&)> listener) override { m_listener = std::move(listener); }
 
-    // A drawn object's colour changes and the page tells of its repaint, as the station's view does.
-    void Recolour(size_t index, QColor colour)
-    {
-        drawnObjects[index].colour = colour;
-        if (m_listener)
-            m_listener(drawnObjects[index].rect);
-    }
-    // A window on `layer` at `rect`, hidden as the windows of the layers the station does not show.
-    template <typename W>
-    W& AddWindow(int layer, QRect rect)
-    {
-        auto* widget = new W(&m_host);  // owned by the host
-        widget->setGeometry(rect);
-        widget->hide();
-        windows.push_back({layer, widget});
-        return *widget;
-    }
-    // Another project: new objects, a new generation.
-    void Replace()
-    {
-        drawnObjects.clear();
-        ++m_generation;
-    }
-    bool Listening() const { return bool(m_listener); }
-
-    std::vector<PanelLayer> layers{{0, "Main"}, {1, "Service"}, {2, "Audio"}};
-    std::vector<Drawn> drawnObjects;
-    std::vector<Window> windows;
+    QWidget view;
+    uint64_t generation = 1;
+    int layerCount = 4;
 
 private:
-    QWidget m_host;
-    QSize m_size;
-    uint64_t m_generation = 1;
+    struct Painted {
+        QRect rect;
+        uint32_t layers = 0;
+        QColor colour;
+    };
+
+    HOSTINFO* Object()
+    {
+        return &m_hosts.emplace_back();
+    }
+    void Add(const PanelObject& object, uint32_t layers) { m_objects.emplace_back(object, layers); }
+
+    std::deque<HOSTINFO> m_hosts;  // kept in place
+    std::vector<std::pair<PanelObject, uint32_t>> m_objects;
+    std::vector<Painted> m_colours;
     std::function<void(const QRect&)> m_listener;
 };

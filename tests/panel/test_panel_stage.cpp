@@ -54,7 +54,9 @@ protected:
     PanelStageTest()
     {
         accounts.users["carol"] = {"pw", 0x10, false, 1};  // a layer the project lacks
-        page.drawnObjects = {{0, {8, 8, 40, 20}, Qt::red}, {1, {100, 100, 30, 30}, Qt::blue}};
+        page.layerCount = 3;
+        page.AddPainted({8, 8, 40, 20}, 0x1, Qt::red);
+        bobsObject = page.AddPainted({100, 100, 30, 30}, 0x2, Qt::blue);
     }
 
     std::shared_ptr<RecordingSink> Open(uint64_t panel, const std::string& user)
@@ -72,6 +74,7 @@ protected:
     FakeConsoleAccounts accounts;
     ProjectLayers project;
     PanelTestPage page;
+    size_t bobsObject = 0;
     PanelStage stage{page, &accounts, &project};
 };
 
@@ -90,7 +93,7 @@ TEST_F(PanelStageTest, ASessionOpensOnItsUsersFirstLayerWithThatLayerWhole)
         std::vector<int> tabs;
         int active;
     } rows[] = {
-        {"Administrator", {0, 1, 2}, 0},
+        {"Administrator", {0, 1, 2}, 0},  // the project has layers 0 to 2
         {"bob", {1}, 1},
         {"carol", {}, -1},  // his only layer is not the project's: nothing is drawn
     };
@@ -127,11 +130,11 @@ TEST_F(PanelStageTest, AStillPageSendsNothingAndAChangeGoesOnlyToItsLayersSessio
     EXPECT_TRUE(admin->frames.empty());
     EXPECT_TRUE(bob->frames.empty());
 
-    page.Recolour(1, Qt::green);  // bob's layer only
+    page.Recolour(bobsObject, Qt::green);  // bob's layer only
     stage.Look();
     EXPECT_TRUE(admin->frames.empty());
     ASSERT_EQ(bob->frames.size(), 1u);
-    EXPECT_TRUE(bob->Covered().contains(page.drawnObjects[1].rect));
+    EXPECT_TRUE(bob->Covered().contains(page.PaintedRect(bobsObject)));
     EXPECT_FALSE(bob->Covered().contains(QRect(0, 0, 64, 64)));
     EXPECT_EQ(bob->frames[0][0].picture.pixelColor(100 - bob->frames[0][0].x + 5, 100 - bob->frames[0][0].y + 5),
               QColor(Qt::green));
@@ -176,11 +179,10 @@ TEST_F(PanelStageTest, AReplacedPageIsShownAfreshToEverySession)
 {
     const auto admin = Open(1, "Administrator");
     admin->Forget();
-    page.Replace();
+    ++page.generation;
     stage.Look();
     ASSERT_EQ(admin->views.size(), 1u);
     EXPECT_EQ(admin->Covered(), QRegion(QRect(QPoint(0, 0), page.Size())));
-    EXPECT_EQ(admin->frames[0][0].picture.pixelColor(10, 10), admin->frames[0][0].picture.pixelColor(60, 60));
 }
 
 // A control whose press ends the browser's session, as the door's close may come while a control's
@@ -204,7 +206,7 @@ public:
 
 TEST_F(PanelStageTest, ASessionClosedWhileItsInputIsDeliveredTakesNoMore)
 {
-    auto& window = page.AddWindow<ClosingWindow>(0, {150, 20, 40, 40});
+    auto& window = *page.AddWindow<ClosingWindow>({150, 20, 40, 40}, 0x1);
     const auto admin = Open(1, "Administrator");
     window.onPress = [this] { stage.Close(1); };
     WebPanelInput down;

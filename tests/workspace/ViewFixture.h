@@ -79,6 +79,12 @@ public:
         a_AddHostinfo(root, &m_object);
     }
     ~TestControl() override { a_RemoveHostinfo(m_object.m_pParent, &m_object); }
+    // A new colour, painted at the next paint event.
+    void SetColour(QRgb colour)
+    {
+        m_colour = colour;
+        update();
+    }
     LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
     {
         return message == WM_APP_GETHOSTINFO ? reinterpret_cast<LRESULT>(&m_object) : 0;
