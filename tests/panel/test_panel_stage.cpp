@@ -1,3 +1,4 @@
+#include "ConsoleProject.h"
 #include "FakeConsoleAccounts.h"
 #include "PanelStage.h"
 #include "PanelTestPage.h"
