@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ public:
         QEvent::Type type;
         QPoint at;
         bool operator==(const Seen&) const = default;
+        friend void PrintTo(const Seen& seen, std::ostream* out)
+        {
+            *out << "event " << int(seen.type) << " at " << seen.at.x() << "," << seen.at.y();
+        }
     };
     std::vector<Seen> seen;
     bool ignores = false;  // leaves the events to its parents
