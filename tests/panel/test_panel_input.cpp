@@ -409,6 +409,41 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
     a_UnregisterWindowClass("PANELPOPUP");
 }
 
+// A control's modal dialog runs an event loop inside the first session's click: a second
+// session's click handled in that loop reaches its own control, and its window stays its own.
+TEST_F(PanelInputTest, ClickOfAnotherSessionInsideAControlsModalLoopReachesItsControl)
+{
+    auto* first = page.AddWindow<QPushButton>(QRect(10, 10, 80, 30), 1);
+    auto* second = page.AddWindow<QPushButton>(QRect(200, 10, 80, 30), 1);
+    PanelInput other(page);
+    PanelInput::Outcome otherOutcome;
+    int secondClicks = 0;
+    QObject::connect(second, &QPushButton::clicked, [&] {
+        ++secondClicks;
+        QMenu menu;
+        menu.addAction("Reset");
+        menu.exec(QPoint(0, 0));
+    });
+    QObject::connect(first, &QPushButton::clicked, [&] {
+        QMetaObject::invokeMethod(
+            first,
+            [&] {
+                otherOutcome = other.Deliver(Event(Kind::Down, {210, 20}), 0, 1);
+                const PanelInput::Outcome up = other.Deliver(Event(Kind::Up, {210, 20}), 0, 1);
+                otherOutcome.notices.insert(otherOutcome.notices.end(), up.notices.begin(), up.notices.end());
+            },
+            Qt::QueuedConnection);
+        QDialog dialog;
+        dialog.setWindowTitle("Settings");
+        dialog.exec();
+    });
+
+    const PanelInput::Outcome outcome = Click({20, 20});
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_EQ(otherOutcome.notices, std::vector<std::string>{"Opens only at the station: a menu"});
+    EXPECT_EQ(outcome.notices, std::vector<std::string>{"Opens only at the station: Settings"});
+}
+
 TEST(PanelKeys, BrowserKeyNamesAreQtKeys)
 {
     const std::pair<const char*, int> cases[] = {
