@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyleHints>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -407,6 +408,21 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
     EXPECT_EQ(screen.shown, std::vector<std::string>{"Weather graph"});
     a_SetMessageBoxHandler(printed);
     a_UnregisterWindowClass("PANELPOPUP");
+}
+
+// The browser counts a scroll down as positive, Qt a turn away from the user: up raises a slider.
+TEST_F(PanelInputTest, WheelTurnsTheWayTheBrowserScrolled)
+{
+    auto* slider = page.AddWindow<QSlider>(QRect(10, 10, 30, 200), 1);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    WebPanelInput wheel = Event(Kind::Wheel, {20, 100});
+    wheel.deltaY = -100;
+    EXPECT_TRUE(Send(wheel).delivered);
+    EXPECT_GT(slider->value(), 50);
+    wheel.deltaY = 200;
+    Send(wheel);
+    EXPECT_LT(slider->value(), 50);
 }
 
 // A control's modal dialog runs an event loop inside the first session's click: a second
