@@ -2,6 +2,7 @@
 
 #include "CBrowserInputScope.h"
 #include "CPlacedObject.h"
+#include "PanelInputFence.h"
 #include "PanelKeys.h"
 #include "PanelWindowGuard.h"
 
@@ -74,45 +75,9 @@ void LayOut(QWidget& window)
         layout->activate();
 }
 
-// Events sent to a control's widget go up to its parents when the widget ignores them; the fence
-// ends them at the control's window, so the view behind it never sees a browser's input.
-class Fence : public QObject {
-public:
-    explicit Fence(QWidget& window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
-    ~Fence() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->spontaneous() || !watched->isWidgetType() || !IsInput(event->type()))
-            return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        return widget != &m_window && !m_window.isAncestorOf(widget);
-    }
-
-private:
-    static bool IsInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QWidget& m_window;
-};
-
 void Send(QWidget& window, QWidget& target, QEvent& event)
 {
-    Fence fence(window);
+    const PanelInputFence fence(window);
     QCoreApplication::sendEvent(&target, &event);
 }
 

@@ -59,7 +59,6 @@ private:
     };
 
     std::optional<Hit> HitAt(const QPoint& point, int layer) const;
-    void Pointer(const WebPanelInput& input, int layer, Outcome& outcome);
     void PointerDown(const WebPanelInput& input, int layer, Outcome& outcome);
     void PointerUp(const WebPanelInput& input, bool cancelled, Outcome& outcome);
     void PointerMove(const WebPanelInput& input, int layer, Outcome& outcome);

@@ -12,8 +12,6 @@
 
 namespace {
 
-PanelWindowGuard* g_innermost = nullptr;
-
 // As the user at the station would: a dialog is cancelled, a menu dismissed. A window of the
 // framework's own classes goes as its close would take it, one that refuses to close is hidden.
 void CloseLater(QWidget& window)
@@ -41,9 +39,8 @@ void CloseLater(QWidget& window)
 
 }  // namespace
 
-PanelWindowGuard::PanelWindowGuard() : m_outer(g_innermost)
+PanelWindowGuard::PanelWindowGuard()
 {
-    g_innermost = this;
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -51,7 +48,6 @@ PanelWindowGuard::~PanelWindowGuard()
 {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeEventFilter(this);
-    g_innermost = m_outer;
 }
 
 std::string PanelWindowGuard::NameOf(const QWidget& window)
@@ -70,8 +66,9 @@ std::string PanelWindowGuard::NameOf(const QWidget& window)
 
 bool PanelWindowGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    // Qt sends the show event before it maps the window.
-    if (event->type() != QEvent::Show || g_innermost != this || !watched->isWidgetType())
+    // Qt sends the show event before it maps the window, to the filter installed last first: the
+    // innermost guard takes the window, and the outer ones find it off the screen already.
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);
     if (window->isWindow() && window->windowType() != Qt::Desktop && !window->testAttribute(Qt::WA_DontShowOnScreen))

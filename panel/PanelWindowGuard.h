@@ -32,6 +32,5 @@ protected:
 private:
     void KeepOffScreen(QWidget& window);
 
-    PanelWindowGuard* m_outer;
     std::vector<std::string> m_notices;
 };

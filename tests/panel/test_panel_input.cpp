@@ -17,11 +17,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyleHints>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ public:
         QEvent::Type type;
         QPoint at;
         bool operator==(const Seen&) const = default;
+        friend void PrintTo(const Seen& seen, std::ostream* out)
+        {
+            *out << "event " << int(seen.type) << " at " << seen.at.x() << "," << seen.at.y();
+        }
     };
     std::vector<Seen> seen;
     bool ignores = false;  // leaves the events to its parents
@@ -402,6 +408,56 @@ TEST_F(PanelInputTest, WindowAControlOpensStaysOffTheStationsScreen)
     EXPECT_EQ(screen.shown, std::vector<std::string>{"Weather graph"});
     a_SetMessageBoxHandler(printed);
     a_UnregisterWindowClass("PANELPOPUP");
+}
+
+// The browser counts a scroll down as positive, Qt a turn away from the user: up raises a slider.
+TEST_F(PanelInputTest, WheelTurnsTheWayTheBrowserScrolled)
+{
+    auto* slider = page.AddWindow<QSlider>(QRect(10, 10, 30, 200), 1);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    WebPanelInput wheel = Event(Kind::Wheel, {20, 100});
+    wheel.deltaY = -100;
+    EXPECT_TRUE(Send(wheel).delivered);
+    EXPECT_GT(slider->value(), 50);
+    wheel.deltaY = 200;
+    Send(wheel);
+    EXPECT_LT(slider->value(), 50);
+}
+
+// A control's modal dialog runs an event loop inside the first session's click: a second
+// session's click handled in that loop reaches its own control, and its window stays its own.
+TEST_F(PanelInputTest, ClickOfAnotherSessionInsideAControlsModalLoopReachesItsControl)
+{
+    auto* first = page.AddWindow<QPushButton>(QRect(10, 10, 80, 30), 1);
+    auto* second = page.AddWindow<QPushButton>(QRect(200, 10, 80, 30), 1);
+    PanelInput other(page);
+    PanelInput::Outcome otherOutcome;
+    int secondClicks = 0;
+    QObject::connect(second, &QPushButton::clicked, [&] {
+        ++secondClicks;
+        QMenu menu;
+        menu.addAction("Reset");
+        menu.exec(QPoint(0, 0));
+    });
+    QObject::connect(first, &QPushButton::clicked, [&] {
+        QMetaObject::invokeMethod(
+            first,
+            [&] {
+                otherOutcome = other.Deliver(Event(Kind::Down, {210, 20}), 0, 1);
+                const PanelInput::Outcome up = other.Deliver(Event(Kind::Up, {210, 20}), 0, 1);
+                otherOutcome.notices.insert(otherOutcome.notices.end(), up.notices.begin(), up.notices.end());
+            },
+            Qt::QueuedConnection);
+        QDialog dialog;
+        dialog.setWindowTitle("Settings");
+        dialog.exec();
+    });
+
+    const PanelInput::Outcome outcome = Click({20, 20});
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_EQ(otherOutcome.notices, std::vector<std::string>{"Opens only at the station: a menu"});
+    EXPECT_EQ(outcome.notices, std::vector<std::string>{"Opens only at the station: Settings"});
 }
 
 TEST(PanelKeys, BrowserKeyNamesAreQtKeys)

@@ -170,6 +170,17 @@ protected:
         return *drawables.back();
     }
 
+    // Saves a 30 x 20 picture whose every pixel differs as the file `name` of "Bitmaps".
+    QImage SavePattern(const std::string& name) const
+    {
+        QImage tile(30, 20, QImage::Format_RGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                tile.setPixel(x, y, qRgb(x * 8, y * 12, 77));
+        EXPECT_TRUE(tile.save(QString::fromStdString(folder.file("Bitmaps/" + name)), "BMP"));
+        return tile;
+    }
+
     // What the client area shows, child windows included.
     QImage Screen() const { return scroller->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -35,11 +35,7 @@ protected:
     // and a green drawn object on a tiled picture; one drawn object is on both, one on none.
     void Populate()
     {
-        QImage tile(30, 20, QImage::Format_RGB32);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x)
-                tile.setPixel(x, y, qRgb(x * 8, y * 12, 77));
-        ASSERT_TRUE(tile.save(QString::fromStdString(folder.file("Bitmaps/tile.bmp")), "BMP"));
+        picture = SavePattern("tile.bmp");
         layers.ApplyLine("2,Other,\\Bitmaps\\tile.bmp,0xff0000,,");
         AddDrawable("OnA", RECT{20, 20, 80, 60}, 0, YELLOW);
         AddControl("CtlA", RECT{100, 30, 160, 90}, 0, GREEN);
@@ -75,6 +71,7 @@ protected:
     CPNViewPanelPage page{[this] { return current; }};
     std::unique_ptr<PanelCanvas> canvases[2];
     QImage shown[2];
+    QImage picture;  // the second layer's
     std::vector<QRect> heard;
 };
 
@@ -88,7 +85,6 @@ TEST_F(ViewPanelPage, EachLayersCanvasIsWhatTheStationShowsOfThatLayer)
     EXPECT_EQ(shown[0], Station());
 
     // Drawn while the station shows the first layer, the second holds none of its objects.
-    const QImage picture(QString::fromStdString(folder.file("Bitmaps/tile.bmp")));
     for (const QPoint at : {QPoint(50, 40), QPoint(130, 60), QPoint(220, 40)})
         EXPECT_EQ(shown[1].pixel(at), picture.pixel(at.x() % 30, at.y() % 20)) << at.x() << "," << at.y();
     EXPECT_EQ(shown[1].pixel(170, 170), BLUE) << "the object on both layers";
