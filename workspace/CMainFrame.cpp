@@ -401,6 +401,7 @@ void CMainFrame::StartWebDoor()
         api.root = GetDocHostinfo();
         api.accounts = m_telnet.login.accounts.get();
         api.project = &m_consoleProject;
+        api.panelSettings = m_web.settings.panel;
         // The frame outlives the door: the stop joins the door's thread before the frame goes.
         api.runOnWindow = [this](WebApiContext::Task task) {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
