@@ -48,10 +48,11 @@ browser desktop Administrator root --probe
 browser phone Administrator root Main 140,100 --probe
 kill "$station_pid"
 
-# The station itself with the demo, the administrator's password set; its pictures go as PNG.
+# The station itself with the demo, the administrator's password set and a guest without one,
+# who is logged in at the station's start (on "Main"); the pictures go as PNG.
 demo=$here/../../demo/Demo.pn
 password=Kelo-Panel-4711
-sed -e "s/^password=Administrator,,1-32/password=Administrator,$password,1-32/" "$demo" >"$work/A.pn"
+sed -e "s/^password=Administrator,,1-32/password=Administrator,$password,1-32\npassword=guest,,1/" "$demo" >"$work/A.pn"
 grep -q "^password=Administrator,$password," "$work/A.pn" || fail "no administrator's password in the project"
 printf '[Settings]\nWebPort=%s\nWebPanelFormat=png\n' "$((port + 1))" >"$work/k.ini"
 program_screenshot "$shots/panel_station.png" "$work/A.pn"
@@ -61,11 +62,7 @@ headless_start --settings "$work/k.ini" "$work/A.pn"
 wait_for_text "$out.err" "web door (HTTPS) listening" "$pid" || fail "the station's door did not open"
 status=$(curl -sS --cacert "$pf/Certificates/station.pem" -o /dev/null -w '%{http_code}' "https://$host:$((port + 1))/") ||
     fail "curl of the page"
-if [ "$status" != 200 ]; then
-    echo "note: the station draws no browser panels yet (GET / answered $status); its part is left out"
-    echo "PASS"
-    exit 0
-fi
+[ "$status" = 200 ] || fail "the station's page: $status, not 200"
 spki=$(pin "$pf/Certificates/station.pem")
 url=https://$host:$((port + 1))/
 browser desktop Administrator "$password"
