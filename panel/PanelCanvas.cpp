@@ -27,15 +27,26 @@ void DrawWindowPart(QPainter& dc, QWidget& window, const QRect& rect, const QRec
     dc.restore();
 }
 
-bool SamePixels(const QImage& picture, const QRect& rect, const QImage& tile)
+// The part of the tile at `rect` of `picture` that differs from `before`, in the tile's own
+// coordinates; empty when nothing does.
+QRect ChangedPart(const QImage& picture, const QRect& rect, const QImage& before)
 {
     const size_t bytes = size_t(rect.width()) * sizeof(QRgb);
+    QRect changed;
     for (int y = 0; y < rect.height(); ++y) {
-        const uchar* line = picture.constScanLine(rect.top() + y) + size_t(rect.left()) * sizeof(QRgb);
-        if (std::memcmp(line, tile.constScanLine(y), bytes) != 0)
-            return false;
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(rect.top() + y)) + rect.left();
+        const auto* old = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        if (std::memcmp(line, old, bytes) == 0)
+            continue;
+        int left = 0;
+        while (line[left] == old[left])
+            ++left;
+        int right = rect.width() - 1;
+        while (line[right] == old[right])
+            --right;
+        changed |= QRect(left, y, right - left + 1, 1);
     }
-    return true;
+    return changed;
 }
 
 } // namespace
@@ -66,10 +77,12 @@ std::vector<WebPanelTile> PanelCanvas::Refresh()
     Compose(area, objects);
     std::vector<WebPanelTile> changed;
     for (size_t i = 0; i < tiles.size(); ++i) {
-        if (!fresh && SamePixels(m_picture, TileRect(tiles[i]), before[i]))
+        const QRect part = fresh ? QRect() : ChangedPart(m_picture, TileRect(tiles[i]), before[i]);
+        if (!fresh && part.isEmpty())
             continue;
         m_versions[size_t(tiles[i])] = m_version + 1;
         changed.push_back(Tile(tiles[i]));
+        changed.back().changed = part;
     }
     if (!changed.empty())
         ++m_version;

@@ -1,12 +1,15 @@
 #pragma once
 // Compresses the tiles of the browser panels, each once for every panel that shows it: a tile of
-// the same layer, place, version and pixels gives back the bytes made the first time. PNG keeps
-// the exact pixels; with the format `auto` a tile of many colours (a photograph, a graph) goes as
+// the same layer, place, version, pixels and changed part gives back the bytes made the first
+// time. Only a tile's changed part goes. PNG keeps the exact pixels (with a palette for a tile of
+// few colours); with the format `auto` a tile of many colours (a photograph, a graph) goes as
 // WebP where Qt's WebP plug-in is installed. Door's thread.
 
 #include "WebPanelFrame.h"
 #include "WebPanelHost.h"
 #include "WebPanelSettings.h"
+
+#include <QRect>
 
 #include <cstdint>
 #include <map>
@@ -29,6 +32,7 @@ private:
     struct Made {
         uint64_t version = 0;
         qint64 picture = 0;  // the QImage's cache key: the same pixels
+        QRect changed;       // the part sent
         WebPanelPart part;
     };
 

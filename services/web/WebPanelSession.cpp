@@ -138,8 +138,13 @@ void WebPanelSession::Tiles(std::vector<WebPanelTile> tiles)
         return;
     for (WebPanelTile& tile : tiles) {
         auto [slot, isNew] = m_waiting.try_emplace({tile.y, tile.x}, tile);
-        if (!isNew && slot->second.version <= tile.version)
+        if (!isNew && slot->second.version <= tile.version) {
+            // The browser still has the version before the waiting one: both changes go.
+            const QRect& waiting = slot->second.changed;
+            const QRect changed = waiting.isNull() || tile.changed.isNull() ? QRect() : waiting | tile.changed;
             slot->second = std::move(tile);
+            slot->second.changed = changed;
+        }
     }
     Send();
 }

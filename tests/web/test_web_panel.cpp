@@ -268,6 +268,57 @@ TEST_F(PanelFixture, UnacknowledgedPicturesHoldTheNextAndTheWaitingOnesMerge)
     EXPECT_GT(merged.sequence, socket.frames[1].sequence);
 }
 
+// Once the browser has a place, only the part of it that changed goes; parts that wait while the
+// browser is behind are joined, and a tile that is new to the browser goes whole.
+TEST_F(PanelFixture, OnlyTheChangedPartOfAPlaceGoesAndWaitingPartsJoin)
+{
+    const std::string session = LogIn("bob", "secret");
+    PanelSocket socket;
+    auto panel = Open(socket, session);
+    ShowView(panel);
+    const auto part = [](uint64_t version, QRect changed) {
+        WebPanelTile tile = Tile(64, 0, version, qRgb(int(version), 0, 0), true);
+        tile.changed = changed;
+        return tile;
+    };
+    const auto sent = [&socket](size_t frame) {
+        const WebPanelPart& p = socket.frames.at(frame).parts.at(0);
+        return QRect(p.x, p.y, p.width, p.height);
+    };
+    SendTiles(panel, {part(1, QRect())});
+    SendTiles(panel, {part(2, QRect(0, 0, 4, 4))});
+    ASSERT_EQ(socket.frames.size(), 2u);
+    EXPECT_EQ(sent(0), QRect(64, 0, 64, 64));
+    EXPECT_EQ(sent(1), QRect(64, 0, 4, 4));
+    const WebPanelTile latest = part(4, QRect(20, 5, 1, 1));
+    SendTiles(panel, {part(3, QRect(10, 10, 2, 2)), latest});
+    Ack(panel, socket.frames[0].sequence);
+    ASSERT_EQ(socket.frames.size(), 3u);
+    EXPECT_EQ(sent(2), QRect(64 + 10, 5, 11, 7));
+    EXPECT_EQ(Decoded(socket.frames[2].parts[0]), latest.picture.copy(10, 5, 11, 7));
+
+    SendTiles(panel, {part(5, QRect(1, 1, 1, 1)), part(6, QRect())});
+    Ack(panel, socket.frames[2].sequence);
+    ASSERT_EQ(socket.frames.size(), 4u);
+    EXPECT_EQ(sent(3), QRect(64, 0, 64, 64)) << "joined with a whole tile, the whole tile";
+}
+
+// A drawing of up to 256 colours may go with a palette, never larger, its pixels exactly as they were.
+TEST(WebPanelEncoder, FewColoursGoWithAPaletteAndKeepTheirPixels)
+{
+    WebPanelTile tile = Tile(0, 0, 1, qRgb(0, 0, 0));
+    for (int i = 0; i < 64 * 64; ++i)
+        tile.picture.setPixel(i % 64, i / 64, qRgb(i * 37 % 200, (i * 37 % 200) * 3 % 256, 255 - i * 37 % 200));
+    const WebPanelPart few = WebPanelEncoder(WebPanelSettings::Format::Png).Encode(0, tile);
+    EXPECT_EQ(Decoded(few).convertToFormat(QImage::Format_RGB32), tile.picture);
+    const QImage rgb = tile.picture.convertToFormat(QImage::Format_RGB32);
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::WriteOnly);
+    rgb.save(&buffer, "PNG");
+    EXPECT_LE(few.bytes->size(), plain.size());
+}
+
 // A socket that holds many unwritten bytes gets nothing more until it wrote them.
 TEST_F(PanelFixture, ASocketFullOfUnwrittenBytesWaits)
 {
