@@ -1,0 +1,244 @@
+"""The browser side of the panel figures (bench/panel_cost.sh, bench/panel_latency.sh): one headless
+chromium (through chromedriver and selenium) with a window per client, each with the pixel probe of
+probe.js on the meter. Run in the clients' network namespace.
+
+    browsers.py watch OUT KIND URL CLIENTS WARM SECONDS [options]
+        KIND: novnc (noVNC's page) or panel (the station's own page, logged in with --login USER PASSWORD).
+        Once every probe sees the meter and WARM seconds passed, measures SECONDS: the frames in which
+        the meter changed at each client, the processor time of each --cpu LABEL=PID[,PID...] (the
+        processes and all their descendants, utime+stime from /proc/PID/stat), and the bytes sent to
+        the clients (--net PID IFACE: the transmit counter of IFACE in PID's network namespace).
+        Writes a JSON row to OUT.
+    browsers.py latency OUT KIND URL SENT [options]
+        One client; waits until the console side's file SENT (console.py changes) is complete, then
+        writes to OUT the delay from each change's sending to the first animation frame that showed it.
+    browsers.py table ROWS...    the cost table of the JSON rows, with the bounds
+"""
+import json
+import os
+import statistics
+import sys
+import time
+
+# bench/panel/meter.pn: the marker's colour, and the meter's place from the marker's top left
+# corner (2 pixels inside the meter's edges).
+MARKER = (0xE0, 0x20, 0xA0)
+METER = (2, 18, 236, 44)
+TOLERANCE = 12
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def options(args):
+    found = {"cpu": [], "net": None, "login": None}
+    i = 0
+    while i < len(args):
+        if args[i] == "--cpu":
+            label, pids = args[i + 1].split("=", 1)
+            found["cpu"].append((label, [int(p) for p in pids.split(",") if p]))
+            i += 2
+        elif args[i] == "--net":
+            found["net"] = (int(args[i + 1]), args[i + 2])
+            i += 3
+        elif args[i] == "--login":
+            found["login"] = (args[i + 1], args[i + 2])
+            i += 3
+        else:
+            raise SystemExit(f"unknown option {args[i]}")
+    return found
+
+
+# ---- counters ---------------------------------------------------------------------------------
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def stat_of(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[1]), (int(fields[11]) + int(fields[12])) / TICKS  # ppid, utime + stime
+
+
+def tree_cpu(roots):
+    """Processor seconds of the processes ROOTS and every descendant now alive, by pid."""
+    parents, cpu = {}, {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                parents[int(name)], cpu[int(name)] = stat_of(name)
+            except (OSError, IndexError):
+                pass
+    inside = set(roots)
+    grew = True
+    while grew:
+        more = {pid for pid, parent in parents.items() if parent in inside and pid not in inside}
+        inside |= more
+        grew = bool(more)
+    return {pid: cpu[pid] for pid in inside if pid in cpu}
+
+
+def sent_bytes(pid, iface):
+    with open(f"/proc/{pid}/net/dev") as f:
+        for line in f:
+            name, _, counters = line.partition(":")
+            if name.strip() == iface:
+                return int(counters.split()[8])
+    raise SystemExit(f"no interface {iface} in the namespace of {pid}")
+
+
+class Counters:
+    def __init__(self, found):
+        self.found = found
+
+    def take(self):
+        return {"time": time.monotonic(),
+                "cpu": {label: tree_cpu(pids) for label, pids in self.found["cpu"]},
+                "net": sent_bytes(*self.found["net"]) if self.found["net"] else 0}
+
+    @staticmethod
+    def rates(first, last):
+        seconds = last["time"] - first["time"]
+        # A process that came or went inside the window counts from what it had at the other end.
+        cpu = {label: sum(last["cpu"][label].get(pid, 0) - first["cpu"][label].get(pid, 0)
+                          for pid in set(first["cpu"][label]) | set(last["cpu"][label])
+                          if pid in last["cpu"][label]) / seconds
+               for label in first["cpu"]}
+        return seconds, cpu, (last["net"] - first["net"]) / seconds
+
+
+# ---- the browser ------------------------------------------------------------------------------
+
+def chromium():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    o = webdriver.ChromeOptions()
+    o.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--ignore-certificate-errors",
+                 "--window-size=1280,1024", "--disable-background-timer-throttling",
+                 "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+                 "--disable-extensions", "--no-first-run", "--user-data-dir=" + os.environ["BROWSER_PROFILE"]):
+        o.add_argument(flag)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+
+
+def probe_source():
+    with open(os.path.join(here, "probe.js")) as f:
+        return f.read()
+
+
+def open_client(driver, kind, url, login):
+    driver.get(url)
+    if kind == "panel":
+        log_in(driver, *login)
+    driver.execute_script(probe_source(), list(MARKER), TOLERANCE, list(METER))
+
+
+def log_in(driver, user, password):
+    """The station's login page: the user's name and password, then the panel."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    wait = WebDriverWait(driver, 60)
+    field = wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "input[type=password]"))
+    name = driver.find_element(By.CSS_SELECTOR, "input:not([type=password]):not([type=hidden])")
+    name.clear()
+    name.send_keys(user)
+    field.send_keys(password)
+    field.submit()
+    wait.until(lambda d: d.execute_script("return document.querySelectorAll('canvas').length") > 0)
+
+
+def probes(driver, handles):
+    states = []
+    for handle in handles:
+        driver.switch_to.window(handle)
+        states.append(driver.execute_script(
+            "const p = window.__meterProbe; return p && {located: p.located, changes: p.changes,"
+            " frames: p.frames, error: p.error};"))
+    return states
+
+
+def open_clients(kind, url, count, login):
+    driver = chromium()
+    handles = []
+    for i in range(count):
+        if i:
+            driver.switch_to.new_window("window")
+        open_client(driver, kind, url, login)
+        handles.append(driver.current_window_handle)
+    while True:
+        states = probes(driver, handles)
+        errors = [s["error"] for s in states if s and s["error"]]
+        if errors:
+            raise SystemExit(f"a probe failed: {errors[0]}")
+        if all(s and s["located"] for s in states):
+            return driver, handles
+        time.sleep(0.5)
+
+
+def watch(out, kind, url, clients, warm, seconds, *rest):
+    found = options(rest)
+    driver, handles = open_clients(kind, url, int(clients), found["login"])
+    try:
+        time.sleep(float(warm))
+        counters = Counters(found)
+        first_counts, first = probes(driver, handles), counters.take()
+        time.sleep(float(seconds))
+        last_counts, last = probes(driver, handles), counters.take()
+        window, cpu, net = Counters.rates(first, last)
+        changed = [(b["changes"] - a["changes"]) / window for a, b in zip(first_counts, last_counts)]
+        drawn = [(b["frames"] - a["frames"]) / window for a, b in zip(first_counts, last_counts)]
+    finally:
+        driver.quit()
+    row = {"kind": kind, "clients": len(handles), "seconds": window, "cpu": cpu, "bytes": net,
+           "changed": changed, "animation": statistics.mean(drawn), "meter": first_counts[0]["located"]}
+    with open(out, "w") as f:
+        json.dump(row, f)
+    print(f"{kind}: {len(handles)} clients over {window:.1f} s: meter frames/s at the clients mean "
+          f"{statistics.mean(changed):.2f} (min {min(changed):.2f}, max {max(changed):.2f}), animation frames/s "
+          f"{row['animation']:.1f}; bytes/s {net:.0f}; cpu " +
+          ", ".join(f"{label} {value:.4f}" for label, value in cpu.items()))
+
+
+def latency(out, kind, url, sent, *rest):
+    found = options(rest)
+    driver, handles = open_clients(kind, url, 1, found["login"])
+    try:
+        while not os.path.exists(sent + ".done"):
+            time.sleep(0.5)
+        time.sleep(1)
+        seen = driver.execute_script("return window.__meterProbe.seen;")
+    finally:
+        driver.quit()
+    with open(sent) as f:
+        sent_at = [float(line) for line in f]
+    # A change shows in the first frame that differs after it was sent and before the next was.
+    delays, missed = [], 0
+    for at, next_at in zip(sent_at, sent_at[1:] + [float("inf")]):
+        shown = [t for t in seen if at <= t < next_at]
+        if shown:
+            delays.append(shown[0] - at)
+        else:
+            missed += 1
+    delays.sort()
+    row = {"kind": kind, "sent": len(sent_at), "missed": missed, "delays": delays}
+    with open(out, "w") as f:
+        json.dump(row, f)
+    print(f"{kind}: {len(sent_at)} changes sent, {missed} not shown before the next; median "
+          f"{statistics.median(delays):.1f} ms, p99 {delays[min(len(delays) - 1, int(len(delays) * 0.99))]:.1f} ms, "
+          f"max {delays[-1]:.1f} ms")
+
+
+def table(*paths):
+    rows = {}
+    for path in paths:
+        with open(path) as f:
+            rows[os.path.basename(path)] = json.load(f)
+    print("| run | process | CPU s/s | bytes/s to the clients | meter frames/s at the clients (mean, min) |")
+    print("|---|---|---:|---:|---:|")
+    for name, row in rows.items():
+        for label, value in row["cpu"].items():
+            print(f"| {name} | {label} | {value:.4f} | {row['bytes']:.0f} | "
+                  f"{statistics.mean(row['changed']):.2f}, {min(row['changed']):.2f} |")
+
+
+if __name__ == "__main__":
+    globals()[sys.argv[1]](*sys.argv[2:])

@@ -1,0 +1,90 @@
+# The stage of the panel figures (sourced by bench/panel_cost.sh and bench/panel_latency.sh): the
+# script in a network namespace of its own, on a virtual X display of its own (1280x1024x24), the
+# station shown there on bench/panel/meter.pn with its web door on 10.9.0.1:8443, and the browsers'
+# namespace joined by a veth pair (station side kst 10.9.0.1, clients kcl 10.9.0.2), so that what
+# reaches the clients is counted on kst alone; the console's drivers stay on the loopback.
+# A script sets `build` and calls stage_begin "$@" first.
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/kelonet_lib.sh"
+panel=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+station_address=10.9.0.1
+web_port=8443
+password=Bench-Panel-Pass-1
+user=Watcher
+# The reference: a VNC server of the X display behind a WebSocket bridge that serves its web client.
+vnc_port=5900
+bridge_port=6080
+novnc=/usr/share/novnc
+
+stage_begin() {
+    isolate_network "$@"
+    require_isolation
+    require_tools Xvfb xauth xdotool x11vnc websockify chromium chromedriver curl
+    use_own_display "$@"
+    begin_run "$bin"
+    kelonet=("$bin/Kelonet" --program-folder "$pf" --settings "$work/k.ini")
+    out=$work/out
+    logs=("$out")
+    hang=$(hang_limit 120)
+    xvfb=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
+    client_namespace "$station_address" 10.9.0.2
+    # The station's own screen logs the administrator in by itself; the browsers log in as a user
+    # of the same layers.
+    sed "s/^password=Administrator,,1-32\r\$/&\npassword=$user,$password,1-32\r/" "$panel/meter.pn" >"$work/Meter.pn"
+    # Every browser comes from the one client address.
+    printf '[Settings]\nAllowedPeers=10.9.0.0/24\nWebPort=%s\nWebPanelSessionsPerAddress=32\n' "$web_port" >"$work/k.ini"
+    start_shown "$work/Meter.pn"
+    station=$pid
+    wait_listening 23 "$web_port"
+    certificate=$pf/Certificates/station.pem
+    echo "station: pid $station, window $window at $X,$Y ${WIDTH}x$HEIGHT; Xvfb pid $xvfb; $(uptime)"
+}
+
+# panel_served: the door serves the browser panel's page (a build with the panel).
+panel_served() {
+    local status
+    status=$(curl -sk -o /dev/null -w '%{http_code}' "https://$station_address:$web_port/") || return 1
+    [ "$status" = 200 ]
+}
+
+# reference_start: the VNC server on the station's display and the bridge with its web client on
+# the station's certificate (both sides over TLS, as the station's door); sets `vnc` and `bridge`.
+reference_start() {
+    x11vnc -display "$DISPLAY" -rfbport "$vnc_port" -localhost -shared -forever -nopw -quiet \
+        >"$work/x11vnc.log" 2>&1 &
+    vnc=$!
+    websockify --web "$novnc" --cert "$certificate" --key "$pf/Certificates/station.key" \
+        "$station_address:$bridge_port" "127.0.0.1:$vnc_port" >"$work/websockify.log" 2>&1 &
+    bridge=$!
+    logs+=("$work/x11vnc.log" "$work/websockify.log")
+    pid=$vnc
+    wait_listening "$vnc_port"
+    pid=$bridge
+    wait_listening "$bridge_port"
+    pid=$station
+}
+
+reference_stop() {
+    kill "$bridge" "$vnc"
+    wait "$bridge" "$vnc" 2>/dev/null || true
+}
+
+reference_url="https://$station_address:$bridge_port/vnc_lite.html?host=$station_address&port=$bridge_port"
+panel_url="https://$station_address:$web_port/"
+
+# browsers ARGS...: bench/panel/browsers.py in the clients' namespace, with a fresh profile.
+browsers() {
+    local profile
+    profile=$(mktemp -d -p "$work")
+    in_client env BROWSER_PROFILE="$profile" HOME="$profile" "$python" "$panel/browsers.py" "$@"
+}
+
+# meter_start RATE / meter_stop: the console sets the meter's caption RATE times a second.
+meter_start() {
+    "$python" "$panel/console.py" meter 23 "$1" &
+    meter=$!
+}
+
+meter_stop() {
+    kill "$meter"
+    wait "$meter" 2>/dev/null || true
+}
