@@ -10,9 +10,11 @@ probe.js on the meter. Run in the clients' network namespace.
         the clients (--net PID IFACE: the transmit counter of IFACE in PID's network namespace).
         Writes a JSON row to OUT.
     browsers.py latency OUT KIND URL SENT [options]
-        One client; waits until the console side's file SENT (console.py changes) is complete, then
-        writes to OUT the delay from each change's sending to the first animation frame that showed it.
-    browsers.py table ROWS...    the cost table of the JSON rows, with the bounds
+        One client; once its probe sees the meter it makes the file SENT.ready, waits until the console
+        side's file SENT (console.py changes) is complete, then writes to OUT the delay from each
+        change's sending to the first animation frame that showed it.
+    browsers.py table ROWS...    the cost table of watch's JSON rows, with the bounds
+    browsers.py delays ROWS...   the latency table of latency's JSON rows, with the bounds
 """
 import json
 import os
@@ -133,17 +135,19 @@ def open_client(driver, kind, url, login):
 
 
 def log_in(driver, user, password):
-    """The station's login page: the user's name and password, then the panel."""
+    """The station's login page: the user's name and password, then the panel's canvas."""
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
     wait = WebDriverWait(driver, 60)
     field = wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "input[type=password]"))
-    name = driver.find_element(By.CSS_SELECTOR, "input:not([type=password]):not([type=hidden])")
+    wait.until(lambda d: field.is_displayed())
+    name = driver.find_element(By.CSS_SELECTOR, "form input:not([type=password]):not([type=hidden])")
     name.clear()
     name.send_keys(user)
     field.send_keys(password)
-    field.submit()
-    wait.until(lambda d: d.execute_script("return document.querySelectorAll('canvas').length") > 0)
+    driver.find_element(By.CSS_SELECTOR, "form button[type=submit]").click()
+    wait.until(lambda d: d.execute_script(
+        "return Math.max(0, ...Array.from(document.querySelectorAll('canvas'), c => c.width)) > 1"))
 
 
 def probes(driver, handles):
@@ -152,7 +156,7 @@ def probes(driver, handles):
         driver.switch_to.window(handle)
         states.append(driver.execute_script(
             "const p = window.__meterProbe; return p && {located: p.located, changes: p.changes,"
-            " frames: p.frames, error: p.error};"))
+            " frames: p.frames, error: p.error, at: performance.now()};"))
     return states
 
 
@@ -180,12 +184,16 @@ def watch(out, kind, url, clients, warm, seconds, *rest):
     try:
         time.sleep(float(warm))
         counters = Counters(found)
-        first_counts, first = probes(driver, handles), counters.take()
+        # Each client's figures over its own time between the two looks, which hold the counters' window.
+        first_counts = probes(driver, handles)
+        first = counters.take()
         time.sleep(float(seconds))
-        last_counts, last = probes(driver, handles), counters.take()
+        last = counters.take()
+        last_counts = probes(driver, handles)
         window, cpu, net = Counters.rates(first, last)
-        changed = [(b["changes"] - a["changes"]) / window for a, b in zip(first_counts, last_counts)]
-        drawn = [(b["frames"] - a["frames"]) / window for a, b in zip(first_counts, last_counts)]
+        rate = lambda key: [(b[key] - a[key]) * 1000 / (b["at"] - a["at"])  # noqa: E731
+                            for a, b in zip(first_counts, last_counts)]
+        changed, drawn = rate("changes"), rate("frames")
     finally:
         driver.quit()
     row = {"kind": kind, "clients": len(handles), "seconds": window, "cpu": cpu, "bytes": net,
@@ -202,6 +210,7 @@ def latency(out, kind, url, sent, *rest):
     found = options(rest)
     driver, handles = open_clients(kind, url, 1, found["login"])
     try:
+        open(sent + ".ready", "w").close()
         while not os.path.exists(sent + ".done"):
             time.sleep(0.5)
         time.sleep(1)
@@ -223,21 +232,67 @@ def latency(out, kind, url, sent, *rest):
     with open(out, "w") as f:
         json.dump(row, f)
     print(f"{kind}: {len(sent_at)} changes sent, {missed} not shown before the next; median "
-          f"{statistics.median(delays):.1f} ms, p99 {delays[min(len(delays) - 1, int(len(delays) * 0.99))]:.1f} ms, "
+          f"{statistics.median(delays):.1f} ms, p99 {percentile(delays, 0.99):.1f} ms, "
           f"max {delays[-1]:.1f} ms")
+
+
+SERVING = {"novnc": "x11vnc+websockify", "panel": "station"}
 
 
 def table(*paths):
     rows = {}
     for path in paths:
         with open(path) as f:
-            rows[os.path.basename(path)] = json.load(f)
-    print("| run | process | CPU s/s | bytes/s to the clients | meter frames/s at the clients (mean, min) |")
-    print("|---|---|---:|---:|---:|")
+            rows[os.path.basename(path).removesuffix(".json")] = json.load(f)
+    print("| run | serving processes | their CPU s/s | station CPU s/s | Xvfb CPU s/s | bytes/s to the clients "
+          "| meter frames/s at the clients (mean, min, max) |")
+    print("|---|---|---:|---:|---:|---:|---:|")
     for name, row in rows.items():
-        for label, value in row["cpu"].items():
-            print(f"| {name} | {label} | {value:.4f} | {row['bytes']:.0f} | "
-                  f"{statistics.mean(row['changed']):.2f}, {min(row['changed']):.2f} |")
+        serving = SERVING[row["kind"]]
+        changed = row["changed"]
+        print(f"| {name} | {serving} | {row['cpu'][serving]:.4f} | {row['cpu']['station']:.4f} | "
+              f"{row['cpu']['Xvfb']:.4f} | {row['bytes']:.0f} | "
+              f"{statistics.mean(changed):.2f}, {min(changed):.2f}, {max(changed):.2f} |")
+    print()
+    verdict = lambda met: "met" if met else "MISSED"  # noqa: E731
+    reference, panel = rows.get("reference-moving"), rows.get("panel-moving")
+    if not (reference and panel):
+        print("bounds: not judged, the station's panel was not measured")
+        return
+    cpu = lambda row: row["cpu"][SERVING[row["kind"]]]  # noqa: E731
+    print(f"processor time: panel {cpu(panel):.4f} s/s, reference {cpu(reference):.4f} s/s, ratio "
+          f"{cpu(panel) / cpu(reference):.2f} (bound 1.00): {verdict(cpu(panel) <= cpu(reference))}")
+    increment = panel["cpu"]["station"] - reference["cpu"]["station"]
+    print(f"  (the station's own share while it only draws its screen, the reference run: "
+          f"{reference['cpu']['station']:.4f} s/s; the panel's increment over it {increment:.4f} s/s)")
+    print(f"bytes: panel {panel['bytes']:.0f} B/s, reference {reference['bytes']:.0f} B/s, ratio "
+          f"{panel['bytes'] / reference['bytes']:.2f} (bound 0.50): {verdict(panel['bytes'] <= reference['bytes'] / 2)}")
+    for row in (reference, panel):
+        mean = statistics.mean(row["changed"])
+        print(f"meter frames at the {row['kind']} clients: {mean:.2f}/s (10 expected): "
+              f"{verdict(abs(mean - 10) <= 0.5)}")
+    still = rows.get("panel-still")
+    if still:
+        print(f"still page, 20 panel sessions: {still['bytes']:.0f} B/s sent (bound 0): "
+              f"{verdict(still['bytes'] == 0)}; station {still['cpu']['station']:.4f} s/s (bound 0.01): "
+              f"{verdict(still['cpu']['station'] <= 0.01)}")
+
+
+def percentile(values, share):
+    return values[min(len(values) - 1, int(len(values) * share))]
+
+
+def delays(*paths):
+    print("| run | changes sent | not shown before the next | median ms | p99 ms | max ms | bounds 100 / 300 ms |")
+    print("|---|---:|---:|---:|---:|---:|---|")
+    for path in paths:
+        with open(path) as f:
+            row = json.load(f)
+        times = row["delays"]
+        median, p99 = statistics.median(times), percentile(times, 0.99)
+        met = median <= 100 and p99 <= 300 and row["missed"] == 0
+        print(f"| {row['kind']} | {row['sent']} | {row['missed']} | {median:.1f} | {p99:.1f} | {times[-1]:.1f} | "
+              f"{'met' if met else 'MISSED'} |")
 
 
 if __name__ == "__main__":
