@@ -24,27 +24,29 @@ seconds=${SECONDS_MEASURED:-30}
 rate=${RATE:-10}
 echo "clients: $clients, warm-up $warm s, measured $seconds s, the meter $rate times a second"
 
-measure() {  # measure NAME KIND URL LABEL=PIDS...
-    local name=$1 kind=$2 url=$3 cpu=() label
-    shift 3
+measure() {  # measure NAME KIND URL CLIENTS LABEL=PIDS...
+    local name=$1 kind=$2 url=$3 count=$4 cpu=() label
+    shift 4
     for label in "$@"; do cpu+=(--cpu "$label"); done
-    browsers watch "$work/$name.json" "$kind" "$url" "$clients" "$warm" "$seconds" \
+    browsers watch "$work/$name.json" "$kind" "$url" "$count" "$warm" "$seconds" \
         "${cpu[@]}" --cpu "station=$station" --cpu "Xvfb=$xvfb" --net $$ kst --login "$user" "$password"
 }
 
+# The station's own share: its screen, no client, the meter still.
+measure station-alone none - 0
 reference_start
 meter_start "$rate"
-measure reference-moving novnc "$reference_url" "x11vnc+websockify=$vnc,$bridge"
+measure reference-moving novnc "$reference_urls" "$clients" "x11vnc+websockify=$vnc,$bridge"
 meter_stop
-measure reference-still novnc "$reference_url" "x11vnc+websockify=$vnc,$bridge"
+measure reference-still novnc "$reference_urls" "$clients" "x11vnc+websockify=$vnc,$bridge"
 reference_stop
 
-rows=("$work/reference-moving.json" "$work/reference-still.json")
+rows=("$work/station-alone.json" "$work/reference-moving.json" "$work/reference-still.json")
 if panel_served; then
     meter_start "$rate"
-    measure panel-moving panel "$panel_url"
+    measure panel-moving panel "$panel_urls" "$clients"
     meter_stop
-    measure panel-still panel "$panel_url"
+    measure panel-still panel "$panel_urls" "$clients"
     rows+=("$work/panel-moving.json" "$work/panel-still.json")
 else
     echo "the station's panel: not measured, the door serves no panel page in this build"

@@ -29,10 +29,10 @@ delays() {
 }
 
 reference_start
-delays reference novnc "$reference_url"
+delays reference novnc "${reference_urls%%,*}"
 reference_stop
 if panel_served; then
-    delays panel panel "$panel_url"
+    delays panel panel "${panel_urls%%,*}"
 else
     echo "the station's panel: not measured, the door serves no panel page in this build"
 fi

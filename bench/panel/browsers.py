@@ -2,8 +2,9 @@
 chromium (through chromedriver and selenium) with a window per client, each with the pixel probe of
 probe.js on the meter. Run in the clients' network namespace.
 
-    browsers.py watch OUT KIND URL CLIENTS WARM SECONDS [options]
-        KIND: novnc (noVNC's page) or panel (the station's own page, logged in with --login USER PASSWORD).
+    browsers.py watch OUT KIND URLS CLIENTS WARM SECONDS [options]
+        KIND: novnc (noVNC's page) or panel (the station's own page, logged in with --login USER PASSWORD);
+        URLS: the pages, separated by commas, taken by the clients in turn; with 0 CLIENTS, no browser.
         Once every probe sees the meter and WARM seconds passed, measures SECONDS: the frames in which
         the meter changed at each client, the processor time of each --cpu LABEL=PID[,PID...] (the
         processes and all their descendants, utime+stime from /proc/PID/stat), and the bytes sent to
@@ -160,13 +161,13 @@ def probes(driver, handles):
     return states
 
 
-def open_clients(kind, url, count, login):
+def open_clients(kind, urls, count, login):
     driver = chromium()
     handles = []
     for i in range(count):
         if i:
             driver.switch_to.new_window("window")
-        open_client(driver, kind, url, login)
+        open_client(driver, kind, urls.split(",")[i % len(urls.split(","))], login)
         handles.append(driver.current_window_handle)
     while True:
         states = probes(driver, handles)
@@ -178,9 +179,15 @@ def open_clients(kind, url, count, login):
         time.sleep(0.5)
 
 
-def watch(out, kind, url, clients, warm, seconds, *rest):
+class NoBrowser:
+    """No clients at all: the counters alone, for the station's own share."""
+    def quit(self):
+        pass
+
+
+def watch(out, kind, urls, clients, warm, seconds, *rest):
     found = options(rest)
-    driver, handles = open_clients(kind, url, int(clients), found["login"])
+    driver, handles = open_clients(kind, urls, int(clients), found["login"]) if int(clients) else (NoBrowser(), [])
     try:
         time.sleep(float(warm))
         counters = Counters(found)
@@ -192,12 +199,12 @@ def watch(out, kind, url, clients, warm, seconds, *rest):
         last_counts = probes(driver, handles)
         window, cpu, net = Counters.rates(first, last)
         rate = lambda key: [(b[key] - a[key]) * 1000 / (b["at"] - a["at"])  # noqa: E731
-                            for a, b in zip(first_counts, last_counts)]
+                            for a, b in zip(first_counts, last_counts)] or [0.0]
         changed, drawn = rate("changes"), rate("frames")
     finally:
         driver.quit()
     row = {"kind": kind, "clients": len(handles), "seconds": window, "cpu": cpu, "bytes": net,
-           "changed": changed, "animation": statistics.mean(drawn), "meter": first_counts[0]["located"]}
+           "changed": changed, "animation": statistics.mean(drawn)}
     with open(out, "w") as f:
         json.dump(row, f)
     print(f"{kind}: {len(handles)} clients over {window:.1f} s: meter frames/s at the clients mean "
@@ -236,7 +243,7 @@ def latency(out, kind, url, sent, *rest):
           f"max {delays[-1]:.1f} ms")
 
 
-SERVING = {"novnc": "x11vnc+websockify", "panel": "station"}
+SERVING = {"novnc": "x11vnc+websockify", "panel": "station", "none": "station"}
 
 
 def table(*paths):
@@ -260,22 +267,27 @@ def table(*paths):
         print("bounds: not judged, the station's panel was not measured")
         return
     cpu = lambda row: row["cpu"][SERVING[row["kind"]]]  # noqa: E731
-    print(f"processor time: panel {cpu(panel):.4f} s/s, reference {cpu(reference):.4f} s/s, ratio "
-          f"{cpu(panel) / cpu(reference):.2f} (bound 1.00): {verdict(cpu(panel) <= cpu(reference))}")
+    print(f"processor time, the whole station process: panel {cpu(panel):.4f} s/s, reference "
+          f"{cpu(reference):.4f} s/s, ratio {cpu(panel) / cpu(reference):.2f} (bound 1.00): "
+          f"{verdict(cpu(panel) <= cpu(reference))}")
     increment = panel["cpu"]["station"] - reference["cpu"]["station"]
-    print(f"  (the station's own share while it only draws its screen, the reference run: "
-          f"{reference['cpu']['station']:.4f} s/s; the panel's increment over it {increment:.4f} s/s)")
+    print(f"processor time, the panel's share: the station {reference['cpu']['station']:.4f} s/s in the "
+          f"reference run (its own screen and console, the same meter), {increment:.4f} s/s more with the "
+          f"panel, ratio {increment / cpu(reference):.2f} (bound 1.00): {verdict(increment <= cpu(reference))}")
     print(f"bytes: panel {panel['bytes']:.0f} B/s, reference {reference['bytes']:.0f} B/s, ratio "
           f"{panel['bytes'] / reference['bytes']:.2f} (bound 0.50): {verdict(panel['bytes'] <= reference['bytes'] / 2)}")
     for row in (reference, panel):
         mean = statistics.mean(row["changed"])
         print(f"meter frames at the {row['kind']} clients: {mean:.2f}/s (10 expected): "
               f"{verdict(abs(mean - 10) <= 0.5)}")
-    still = rows.get("panel-still")
-    if still:
-        print(f"still page, 20 panel sessions: {still['bytes']:.0f} B/s sent (bound 0): "
-              f"{verdict(still['bytes'] == 0)}; station {still['cpu']['station']:.4f} s/s (bound 0.01): "
-              f"{verdict(still['cpu']['station'] <= 0.01)}")
+    still, idle = rows.get("panel-still"), rows.get("station-alone")
+    if still and idle:
+        increment = still["cpu"]["station"] - idle["cpu"]["station"]
+        print(f"still page, {still['clients']} panel sessions: {still['bytes']:.0f} B/s sent (bound 0): "
+              f"{verdict(still['bytes'] == 0)}; station {still['cpu']['station']:.4f} s/s, of which "
+              f"{idle['cpu']['station']:.4f} s/s its own without any client (station-alone), the sessions' "
+              f"{increment:.4f} s/s (bound 0.01): {verdict(increment <= 0.01)}; the whole process under "
+              f"0.01: {verdict(still['cpu']['station'] <= 0.01)}")
 
 
 def percentile(values, share):

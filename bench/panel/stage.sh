@@ -1,12 +1,16 @@
 # The stage of the panel figures (sourced by bench/panel_cost.sh and bench/panel_latency.sh): the
 # script in a network namespace of its own, on a virtual X display of its own (1280x1024x24), the
-# station shown there on bench/panel/meter.pn with its web door on 10.9.0.1:8443, and the browsers'
-# namespace joined by a veth pair (station side kst 10.9.0.1, clients kcl 10.9.0.2), so that what
-# reaches the clients is counted on kst alone; the console's drivers stay on the loopback.
+# station shown there on bench/panel/meter.pn with its web door on port 8443, and the browsers'
+# namespace joined by a veth pair (station side kst, clients kcl), so that what reaches the clients
+# is counted on kst alone; the console's drivers stay on the loopback. The browsers come from four
+# addresses, each to a station address of its own (10.9.0.2 to .1, .4 to .3, .6 to .5, .8 to .7),
+# as the door's bounds per address would refuse twenty sessions from one.
 # A script sets `build` and calls stage_begin "$@" first.
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/kelonet_lib.sh"
 panel=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-station_address=10.9.0.1
+station_addresses=(10.9.0.1 10.9.0.3 10.9.0.5 10.9.0.7)
+client_addresses=(10.9.0.2 10.9.0.4 10.9.0.6 10.9.0.8)
+station_address=${station_addresses[0]}
 web_port=8443
 password=Bench-Panel-Pass-1
 user=Watcher
@@ -26,12 +30,15 @@ stage_begin() {
     logs=("$out")
     hang=$(hang_limit 120)
     xvfb=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
-    client_namespace "$station_address" 10.9.0.2
+    client_namespace "${station_addresses[*]}" "${client_addresses[*]}"
+    local i
+    for i in "${!station_addresses[@]}"; do
+        in_client ip route add "${station_addresses[$i]}/32" dev kcl src "${client_addresses[$i]}"
+    done
     # The station's own screen logs the administrator in by itself; the browsers log in as a user
     # of the same layers.
     sed "s/^password=Administrator,,1-32\r\$/&\npassword=$user,$password,1-32\r/" "$panel/meter.pn" >"$work/Meter.pn"
-    # Every browser comes from the one client address.
-    printf '[Settings]\nAllowedPeers=10.9.0.0/24\nWebPort=%s\nWebPanelSessionsPerAddress=32\n' "$web_port" >"$work/k.ini"
+    printf '[Settings]\nAllowedPeers=10.9.0.0/24\nWebPort=%s\n' "$web_port" >"$work/k.ini"
     start_shown "$work/Meter.pn"
     station=$pid
     wait_listening 23 "$web_port"
@@ -53,7 +60,7 @@ reference_start() {
         >"$work/x11vnc.log" 2>&1 &
     vnc=$!
     websockify --web "$novnc" --cert "$certificate" --key "$pf/Certificates/station.key" \
-        "$station_address:$bridge_port" "127.0.0.1:$vnc_port" >"$work/websockify.log" 2>&1 &
+        "$bridge_port" "127.0.0.1:$vnc_port" >"$work/websockify.log" 2>&1 &
     bridge=$!
     logs+=("$work/x11vnc.log" "$work/websockify.log")
     pid=$vnc
@@ -68,8 +75,14 @@ reference_stop() {
     wait "$bridge" "$vnc" 2>/dev/null || true
 }
 
-reference_url="https://$station_address:$bridge_port/vnc_lite.html?host=$station_address&port=$bridge_port"
-panel_url="https://$station_address:$web_port/"
+# urls PATTERN: the pattern with HOST replaced by each station address, joined by commas.
+urls() {
+    local address list=()
+    for address in "${station_addresses[@]}"; do list+=("${1//HOST/$address}"); done
+    (IFS=,; echo "${list[*]}")
+}
+reference_urls=$(urls "https://HOST:$bridge_port/vnc_lite.html?host=HOST&port=$bridge_port")
+panel_urls=$(urls "https://HOST:$web_port/")
 
 # browsers ARGS...: bench/panel/browsers.py in the clients' namespace, with a fresh profile.
 browsers() {
