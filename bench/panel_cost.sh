@@ -8,7 +8,8 @@
 # The clients are windows of one headless chromium in a namespace of their own; a pixel probe in
 # each counts the frames in which the meter's pixels changed. Measured over a window of SECONDS_MEASURED
 # after WARM seconds: processor seconds a second (utime+stime of the processes and their children),
-# bytes a second sent to the clients (the station side of the veth), frames a second at the clients.
+# bytes a second sent to the clients (by the serving sockets, and on the wire: the station side of
+# the veth), frames a second at the clients.
 # Bounds: the station's panel costs at most the reference's processor time and half its bytes; a
 # still page sends nothing and costs at most 1 % of a core.
 # Run by hand (not in CI):   bench/panel_cost.sh [BUILD_DIR]
@@ -24,29 +25,29 @@ seconds=${SECONDS_MEASURED:-30}
 rate=${RATE:-10}
 echo "clients: $clients, warm-up $warm s, measured $seconds s, the meter $rate times a second"
 
-measure() {  # measure NAME KIND URL CLIENTS LABEL=PIDS...
-    local name=$1 kind=$2 url=$3 count=$4 cpu=() label
-    shift 4
+measure() {  # measure NAME KIND URLS CLIENTS PORT LABEL=PIDS...: PORT serves the clients
+    local name=$1 kind=$2 url=$3 count=$4 port=$5 cpu=() label
+    shift 5
     for label in "$@"; do cpu+=(--cpu "$label"); done
     browsers watch "$work/$name.json" "$kind" "$url" "$count" "$warm" "$seconds" \
-        "${cpu[@]}" --cpu "station=$station" --cpu "Xvfb=$xvfb" --net $$ kst --login "$user" "$password"
+        "${cpu[@]}" --cpu "station=$station" --cpu "Xvfb=$xvfb" --net $$ kst --sent $$ "$port" --login "$user" "$password"
 }
 
 # The station's own share: its screen, no client, the meter still.
-measure station-alone none - 0
+measure station-alone none - 0 "$web_port"
 reference_start
 meter_start "$rate"
-measure reference-moving novnc "$reference_urls" "$clients" "x11vnc+websockify=$vnc,$bridge"
+measure reference-moving novnc "$reference_urls" "$clients" "$bridge_port" "x11vnc+websockify=$vnc,$bridge"
 meter_stop
-measure reference-still novnc "$reference_urls" "$clients" "x11vnc+websockify=$vnc,$bridge"
+measure reference-still novnc "$reference_urls" "$clients" "$bridge_port" "x11vnc+websockify=$vnc,$bridge"
 reference_stop
 
 rows=("$work/station-alone.json" "$work/reference-moving.json" "$work/reference-still.json")
 if panel_served; then
     meter_start "$rate"
-    measure panel-moving panel "$panel_urls" "$clients"
+    measure panel-moving panel "$panel_urls" "$clients" "$web_port"
     meter_stop
-    measure panel-still panel "$panel_urls" "$clients"
+    measure panel-still panel "$panel_urls" "$clients" "$web_port"
     rows+=("$work/panel-moving.json" "$work/panel-still.json")
 else
     echo "the station's panel: not measured, the door serves no panel page in this build"

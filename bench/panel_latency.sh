@@ -37,4 +37,6 @@ else
     echo "the station's panel: not measured, the door serves no panel page in this build"
 fi
 echo "$(uptime)"
-"$python" "$panel/browsers.py" delays "$work"/*.json
+rows=("$work/reference.json")
+[ ! -e "$work/panel.json" ] || rows+=("$work/panel.json")
+"$python" "$panel/browsers.py" delays "${rows[@]}"

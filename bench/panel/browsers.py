@@ -8,7 +8,10 @@ probe.js on the meter. Run in the clients' network namespace.
         Once every probe sees the meter and WARM seconds passed, measures SECONDS: the frames in which
         the meter changed at each client, the processor time of each --cpu LABEL=PID[,PID...] (the
         processes and all their descendants, utime+stime from /proc/PID/stat), and the bytes sent to
-        the clients (--net PID IFACE: the transmit counter of IFACE in PID's network namespace).
+        the clients: on the wire (--net PID IFACE: the transmit counter of IFACE in PID's network
+        namespace, headers, acknowledgements and the kernel's own packets included) and by the
+        serving sockets (--sent PID PORT: the bytes_sent of the TCP connections of local PORT in PID's
+        network namespace, what the process wrote to its clients, TLS included).
         Writes a JSON row to OUT.
     browsers.py latency OUT KIND URL SENT [options]
         One client; once its probe sees the meter it makes the file SENT.ready, waits until the console
@@ -19,7 +22,9 @@ probe.js on the meter. Run in the clients' network namespace.
 """
 import json
 import os
+import re
 import statistics
+import subprocess
 import sys
 import time
 
@@ -32,7 +37,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 
 
 def options(args):
-    found = {"cpu": [], "net": None, "login": None}
+    found = {"cpu": [], "net": None, "sent": None, "login": None}
     i = 0
     while i < len(args):
         if args[i] == "--cpu":
@@ -41,6 +46,9 @@ def options(args):
             i += 2
         elif args[i] == "--net":
             found["net"] = (int(args[i + 1]), args[i + 2])
+            i += 3
+        elif args[i] == "--sent":
+            found["sent"] = (int(args[i + 1]), args[i + 2])
             i += 3
         elif args[i] == "--login":
             found["login"] = (args[i + 1], args[i + 2])
@@ -88,6 +96,13 @@ def sent_bytes(pid, iface):
     raise SystemExit(f"no interface {iface} in the namespace of {pid}")
 
 
+def socket_bytes(pid, port):
+    """The bytes sent by the established TCP connections of local PORT in PID's namespace."""
+    lines = subprocess.run(["nsenter", "-t", str(pid), "-n", "ss", "-tinH", "state", "established",
+                            f"sport = :{port}"], check=True, capture_output=True, text=True).stdout
+    return sum(int(found) for found in re.findall(r"\bbytes_sent:(\d+)", lines))
+
+
 class Counters:
     def __init__(self, found):
         self.found = found
@@ -95,7 +110,8 @@ class Counters:
     def take(self):
         return {"time": time.monotonic(),
                 "cpu": {label: tree_cpu(pids) for label, pids in self.found["cpu"]},
-                "net": sent_bytes(*self.found["net"]) if self.found["net"] else 0}
+                "net": sent_bytes(*self.found["net"]) if self.found["net"] else 0,
+                "sent": socket_bytes(*self.found["sent"]) if self.found["sent"] else 0}
 
     @staticmethod
     def rates(first, last):
@@ -105,7 +121,7 @@ class Counters:
                           for pid in set(first["cpu"][label]) | set(last["cpu"][label])
                           if pid in last["cpu"][label]) / seconds
                for label in first["cpu"]}
-        return seconds, cpu, (last["net"] - first["net"]) / seconds
+        return seconds, cpu, (last["net"] - first["net"]) / seconds, (last["sent"] - first["sent"]) / seconds
 
 
 # ---- the browser ------------------------------------------------------------------------------
@@ -129,6 +145,9 @@ def probe_source():
 
 
 def open_client(driver, kind, url, login):
+    if kind == "panel":
+        with open(os.path.join(here, "frames.js")) as f:
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f.read()})
     driver.get(url)
     if kind == "panel":
         log_in(driver, *login)
@@ -157,7 +176,7 @@ def probes(driver, handles):
         driver.switch_to.window(handle)
         states.append(driver.execute_script(
             "const p = window.__meterProbe; return p && {located: p.located, changes: p.changes,"
-            " frames: p.frames, error: p.error, at: performance.now()};"))
+            " frames: p.frames, error: p.error, at: performance.now(), panel: window.__panelFrames};"))
     return states
 
 
@@ -197,20 +216,35 @@ def watch(out, kind, urls, clients, warm, seconds, *rest):
         time.sleep(float(seconds))
         last = counters.take()
         last_counts = probes(driver, handles)
-        window, cpu, net = Counters.rates(first, last)
+        window, cpu, net, sent = Counters.rates(first, last)
         rate = lambda key: [(b[key] - a[key]) * 1000 / (b["at"] - a["at"])  # noqa: E731
                             for a, b in zip(first_counts, last_counts)] or [0.0]
         changed, drawn = rate("changes"), rate("frames")
     finally:
         driver.quit()
-    row = {"kind": kind, "clients": len(handles), "seconds": window, "cpu": cpu, "bytes": net,
+    row = {"kind": kind, "clients": len(handles), "seconds": window, "cpu": cpu, "bytes": net, "sent": sent,
            "changed": changed, "animation": statistics.mean(drawn)}
+    if kind == "panel":
+        row["received"] = received(first_counts, last_counts)
     with open(out, "w") as f:
         json.dump(row, f)
     print(f"{kind}: {len(handles)} clients over {window:.1f} s: meter frames/s at the clients mean "
           f"{statistics.mean(changed):.2f} (min {min(changed):.2f}, max {max(changed):.2f}), animation frames/s "
-          f"{row['animation']:.1f}; bytes/s {net:.0f}; cpu " +
+          f"{row['animation']:.1f}; bytes/s on the wire {net:.0f}, by the sockets {sent:.0f}; cpu " +
           ", ".join(f"{label} {value:.4f}" for label, value in cpu.items()))
+
+
+def received(first, last):
+    """What the panel clients took in over the window, summed: the frames' messages, their bytes,
+    tiles and pixels, and the encoded bytes by format."""
+    keys = ("messages", "bytes", "tiles", "pixels")
+    sums = {key: sum(b["panel"][key] - a["panel"][key] for a, b in zip(first, last)) for key in keys}
+    formats = {}
+    for a, b in zip(first, last):
+        for name, value in b["panel"]["formats"].items():
+            formats[name] = formats.get(name, 0) + value - a["panel"]["formats"].get(name, 0)
+    sums["formats"] = formats
+    return sums
 
 
 def latency(out, kind, url, sent, *rest):
@@ -251,15 +285,23 @@ def table(*paths):
     for path in paths:
         with open(path) as f:
             rows[os.path.basename(path).removesuffix(".json")] = json.load(f)
-    print("| run | serving processes | their CPU s/s | station CPU s/s | Xvfb CPU s/s | bytes/s to the clients "
-          "| meter frames/s at the clients (mean, min, max) |")
-    print("|---|---|---:|---:|---:|---:|---:|")
+    print("| run | serving processes | their CPU s/s | station CPU s/s | Xvfb CPU s/s | bytes/s sent by the "
+          "serving sockets | bytes/s on the wire to the clients | meter frames/s at the clients (mean, min, max) |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
     for name, row in rows.items():
         serving = SERVING[row["kind"]]
         changed = row["changed"]
         print(f"| {name} | {serving} | {row['cpu'][serving]:.4f} | {row['cpu']['station']:.4f} | "
-              f"{row['cpu']['Xvfb']:.4f} | {row['bytes']:.0f} | "
+              f"{row['cpu']['Xvfb']:.4f} | {row['sent']:.0f} | {row['bytes']:.0f} | "
               f"{statistics.mean(changed):.2f}, {min(changed):.2f}, {max(changed):.2f} |")
+    for name, row in rows.items():
+        got = row.get("received")
+        if got and got["messages"]:
+            names = {"1": "PNG", "2": "JPEG", "3": "WebP"}
+            print(f"\n{name}: the clients took {got['messages']} frame messages, {got['bytes'] / got['messages']:.0f} "
+                  f"bytes each, {got['tiles'] / got['messages']:.1f} tiles each of {got['pixels'] / got['tiles']:.0f} "
+                  f"pixels on average; encoded bytes by format: " +
+                  ", ".join(f"{names.get(k, k)} {v}" for k, v in got["formats"].items()))
     print()
     verdict = lambda met: "met" if met else "MISSED"  # noqa: E731
     reference, panel = rows.get("reference-moving"), rows.get("panel-moving")
@@ -274,8 +316,9 @@ def table(*paths):
     print(f"processor time, the panel's share: the station {reference['cpu']['station']:.4f} s/s in the "
           f"reference run (its own screen and console, the same meter), {increment:.4f} s/s more with the "
           f"panel, ratio {increment / cpu(reference):.2f} (bound 1.00): {verdict(increment <= cpu(reference))}")
-    print(f"bytes: panel {panel['bytes']:.0f} B/s, reference {reference['bytes']:.0f} B/s, ratio "
-          f"{panel['bytes'] / reference['bytes']:.2f} (bound 0.50): {verdict(panel['bytes'] <= reference['bytes'] / 2)}")
+    for key, what in (("sent", "sent by the serving sockets"), ("bytes", "on the wire")):
+        print(f"bytes {what}: panel {panel[key]:.0f} B/s, reference {reference[key]:.0f} B/s, ratio "
+              f"{panel[key] / reference[key]:.2f} (bound 0.50): {verdict(panel[key] <= reference[key] / 2)}")
     for row in (reference, panel):
         mean = statistics.mean(row["changed"])
         print(f"meter frames at the {row['kind']} clients: {mean:.2f}/s (10 expected): "
@@ -283,8 +326,9 @@ def table(*paths):
     still, idle = rows.get("panel-still"), rows.get("station-alone")
     if still and idle:
         increment = still["cpu"]["station"] - idle["cpu"]["station"]
-        print(f"still page, {still['clients']} panel sessions: {still['bytes']:.0f} B/s sent (bound 0): "
-              f"{verdict(still['bytes'] == 0)}; station {still['cpu']['station']:.4f} s/s, of which "
+        print(f"still page, {still['clients']} panel sessions: {still['sent']:.0f} B/s sent by the door's sockets "
+              f"(bound 0): {verdict(still['sent'] == 0)} ({still['bytes']:.0f} B/s on the wire, "
+              f"{idle['bytes']:.0f} B/s without any client); station {still['cpu']['station']:.4f} s/s, of which "
               f"{idle['cpu']['station']:.4f} s/s its own without any client (station-alone), the sessions' "
               f"{increment:.4f} s/s (bound 0.01): {verdict(increment <= 0.01)}; the whole process under "
               f"0.01: {verdict(still['cpu']['station'] <= 0.01)}")
@@ -303,8 +347,9 @@ def delays(*paths):
         times = row["delays"]
         median, p99 = statistics.median(times), percentile(times, 0.99)
         met = median <= 100 and p99 <= 300 and row["missed"] == 0
-        print(f"| {row['kind']} | {row['sent']} | {row['missed']} | {median:.1f} | {p99:.1f} | {times[-1]:.1f} | "
-              f"{'met' if met else 'MISSED'} |")
+        judged = ("met" if met else "MISSED") if row["kind"] == "panel" else "(the reference)"
+        print(f"| {os.path.basename(path).removesuffix('.json')} | {row['sent']} | {row['missed']} | {median:.1f} | {p99:.1f} | {times[-1]:.1f} | "
+              f"{judged} |")
 
 
 if __name__ == "__main__":
