@@ -16,7 +16,6 @@
 #   (CLIENTS, WARM, SECONDS_MEASURED and RATE in the environment change the run's figures)
 set -euo pipefail
 build=$(realpath "${1:-build}")
-bin=$build/bin
 source "$(cd "$(dirname "$0")" && pwd)/panel/stage.sh"
 stage_begin "$@"
 clients=${CLIENTS:-20}

@@ -8,7 +8,6 @@
 # Run by hand (not in CI):   bench/panel_latency.sh [BUILD_DIR]     (COUNT in the environment: changes)
 set -euo pipefail
 build=$(realpath "${1:-build}")
-bin=$build/bin
 source "$(cd "$(dirname "$0")" && pwd)/panel/stage.sh"
 stage_begin "$@"
 count=${COUNT:-200}

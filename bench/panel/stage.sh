@@ -5,9 +5,10 @@
 # is counted on kst alone; the console's drivers stay on the loopback. The browsers come from four
 # addresses, each to a station address of its own (10.9.0.2 to .1, .4 to .3, .6 to .5, .8 to .7),
 # as the door's bounds per address would refuse twenty sessions from one.
-# A script sets `build` and calls stage_begin "$@" first.
+# A script sets `build` (the build folder) before it sources this, and calls stage_begin "$@" first.
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/e2e/kelonet_lib.sh"
 panel=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bin=$build/bin
 station_addresses=(10.9.0.1 10.9.0.3 10.9.0.5 10.9.0.7)
 client_addresses=(10.9.0.2 10.9.0.4 10.9.0.6 10.9.0.8)
 station_address=${station_addresses[0]}
@@ -53,8 +54,9 @@ panel_served() {
     [ "$status" = 200 ]
 }
 
-# reference_start: the VNC server on the station's display and the bridge with its web client on
-# the station's certificate (both sides over TLS, as the station's door); sets `vnc` and `bridge`.
+# reference_start: the VNC server on the station's display (on the loopback) and the bridge that
+# serves it and its web client to the browsers over TLS on the station's certificate, as the
+# station's door serves its panel; sets `vnc` and `bridge`.
 reference_start() {
     x11vnc -display "$DISPLAY" -rfbport "$vnc_port" -localhost -shared -forever -nopw -quiet \
         >"$work/x11vnc.log" 2>&1 &
