@@ -396,7 +396,10 @@ void CMainFrame::StartWebDoor()
     m_web.programFolder = a_GetProgramFolder();
     // A web session ends after IdleLogoutMinutes without a request of its own, 30 when that is 0.
     const int minutes = CIdleLogout::ReadMinutes();
-    m_web.makeRoutes = [this, idle = std::chrono::minutes(minutes > 0 ? minutes : 30)](std::shared_ptr<WebDoorPost> post) {
+    // The stage is made here, on the window thread: the door makes its routes on its own thread,
+    // and a timer made there never ticks for the window thread that starts it.
+    PanelStage* stage = PanelStageForWeb();
+    m_web.makeRoutes = [this, stage, idle = std::chrono::minutes(minutes > 0 ? minutes : 30)](std::shared_ptr<WebDoorPost> post) {
         WebApiContext api;
         api.root = GetDocHostinfo();
         api.accounts = m_telnet.login.accounts.get();
@@ -410,7 +413,7 @@ void CMainFrame::StartWebDoor()
         api.runOnDoorAfter = [post](std::chrono::milliseconds delay, WebApiContext::Task task) {
             post->RunAfter(delay, std::move(task));
         };
-        api.panel = PanelStageForWeb();
+        api.panel = stage;
         api.guard = m_doorGuard;
         api.idleLogout = idle;
         // The machines' tokens, read again at each request when the file changed; the store goes
