@@ -272,9 +272,9 @@ def latency(out, kind, url, sent, *rest):
     row = {"kind": kind, "sent": len(sent_at), "missed": missed, "delays": delays}
     with open(out, "w") as f:
         json.dump(row, f)
-    print(f"{kind}: {len(sent_at)} changes sent, {missed} not shown before the next; median "
-          f"{statistics.median(delays):.1f} ms, p99 {percentile(delays, 0.99):.1f} ms, "
-          f"max {delays[-1]:.1f} ms")
+    print(f"{kind}: {len(sent_at)} changes sent, {missed} not shown before the next" +
+          (f"; median {statistics.median(delays):.1f} ms, p99 {percentile(delays, 0.99):.1f} ms, "
+           f"max {delays[-1]:.1f} ms" if delays else ""))
 
 
 SERVING = {"novnc": "x11vnc+websockify", "panel": "station", "none": "station"}
@@ -344,7 +344,7 @@ def delays(*paths):
     for path in paths:
         with open(path) as f:
             row = json.load(f)
-        times = row["delays"]
+        times = row["delays"] or [float("inf")]
         median, p99 = statistics.median(times), percentile(times, 0.99)
         met = median <= 100 and p99 <= 300 and row["missed"] == 0
         judged = ("met" if met else "MISSED") if row["kind"] == "panel" else "(the reference)"
