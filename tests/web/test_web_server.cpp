@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSslSocket>
+#include <QWebSocket>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -63,6 +66,17 @@ protected:
         size_t count = 0;
         QMetaObject::invokeMethod(m_door.Server(), [&] { count = m_door.Server()->Connections(); },
                                   Qt::BlockingQueuedConnection);
+        return count;
+    }
+
+    // The objects of type T the door's server holds now.
+    template <typename T>
+    int Living()
+    {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            m_door.Server(), [&] { count = int(m_door.Server()->findChildren<T*>().size()); },
+            Qt::BlockingQueuedConnection);
         return count;
     }
 
@@ -162,6 +176,41 @@ TEST_F(WebServerTest, AnAdmittedWebSocketCarriesMessagesAndItsFrameBoundHolds)
     fd.Reset();
     while (Connections() != 0) {
     }
+}
+
+// However a WebSocket ends, the TLS connection it was made of goes with it: nothing of it stays
+// in memory and its place is free again.
+TEST_F(WebServerTest, AWebSocketsConnectionGoesWithIt)
+{
+    const struct {
+        const char* name;
+        std::string last;  // the client's last frame before it leaves, if any
+    } endings[] = {
+        {"the client leaves", ""},
+        {"the client closes", ClientFrame(0x8, std::string("\x03\xe8", 2), 2)},
+        {"the door closes at the frame bound", ClientFrame(0x1, "abcd", uint64_t(1) << 30)},
+        {"the door closes at a binary message", ClientFrame(0x2, "abcd", 4)},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        UniqueFd fd = Connect();
+        tlstest::Client client(fd.Get());
+        ASSERT_TRUE(client.connect());
+        client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
+        ASSERT_EQ(client.readLine(), "HTTP/1.1 101 Switching Protocols");
+        while (!client.readLine().empty()) {
+        }
+        client.write(ClientFrame(0x1, "hi", 2));
+        ASSERT_EQ(client.read(4), std::string("\x81\x02hi"));
+        if (!ending.last.empty()) {
+            client.write(ending.last);
+            EXPECT_EQ(uint8_t(client.read(1)[0]), 0x88);
+        }
+    }
+    while (Living<QWebSocket>() != 0) {
+    }
+    EXPECT_EQ(Living<QSslSocket>(), 0);
+    EXPECT_EQ(Connections(), 0u);
 }
 
 TEST_F(WebServerTest, ConnectionsPastTheBoundOfAnAddressAreReset)
