@@ -116,6 +116,7 @@ void WebServer::Upgrade(QSslSocket* socket, const WebHead& head)
     auto admitted = m_routes->AdmitSocket(UpgradeRequest(*socket, head));
     if (auto* refusal = std::get_if<WebDoorAnswer>(&admitted)) {
         WriteClosingAnswer(socket, *refusal);
+        DeleteOnceClosed(socket);
         return;
     }
     const auto peer = PeerOf(*socket);

@@ -80,6 +80,14 @@ protected:
         return count;
     }
 
+    // Once every client left, the door holds no connection: no socket in memory, no place taken.
+    void ExpectAllConnectionsGone()
+    {
+        while (Living<QSslSocket>() != 0) {
+        }
+        EXPECT_EQ(Connections(), 0u);
+    }
+
     TempProgramFolder m_folder;
     std::shared_ptr<StubRoutes> m_routes = std::make_shared<StubRoutes>();
     WebDoorThread m_door;
@@ -123,6 +131,7 @@ TEST_F(WebServerTest, ARequestPastABoundIsRefusedBeforeTheRoutesSeeIt)
         EXPECT_EQ(StatusLine(Ask(c.request)), c.status);
     }
     EXPECT_EQ(m_routes->handled, 0);
+    ExpectAllConnectionsGone();
 }
 
 constexpr const char* kUpgrade =
@@ -134,6 +143,22 @@ TEST_F(WebServerTest, AnUpgradeTheRoutesRefuseIsAnsweredAndNeverAccepted)
     const std::string answer = Ask(std::string(kUpgrade) + "\r\n");
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), R"({"error":"no session"})");
+    ExpectAllConnectionsGone();
+}
+
+TEST_F(WebServerTest, AClientThatLeavesBeforeItsRequestIsWholeTakesItsConnectionWithIt)
+{
+    const std::string parts[] = {"", "GET / HTTP/1.1\r\nHost: sta", "PUT / HTTP/1.1\r\nContent-Length: 9\r\n\r\nabc"};
+    for (const std::string& part : parts) {
+        SCOPED_TRACE(part);
+        UniqueFd fd = Connect();
+        tlstest::Client client(fd.Get());
+        ASSERT_TRUE(client.connect());
+        if (!part.empty())
+            client.write(part);
+    }
+    ExpectAllConnectionsGone();
+    EXPECT_EQ(m_routes->handled, 0);
 }
 
 // A client's frame: masked, as a client's must be; `announced` past 125 bytes takes the 64-bit
