@@ -180,15 +180,23 @@ std::string ClientFrame(unsigned char opcode, const std::string& payload, uint64
     return frame;
 }
 
+// The TLS handshake and an upgrade the stub routes admit: true when the door switched protocols.
+bool OpenWebSocket(tlstest::Client& client)
+{
+    if (!client.connect())
+        return false;
+    client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
+    const bool switched = client.readLine() == "HTTP/1.1 101 Switching Protocols";
+    while (!client.readLine().empty()) {
+    }
+    return switched;
+}
+
 TEST_F(WebServerTest, AnAdmittedWebSocketCarriesMessagesAndItsFrameBoundHolds)
 {
     UniqueFd fd = Connect();
     tlstest::Client client(fd.Get());
-    ASSERT_TRUE(client.connect());
-    client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
-    EXPECT_EQ(client.readLine(), "HTTP/1.1 101 Switching Protocols");
-    while (!client.readLine().empty()) {
-    }
+    ASSERT_TRUE(OpenWebSocket(client));
     client.write(ClientFrame(0x1, "hello", 5));
     EXPECT_EQ(client.read(7), std::string("\x81\x05hello"));
     // A frame of 1 GiB announced: the door closes the socket as too large before its payload.
@@ -220,11 +228,7 @@ TEST_F(WebServerTest, AWebSocketsConnectionGoesWithIt)
         SCOPED_TRACE(ending.name);
         UniqueFd fd = Connect();
         tlstest::Client client(fd.Get());
-        ASSERT_TRUE(client.connect());
-        client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
-        ASSERT_EQ(client.readLine(), "HTTP/1.1 101 Switching Protocols");
-        while (!client.readLine().empty()) {
-        }
+        ASSERT_TRUE(OpenWebSocket(client));
         client.write(ClientFrame(0x1, "hi", 2));
         ASSERT_EQ(client.read(4), std::string("\x81\x02hi"));
         if (!ending.last.empty()) {
