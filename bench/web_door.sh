@@ -74,22 +74,22 @@ idle() {
     sleep "$1"
     awk -v t=$(($(cpu) - before)) -v hz="$ticks" -v s="$1" 'BEGIN {printf "%.2f", 100 * t / hz / s}'
 }
+# idle_subscribed INTERVAL: the station's share of a core while 8 WebSockets watch 200 unchanging
+# items of their own each at INTERVAL ms; then the pushes they saw and the items unknown.
+idle_subscribed() {
+    coproc subs { $python "$clients" subscribers "$socket_url" "$ca" "$session" 8 200 25 \
+        interval,speakerfile,bitmap,layer 1 "$1"; }
+    read -r line <&"${subs[0]}"
+    echo go >&"${subs[1]}"
+    echo "station idle, 8 WebSockets x 200 items of their own at $1 ms: $(idle 20) % of a core $(load)"
+    read -r pushes unknown <&"${subs[0]}"
+    wait $subs_PID 2>/dev/null || true
+    echo "  (pushes while idle: $pushes, items unknown: $unknown)"
+}
 echo "station idle, no WebSocket: $(idle 20) % of a core $(load)"
-coproc subs { $python "$clients" subscribers "$socket_url" "$ca" "$session" 8 200 25 \
-    interval,speakerfile,bitmap,layer 1 100; }
-read -r line <&"${subs[0]}"
-echo go >&"${subs[1]}"
-echo "station idle, 8 WebSockets x 200 items of their own at 100 ms (the default): $(idle 20) % of a core $(load)"
-read -r pushes unknown <&"${subs[0]}"
-wait $subs_PID 2>/dev/null || true
-echo "  (pushes while idle: $pushes, items unknown: $unknown; goal: at most 1 % of a core)"
-coproc subs { $python "$clients" subscribers "$socket_url" "$ca" "$session" 8 200 25 \
-    interval,speakerfile,bitmap,layer 1 20; }
-read -r line <&"${subs[0]}"
-echo go >&"${subs[1]}"
-echo "the same at 20 ms (the shortest interval): $(idle 20) % of a core $(load)"
-read -r pushes unknown <&"${subs[0]}"
-wait $subs_PID 2>/dev/null || true
+idle_subscribed 100
+echo "  (100 ms is the default interval; goal: at most 1 % of a core above the station without them)"
+idle_subscribed 20
 
 echo "--- processor time of the station, per polled answer and per pushed change $(load)"
 before=$(cpu)

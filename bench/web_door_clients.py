@@ -132,15 +132,10 @@ def trickle(host, port, ca, connections, seconds):
 def console(port, seconds):
     times = []
     end = time.monotonic() + float(seconds)
-    with socket.create_connection(("127.0.0.1", int(port))) as s:
-        s.settimeout(10)
-        s.recv(4096)  # the banner
+    with console_session(port) as s:
         while time.monotonic() < end:
             start = time.perf_counter()
-            s.sendall(b"doc*grid=\r\n")
-            got = b""
-            while b"\n" not in got:
-                got += s.recv(4096)
+            ask(s, b"doc*grid=\r\n")
             times.append(time.perf_counter() - start)
             time.sleep(0.1)
     times.sort()
@@ -278,9 +273,8 @@ def latency(url, ca, session, port, samples):
                     if params.get("subscription") == subscription and params.get("value") == value:
                         break
                 times.append(time.perf_counter() - start)
-                got = b""
-                while b"\n" not in got:
-                    got += console.recv(4096)
+                while b"\n" not in console.recv(4096):  # the console's own answer
+                    pass
                 await asyncio.sleep(0.05)  # past the interval: each change is the first after a quiet one
             return times
     times = sorted(asyncio.run(run()))
