@@ -43,3 +43,11 @@ void WriteClosingAnswer(QTcpSocket* socket, const WebDoorAnswer& answer)
     socket->write(text.data(), qint64(text.size()));
     socket->disconnectFromHost();
 }
+
+void DeleteOnceClosed(QTcpSocket* socket)
+{
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+    else
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+}

@@ -12,3 +12,6 @@ class QTcpSocket;
 const char* WebStatusText(int status);
 // Writes `answer` with `Connection: close` and closes the connection once it is written.
 void WriteClosingAnswer(QTcpSocket* socket, const WebDoorAnswer& answer);
+// Deletes the socket of a connection the door ended before any server of Qt's took it, once it is
+// closed: nothing else would, and its place against the bounds goes with it.
+void DeleteOnceClosed(QTcpSocket* socket);

@@ -32,6 +32,8 @@ WebRequestGuard::WebRequestGuard(QSslSocket* socket, Passed passed, Upgrade upgr
     connect(&m_deadline, &QTimer::timeout, this, &WebRequestGuard::Expire);
     // Connected before the HTTP server gets the socket: the guard sees every readyRead first.
     connect(socket, &QIODevice::readyRead, this, &WebRequestGuard::Look);
+    // A client that leaves before its request is whole takes its connection with it.
+    connect(socket, &QAbstractSocket::disconnected, this, [socket] { socket->deleteLater(); });
     m_deadline.start(WebBounds::HEAD_TIME);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &WebRequestGuard::Look, Qt::QueuedConnection);
@@ -56,6 +58,7 @@ void WebRequestGuard::Look()
             m_deadline.stop();
             disconnect(m_socket, nullptr, this, nullptr);
             WriteClosingAnswer(m_socket, WebDoorAnswer{StatusOf(head.verdict)});
+            DeleteOnceClosed(m_socket);
             return;
         }
         if (head.IsWebSocketUpgrade()) {
@@ -86,4 +89,5 @@ void WebRequestGuard::Expire()
     disconnect(m_socket, nullptr, this, nullptr);
     // Nothing is sent: a client that trickles gets no answer to wait for.
     m_socket->abort();
+    m_socket->deleteLater();
 }

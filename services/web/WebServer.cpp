@@ -123,6 +123,7 @@ void WebServer::Upgrade(QSslSocket* socket, const WebHead& head)
     auto admitted = m_routes->AdmitSocket(UpgradeRequest(*socket, head));
     if (auto* refusal = std::get_if<WebDoorAnswer>(&admitted)) {
         WriteClosingAnswer(socket, *refusal);
+        DeleteOnceClosed(socket);
         return;
     }
     const auto peer = PeerOf(*socket);
@@ -144,9 +145,10 @@ void WebServer::TakeSockets()
             continue;
         }
         const WebDoorRoutes::Opener opener = std::move(admitted->second.opener);
-        // The connection is counted until its WebSocket goes.
-        connect(socket, &QObject::destroyed, m_tls,
-                [tls = m_tls, connection = admitted->second.connection] { tls->Release(connection); });
+        // The WebSocket works on the connection it was made of to its last call: the connection is
+        // its child, and so goes with it, never before (and with it the connection's place).
+        if (admitted->second.connection)
+            admitted->second.connection->setParent(socket);
         m_admitted.erase(admitted);
         Serve(socket, opener);
     }

@@ -10,14 +10,15 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
-class QSslSocket;
 class QWebSocket;
 class QWebSocketServer;
 class WebHttpServer;
@@ -50,7 +51,7 @@ private:
     QWebSocketServer* m_sockets; // a child
     struct Admitted {
         WebDoorRoutes::Opener opener;
-        QSslSocket* connection;  // the upgraded connection
+        QPointer<QSslSocket> connection;  // the upgraded connection
     };
     std::map<std::pair<quint32, quint16>, Admitted> m_admitted;  // by peer, until open
 };

@@ -29,10 +29,6 @@ public:
     // A connection its guard passed: the HTTP server takes it next.
     void Pass(QSslSocket* socket);
 
-    // A connection no longer counted against the bounds, before its socket goes: Qt's WebSocket
-    // keeps the socket it was made of after the peer left.
-    void Release(QTcpSocket* socket);
-
     QTcpSocket* nextPendingConnection() override;
     bool hasPendingConnections() const override;
 
@@ -44,6 +40,7 @@ protected:
 
 private:
     void Count(QSslSocket* socket, uint32_t address);
+    void Release(QTcpSocket* socket);
     void TakeHandshaken();
 
     std::unique_ptr<CPeerGate> m_gate;

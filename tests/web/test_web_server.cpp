@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSslSocket>
+#include <QWebSocket>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -66,6 +69,25 @@ protected:
         return count;
     }
 
+    // The objects of type T the door's server holds now.
+    template <typename T>
+    int Living()
+    {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            m_door.Server(), [&] { count = int(m_door.Server()->findChildren<T*>().size()); },
+            Qt::BlockingQueuedConnection);
+        return count;
+    }
+
+    // Once every client left, the door holds no connection: no socket in memory, no place taken.
+    void ExpectAllConnectionsGone()
+    {
+        while (Living<QSslSocket>() != 0) {
+        }
+        EXPECT_EQ(Connections(), 0u);
+    }
+
     TempProgramFolder m_folder;
     std::shared_ptr<StubRoutes> m_routes = std::make_shared<StubRoutes>();
     WebDoorThread m_door;
@@ -109,6 +131,7 @@ TEST_F(WebServerTest, ARequestPastABoundIsRefusedBeforeTheRoutesSeeIt)
         EXPECT_EQ(StatusLine(Ask(c.request)), c.status);
     }
     EXPECT_EQ(m_routes->handled, 0);
+    ExpectAllConnectionsGone();
 }
 
 constexpr const char* kUpgrade =
@@ -120,6 +143,22 @@ TEST_F(WebServerTest, AnUpgradeTheRoutesRefuseIsAnsweredAndNeverAccepted)
     const std::string answer = Ask(std::string(kUpgrade) + "\r\n");
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), R"({"error":"no session"})");
+    ExpectAllConnectionsGone();
+}
+
+TEST_F(WebServerTest, AClientThatLeavesBeforeItsRequestIsWholeTakesItsConnectionWithIt)
+{
+    const std::string parts[] = {"", "GET / HTTP/1.1\r\nHost: sta", "PUT / HTTP/1.1\r\nContent-Length: 9\r\n\r\nabc"};
+    for (const std::string& part : parts) {
+        SCOPED_TRACE(part);
+        UniqueFd fd = Connect();
+        tlstest::Client client(fd.Get());
+        ASSERT_TRUE(client.connect());
+        if (!part.empty())
+            client.write(part);
+    }
+    ExpectAllConnectionsGone();
+    EXPECT_EQ(m_routes->handled, 0);
 }
 
 // A client's frame: masked, as a client's must be; `announced` past 125 bytes takes the 64-bit
@@ -141,15 +180,23 @@ std::string ClientFrame(unsigned char opcode, const std::string& payload, uint64
     return frame;
 }
 
+// The TLS handshake and an upgrade the stub routes admit: true when the door switched protocols.
+bool OpenWebSocket(tlstest::Client& client)
+{
+    if (!client.connect())
+        return false;
+    client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
+    const bool switched = client.readLine() == "HTTP/1.1 101 Switching Protocols";
+    while (!client.readLine().empty()) {
+    }
+    return switched;
+}
+
 TEST_F(WebServerTest, AnAdmittedWebSocketCarriesMessagesAndItsFrameBoundHolds)
 {
     UniqueFd fd = Connect();
     tlstest::Client client(fd.Get());
-    ASSERT_TRUE(client.connect());
-    client.write(std::string(kUpgrade) + "Authorization: Bearer good\r\n\r\n");
-    EXPECT_EQ(client.readLine(), "HTTP/1.1 101 Switching Protocols");
-    while (!client.readLine().empty()) {
-    }
+    ASSERT_TRUE(OpenWebSocket(client));
     client.write(ClientFrame(0x1, "hello", 5));
     EXPECT_EQ(client.read(7), std::string("\x81\x05hello"));
     // A frame of 1 GiB announced: the door closes the socket as too large before its payload.
@@ -162,6 +209,37 @@ TEST_F(WebServerTest, AnAdmittedWebSocketCarriesMessagesAndItsFrameBoundHolds)
     fd.Reset();
     while (Connections() != 0) {
     }
+}
+
+// However a WebSocket ends, the TLS connection it was made of goes with it: nothing of it stays
+// in memory and its place is free again.
+TEST_F(WebServerTest, AWebSocketsConnectionGoesWithIt)
+{
+    const struct {
+        const char* name;
+        std::string last;  // the client's last frame before it leaves, if any
+    } endings[] = {
+        {"the client leaves", ""},
+        {"the client closes", ClientFrame(0x8, std::string("\x03\xe8", 2), 2)},
+        {"the door closes at the frame bound", ClientFrame(0x1, "abcd", uint64_t(1) << 30)},
+        {"the door closes at a binary message", ClientFrame(0x2, "abcd", 4)},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        UniqueFd fd = Connect();
+        tlstest::Client client(fd.Get());
+        ASSERT_TRUE(OpenWebSocket(client));
+        client.write(ClientFrame(0x1, "hi", 2));
+        ASSERT_EQ(client.read(4), std::string("\x81\x02hi"));
+        if (!ending.last.empty()) {
+            client.write(ending.last);
+            EXPECT_EQ(uint8_t(client.read(1)[0]), 0x88);
+        }
+    }
+    while (Living<QWebSocket>() != 0) {
+    }
+    EXPECT_EQ(Living<QSslSocket>(), 0);
+    EXPECT_EQ(Connections(), 0u);
 }
 
 TEST_F(WebServerTest, ConnectionsPastTheBoundOfAnAddressAreReset)
