@@ -26,6 +26,11 @@ public:
     virtual void ShowActiveLayer() = 0;
     // An object changed: its rectangle is repainted.
     virtual void OnUpdate(HOSTINFO* object) = 0;
+    // A page object changed in `area` where the station's picture stays as it is (the object is
+    // on a layer not shown, or only its layer set changed): what draws other layers hears of it.
+    virtual void OnPageChange(const RECT& area) { (void)area; }
+    // The project's objects and layers are gone; a project's first update follows.
+    virtual void OnContentsDeleted() {}
 
     // Modes: 0 off, 1 only on the embedded system, 2 always.
     virtual void SetFullScreenMode(int mode) = 0;

@@ -53,10 +53,14 @@ bool CDrawnObject::ChangePicture(const std::string& name)
 
 void CDrawnObject::Redraw(const RECT& before)
 {
-    if (!m_pOwnerView || !IsOnActiveLayer())
+    if (!m_pOwnerView)
         return;
     const RECT area{std::min(before.left, m_rcPosition.left), std::min(before.top, m_rcPosition.top),
                     std::max(before.right, m_rcPosition.right), std::max(before.bottom, m_rcPosition.bottom)};
+    if (!IsOnActiveLayer()) {
+        m_pOwnerView->OnPageChange(area);
+        return;
+    }
     m_pOwnerView->RebuildBackground(&area);
     m_pOwnerView->OnUpdate(this);
 }
@@ -98,5 +102,7 @@ BOOL CDrawnObject::LayerRow(REQUESTITEM* request)
     if (!IsTextSet(request))
         return 0;
     put_list_based_char(TextOf(request), &m_dwLayers, 32, 0, 'u');
+    if (m_pOwnerView)
+        m_pOwnerView->OnPageChange(m_rcPosition);
     return 1;
 }

@@ -35,7 +35,7 @@ protected:
     // changed, when the picture can not be had.
     bool ChangePicture(const std::string& name);
     // After a change of the object, `before` being its rectangle before: on the active layer the
-    // view recomposes the old and the new rectangle.
+    // view recomposes the old and the new rectangle; on another it is only told of the change.
     void Redraw(const RECT& before);
     // Repaints the object's rectangle in the window that shows it.
     void InvalidateOwnRect();

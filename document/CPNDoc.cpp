@@ -495,6 +495,8 @@ void CPNDoc::DeleteContents()
     DestroyObjects([&](size_t left) { progress.SetPos(left, objects); });
     ClearLayerTabs();
     m_layers.Clear();
+    if (CDocumentView* view = GetView())
+        view->OnContentsDeleted();
     m_users.Clear();
     RemoveAllMenuCommands(MenuCommands(), MainMenu(this));
     PrepareTempFolder();

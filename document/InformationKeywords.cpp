@@ -3,6 +3,7 @@
 
 #include "KeywordHandlers.h"
 
+#include "CBrowserInputScope.h"
 #include "CDocumentHost.h"
 #include "CMachineInfo.h"
 #include "CPNDoc.h"
@@ -128,7 +129,9 @@ BOOL ChangeCurrentUser(REQUESTITEM* request, CDocumentHost* root)
     return 1;
 }
 
-// A number of no layer is refused: selecting it would leave no layer active.
+// A number of no layer is refused: selecting it would leave no layer active. Run by a browser
+// session's input, it reads and switches that session's layer, within its user's layers, and
+// runs no layer's lines: those act on the station.
 BOOL ChangeLayer(REQUESTITEM* request, CDocumentHost* root)
 {
     CPNDoc* doc = DocumentOf(root);
@@ -136,8 +139,9 @@ BOOL ChangeLayer(REQUESTITEM* request, CDocumentHost* root)
     if (!doc || !text)
         return 0;
     CLayerList& layers = doc->GetLayerList();
+    const CBrowserInputScope* browser = CBrowserInputScope::Current();
     if (request->dwOperation == REQ_GET) {
-        const int active = layers.GetActiveLayerNumber();
+        const int active = browser ? browser->ActiveLayer() : layers.GetActiveLayerNumber();
         return WriteText(text, active < 0 ? "" : std::to_string(active + 1).c_str());
     }
     if (request->dwOperation != REQ_SET)
@@ -145,6 +149,12 @@ BOOL ChangeLayer(REQUESTITEM* request, CDocumentHost* root)
     int number = 0;
     if (!ParseDecimal(text, number) || number < 1 || number > CLayerList::MAX_LAYERS || !layers.FindLayer(number - 1)) {
         EDITTRACE(root->m_hTraceWnd, "changelayer: no layer %s", text);
+        return 0;
+    }
+    if (browser) {
+        if (browser->SelectLayer(number - 1))
+            return 1;
+        EDITTRACE(root->m_hTraceWnd, "changelayer=%s: not a layer of the browser's user", text);
         return 0;
     }
     if (g_selectingLayer) {

@@ -37,6 +37,9 @@ inline constexpr const char* ALL[] = {
     "WebPort",
     "WebCertificate",
     "WebPrivateKey",
+    "WebPanelSessions",
+    "WebPanelSessionsPerAddress",
+    "WebPanelFormat",
 };
 
 // The program's other keys of the section, never taken for a misspelt door key; `COM<n>` stands

@@ -11,6 +11,7 @@ PACKAGES=(
     python3 python3-numpy python3-scipy curl sqlite3 unzip zip bzip2 libxml2-utils xvfb xauth iproute2 xdotool x11-apps
     xdg-utils libsystemd-dev libssl-dev openssl lftp tcpdump libssh-dev openssh-client python3-paramiko
     qt6-httpserver-dev qt6-websockets-dev python3-websockets
+    chromium chromium-driver python3-selenium x11vnc websockify novnc
 )
 if [ "${1:-}" = "--fuzz" ]; then
     # libFuzzer and the sanitizer runtimes are only recommended by clang, so named here.

@@ -23,6 +23,9 @@
 #include "ProjectLoginChecker.h"
 #include "MainFrameMenu.h"
 #include "ViewCommandRules.h"
+#include "PanelStage.h"
+#include "CPNView.h"
+#include "CPNViewPanelPage.h"
 #include "WebTokenStore.h"
 #include "basalt.h"
 
@@ -398,6 +401,7 @@ void CMainFrame::StartWebDoor()
         api.root = GetDocHostinfo();
         api.accounts = m_telnet.login.accounts.get();
         api.project = &m_consoleProject;
+        api.panelSettings = m_web.settings.panel;
         // The frame outlives the door: the stop joins the door's thread before the frame goes.
         api.runOnWindow = [this](WebApiContext::Task task) {
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
@@ -406,6 +410,7 @@ void CMainFrame::StartWebDoor()
         api.runOnDoorAfter = [post](std::chrono::milliseconds delay, WebApiContext::Task task) {
             post->RunAfter(delay, std::move(task));
         };
+        api.panel = PanelStageForWeb();
         api.guard = m_doorGuard;
         api.idleLogout = idle;
         // The machines' tokens, read again at each request when the file changed; the store goes
@@ -422,6 +427,17 @@ void CMainFrame::StartWebDoor()
     const std::string report = WebServerReport(&m_web);
     if (!report.empty())
         fprintf(stderr, "Kelonet: %s\n", report.c_str());
+}
+
+// The browser panels draw the view the station shows now, whichever project it holds.
+PanelStage* CMainFrame::PanelStageForWeb()
+{
+    if (!m_panelStage) {
+        m_panelPage = std::make_unique<CPNViewPanelPage>(
+            [this] { return m_root ? dynamic_cast<CPNView*>(m_root->GetView()) : nullptr; });
+        m_panelStage = std::make_unique<PanelStage>(*m_panelPage, m_telnet.login.accounts.get(), &m_consoleProject);
+    }
+    return m_panelStage.get();
 }
 
 void CMainFrame::StopServices()

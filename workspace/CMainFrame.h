@@ -32,7 +32,9 @@
 class CDocumentHost;
 class CLayerTabBar;
 class CObjectBar;
+class CPNViewPanelPage;
 class HOSTINFO;
+class PanelStage;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -228,6 +230,7 @@ private:
     void StartServices();
     void StartSshConsole(const SshSettings& settings);
     void StartWebDoor();
+    PanelStage* PanelStageForWeb();
     void StopServices();
     void Notify(ShutdownStep step);
     void OpenHelp(const std::string& fsPath, int showMode);
@@ -253,6 +256,10 @@ private:
     std::shared_ptr<PasswordDoorGuard> m_doorGuard = std::make_shared<PasswordDoorGuard>();
     TelnetContext m_telnet;
     SshContext m_ssh;
+    // The browser panels of the web door: made with its first start, and kept (the door's tasks
+    // reach them on this thread) until the frame goes, after the door stopped.
+    std::unique_ptr<CPNViewPanelPage> m_panelPage;
+    std::unique_ptr<PanelStage> m_panelStage;
     WebContext m_web;
     UdpServerContext m_udp;
     FtpServerContext m_ftp;

@@ -13,6 +13,7 @@
 #include "MessageParams.h"
 #include "MouseMessages.h"
 #include "RectConversion.h"
+#include "CBrowserInputScope.h"
 #include "CDocumentFrame.h"
 #include "CDrawable.h"
 #include "CDocumentHost.h"
@@ -215,16 +216,22 @@ const LAYERENTRY* CPNView::ActiveLayerEntry() const
     return m_layers ? m_layers->GetActiveLayer() : nullptr;
 }
 
+bool CPNView::IsOnLayer(const HOSTINFO* object, int layer)
+{
+    return layer >= 0 && layer < CLayerList::MAX_LAYERS && getonebit(&object->m_dwLayers, layer);
+}
+
 bool CPNView::OnActiveLayer(const HOSTINFO* object) const
 {
-    const int layer = GetActiveLayerNumber();
-    return layer >= 0 && getonebit(&object->m_dwLayers, layer);
+    return IsOnLayer(object, GetActiveLayerNumber());
 }
 
 // ---- first update ----
 
 void CPNView::OnInitialUpdate()
 {
+    ++m_generation;  // the project's objects and layers are new
+    NotePageChange(QRect(QPoint(0, 0), m_sizePage));
     if (m_page.size() != m_sizePage) {
         m_page = QImage(m_sizePage, QImage::Format_RGB32);
         m_page.fill(PLAIN_PAGE);
@@ -252,18 +259,18 @@ const QImage* CPNView::LayerPicture(const LAYERENTRY* layer)
 {
     if (!layer || layer->background.empty())
         return nullptr;
-    if (layer->background != m_picturePath) {
-        m_picturePath = layer->background;
-        m_picture = a_ReadPicture(a_MakeFullPathName(nullptr, layer->background.c_str()));
-        if (m_picture.isNull())
+    auto held = m_pictures.find(layer->background);
+    if (held == m_pictures.end()) {
+        QImage picture = a_ReadPicture(a_MakeFullPathName(nullptr, layer->background.c_str()));
+        if (picture.isNull())
             TRACE("Layer background not readable: %s\n", layer->background.c_str());
+        held = m_pictures.emplace(layer->background, std::move(picture)).first;
     }
-    return m_picture.isNull() ? nullptr : &m_picture;
+    return held->second.isNull() ? nullptr : &held->second;
 }
 
-void CPNView::ComposeLayer(QPainter& dc, const QRect& area)
+void CPNView::ComposeLayer(QPainter& dc, const QRect& area, const LAYERENTRY* layer)
 {
-    const LAYERENTRY* layer = ActiveLayerEntry();
     dc.fillRect(area, layer ? ToQColor(layer->colour) : QColor(PLAIN_PAGE));
     if (const QImage* picture = LayerPicture(layer)) {
         // Tiles are anchored at the page origin, so a partial recomposition keeps the seams.
@@ -272,10 +279,10 @@ void CPNView::ComposeLayer(QPainter& dc, const QRect& area)
     }
 }
 
-void CPNView::DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) const
+void CPNView::DrawWindowless(QPainter& dc, const QRect& area, QPoint shift, int layer) const
 {
     ForEachObject([&](HOSTINFO* object) {
-        if (object->m_hWnd || !OnActiveLayer(object))
+        if (object->m_hWnd || !IsOnLayer(object, layer))
             return;
         const QRect where = ToQRect(object->m_rcPosition);
         if (!where.intersects(area))
@@ -291,10 +298,35 @@ void CPNView::DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) cons
     });
 }
 
+void CPNView::DrawLayer(QPainter& dc, const QRect& area, int layer)
+{
+    ComposeLayer(dc, area, m_layers ? m_layers->FindLayer(layer) : nullptr);
+    DrawWindowless(dc, area, QPoint(0, 0), layer);
+}
+
+void CPNView::NotePageChange(const QRect& area) const
+{
+    const QRect onPage = area.intersected(QRect(QPoint(0, 0), m_sizePage));
+    if (m_pageListener && !onPage.isEmpty())
+        m_pageListener(onPage);
+}
+
+void CPNView::OnPageChange(const RECT& area)
+{
+    NotePageChange(ToQRect(area));
+}
+
+void CPNView::OnContentsDeleted()
+{
+    ++m_generation;
+    NotePageChange(QRect(QPoint(0, 0), m_sizePage));
+}
+
 void CPNView::RebuildBackground(const RECT* given)
 {
     const QRect page(QPoint(0, 0), m_sizePage);
     const QRect area = given ? ToQRect(*given).intersected(page) : page;
+    NotePageChange(area);
     if (m_page.isNull())
         return;
     if (GetActiveLayerNumber() < 0) {
@@ -303,8 +335,8 @@ void CPNView::RebuildBackground(const RECT* given)
     }
     if (!area.isEmpty()) {
         QPainter dc(&m_page);
-        ComposeLayer(dc, area);
-        DrawWindowless(dc, area, QPoint(0, 0));
+        ComposeLayer(dc, area, ActiveLayerEntry());
+        DrawWindowless(dc, area, QPoint(0, 0), GetActiveLayerNumber());
     }
     ForEachObject([&](HOSTINFO* object) {
         HWND window = object->m_hWnd;
@@ -319,7 +351,7 @@ int CPNView::DrawObjectsInRect(QPainter& dc, const RECT* area)
     if (GetActiveLayerNumber() < 0 || !area)
         return 0;
     const QRect rect = ToQRect(*area);
-    DrawWindowless(dc, rect, rect.topLeft());
+    DrawWindowless(dc, rect, rect.topLeft(), GetActiveLayerNumber());
     return 1;
 }
 
@@ -351,7 +383,7 @@ void CPNView::ShowObjectWindow(HOSTINFO* object, int layer)
 void CPNView::ShowActiveLayer()
 {
     const int layer = GetActiveLayerNumber();
-    m_picturePath.clear();  // a layer change reads its picture again
+    m_pictures.clear();  // a layer change reads the pictures again
     setUpdatesEnabled(false);
     RebuildBackground(nullptr);
     QWidget* frame = g_pMainFrame;
@@ -372,8 +404,11 @@ void CPNView::ShowActiveLayer()
 
 void CPNView::OnUpdate(HOSTINFO* object)
 {
-    if (object)
-        update(ToQRect(object->m_rcPosition));
+    if (!object)
+        return;
+    const QRect area = ToQRect(object->m_rcPosition);
+    NotePageChange(area);
+    update(area);
 }
 
 QRect CPNView::VisibleRect() const
@@ -925,6 +960,9 @@ bool CPNView::event(QEvent* event)
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             child->installEventFilter(this);
     }
+    // What a control leaves of a browser's input edits nothing here.
+    if (CBrowserInputScope::Current() && event->isInputEvent() && !event->spontaneous())
+        return false;
     return QWidget::event(event);
 }
 
@@ -934,7 +972,8 @@ bool CPNView::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* child = qobject_cast<QWidget*>(watched);
-    if (!child || child->parentWidget() != this)
+    // A browser operates the controls and never edits the page.
+    if (!child || child->parentWidget() != this || CBrowserInputScope::Current())
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     const WPARAM flags = KeyFlags(mouse->buttons(), mouse->modifiers());

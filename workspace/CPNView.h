@@ -22,7 +22,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,23 @@ public:
     // An object changed: its rectangle is repainted; null changes nothing.
     void OnUpdate(HOSTINFO* object) override;
     int GetActiveLayerNumber() const;
+
+    // ---- the page of any layer, for screens other than the station's ----
+    // Visits each top-level object of the root's table.
+    template <class F>
+    void ForEachObject(F&& visit) const;
+    // Whether the object stands on the layer by its own layer set; an object of no layer is on none.
+    static bool IsOnLayer(const HOSTINFO* object, int layer);
+    // Paints the layer's colour, its tiled picture and its windowless objects in `area` (logical),
+    // as the page shows them when that layer is active, whichever layer the station shows.
+    void DrawLayer(QPainter& dc, const QRect& area, int layer);
+    // Hears of every page rectangle drawn anew for the ground or a windowless object, on any
+    // layer, and of the whole page when the layers or the project change; empty stops it.
+    void SetPageListener(std::function<void(const QRect&)> listener) { m_pageListener = std::move(listener); }
+    // Changes whenever the project's objects and layers were replaced: a project shown or closed.
+    uint64_t GetPageGeneration() const { return m_generation; }
+    void OnPageChange(const RECT& area) override;
+    void OnContentsDeleted() override;
 
     // ---- modes: 0 off, 1 only on the embedded system, 2 always ----
     void SetFullScreenMode(int mode) override;
@@ -199,13 +218,12 @@ private:
     // The selection reaches the view's layer test, object walk, capture and status line.
     friend class CViewSelection;
 
-    template <class F>
-    void ForEachObject(F&& visit) const;
     bool OnActiveLayer(const HOSTINFO* object) const;
     const LAYERENTRY* ActiveLayerEntry() const;
     const QImage* LayerPicture(const LAYERENTRY* layer);
-    void ComposeLayer(QPainter& dc, const QRect& area);
-    void DrawWindowless(QPainter& dc, const QRect& area, QPoint shift) const;
+    void ComposeLayer(QPainter& dc, const QRect& area, const LAYERENTRY* layer);
+    void DrawWindowless(QPainter& dc, const QRect& area, QPoint shift, int layer) const;
+    void NotePageChange(const QRect& area) const;
     void DrawSelectionFrames(QPainter& dc) const;
     // ---- selection and direct manipulation ----
     bool HasCapture() const;
@@ -244,8 +262,10 @@ private:
     int m_notedLayer = -1;
 
     QImage m_page;
-    std::string m_picturePath;  // the layer picture held in m_picture
-    QImage m_picture;
+    // The layers' pictures by file, read again after a layer change; null for an unreadable file.
+    std::map<std::string, QImage> m_pictures;
+    std::function<void(const QRect&)> m_pageListener;
+    uint64_t m_generation = 0;
 
     LOGINHOOK m_loginHook;
     std::function<void()> m_layerTabsHook;

@@ -7,13 +7,14 @@
 // `runOnWindow`; what a task finds comes back in a task handed to `runOnDoor`. Neither runner runs
 // its task before it returns (a queued call in production, a queue the test drains in tests).
 // `runOnDoorAfter` runs a task on the door's thread once the time has passed (a timer, never a
-// sleep); tasks that find the API gone do nothing. The root, the accounts and the project must
-// outlive every task the API handed to `runOnWindow`. A task may be handed to `runOnDoor` from the
+// sleep); tasks that find the API gone do nothing. The root, the accounts, the project and the panel host
+// must outlive every task the API handed to `runOnWindow`. A task may be handed to `runOnDoor` from the
 // window thread a moment after the API was destroyed (an answer under way): the door's runner drops
 // tasks once the door's thread is gone. In production, e.g. a queued QMetaObject::invokeMethod on
 // a QObject living on that thread.
 
 #include "PasswordDoorGuard.h"
+#include "WebPanelSettings.h"
 
 #include <chrono>
 #include <functional>
@@ -32,6 +33,7 @@ struct WebApiContext {
     const ConsoleAccounts* accounts = nullptr;  // window thread only; null: nobody logs in
     const ConsoleProject* project = nullptr;    // window thread only; its layers bound the users
     WebPanelHost* panel = nullptr;              // window thread only; null: no browser panel
+    WebPanelSettings panelSettings;             // the panels' bounds and compression
 
     std::function<void(Task)> runOnWindow;
     std::function<void(Task)> runOnDoor;

@@ -148,8 +148,8 @@ void WebApiCore::Handle(const WebRequest& request, Reply reply)
         return reply(Failure(404, "no such resource"));
     if (route->kind == Kind::Login)
         return request.method == "POST" ? Login(request, std::move(reply)) : reply(Failure(405, "use POST"));
-    if (route->kind == Kind::Socket)
-        return reply(Failure(400, "this is the WebSocket's address"));
+    if (route->kind == Kind::Socket || route->kind == Kind::Panel)
+        return reply(Failure(400, "this is a WebSocket's address"));
     SweepIdle();
     RefreshTokens();
     const std::optional<WebCaller> caller = WebCallerOf(request, m_sessions, m_context.tokens.get());
@@ -347,7 +347,8 @@ void WebApiCore::CloseSockets(const std::function<bool(const WebRpcState&)>& whi
 
 std::variant<WebSocketGrant, WebResponse> WebApiCore::AdmitSocket(const WebRequest& upgrade)
 {
-    if (ParseWebRoute(upgrade.path).value_or(WebRoute{Kind::Login, {}, {}}).kind != Kind::Socket)
+    const Kind kind = ParseWebRoute(upgrade.path).value_or(WebRoute{Kind::Login, {}, {}}).kind;
+    if (kind != Kind::Socket && kind != Kind::Panel)
         return Failure(404, "no such resource");
     if (const int refusal = WebUpgradeRefusal(upgrade))
         return Failure(refusal, refusal == 403 ? "a WebSocket from another site" : "log in first");
@@ -369,6 +370,20 @@ std::shared_ptr<WebRpcState> WebApiCore::OpenSocket(const WebSocketGrant& grant,
     return socket;
 }
 
+bool WebApiCore::UseSocket(const std::shared_ptr<WebRpcState>& socket)
+{
+    if (socket->closed)
+        return false;
+    // A message from the client keeps its session alive; pushes to it do not.
+    SweepIdle();
+    RefreshTokens();
+    if (socket->closed || (!socket->grant.sessionId.empty() && !m_sessions.Use(socket->grant.sessionId))) {
+        socket->Close(CLOSE_SESSION_ENDED, "the session ended");
+        return false;
+    }
+    return true;
+}
+
 void WebApiCore::OnRpcClosed(const std::shared_ptr<WebRpcState>& socket)
 {
     socket->closed = true;
@@ -378,15 +393,8 @@ void WebApiCore::OnRpcClosed(const std::shared_ptr<WebRpcState>& socket)
 
 void WebApiCore::OnRpcText(const std::shared_ptr<WebRpcState>& socket, const std::string& text)
 {
-    if (socket->closed)
+    if (!UseSocket(socket))
         return;
-    // A message from the client keeps its session alive; pushes to it do not.
-    SweepIdle();
-    RefreshTokens();
-    if (socket->closed || (!socket->grant.sessionId.empty() && !m_sessions.Use(socket->grant.sessionId))) {
-        socket->Close(CLOSE_SESSION_ENDED, "the session ended");
-        return;
-    }
     const webrpc::Message message = webrpc::Parse(text);
     // The replies of a batch go out together, in one array, once every call has answered.
     struct Batch {

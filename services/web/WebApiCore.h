@@ -62,6 +62,9 @@ public:
 
     void OnRpcText(const std::shared_ptr<WebRpcState>& socket, const std::string& text);
     void OnRpcClosed(const std::shared_ptr<WebRpcState>& socket);
+    // A message from the socket's client: its web session's idle time starts afresh. False, with
+    // the socket closed, when the session or token ended.
+    bool UseSocket(const std::shared_ptr<WebRpcState>& socket);
 
 private:
     using TimePoint = ConsoleClock::TimePoint;

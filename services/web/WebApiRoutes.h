@@ -1,6 +1,7 @@
 #pragma once
 // The web API behind the door's transport: requests and upgrades go to WebApi as they came
-// through the bounds, an admitted socket's messages to its JSON-RPC session. Door's thread only.
+// through the bounds, an admitted socket's messages to its JSON-RPC or panel session. Door's thread
+// only.
 
 #include "WebApi.h"
 #include "WebDoorRoutes.h"
@@ -13,5 +14,7 @@ public:
     std::variant<Opener, WebDoorAnswer> AdmitSocket(const WebDoorRequest& upgrade) override;
 
 private:
+    std::variant<Opener, WebDoorAnswer> AdmitPanel(const WebDoorRequest& upgrade);
+
     WebApi m_api;
 };

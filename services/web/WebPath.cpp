@@ -18,6 +18,7 @@ constexpr std::array FIXED_ROUTES{
     FixedRoute{"/api/v1/logout", WebRoute::Kind::Logout},
     FixedRoute{"/api/v1/objects", WebRoute::Kind::Objects},
     FixedRoute{"/api/v1/socket", WebRoute::Kind::Socket},
+    FixedRoute{"/api/v1/panel", WebRoute::Kind::Panel},
 };
 
 int HexDigit(char c)

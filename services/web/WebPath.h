@@ -6,7 +6,7 @@
 #include <string>
 
 struct WebRoute {
-    enum class Kind { Login, Logout, Objects, Value, Socket };
+    enum class Kind { Login, Logout, Objects, Value, Socket, Panel };
     Kind kind;
     std::string object;   // Value: the object's path, UTF-8, decoded
     std::string keyword;  // Value: the keyword, UTF-8, decoded

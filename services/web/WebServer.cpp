@@ -41,15 +41,22 @@ WebDoorLink LinkOf(QWebSocket* socket)
 {
     QPointer<QWebSocket> to(socket);
     WebDoorLink link;
-    link.send = [to](std::string text) {
+    // A client that takes nothing does not make the door keep more for it.
+    auto room = [to](size_t bytes) {
         if (!to)
-            return;
-        // A client that takes nothing does not make the door keep more for it.
-        if (size_t(to->bytesToWrite()) + text.size() > WebBounds::QUEUED_BYTES) {
-            to->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too slow"));
-            return;
-        }
-        to->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            return false;
+        if (size_t(to->bytesToWrite()) + bytes <= WebBounds::QUEUED_BYTES)
+            return true;
+        to->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too slow"));
+        return false;
+    };
+    link.send = [to, room](std::string text) {
+        if (room(text.size()))
+            to->sendTextMessage(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
+    link.sendBinary = [to, room](std::string bytes) {
+        if (room(bytes.size()))
+            to->sendBinaryMessage(QByteArray::fromStdString(bytes));
     };
     link.queued = [to] { return to ? size_t(to->bytesToWrite()) : size_t(0); };
     link.close = [to](int code, std::string reason) {

@@ -26,6 +26,11 @@ std::optional<WebSettings> WebSettings::Read(std::string* error)
     if (refused.empty() && settings.certificate.empty() != settings.privateKey.empty())
         refused = settings.certificate.empty() ? Refused(CERTIFICATE, "", "is not set, but WebPrivateKey is")
                                                : Refused(PRIVATE_KEY, "", "is not set, but WebCertificate is");
+    if (refused.empty()) {
+        std::optional<WebPanelSettings> panel = WebPanelSettings::Read(&refused);
+        if (panel)
+            settings.panel = *panel;
+    }
     if (!refused.empty()) {
         if (error)
             *error = refused;

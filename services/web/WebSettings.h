@@ -3,6 +3,7 @@
 // certificate it shows. These are door keys: a value that does not read ends the start.
 
 #include "ProfileSetting.h"
+#include "WebPanelSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,11 +24,12 @@ struct WebSettings {
     uint16_t port = 0;        // 0: the door is closed
     std::string certificate;  // both empty: FTP's pair or the station's own
     std::string privateKey;
+    WebPanelSettings panel;   // the browser panels behind the door
 
     // The settings profile's values, or nothing with `error` naming the key and its value.
     static std::optional<WebSettings> Read(std::string* error = nullptr);
 };
 
-// The start's check of the three keys and of the files they name: "" when they read. A pair the
+// The start's check of the door's keys and of the files they name: "" when they read. A pair the
 // station makes itself is not made here.
 std::string CheckWebSettings();

@@ -103,6 +103,13 @@ TEST_F(DoorSettings, AMisspeltDoubledOrCutKeyEndsTheStart)
         {"[Settings]\nWebPort=0\n", "WebPort: '0' is not a port from 1 to 65535"},
         {"[Settings]\nWebCertificate=/etc/web.pem\n", "WebPrivateKey: '' is not set, but WebCertificate is"},
         {"[Settings]\nWebPrivateKey=/etc/web.key\n", "WebCertificate: '' is not set, but WebPrivateKey is"},
+        {"[Settings]\nWebPanelSessions=-1\n", "WebPanelSessions: '-1' is not a number from 0 to 1000"},
+        {"[Settings]\nWebPanelSessions=032\n", "WebPanelSessions: '032' is not a number from 0 to 1000"},
+        {"[Settings]\nWebPanelSessionsPerAddress=1001\n",
+         "WebPanelSessionsPerAddress: '1001' is not a number from 0 to 1000"},
+        {"[Settings]\nWebPanelFormat=webp\n", "WebPanelFormat: 'webp' is neither auto nor png"},
+        {"[Settings]\nWebPanelFormt=png\n",
+         "WebPanelFormt: no key of the program, but within two edits of the door key WebPanelFormat (line 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);

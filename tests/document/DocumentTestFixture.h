@@ -182,6 +182,7 @@ public:
     void RebuildBackground(const RECT* area) override { rebuilt.push_back(area ? *area : RECT{-1, -1, -1, -1}); }
     void ShowActiveLayer() override {}
     void OnUpdate(HOSTINFO* object) override { updated.push_back(object); }
+    void OnPageChange(const RECT& area) override { pageChanges.push_back(area); }
     void SetFullScreenMode(int) override {}
     int GetFullScreen() const override { return 0; }
     bool IsFullScreen() const override { return false; }
@@ -204,12 +205,14 @@ public:
     {
         rebuilt.clear();
         updated.clear();
+        pageChanges.clear();
     }
 
     QPoint scroll;
     QPoint cursor;
     std::vector<RECT> rebuilt;
     std::vector<HOSTINFO*> updated;
+    std::vector<RECT> pageChanges;  // where only views of other layers see a change
     std::vector<HOSTINFO*> selected;
     int selectionClears = 0;
 };

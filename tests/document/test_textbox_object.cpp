@@ -242,6 +242,34 @@ TEST_F(TextboxObject, OnlyATextboxOnTheActiveLayerRepaintsTheView)
     EXPECT_EQ(m_view.updated.back(), &box);
 }
 
+// What the station does not show still changed: the view is told where, for whoever draws the
+// other layers; a new layer set changes the pictures of layers the view may not show.
+TEST_F(TextboxObject, ATextboxOffTheActiveLayerTellsTheViewWhereItChanged)
+{
+    CTextboxObject& box = *Make<CTextboxObject>("Textbox_1", RECT{10, 10, 10, 10});
+    ASSERT_EQ(Line(box, "layer=2"), 1);
+    ASSERT_EQ(Line(box, "size=100x40"), 1);
+    const auto sides = [](const RECT& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+
+    m_root.SetActiveLayer(1);
+    m_view.Clear();
+    ASSERT_EQ(Line(box, "size=60x20"), 1);
+    ASSERT_EQ(m_view.pageChanges.size(), 1u);
+    EXPECT_EQ(sides(m_view.pageChanges.back()), std::vector<int>({10, 10, 110, 50})) << "the old and the new rectangle";
+    EXPECT_TRUE(m_view.rebuilt.empty());
+
+    ASSERT_EQ(Line(box, "layer=1"), 1);
+    ASSERT_EQ(m_view.pageChanges.size(), 2u);
+    EXPECT_EQ(sides(m_view.pageChanges.back()), std::vector<int>({10, 10, 70, 30}));
+
+    m_root.SetActiveLayer(2);
+    m_view.Clear();
+    ASSERT_EQ(Line(box, "layer=2"), 1);
+    ASSERT_EQ(Line(box, "size=100x40"), 1);
+    EXPECT_EQ(m_view.pageChanges.size(), 1u) << "on the active layer the view recomposes it instead";
+    EXPECT_FALSE(m_view.rebuilt.empty());
+}
+
 TEST_F(TextboxObject, PopupEditorChangesTheCaptionItCanHoldWhole)
 {
     CTextboxObject& box = *Make<CTextboxObject>("Textbox_1", RECT{40, 30, 40, 30});

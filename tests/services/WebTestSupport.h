@@ -116,6 +116,7 @@ struct SocketRecord {
             },
             [this] { return queued; },
             [this](int code, std::string) { closed = code; },
+            {},  // a JSON-RPC socket sends text only
         };
     }
     // The "changed" notifications as "object*keyword=value".

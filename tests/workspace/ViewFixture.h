@@ -79,6 +79,12 @@ public:
         a_AddHostinfo(root, &m_object);
     }
     ~TestControl() override { a_RemoveHostinfo(m_object.m_pParent, &m_object); }
+    // A new colour, painted at the next paint event.
+    void SetColour(QRgb colour)
+    {
+        m_colour = colour;
+        update();
+    }
     LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
     {
         return message == WM_APP_GETHOSTINFO ? reinterpret_cast<LRESULT>(&m_object) : 0;
@@ -162,6 +168,17 @@ protected:
     {
         drawables.push_back(std::make_unique<TestDrawable>(&root, name, rect, layer, colour));
         return *drawables.back();
+    }
+
+    // Saves a 30 x 20 picture whose every pixel differs as the file `name` of "Bitmaps".
+    QImage SavePattern(const std::string& name) const
+    {
+        QImage tile(30, 20, QImage::Format_RGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                tile.setPixel(x, y, qRgb(x * 8, y * 12, 77));
+        EXPECT_TRUE(tile.save(QString::fromStdString(folder.file("Bitmaps/" + name)), "BMP"));
+        return tile;
     }
 
     // What the client area shows, child windows included.

@@ -102,12 +102,7 @@ TEST_F(ViewDrawing, LaterTableEntriesPaintOverEarlierOnes)
 
 TEST_F(ViewDrawing, BackgroundPictureIsTiledFromThePageOriginAlsoWhenPartlyRebuilt)
 {
-    // A 30 x 20 picture whose every pixel differs.
-    QImage tile(30, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x)
-            tile.setPixel(x, y, qRgb(x * 8, y * 12, 77));
-    ASSERT_TRUE(tile.save(QString::fromStdString(folder.file("Bitmaps/tile.bmp")), "BMP"));
+    const QImage tile = SavePattern("tile.bmp");
     layers.ApplyLine("1,Main,\\Bitmaps\\tile.bmp,0x0000ff,,");
     layers.SelectLayer(0, false);
     view->OnInitialUpdate();

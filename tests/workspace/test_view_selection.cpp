@@ -1,4 +1,5 @@
 // Selecting and moving objects on the view with real mouse and key events.
+#include "CBrowserInputScope.h"
 #include "ViewFixture.h"
 #include "WindowFunctions.h"
 
@@ -108,6 +109,19 @@ TEST_F(ViewSelection, PlainClickSelectsNothingAndCtrlClickToggles)
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(350, 20));
     EXPECT_TRUE(Selection().empty());
     EXPECT_TRUE(view->hasFocus());
+}
+
+// A browser operates the controls and never edits the page: its Ctrl click stays with the control.
+TEST_F(ViewSelection, BrowsersCtrlClickOnAControlSelectsNothing)
+{
+    TestControl& control = AddControl("Ctl1", RECT{200, 100, 240, 140}, 0, GREEN);
+    view->OnInitialUpdate();
+    {
+        const CBrowserInputScope browser([](int) { return false; }, [] { return 0; });
+        QTest::mouseClick(&control, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    }
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(control.m_object.m_nEditMark, 0);
 }
 
 TEST_F(ViewSelection, RubberBandDragKeysAndDeleteEditThePage)
