@@ -12,7 +12,8 @@ and input.
         the station sent and its notices:
           layer:N                  asks for layer N
           click:X,Y[,DEVICE]       a press and release at page point X,Y (mouse, touch or pen)
-          hold:PATH                keeps the session open until the file PATH exists
+          show:N                   asks for layer N, one of the tabs, and waits until it is shown:
+                                   the station took every message before
 
 BASE is https://HOST:PORT. Each command ends with exit code 1 when the station ended the session.
 """
@@ -20,7 +21,6 @@ import asyncio
 import http.client
 import io
 import json
-import os
 import ssl
 import struct
 import sys
@@ -225,11 +225,14 @@ async def steps(base, ca, user, password, *commands):
                 x, y, *device = argument.split(",")
                 await panel.click(float(x), float(y), *device)
                 print(f"click at {x},{y} by {device[0] if device else 'mouse'}", flush=True)
-            elif name == "hold":
-                while not os.path.exists(argument):
+            elif name == "show":
+                views = len(panel.views)
+                await panel.select(int(argument))
+                while not (len(panel.views) > views and panel.view["active"] == int(argument)):
                     await asyncio.wait([reader], timeout=0.05)
                     if reader.done():
                         reader.result()
+                print(f"shown layer {argument}", flush=True)
             else:
                 raise ValueError(f"no step {command}")
         print("active layers shown: " + " ".join(str(view["active"]) for view in panel.views), flush=True)

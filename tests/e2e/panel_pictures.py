@@ -1,13 +1,17 @@
-"""Checks the panel pictures of a user limited to some layers against the administrator's.
+"""The panel pictures of a user limited to some layers, against the administrator's.
 
-    panel_pictures.py PROJECT DIR LAYER...
-
-DIR holds admin-N.png for every layer N of the project and user-N.png for each LAYER (the user's,
-counted from 0). For each of the user's layers and each object of a layer he lacks (its rectangle
-from the project), the user's picture there must be the administrator's picture of the same layer;
-where no object of that layer stands, the layer's colour. Each such object must draw something in
-the administrator's picture of its own layer, or it would prove nothing. Prints a line per layer;
-exit code 1 on a mismatch.
+    panel_pictures.py strip PROJECT LAYER...
+        Prints PROJECT without the objects of the layers not named (counted from 0): their
+        definitions and every line of theirs.
+    panel_pictures.py compare PROJECT DIR LAYER...
+        DIR holds admin-N.png for every layer N of PROJECT, and for each LAYER (the user's) user-N.png
+        and bare-N.png, the administrator's picture of that layer in the stripped project. Each
+        object of a layer the user lacks must draw something in the administrator's picture of its
+        own layer (or it proves nothing); where it stands, the user's picture of each of his layers
+        must be the administrator's picture of that layer; and the whole of it must be the picture
+        of that layer where no object of the other layers exists (its page, smaller without them,
+        continued in the layer's colour). Prints a line per layer; exit
+        code 1 on a mismatch.
 """
 import re
 import sys
@@ -15,91 +19,110 @@ import sys
 from PIL import Image, ImageChops
 
 PLACE = r"(\d+),(\d+),(\d+)x(\d+)"
-OBJECT_LINES = [re.compile(r"^textbox=" + PLACE + r",(\S+)$"),
-                re.compile(r"^bitmap=" + PLACE + r",(\S+)$"),
-                re.compile(r'^control=\S+ \S+ "([^"]+)" \S+ ' + PLACE + r"$")]
+# An object's definition: its name and its place on the page (none for a station's window).
+DEFINITIONS = [(re.compile(r"^(?:textbox|bitmap)=" + PLACE + r",(\S+)$"), lambda g: (g[4], g[:4])),
+               (re.compile(r'^control=\S+ \S+ "([^"]+)" \S+ ' + PLACE + r"$"), lambda g: (g[0], g[1:])),
+               (re.compile(r'^mfccontrol=\S+ \S+ "([^"]+)" '), lambda g: (g[0], None))]
+
+
+def definition(line):
+    for pattern, fields in DEFINITIONS:
+        match = pattern.match(line)
+        if match:
+            return fields(match.groups())
+    return None
 
 
 def read_project(path):
-    """The layers' colours (RGB, by layer from 0) and each object's rectangle and layer."""
+    """The lines, the layers' colours (RGB, by layer from 0), and each object's layer and place."""
+    lines = open(path, encoding="latin-1", newline="").read().splitlines(keepends=True)
     colours, places, layers = {}, {}, {}
-    for line in open(path, encoding="latin-1").read().splitlines():
-        if line.startswith("layer="):
-            number, _, _, colour = line[6:].split(",")[:4]
+    for line in lines:
+        text = line.rstrip("\r\n")
+        if text.startswith("layer="):
+            number, _, _, colour = text[6:].split(",")[:4]
             value = int(colour, 16)  # 0x00BBGGRR
             colours[int(number) - 1] = (value & 0xFF, value >> 8 & 0xFF, value >> 16 & 0xFF)
-            continue
-        for pattern in OBJECT_LINES:
-            match = pattern.match(line)
-            if match:
-                fields = match.groups()
-                name, numbers = (fields[4], fields[:4]) if pattern is not OBJECT_LINES[2] else (fields[0], fields[1:])
+        found = definition(text)
+        if found:
+            name, numbers = found
+            if numbers:
                 x, y, w, h = map(int, numbers)
                 places[name] = (x, y, x + w, y + h)
-        match = re.match(r"^(\S+)\*layer=(\d+)$", line)
+        match = re.match(r"^(\S+)\*layer=(\d+)$", text)
         if match:
             layers[match.group(1)] = int(match.group(2))
-    objects = [(name, places[name], layers[name]) for name in places if name in layers]
-    return colours, objects
+    return lines, colours, places, layers
+
+
+def strip(project, *kept):
+    kept = {int(layer) for layer in kept}
+    lines, _, _, layers = read_project(project)
+    gone = {name for name, layer in layers.items() if layer not in kept}
+    for line in lines:
+        found = definition(line.rstrip("\r\n"))
+        if (found and found[0] in gone) or line.split("*", 1)[0] in gone:
+            continue
+        sys.stdout.write(line)
+    return 0
 
 
 def clip(box, size):
-    return (max(box[0], 0), max(box[1], 0), min(box[2], size[0]), min(box[3], size[1]))
+    area = (max(box[0], 0), max(box[1], 0), min(box[2], size[0]), min(box[3], size[1]))
+    return area if area[0] < area[2] and area[1] < area[3] else None
 
 
-def differing(a, b):
-    """How many pixels of two pictures of one size differ."""
+def difference(a, b):
+    """How many pixels of two pictures of one size differ, and the box around them (or None)."""
     mask = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v else 0)
-    return mask.histogram()[255]
+    return mask.histogram()[255], mask.getbbox()
 
 
-def main(project, folder, *own):
+def compare(project, folder, *own):
     own = [int(layer) for layer in own]
-    colours, objects = read_project(project)
-    admin = {layer: Image.open(f"{folder}/admin-{layer}.png").convert("RGB") for layer in colours}
+    _, colours, places, layers = read_project(project)
+    # An object of no layer is on none.
+    foreign = [(name, box, layers.get(name, -1)) for name, box in places.items() if layers.get(name, -1) not in own]
+    picture = {f"admin-{layer}": None for layer in colours}
+    picture.update({f"{kind}-{layer}": None for layer in own for kind in ("user", "bare")})
+    for name in picture:
+        picture[name] = Image.open(f"{folder}/{name}.png").convert("RGB")
     failures = 0
-    for name, box, layer in objects:
-        if layer in own:
+    for name, box, layer in foreign:
+        if layer not in colours:
             continue
-        picture = admin[layer]
-        area = clip(box, picture.size)
-        if area[0] >= area[2] or area[1] >= area[3]:
-            continue
-        plain = Image.new("RGB", (area[2] - area[0], area[3] - area[1]), colours[layer])
-        if differing(picture.crop(area), plain) == 0:
+        area = clip(box, picture[f"admin-{layer}"].size)
+        if area and not difference(picture[f"admin-{layer}"].crop(area),
+                                   Image.new("RGB", (area[2] - area[0], area[3] - area[1]), colours[layer]))[0]:
             print(f"{name} (layer {layer}) draws nothing in the administrator's picture: it proves nothing")
             failures += 1
     for layer in own:
-        user = Image.open(f"{folder}/user-{layer}.png").convert("RGB")
-        if user.size != admin[layer].size:
-            print(f"layer {layer}: the user's picture is {user.size}, the administrator's {admin[layer].size}")
+        user, admin = picture[f"user-{layer}"], picture[f"admin-{layer}"]
+        if user.size != admin.size:
+            print(f"layer {layer}: the user's picture is {user.size}, the administrator's {admin.size}")
             failures += 1
             continue
-        # Where the layer's own objects stand, the user sees them; elsewhere only the layer's colour.
-        own_mask = Image.new("1", user.size, 0)
-        for _, box, object_layer in objects:
-            if object_layer == layer:
-                own_mask.paste(1, clip(box, user.size))
-        checked = unlike_admin = unlike_colour = 0
-        foreign = [name for name, _, object_layer in objects if object_layer not in own]
-        for name, box, object_layer in objects:
-            if object_layer in own:
-                continue
+        # The stripped page ends where the layer's own objects end: past that, the layer's colour.
+        bare = Image.new("RGB", user.size, colours[layer])
+        stripped = picture[f"bare-{layer}"]
+        bare.paste(stripped.crop((0, 0, min(stripped.width, user.width), min(stripped.height, user.height))), (0, 0))
+        checked = unlike_admin = 0
+        for name, box, _ in foreign:
             area = clip(box, user.size)
-            if area[0] >= area[2] or area[1] >= area[3]:
-                continue
-            mine, theirs = user.crop(area), admin[layer].crop(area)
-            checked += (area[2] - area[0]) * (area[3] - area[1])
-            unlike_admin += differing(mine, theirs)
-            ground = Image.new("RGB", mine.size, colours[layer])
-            bare = Image.composite(mine, ground, own_mask.crop(area))
-            unlike_colour += differing(bare, ground)
-        print(f"layer {layer}: {len(foreign)} objects of other layers, {checked} pixels where they stand: "
-              f"{unlike_admin} unlike the administrator's picture, {unlike_colour} unlike the layer's colour "
-              f"{'#%02x%02x%02x' % colours[layer]} outside its own objects")
-        failures += unlike_admin + unlike_colour
+            if area:
+                count, where = difference(user.crop(area), admin.crop(area))
+                checked += (area[2] - area[0]) * (area[3] - area[1])
+                unlike_admin += count
+                if where:
+                    print(f"layer {layer}: where {name} stands, {count} pixels unlike the administrator's picture")
+        unlike_bare, where = difference(user, bare)
+        print(f"layer {layer}: {len(foreign)} objects of other layers; where they stand ({checked} pixels) "
+              f"{unlike_admin} unlike the administrator's picture; in all the page's {user.width * user.height} "
+              f"pixels {unlike_bare} unlike the layer without those objects"
+              + (f", within {where}" if where else ""))
+        failures += unlike_admin + unlike_bare
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(globals()[sys.argv[1]](*sys.argv[2:]))

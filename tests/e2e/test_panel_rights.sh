@@ -83,46 +83,39 @@ grep -qx "tabs: 0 Main, 3 Heating, 5 Network" "$work/operator.out" ||
 mkdir -p "$build/screenshots"
 cp "$work/admin-6.png" "$build/screenshots/panel_rights_admin_house.png"
 cp "$work/user-0.png" "$build/screenshots/panel_rights_operator_main.png"
-"$python" "$here/panel_pictures.py" "$work/A.pn" "$work" 0 3 5 >"$work/pictures" ||
-    { logs+=("$work/pictures"); fail "the operator's pictures show what is not on his layers"; }
-cat "$work/pictures"
 
 echo "--- input"
 [ "$(console_get 'WakeServer*caption=')" = "WakeServer*caption=Wake server" ] || fail "WakeServer's caption at the start"
 [ "$(console_get 'PingLoopback*caption=')" = "PingLoopback*caption=Loopback 127.0.0.1" ] ||
     fail "PingLoopback's caption at the start"
 # Pv1's place from his own layers (nothing of theirs stands at 152,104), by each kind of pointer;
-# then the House layer asked for and clicked at; last the click that is his to make: once its
-# caption shows, every earlier message of the session was taken, in order.
-"$python" "$client" steps "$base" "$ca" Operator "$operator_password" \
-    layer:0 click:152,104 click:152,104,touch layer:6 click:152,104 click:152,104,pen \
-    layer:3 click:152,104 click:56,104 "hold:$work/taken" >"$work/steps.out" 2>&1 &
-steps=$!
-logs+=("$work/steps.out")
-until [ "$(console_get 'PingLoopback*caption=')" = "PingLoopback*caption=$clicked" ]; do
-    kill -0 "$steps" 2>/dev/null || fail "the operator's click on Heat1 never reached it"
-    sleep 0.1
-done
-echo "operator's click on Heat1 (his Heating layer): $(console_get 'PingLoopback*caption=')"
+# then the House layer asked for and clicked at; then the click that is his to make. The station
+# takes a session's messages in order, and runs a control's click before a console line that comes
+# later: once the last layer choice is shown, the console reads what every click did.
+panel operator-steps Operator "$operator_password" steps layer:0 click:152,104 click:152,104,touch \
+    layer:6 click:152,104 click:152,104,pen layer:3 click:152,104 click:56,104 show:5
+grep -q "^active layers shown:.* 6\( \|$\)" "$work/steps.out" && fail "the operator was shown the House layer"
 pv=$(console_get 'WakeServer*caption=')
-touch "$work/taken"
-wait "$steps" || fail "the operator's session ended"
-sed "s/^/operator: /" "$work/steps.out"
 [ "$pv" = "WakeServer*caption=Wake server" ] || fail "the operator's forged input reached Pv1 on a layer he lacks: $pv"
 echo "operator's forged clicks at Pv1 (House, not his): $pv"
-grep -q "^active layers shown:.* 6\( \|$\)" "$work/steps.out" && fail "the operator was shown the House layer"
+heat=$(console_get 'PingLoopback*caption=')
+[ "$heat" = "PingLoopback*caption=$clicked" ] || fail "the operator's click on Heat1 did not reach it: $heat"
+echo "operator's click on Heat1 (his Heating layer): $heat"
 
 # The same click, the administrator's, reaches Pv1: the forged ones aimed at a control that reacts.
-"$python" "$client" steps "$base" "$ca" Administrator "$admin_password" layer:6 click:152,104 \
-    "hold:$work/taken-admin" >"$work/admin-steps.out" 2>&1 &
-steps=$!
-logs+=("$work/admin-steps.out")
-until [ "$(console_get 'WakeServer*caption=')" = "WakeServer*caption=$forged" ]; do
-    kill -0 "$steps" 2>/dev/null || fail "the administrator's click on Pv1 never reached it"
-    sleep 0.1
-done
-touch "$work/taken-admin"
-wait "$steps" || fail "the administrator's session ended"
-echo "administrator's click at Pv1 (House): $(console_get 'WakeServer*caption=')"
+panel admin-steps Administrator "$admin_password" steps layer:6 click:152,104 show:0
+pv=$(console_get 'WakeServer*caption=')
+[ "$pv" = "WakeServer*caption=$forged" ] || fail "the administrator's click on Pv1 did not reach it: $pv"
+echo "administrator's click at Pv1 (House): $pv"
 stop_kelonet "$pid" || fail "exit code"
+
+# The operator's layers as the station draws them where no object of another layer exists.
+"$python" "$here/panel_pictures.py" strip "$work/A.pn" 0 3 5 >"$work/B.pn"
+headless_start --settings "$work/k.ini" "$work/B.pn"
+wait_for_text "$out.err" "web door (HTTPS) listening" "$pid" || fail "the door did not open"
+panel bare Administrator "$admin_password" pictures "$work/bare" 0 3 5
+stop_kelonet "$pid" || fail "exit code"
+"$python" "$here/panel_pictures.py" compare "$work/A.pn" "$work" 0 3 5 >"$work/pictures" ||
+    { logs+=("$work/pictures"); fail "the operator's pictures show what is not on his layers"; }
+cat "$work/pictures"
 echo "PASS"
