@@ -396,7 +396,10 @@ void CMainFrame::StartWebDoor()
     m_web.programFolder = a_GetProgramFolder();
     // A web session ends after IdleLogoutMinutes without a request of its own, 30 when that is 0.
     const int minutes = CIdleLogout::ReadMinutes();
-    m_web.makeRoutes = [this, idle = std::chrono::minutes(minutes > 0 ? minutes : 30)](std::shared_ptr<WebDoorPost> post) {
+    // Made here, on the window thread, where the stage's tick runs: the routes are made on the door's.
+    PanelStage* const panels = PanelStageForWeb();
+    m_web.makeRoutes = [this, panels, idle = std::chrono::minutes(minutes > 0 ? minutes : 30)](
+                           std::shared_ptr<WebDoorPost> post) {
         WebApiContext api;
         api.root = GetDocHostinfo();
         api.accounts = m_telnet.login.accounts.get();
@@ -410,7 +413,7 @@ void CMainFrame::StartWebDoor()
         api.runOnDoorAfter = [post](std::chrono::milliseconds delay, WebApiContext::Task task) {
             post->RunAfter(delay, std::move(task));
         };
-        api.panel = PanelStageForWeb();
+        api.panel = panels;
         api.guard = m_doorGuard;
         api.idleLogout = idle;
         // The machines' tokens, read again at each request when the file changed; the store goes

@@ -12,8 +12,11 @@ and input.
         the station sent and its notices:
           layer:N                  asks for layer N
           click:X,Y[,DEVICE]       a press and release at page point X,Y (mouse, touch or pen)
-          show:N                   asks for layer N, one of the tabs, and waits until it is shown:
-                                   the station took every message before
+          console:LINE             sends LINE to the console (127.0.0.1:23) and waits for its answer
+          redrawn:X,Y,W,H          waits for a frame that draws that page rectangle anew (a still
+                                   page sends nothing: a change there did it)
+          show:N                   asks for layer N, one of the tabs, and waits until it is shown
+                                   whole: the station took every message before
 
 BASE is https://HOST:PORT. Each command ends with exit code 1 when the station ended the session.
 """
@@ -21,6 +24,7 @@ import asyncio
 import http.client
 import io
 import json
+import socket
 import ssl
 import struct
 import sys
@@ -96,6 +100,7 @@ class Panel:
         self.picture = None
         self.frames = 0
         self.frame_bytes = 0
+        self.tiles = []  # (x, y, width, height) of every tile drawn, in order
         self.formats = {}
         self._drawn = None
 
@@ -153,6 +158,7 @@ class Panel:
         for x, y, image, name, length in tiles:
             self.picture.paste(image, (x, y))
             self._drawn.paste(1, (x, y, x + image.width, y + image.height))
+            self.tiles.append((x, y, image.width, image.height))
             self.formats[name] = self.formats.get(name, 0) + 1
         self.frames += 1
         self.frame_bytes += len(data)
@@ -170,6 +176,11 @@ class Panel:
     async def whole(self):
         """Reads until the picture of the active layer is complete."""
         await self.until(lambda panel: panel.view is not None and (panel.view["active"] < 0 or panel.covered()))
+
+
+def overlaps(a, b):
+    """Whether two rectangles (x, y, width, height) share a pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
 
 def tabs_line(view):
@@ -225,10 +236,24 @@ async def steps(base, ca, user, password, *commands):
                 x, y, *device = argument.split(",")
                 await panel.click(float(x), float(y), *device)
                 print(f"click at {x},{y} by {device[0] if device else 'mouse'}", flush=True)
+            elif name == "console":
+                with socket.create_connection(("127.0.0.1", 23)) as console:
+                    console.sendall(argument.encode("latin-1") + b"\r\n")
+                    while argument.split("=", 1)[0].encode("latin-1") not in console.recv(4096):
+                        pass
+                print(f"console: {argument}", flush=True)
+            elif name == "redrawn":
+                area = tuple(int(n) for n in argument.split(","))
+                drawn = len(panel.tiles)
+                while not any(overlaps(tile, area) for tile in panel.tiles[drawn:]):
+                    await asyncio.wait([reader], timeout=0.05)
+                    if reader.done():
+                        reader.result()
+                print(f"redrawn: {argument}", flush=True)
             elif name == "show":
                 views = len(panel.views)
                 await panel.select(int(argument))
-                while not (len(panel.views) > views and panel.view["active"] == int(argument)):
+                while not (len(panel.views) > views and panel.view["active"] == int(argument) and panel.covered()):
                     await asyncio.wait([reader], timeout=0.05)
                     if reader.done():
                         reader.result()

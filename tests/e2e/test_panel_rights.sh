@@ -7,7 +7,8 @@
 #  - input he forges at a control of a layer he lacks (on his own layers at its place, and after
 #    asking for its layer) changes nothing the console reads, and he never gets that layer; the
 #    same click by the administrator on that layer does change it;
-#  - his click on a control of his own layer changes what the console then reads.
+#  - his click on a control of his own layer changes what the console then reads;
+#  - a caption the console sets on his layer is drawn anew in his panel.
 set -euo pipefail
 bin=$1
 build=$(cd "$2" && pwd)
@@ -30,6 +31,7 @@ admin_password=Kelo-Panel-Admin-$RANDOM
 operator_password=Kelo-Panel-Operator-$RANDOM
 clicked=panel-click-$RANDOM
 forged=panel-forged-$RANDOM
+redrawn=panel-redrawn-$RANDOM
 # The operator has Main, Heating and Network (layers 1, 4 and 6; 0, 3 and 5 counted from 0), not
 # House (7, or 6 from 0); the guest, without a password, is logged in at the station's own screen.
 # A click on the heating controller Heat1 (Heating, at 24,72 64x64) writes the caption of the
@@ -101,6 +103,10 @@ echo "operator's forged clicks at Pv1 (House, not his): $pv"
 heat=$(console_get 'PingLoopback*caption=')
 [ "$heat" = "PingLoopback*caption=$clicked" ] || fail "the operator's click on Heat1 did not reach it: $heat"
 echo "operator's click on Heat1 (his Heating layer): $heat"
+
+# A caption the console sets on a button of his layer is drawn anew in his panel.
+panel operator-change Operator "$operator_password" steps show:5 "console:PingLoopback*caption=$redrawn" \
+    redrawn:16,72,160,40
 
 # The same click, the administrator's, reaches Pv1: the forged ones aimed at a control that reacts.
 panel admin-steps Administrator "$admin_password" steps layer:6 click:152,104 show:0
