@@ -157,7 +157,7 @@ def watch(pid, window, stopfile):
           f"station's processor {cpu * 100:.0f} % of a core")
     print(f"console get: {spread(consoles)}")
     print(f"screen ping: {spread(screens)}")
-    print(f"GOALS peak+{(peak - start_rss) / 1024:.1f} console_max {max(consoles) * 1e3:.1f} "
+    print(f"GOALS growth {(peak - start_rss) / 1024:.1f} console_max {max(consoles) * 1e3:.1f} "
           f"screen_max {max(screens) * 1e3 if screens else -1:.1f}")
 
 
