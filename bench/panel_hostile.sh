@@ -86,7 +86,7 @@ for name in ("inputs", "silent", "crowd"):
     if not watch:
         row(name, "probes ran", "no figures", False)
         continue
-    row(name, "resident memory within 64 MiB of the start", f"+{watch['growth']:.1f} MiB", watch["peak+"] <= 64)
+    row(name, "resident memory within 64 MiB of the start", f"+{watch['growth']:.1f} MiB", watch["growth"] <= 64)
     row(name, "console get at most 50 ms", f"{watch['console_max']:.1f} ms", watch["console_max"] <= 50)
     row(name, "own screen (ping) at most 50 ms", f"{watch['screen_max']:.1f} ms", 0 <= watch["screen_max"] <= 50)
 inputs, silent, crowd = goals("inputs", "out"), goals("silent", "out"), goals("crowd", "out")
