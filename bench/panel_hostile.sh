@@ -6,6 +6,7 @@
 #     that reads but never acknowledges a frame, one that never reads at all, one that acknowledges;
 #     the door's send queue to each (`ss`);
 #  3. 1,000 panel sockets opened at once from a listed address.
+# Before them, 20 s with the same probes and no client at all: what the machine itself costs them.
 # Throughout each: the station's resident memory (goal: within 64 MiB of its start), a console
 # `get` every 100 ms (goal: at most 50 ms) and a _NET_WM_PING round trip to the station's main
 # window every 100 ms, which its window thread answers (goal: at most 50 ms). Prints each run's
@@ -27,7 +28,7 @@ ip addr add 10.9.0.1/24 dev lo
 python=/usr/bin/python3
 clients=$here/panel_hostile_clients.py
 work=$(mktemp -d)
-trap 'kill $station 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $station 2>/dev/null && wait $station; rm -rf "$work"' EXIT
 cp -r "$BUILD_DIR/bin" "$work/pf"
 password=Bench-Panel-Pass-1
 base=https://10.9.0.1:8443
@@ -62,6 +63,7 @@ phase() {
     grep -v '^GOALS' "$work/$name.out" "$work/$name.watch" | sed 's/^[^:]*://'
 }
 
+phase quiet 20
 phase inputs 3 10000 20
 phase silent 5 20
 phase crowd 1000
@@ -81,7 +83,7 @@ def goals(name, kind):
 rows = []
 def row(run, goal, value, met):
     rows.append((run, goal, value, "met" if met else "MISSED"))
-for name in ("inputs", "silent", "crowd"):
+for name in ("quiet", "inputs", "silent", "crowd"):
     watch = goals(name, "watch")
     if not watch:
         row(name, "probes ran", "no figures", False)

@@ -4,6 +4,8 @@
         Until STOPFILE exists, every 100 ms: the station's resident memory, a console `get` round
         trip (127.0.0.1:23) and, with WINDOW (an X window id, or - for none), a _NET_WM_PING round
         trip to the station's main window, which its window thread answers. Prints one line.
+    panel_hostile_clients.py quiet BASE CA USER PASSWORD SECONDS
+        No client at all for SECONDS: the probes' figures on a station left alone.
     panel_hostile_clients.py inputs BASE CA USER PASSWORD LAYER RATE SECONDS
         One session sends RATE input messages a second for SECONDS, then asks for LAYER again and
         times the answer: how long the input behind it took to drain.
@@ -162,6 +164,11 @@ def watch(pid, window, stopfile):
 
 
 # ---- hostile sessions ----------------------------------------------------------------------------
+
+def quiet(base, ca, user, password, seconds):
+    time.sleep(float(seconds))
+    print(f"quiet: no client for {seconds} s")
+
 
 async def inputs(base, ca, user, password, layer, rate, seconds):
     layer, rate, seconds = int(layer), float(rate), float(seconds)
