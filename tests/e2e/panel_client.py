@@ -217,15 +217,20 @@ async def pictures(base, ca, user, password, prefix, *layers):
     return 0
 
 
+async def beside(reader, ready):
+    """Waits until ready() holds while `reader` takes the station's messages; its failure ends it."""
+    while not ready():
+        await asyncio.wait([reader], timeout=0.05)
+        if reader.done():
+            reader.result()
+
+
 async def steps(base, ca, user, password, *commands):
     panel = await Panel.open(base, ca, login(base, ca, user, password))
     # Frames keep coming while the steps run: they are drawn and acknowledged beside them.
     reader = asyncio.create_task(panel.until(lambda p: False))
     try:
-        while panel.view is None:
-            await asyncio.wait([reader], timeout=0.05)
-            if reader.done():
-                reader.result()
+        await beside(reader, lambda: panel.view is not None)
         print(tabs_line(panel.view), flush=True)
         for command in commands:
             name, _, argument = command.partition(":")
@@ -245,18 +250,13 @@ async def steps(base, ca, user, password, *commands):
             elif name == "redrawn":
                 area = tuple(int(n) for n in argument.split(","))
                 drawn = len(panel.tiles)
-                while not any(overlaps(tile, area) for tile in panel.tiles[drawn:]):
-                    await asyncio.wait([reader], timeout=0.05)
-                    if reader.done():
-                        reader.result()
+                await beside(reader, lambda: any(overlaps(tile, area) for tile in panel.tiles[drawn:]))
                 print(f"redrawn: {argument}", flush=True)
             elif name == "show":
                 views = len(panel.views)
                 await panel.select(int(argument))
-                while not (len(panel.views) > views and panel.view["active"] == int(argument) and panel.covered()):
-                    await asyncio.wait([reader], timeout=0.05)
-                    if reader.done():
-                        reader.result()
+                await beside(reader, lambda: len(panel.views) > views and panel.view["active"] == int(argument)
+                             and panel.covered())
                 print(f"shown layer {argument}", flush=True)
             else:
                 raise ValueError(f"no step {command}")
