@@ -71,7 +71,12 @@ void WebPanelSession::OnText(const std::string& text)
     if (m_context.use && !m_context.use())
         return;
     if (const auto* layer = std::get_if<webpanel::Layer>(&message)) {
-        m_context.runOnWindow([host = m_context.host, number = m_number, layer = layer->layer] {
+        // The input the browser sent before the choice goes with it, ahead of it: a tap before a tab
+        // acts on the layer it was aimed at, and what follows waits behind the choice.
+        m_context.runOnWindow([host = m_context.host, number = m_number, layer = layer->layer,
+                               before = m_input.Hand()] {
+            if (!before.empty())
+                host->Input(number, before);
             host->SelectLayer(number, layer);
         });
         return;

@@ -30,10 +30,16 @@ public:
         sinks[panel] = std::move(sink);
     }
     void Close(uint64_t panel) override { closed.push_back(panel); }
-    void SelectLayer(uint64_t panel, int layer) override { layers.push_back({panel, layer}); }
+    void SelectLayer(uint64_t panel, int layer) override
+    {
+        layers.push_back({panel, layer});
+        calls.push_back("layer " + std::to_string(layer));
+    }
     void Input(uint64_t panel, const std::vector<WebPanelInput>& events) override
     {
         inputs.push_back({panel, events});
+        for (const WebPanelInput& event : events)
+            calls.push_back("input at " + std::to_string(int(event.x)));
     }
 
     std::vector<uint64_t> opened;
@@ -42,6 +48,7 @@ public:
     std::map<uint64_t, std::shared_ptr<WebPanelSink>> sinks;
     std::vector<std::pair<uint64_t, int>> layers;
     std::vector<std::pair<uint64_t, std::vector<WebPanelInput>>> inputs;
+    std::vector<std::string> calls;  // layer choices and input events, in the order they came
 };
 
 // What a panel socket got.

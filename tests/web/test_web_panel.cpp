@@ -514,6 +514,27 @@ TEST_F(PanelFixture, InputWaitsForTheStationWithMovesMerged)
     EXPECT_EQ(std::make_pair(merged[1].pointer, merged[1].x), std::make_pair(2, 50.0));
 }
 
+// A tab chosen while input waits for the station comes after that input and before what follows:
+// a tap after a tab acts on the new layer, a tap before it on the old one.
+TEST_F(PanelFixture, ALayerChoiceKeepsItsPlaceAmongTheInput)
+{
+    const std::string session = LogIn("bob", "secret");
+    PanelSocket socket;
+    auto panel = Open(socket, session);
+    auto tap = [](int x) {
+        return R"({"type":"input","events":[{"kind":"down","pointer":1,"x":)" + std::to_string(x) +
+               R"(,"y":1,"buttons":1},{"kind":"up","pointer":1,"x":)" + std::to_string(x) + R"(,"y":1}]})";
+    };
+    panel->OnText(tap(1));
+    panel->OnText(tap(2));
+    panel->OnText(R"({"type":"layer","layer":2})");
+    panel->OnText(tap(3));
+    panel->OnText(R"({"type":"layer","layer":0})");
+    Drain();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"input at 1", "input at 1", "input at 2", "input at 2", "layer 2",
+                                                    "input at 3", "input at 3", "layer 0"}));
+}
+
 // A flood is cut at the bound each second; a release passes only for what was pressed, and then
 // always, so a flood never leaves a control held.
 TEST(WebPanelInputGate, BoundsTheRateAndPassesOnlyReleasesOfWhatWasPressed)
