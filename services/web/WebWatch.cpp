@@ -40,16 +40,39 @@ WebWatch::WebWatch(HOSTINFO* root, const ConsoleProject* project, UserOf userOf)
 {
 }
 
-HOSTINFO* WebWatch::Object(const Item& item) const
+namespace {
+
+// Changes whenever an object enters or leaves the table the root's objects are found in, to a
+// number no table had before: what a path was found to be holds while the stamp stays.
+uint64_t TableStamp(HOSTINFO* root)
 {
-    return a_FindHostinfo(m_root, item.path.c_str());
+    const CHashTable<HOSTINFO*>* table = root->HasHostinfoTable() ? root->GetHostinfoTable() : nullptr;
+    return table ? table->GetStamp() : 0;
+}
+
+} // namespace
+
+void WebWatch::FindAgainIfTheTableChanged()
+{
+    const uint64_t stamp = TableStamp(m_root);
+    if (stamp == m_tableStamp)
+        return;
+    m_tableStamp = stamp;
+    for (auto& [key, item] : m_items)
+        item.object = a_FindHostinfo(m_root, item.path.c_str());
+}
+
+// Checked before every read: a get's handler may itself take objects out of the tree.
+HOSTINFO* WebWatch::Object(Item& item)
+{
+    FindAgainIfTheTableChanged();
+    return item.object;
 }
 
 std::optional<std::string> WebWatch::Read(Item& item)
 {
     ++m_reads;
     HOSTINFO* object = Object(item);
-    item.object = object;
     if (!object)
         return std::nullopt;
     ConsoleKeywordRequest request(object, item.keyword);
@@ -65,6 +88,7 @@ WebWatch::Added WebWatch::Add(const std::shared_ptr<WebRpcState>& socket, int su
 {
     const std::optional<ConsoleUser> holder = user;  // the rights point into it
     const ConsoleRights rights(holder, m_root, m_project);
+    FindAgainIfTheTableChanged();
     Added added;
     for (const std::string& name : items) {
         const auto parts = StationItem(name);
@@ -76,7 +100,7 @@ WebWatch::Added WebWatch::Add(const std::shared_ptr<WebRpcState>& socket, int su
         const std::string key = parts->first + "*" + parts->second;
         auto found = m_items.find(key);
         Item& item = found != m_items.end() ? found->second
-                                             : m_items.emplace(key, Item{parts->first, parts->second, {}, nullptr, {}, now})
+                                             : m_items.emplace(key, Item{parts->first, parts->second, {}, object, {}, now})
                                                    .first->second;
         if (found == m_items.end() || !item.value)
             item.value = Read(item);
@@ -116,6 +140,7 @@ void WebWatch::DropEmpty()
 WebWatch::Look WebWatch::Poll(TimePoint now, HOSTINFO* object)
 {
     Look look;
+    FindAgainIfTheTableChanged();
     if (!object && now >= m_rightsDue) {
         m_rightsDue = now + RIGHTS_EVERY;
         CheckRights(look);
@@ -125,7 +150,7 @@ WebWatch::Look WebWatch::Poll(TimePoint now, HOSTINFO* object)
             const auto socket = w.socket.lock();
             return !socket || socket->closed;
         });
-        // A set's object is matched by where each item was last read: a set never moves an object.
+        // A set's object is matched by the object each item names now.
         const bool due = object ? item.object == object : now >= item.due;
         if (!due || item.watchers.empty())
             continue;

@@ -4,7 +4,10 @@
 // console's set path reports a set of their object (at once) and otherwise at their interval (the
 // shortest of the subscriptions watching them): the model has no change event every writer
 // passes. A subscriber's rights are looked at again every RIGHTS_EVERY: items he no longer
-// reaches leave his subscriptions, and a subscriber whose user is gone ends.
+// reaches leave his subscriptions, and a subscriber whose user is gone ends. Each item keeps the
+// object its path names while the root's object table keeps its stamp: every object that enters
+// or leaves the table (a deletion, a rename, a project loaded) changes it, and then every item is
+// found again by name before anything is read.
 
 #include "ConsoleClock.h"
 #include "ConsoleUser.h"
@@ -72,13 +75,14 @@ private:
         std::string path;     // station text
         std::string keyword;  // station text
         std::optional<std::string> value;  // the last value read (station text)
-        const HOSTINFO* object = nullptr;  // where it was last read; compared only, never used
+        HOSTINFO* object = nullptr;  // what the path named at m_tableStamp
         std::vector<Watcher> watchers;
         TimePoint due{};
         std::chrono::milliseconds Interval() const;
     };
     std::optional<std::string> Read(Item& item);
-    HOSTINFO* Object(const Item& item) const;
+    HOSTINFO* Object(Item& item);
+    void FindAgainIfTheTableChanged();
     void CheckRights(Look& look);
     void DropEmpty();
 
@@ -86,6 +90,7 @@ private:
     const ConsoleProject* m_project;
     UserOf m_userOf;
     std::map<std::string, Item> m_items;  // by "path*keyword" in station text
+    uint64_t m_tableStamp = 0;  // of the root's table when the items' objects were found
     TimePoint m_rightsDue{};
     uint64_t m_reads = 0;
 };

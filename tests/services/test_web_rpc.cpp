@@ -211,6 +211,49 @@ TEST_F(WebRpcTest, ASetThroughTheConsolePathIsPushedAtOnce)
     EXPECT_EQ(record.Changes(), std::vector<std::string>{"Lamp*gain=42"});
 }
 
+// An object that leaves the tree is never read again through the subscription, whether another
+// object takes its name or none does; the one that takes it is read from the next look on.
+TEST_F(WebRpcTest, SubscriptionsFollowTheTreeWhenAnObjectLeavesIt)
+{
+    struct Case {
+        const char* name;
+        bool replaced;
+        std::vector<std::string> changes;
+    };
+    const Case cases[] = {
+        {"removed", false, {}},
+        {"replaced by another of its name", true, {"Lamp*gain=7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocketRecord record;
+        auto session = Open(record);
+        Call(*session, Request(1, "subscribe", {{"items", QJsonArray{"Lamp*gain"}}, {"interval_ms", 100}}));
+        Advance(200ms);
+        record.messages.clear();
+
+        WebObject& old = Object("Lamp");
+        ASSERT_TRUE(a_RemoveHostinfo(&m_root, &old));
+        old.SetName("Gone");  // kept alive, out of the tree: a read through a kept pointer shows
+        old.values["gain"] = "5";
+        if (c.replaced) {
+            Add("Lamp", 0b10);
+            Object("Lamp").values["gain"] = "7";
+        }
+        const int gets = old.gets;
+        Advance(2s);
+        EXPECT_EQ(old.gets, gets);
+        EXPECT_EQ(record.Changes(), c.changes);
+        EXPECT_EQ(record.closed, std::nullopt);
+
+        session.reset();
+        Advance(100ms);
+        Remove("Lamp");
+        Remove("Gone");
+        Add("Lamp", 0b10);
+    }
+}
+
 // Items out of the user's reach yield nothing, whatever happens to them; items he stops reaching
 // leave the subscription at the next look at the rights.
 TEST_F(WebRpcTest, SubscriptionSeesOnlyWhatTheUserReaches)
