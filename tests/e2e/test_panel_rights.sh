@@ -35,10 +35,12 @@ redrawn=panel-redrawn-$RANDOM
 # The operator has Main, Heating and Network (layers 1, 4 and 6; 0, 3 and 5 counted from 0), not
 # House (7, or 6 from 0); the guest, without a password, is logged in at the station's own screen.
 # A click on the heating controller Heat1 (Heating, at 24,72 64x64) writes the caption of the
-# button PingLoopback; a click on Pv1 (House, at 120,72 64x64) writes WakeServer's.
+# button PingLoopback; a click on Pv1 (House, at 120,72 64x64) writes WakeServer's. The curve fit
+# Fit1 goes: it draws its fit as it runs, so two stations' pictures of Main would differ there.
 sed -e "s/^password=Administrator,,1-32/password=Administrator,$admin_password,1-32\npassword=Operator,$operator_password,1,4,6\npassword=guest,,3/" \
     -e "s/^Heat1\*click=[^\r]*/Heat1*click=PingLoopback*caption=$clicked/" \
     -e "s/^Pv1\*click=[^\r]*/Pv1*click=WakeServer*caption=$forged/" \
+    -e '/"Fit1"/d' -e '/^Fit1\*/d' -e '/Fit1\*state/d' \
     "$here/../../demo/Demo.pn" >"$work/A.pn"
 for line in "password=Operator,$operator_password,1,4,6" "Heat1*click=PingLoopback*caption=$clicked" \
     "Pv1*click=WakeServer*caption=$forged"; do
