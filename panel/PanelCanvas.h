@@ -27,6 +27,8 @@ public:
     int Layer() const { return m_layer; }
     // A page rectangle to draw anew at the next Refresh (from the page's change listener).
     void Invalidate(const QRect& area);
+    // Whether a rectangle waits to be drawn anew.
+    bool Marked() const { return !m_dirty.isEmpty(); }
     // Draws what changed and returns the tiles that now differ from what the last Refresh
     // returned, each with its version raised; every tile on the first call and after the page's
     // size or generation changed. A still page returns nothing.

@@ -155,6 +155,7 @@ void PanelStage::StartAfresh()
 {
     m_generation = m_page.Generation();
     m_canvases.clear();
+    m_stillLooks.clear();
     CheckRights();
 }
 
@@ -185,7 +186,11 @@ void PanelStage::CheckRights()
 void PanelStage::SendChanges()
 {
     for (auto& [layer, canvas] : m_canvases) {
+        int& still = m_stillLooks[layer];
+        if (still >= STILL_LOOKS && !canvas->Marked() && m_looks % SLOW_LOOK != 0)
+            continue;
         std::vector<WebPanelTile> tiles = canvas->Refresh();
+        still = tiles.empty() ? still + 1 : 0;
         if (tiles.empty())
             continue;
         for (auto& [panel, session] : m_sessions)
@@ -200,6 +205,8 @@ void PanelStage::DropUnwatchedCanvases()
         const int layer = it->first;
         const bool watched = std::any_of(m_sessions.begin(), m_sessions.end(),
                                          [layer](const auto& entry) { return entry.second->layer == layer; });
+        if (!watched)
+            m_stillLooks.erase(layer);
         it = watched ? std::next(it) : m_canvases.erase(it);
     }
 }

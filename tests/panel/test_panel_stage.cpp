@@ -4,6 +4,7 @@
 #include "PanelTestPage.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,50 @@ TEST_F(PanelStageTest, AStillPageSendsNothingAndAChangeGoesOnlyToItsLayersSessio
     EXPECT_FALSE(bob->Covered().contains(QRect(0, 0, 64, 64)));
     EXPECT_EQ(bob->frames[0][0].picture.pixelColor(100 - bob->frames[0][0].x + 5, 100 - bob->frames[0][0].y + 5),
               QColor(Qt::green));
+}
+
+// A window that paints what its colour says, as a control whose value changed.
+class ColourWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor colour = Qt::yellow;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+// A layer that stayed still is looked at less often, never so seldom that a change waits long:
+// what the page reports goes at the next look, a window's change within SLOW_LOOK looks.
+TEST_F(PanelStageTest, AStillLayerIsLookedAtLessOftenButNoChangeIsLost)
+{
+    auto& window = *page.AddWindow<ColourWindow>({150, 20, 40, 40}, 0x1);
+    const auto admin = Open(1, "Administrator");
+    for (int look = 0; look < PanelStage::STILL_LOOKS + PanelStage::SLOW_LOOK; ++look)
+        stage.Look();
+    admin->Forget();
+    window.colour = Qt::darkCyan;
+    int looks = 0;
+    while (admin->frames.empty() && looks < 10 * PanelStage::SLOW_LOOK) {
+        stage.Look();
+        ++looks;
+    }
+    ASSERT_FALSE(admin->frames.empty());
+    EXPECT_LE(looks, PanelStage::SLOW_LOOK);
+    int slowLooks = 0;
+    for (int look = 1; look < PanelStage::SLOW_LOOK; ++look) {
+        window.colour = QColor(look * 40, 0, 0);
+        admin->Forget();
+        stage.Look();
+        slowLooks += admin->frames.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(slowLooks, PanelStage::SLOW_LOOK - 1) << "a moving layer is looked at every time";
+
+    for (int look = 0; look < PanelStage::STILL_LOOKS + PanelStage::SLOW_LOOK; ++look)
+        stage.Look();
+    admin->Forget();
+    page.Recolour(0, Qt::magenta);  // reported by the page: drawn at the next look
+    stage.Look();
+    EXPECT_EQ(admin->frames.size(), 1u);
 }
 
 TEST_F(PanelStageTest, ALayerOutsideTheUsersTabsIsNotSelected)
