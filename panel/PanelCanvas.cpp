@@ -13,7 +13,7 @@ namespace {
 // its own, so that the ground shows through the rest.
 constexpr QWidget::RenderFlags WINDOW_PARTS = QWidget::DrawChildren;
 
-// Draws the part of `area` (page coordinates) that the window standing at `rect` covers. The clip
+// Draws the piece of `area` (page coordinates) that the window standing at `rect` covers. The clip
 // keeps what a window paints past its edges off the page, as the screen does.
 void DrawWindowPart(QPainter& dc, QWidget& window, const QRect& rect, const QRect& area)
 {
@@ -27,7 +27,7 @@ void DrawWindowPart(QPainter& dc, QWidget& window, const QRect& rect, const QRec
     dc.restore();
 }
 
-// The part of the tile at `rect` of `picture` that differs from `before`, in the tile's own
+// The region of the tile at `rect` of `picture` that differs from `before`, in the tile's own
 // coordinates; empty when nothing does.
 QRect ChangedPart(const QImage& picture, const QRect& rect, const QImage& before)
 {

@@ -59,7 +59,7 @@ WebPanelPart WebPanelEncoder::Encode(int layer, const WebPanelTile& tile)
 WebPanelPart WebPanelEncoder::Compress(const WebPanelTile& tile)
 {
     ++m_compressions;
-    // Only the part that changed goes, when the browser has the version before.
+    // Only the changed region goes, when the browser has the version before.
     const QRect whole(QPoint(0, 0), tile.picture.size());
     const QRect part = tile.changed.isNull() ? whole : tile.changed.intersected(whole);
     const QImage picture = tile.picture.copy(part).convertToFormat(QImage::Format_RGB32);

@@ -32,7 +32,7 @@ private:
     struct Made {
         uint64_t version = 0;
         qint64 picture = 0;  // the QImage's cache key: the same pixels
-        QRect changed;       // the part sent
+        QRect changed;       // the region sent
         WebPanelPart part;
     };
 

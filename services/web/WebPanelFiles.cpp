@@ -31,6 +31,8 @@ std::optional<WebResponse> WebPanelFile(const WebRequest& request)
             continue;
         if (request.method != "GET" && request.method != "HEAD")
             return WebResponse{405, "application/json", R"({"error":"use GET"})", {{"Allow", "GET, HEAD"}}};
+        // A file compiled into the program (a ":/" resource path of the table above): nothing on
+        // the file system is opened here, so no pipe or link can stand in its place.
         QFile resource(QString::fromLatin1(file.resource));
         if (!resource.open(QIODevice::ReadOnly))
             return WebResponse{500, "application/json", R"({"error":"the page is not built in"})", {}};

@@ -24,7 +24,7 @@ struct WebPanelTile {
     int y = 0;
     QImage picture;        // the rectangle's pixels (its size is the rectangle's), Format_RGB32
     uint64_t version = 0;  // grows with each change of this place of this layer
-    // The part that differs from the place's previous version, in the tile's own coordinates;
+    // The region that differs from the place's previous version, in the tile's own coordinates;
     // null: all of it (a tile that is new, or whose previous version is not known to differ so).
     QRect changed;
 };

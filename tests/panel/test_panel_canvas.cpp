@@ -151,7 +151,7 @@ TEST_F(PanelCanvasTest, OnlyTilesWhosePixelsChangedAreSentWithANewVersion)
     canvas.Invalidate(QRect(10, 10, 180, 100));  // meets every tile but the bottom row
     const std::vector<WebPanelTile> changed = Refresh();
     EXPECT_EQ(Places(changed), (std::set<Place>{{64, 64, 64, 64}}));
-    EXPECT_EQ(changed[0].changed, QRect(6, 6, 1, 1)) << "the part that changed, in the tile";
+    EXPECT_EQ(changed[0].changed, QRect(6, 6, 1, 1)) << "the region that changed, in the tile";
     EXPECT_EQ(shown, page.Expected(0));
     for (const WebPanelTile& tile : canvas.All())
         EXPECT_TRUE(tile.changed.isNull()) << "a tile for a browser that has none goes whole";

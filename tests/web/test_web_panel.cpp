@@ -268,7 +268,7 @@ TEST_F(PanelFixture, UnacknowledgedPicturesHoldTheNextAndTheWaitingOnesMerge)
     EXPECT_GT(merged.sequence, socket.frames[1].sequence);
 }
 
-// Once the browser has a place, only the part of it that changed goes; parts that wait while the
+// Once the browser has a place, only the region of it that changed goes; regions that wait while the
 // browser is behind are joined, and a tile that is new to the browser goes whole.
 TEST_F(PanelFixture, OnlyTheChangedPartOfAPlaceGoesAndWaitingPartsJoin)
 {
